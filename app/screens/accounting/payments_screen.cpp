@@ -17,6 +17,7 @@
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -563,8 +564,7 @@ void PaymentsScreen::rebuild()
             const QString date = text(r, "run_date");
             left->addWidget(revenueText(date.isEmpty() ? app::tr(QStringLiteral("No date")) : date, 14,
                 QFont::DemiBold, s.ink, tile));
-            QString sub = wholeText(num(r, "_count")) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("bills"));
+            QString sub = fmtCount(static_cast<qint64>(num(r, "_count")), QStringLiteral("bills"));
             const QString method = text(r, "method");
             if (!method.isEmpty())
                 sub += QStringLiteral(" · ") + app::tr(method);
@@ -576,7 +576,7 @@ void PaymentsScreen::rebuild()
             QString status = text(r, "status");
             if (status.isEmpty())
                 status = QStringLiteral("draft");
-            right->addWidget(cashPill(app::tr(status), paymentsStatusColor(status), tile), 0, Qt::AlignRight);
+            right->addWidget(cashPill(statusText(status), paymentsStatusColor(status), tile), 0, Qt::AlignRight);
             h->addLayout(right);
             v->addWidget(tile);
         }

@@ -347,7 +347,7 @@ void ExpenseClaimsScreen::rebuild()
         auto* first = new QPushButton(app::tr(QStringLiteral("Submit First Claim")), none);
         first->setObjectName(QStringLiteral("submitFirst"));
         first->setFlat(true);
-        paintLink(first, colmera::accent, QStringLiteral("font-weight:600;"));
+        paintLink(first, colmera::scheme().accent, QStringLiteral("font-weight:600;"));
         connect(first, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_addClaim();

@@ -374,10 +374,9 @@ QWidget* FinanceScreen::_needsAttention(QWidget* parent)
             = financeText(app::tr(QStringLiteral("All clear — no control flags or approvals outstanding.")),
                 13, QFont::DemiBold, colmera::success, inner);
         h->addWidget(t, 1);
+        // The card's own ground, edged in the success word: a tint of it under the success
+        // text falls below a readable contrast.
         AppCard::Options o;
-        QColor tint = colmera::success;
-        tint.setAlphaF(0.08);
-        o.color = tint;
         o.borderColor = colmera::success;
         auto* card = new AppCard(inner, o, box);
         card->setObjectName(QStringLiteral("allClear"));

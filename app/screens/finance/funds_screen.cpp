@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -307,7 +308,7 @@ void FundsScreen::_rebuild()
         col->addWidget(fundsSectionHeader(QStringLiteral("Petty Cash by Branch"), page));
         for (const FundsBranchCash& b : _byBranch)
             col->addWidget(fundsListRow(
-                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::scheme().accent, {}, page));
+                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, withCurrency(fundsMoney(b.amount), QLatin1Char(' ')), colmera::scheme().accent, {}, page));
     }
     Rows pending;
     for (const Json& c : _cheques)
@@ -327,8 +328,8 @@ void FundsScreen::_rebuild()
             if (shown++ >= 10)
                 break;
             col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
-                egp() + QLatin1Char(' ') + fundsMoney(num(r, "amount")), kFundsOrange,
-                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), app::tr(text(r, "status")),
+                withCurrency(fundsMoney(num(r, "amount")), QLatin1Char(' ')), kFundsOrange,
+                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), statusText(text(r, "status")),
                     app::tr(QStringLiteral("No due date"))),
                 page));
         }

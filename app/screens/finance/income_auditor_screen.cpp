@@ -133,7 +133,7 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     const auto& s = colmera::scheme();
     col->addWidget(
         revenueText(app::tr(QStringLiteral("Daily Income Audit")), 18, QFont::Bold, s.ink, content));
-    col->addWidget(revenueText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(revenueText(app::tr(QStringLiteral("Branch")), 12, QFont::DemiBold, s.secondaryText, content));
     _branch = new QComboBox(content);
     _branch->setObjectName(QStringLiteral("auditBranch"));
     _branch->setMinimumHeight(40);
@@ -347,7 +347,8 @@ void IncomeAuditorScreen::_openBranchSheet()
     QPointer<IncomeAuditorScreen> self(this);
     QPointer<platform::ui::BottomSheet> sh(sheet);
     auto add = [&](const QString& label, std::optional<QString> id) {
-        auto* b = new QPushButton(label, content);
+        // A branch's "&" ("Central Kitchen & Warehouse") is shown, not taken as a shortcut mark.
+        auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), content);
         b->setFlat(true);
         b->setMinimumHeight(42);
         paintLink(b, colmera::scheme().ink, QStringLiteral("text-align:left;padding:0 12px;font-size:14px;"));

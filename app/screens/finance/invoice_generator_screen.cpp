@@ -48,12 +48,30 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 namespace app {
 
 namespace {
+
+// A choice of the editor's small sheets (a customer, a status, a way to send): `ink` on
+// the sheet's own ground inside a thin line, never the filled button of the theme.
+void invGenChoiceLook(QPushButton* b, const QColor& ink, bool bold)
+{
+    paintKindFill(b, QStringLiteral("QPushButton"), QColor(), 10,
+        QStringLiteral("border:1px solid %1;color:%2;text-align:left;padding:8px;%3")
+            .arg(cssColor(colmera::scheme().line), cssColor(ink),
+                bold ? QStringLiteral("font-weight:600;") : QString()));
+}
+
+// The invoice currencies as the interface names them, each holding its code.
+void invGenCurrencyChoices(QComboBox* box)
+{
+    for (const QString& code : invoiceCurrencies())
+        box->addItem(invoiceCurrencyWord(code), code);
+}
 
 QLabel* invGenWrapped(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
 {
@@ -690,7 +708,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_pickRecentCustomer()
             caption += QLatin1Char('\n') + company;
         auto* b = new QPushButton(caption, col->parentWidget());
         b->setObjectName(QStringLiteral("customerChoice"));
-        paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:8px;"));
+        invGenChoiceLook(b, colmera::scheme().ink, false);
         connect(b, &QPushButton::clicked, self, [self, guard, r] {
             if (guard)
                 guard->close();
@@ -712,7 +730,7 @@ void InvoiceGeneratorScreen::_pickStatus()
         auto* b = new QPushButton(
             invoiceStatusLabel(s) + (s == _status ? QStringLiteral("  ✓") : QString()), col->parentWidget());
         b->setObjectName(QStringLiteral("status_") + s);
-        paintKindLook(b, invoiceStatusColor(s), QStringLiteral("text-align:left;padding:8px;font-weight:600;"));
+        invGenChoiceLook(b, invoiceStatusColor(s), true);
         connect(b, &QPushButton::clicked, this, [self, guard, s] {
             if (guard)
                 guard->close();
@@ -735,7 +753,7 @@ void InvoiceGeneratorScreen::_openSend()
             app::tr(QString::fromUtf8(title)) + QLatin1Char('\n') + app::tr(QString::fromUtf8(sub)),
             col->parentWidget());
         b->setObjectName(QString::fromLatin1(name));
-        paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:8px;"));
+        invGenChoiceLook(b, colmera::scheme().ink, false);
         connect(b, &QPushButton::clicked, this, [guard, run] {
             if (guard)
                 guard->close();
@@ -781,7 +799,7 @@ void InvoiceGeneratorScreen::_editCompany()
         auto* b = new QPushButton(
             platform::ui::glyphIcon(
                 has ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Gallery, colmera::accent, 20),
-            label, content);
+            app::tr(label), content);
         b->setObjectName(QStringLiteral("asset_") + c);
         b->setMinimumHeight(60);
         connect(b, &QPushButton::clicked, this, [self, guard, c, copy] {
@@ -804,9 +822,9 @@ void InvoiceGeneratorScreen::_editCompany()
         QStringLiteral("company_vat_pct"), content);
     auto* currency = new QComboBox(content);
     currency->setObjectName(QStringLiteral("company_currency"));
-    currency->addItems(invoiceCurrencies());
+    invGenCurrencyChoices(currency);
     const QString copyCur = text(*copy, "currency");
-    currency->setCurrentText(copyCur.isEmpty() ? _currency : copyCur);
+    currency->setCurrentIndex(std::max(0, currency->findData(copyCur.isEmpty() ? _currency : copyCur)));
     auto* row = new QHBoxLayout;
     row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Default VAT %")),
                        new NumberField(vatEdit, NumberRules::amount(), content), content),
@@ -834,7 +852,7 @@ void InvoiceGeneratorScreen::_editCompany()
             for (const auto& [column, e] : edits)
                 next[column.toStdString()] = e->text().trimmed().toStdString();
             next["vat_pct"] = *v;
-            next["currency"] = currency->currentText().toStdString();
+            next["currency"] = currency->currentData().toString().toStdString();
             const bool keep = remember->isChecked();
             if (guard)
                 guard->close();
@@ -961,15 +979,14 @@ void InvoiceGeneratorScreen::_rebuild()
 void InvoiceGeneratorScreen::_refreshFigures()
 {
     for (int i = 0; i < _lineTotals.size() && i < _items.size(); ++i)
-        _lineTotals.at(i)->setText(
-            _currency + QLatin1Char(' ') + invoiceMoney(invoiceLineValues(_items.at(i)).total));
+        _lineTotals.at(i)->setText(invoiceAmount(_currency, invoiceLineValues(_items.at(i)).total));
     if (!_grandLabel)
         return;
     const InvoiceTotals t = totals();
-    _subtotalLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.subtotal));
-    _discountLabel->setText(QStringLiteral("- ") + _currency + QLatin1Char(' ') + invoiceMoney(t.discount));
-    _taxLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.tax));
-    _grandLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.grand));
+    _subtotalLabel->setText(invoiceAmount(_currency, t.subtotal));
+    _discountLabel->setText(QStringLiteral("- ") + invoiceAmount(_currency, t.discount));
+    _taxLabel->setText(invoiceAmount(_currency, t.tax));
+    _grandLabel->setText(invoiceAmount(_currency, t.grand));
 }
 
 QWidget* InvoiceGeneratorScreen::_statusBadge()
@@ -1016,13 +1033,13 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     auto* names = new QVBoxLayout;
     const QString name = text(_company, "company_name");
     auto* title = invGenWrapped(
-        name.isEmpty() ? QStringLiteral("Your Company") : name, 16, true, colmera::scheme().ink, inner);
+        name.isEmpty() ? app::tr(QStringLiteral("Your Company")) : name, 16, true, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("companyName"));
     names->addWidget(title);
     QStringList place;
     for (const char* k : { "city", "country" })
         if (const QString v = text(_company, k); !v.isEmpty())
-            place << app::tr(v);
+            place << v;
     names->addWidget(
         invGenWrapped(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
     row->addLayout(names, 1);
@@ -1124,12 +1141,12 @@ QWidget* InvoiceGeneratorScreen::_invoiceInfoCard()
         textField(QStringLiteral("customer_email"), "Customer email"));
     auto* currency = new QComboBox(inner);
     currency->setObjectName(QStringLiteral("currency"));
-    currency->addItems(invoiceCurrencies());
-    currency->setCurrentText(invoiceCurrencies().contains(_currency) ? _currency : QStringLiteral("EGP"));
+    invGenCurrencyChoices(currency);
+    currency->setCurrentIndex(std::max(0, currency->findData(_currency)));
     InvGenWheelGuard::install(currency);
-    connect(currency, &QComboBox::textActivated, this, [self](const QString& c) {
+    connect(currency, &QComboBox::activated, this, [self, currency](int index) {
         if (self)
-            self->setCurrency(c);
+            self->setCurrency(currency->itemData(index).toString());
     });
     pair(textField(QStringLiteral("po_ref"), "PO / Reference"),
         invGenCaptioned(app::tr(QStringLiteral("Currency")), currency, inner));

@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
@@ -12,6 +13,7 @@
 #include "platform/launcher/launcher.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QSet>
@@ -79,6 +81,29 @@ QString invoicePctText(double pct)
 QString invoiceMoney(double value)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(roundHalfAway(value, 2), 'f', 2);
+}
+
+QString invoiceCurrencyWord(const QString& code)
+{
+    if (!appIsArabic())
+        return code;
+    static const QHash<QString, QString> words { { QStringLiteral("USD"), QStringLiteral("دولار") },
+        { QStringLiteral("EUR"), QStringLiteral("يورو") }, { QStringLiteral("GBP"), QStringLiteral("جنيه إسترليني") },
+        { QStringLiteral("SAR"), QStringLiteral("ر.س") }, { QStringLiteral("AED"), QStringLiteral("د.إ") } };
+    if (code == QLatin1String("EGP"))
+        return egp();
+    return words.value(code, code);
+}
+
+QString invoiceAmount(const QString& code, double value)
+{
+    const QString amount = invoiceMoney(value);
+    if (code == QLatin1String("EGP"))
+        return withCurrency(amount, QLatin1Char(' '));
+    if (!appIsArabic())
+        return code + QLatin1Char(' ') + amount;
+    // The word and the amount as one right-to-left run, the amount kept left to right.
+    return QChar(0x2067) + invoiceCurrencyWord(code) + QLatin1Char(' ') + ltrIsolated(amount) + QChar(0x2069);
 }
 
 InvoiceLine invoiceLineOf(double defaultVat, const Json* row)

@@ -36,6 +36,14 @@ QString invoicePctText(double pct);
 QString invoicePlainNumber(double value);
 // The editor's money text: "#,##0.00" in English (1,250.00).
 QString invoiceMoney(double value);
+// A currency code ("EGP", "USD", ...) as the interface names it: the code in English; in
+// Arabic the currency's Arabic word ("ج.م" for EGP, "دولار", "ر.س", ...), the code itself
+// for one it does not know.
+QString invoiceCurrencyWord(const QString& code);
+// An amount in the invoice's currency: the currency's word, a space and invoiceMoney of it
+// ("EGP 1,250.00"); in Arabic the word before the amount, isolated as withCurrency does
+// ("ج.م 1,250.00").
+QString invoiceAmount(const QString& code, double value);
 
 // One line of the editor: its six texts as typed.
 struct InvoiceLine {

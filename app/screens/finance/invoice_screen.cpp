@@ -128,7 +128,7 @@ void InvoiceScreen::_rebuild()
         _body->setObjectName(QStringLiteral("emptyText"));
     } else {
         QVBoxLayout* col = nullptr;
-        QScrollArea* scroll = taskScrollColumn(this, 88, 8, &col);
+        QScrollArea* scroll = taskScrollColumn(this, 12, 8, &col);
         QPointer<InvoiceScreen> self(this);
         for (const Json& r : _rows) {
             QString status = text(r, "status");
@@ -183,8 +183,14 @@ void InvoiceScreen::_rebuild()
         _body = scroll;
     }
     _col->addWidget(_body, 1);
-    if (_fab)
+    // The list ends above the floating button's line, so the button never lies over an
+    // invoice (at the smallest window the list would run on beneath it).
+    if (_fab) {
+        QMargins m = _col->contentsMargins();
+        m.setBottom(_fab->sizeHint().height() + 28);
+        _col->setContentsMargins(m);
         _fab->raise();
+    }
 }
 
 QUILLORA_REGISTER_SCREEN(InvoiceScreen)

@@ -78,7 +78,7 @@ QWidget* salesMixDayRow(const SalesMixDay& day, QWidget* parent)
         13, true, colmera::scheme().ink, inner));
     line->addStretch(1);
     line->addWidget(invoiceLabel(
-        egp() + QLatin1Char(' ') + costsMoney0(day.total), 13, true, colmera::scheme().ink, inner));
+        withCurrency(costsMoney0(day.total), QLatin1Char(' ')), 13, true, colmera::scheme().ink, inner));
     c->addLayout(line);
     c->addWidget(new CostsBar(
         salesMixWeights(day), { colmera::accent, colmera::beverageSeries.now(), colmera::success }, 6, inner));

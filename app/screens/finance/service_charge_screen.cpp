@@ -24,8 +24,8 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 
-#include <QCalendarWidget>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -83,9 +83,9 @@ double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
 QString serviceChargeSplitLine(double pool)
 {
     return app::trFor(u"ServiceChargeScreen", QStringLiteral("Staff")) + QStringLiteral(": ")
-        + withCurrency(revenueWhole(pool * kServiceStaffShare), QLatin1Char(' ')) + QStringLiteral(" · ")
+        + withCurrency(fmtNum(pool * kServiceStaffShare), QLatin1Char(' ')) + QStringLiteral(" · ")
         + app::tr(QStringLiteral("Mgmt")) + QStringLiteral(": ")
-        + withCurrency(revenueWhole(pool * (1 - kServiceStaffShare)), QLatin1Char(' '));
+        + withCurrency(fmtNum(pool * (1 - kServiceStaffShare)), QLatin1Char(' '));
 }
 
 // --- the screen

@@ -208,6 +208,8 @@ void SmallwaresScreen::setCategory(const QString& category)
 QCoro::Task<> SmallwaresScreen::_bootstrap()
 {
     QPointer<SmallwaresScreen> self(this);
+    // Said once the body below is built: a snack shown before the rebuild lies under it.
+    QString failed;
     try {
         // Every row in full pages, so no branch label or later snapshot is missed.
         const PageRoutine page = [](int first, int last) {
@@ -227,15 +229,13 @@ QCoro::Task<> SmallwaresScreen::_bootstrap()
         self->_branch = self->_branches.isEmpty() ? QString() : self->_branches.first();
         self->_rebuildTop();
     } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self)
-            co_return;
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load smallwares branches: "), why), colmera::danger);
+        failed = failureLine(QStringLiteral("Could not load smallwares branches: "), failureOwnText(std::current_exception()));
     }
     if (!self)
         co_return;
     co_await self->_load();
+    if (self && !failed.isEmpty())
+        platform::ui::showSnackBar(self, failed, colmera::danger);
 }
 
 QCoro::Task<> SmallwaresScreen::_load()
@@ -252,6 +252,7 @@ QCoro::Task<> SmallwaresScreen::_load()
     }
     const QString branch = _branch;
     const QString snapshot = _snapshotDate;
+    QString failed;
     try {
         const PageRoutine page = [branch, snapshot](int first, int last) {
             auto q = platform::backend::BackendClient::instance()
@@ -277,8 +278,7 @@ QCoro::Task<> SmallwaresScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows.clear();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load smallwares: "), why), colmera::danger);
+        failed = failureLine(QStringLiteral("Could not load smallwares: "), why);
     }
     self->_categories = smallwaresDistinct(self->_rows, "category");
     if (!self->_category.isEmpty() && !self->_categories.contains(self->_category))
@@ -287,6 +287,8 @@ QCoro::Task<> SmallwaresScreen::_load()
     self->_loading = false;
     self->_rebuildTop();
     self->_applyFilter();
+    if (!failed.isEmpty())
+        platform::ui::showSnackBar(self, failed, colmera::danger);
     emit self->loaded();
 }
 

@@ -99,7 +99,7 @@ void TreasuryScreen::_rebuild()
         return;
     QWidget* page = col->parentWidget();
     const TreasuryFigures& f = _figures;
-    auto money = [](double v) { return egp() + QLatin1Char(' ') + fundsMoney(v); };
+    auto money = [](double v) { return withCurrency(fundsMoney(v), QLatin1Char(' ')); };
 
     auto* posInner = new QWidget;
     auto* pc = new QVBoxLayout(posInner);

@@ -60,7 +60,9 @@ private slots:
         QTest::newRow("current") << 0 << "Current" << "";
         QTest::newRow("1-30") << 1 << "1–30 days" << "1–30 يوم";
         QTest::newRow("31-60") << 2 << "31–60 days" << "31–60 يوم";
-        QTest::newRow("past sixty") << 3 << "60+ days" << "+60 يوم";
+        // Not "+60 يوم": a sign before a figure comes out on the wrong side in a
+        // right-to-left line.
+        QTest::newRow("past sixty") << 3 << "60+ days" << "أكثر من 60 يومًا";
     }
     void summaryBucketLabels()
     {

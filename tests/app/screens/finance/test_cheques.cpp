@@ -2,7 +2,9 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/cheques_screen.h"
+#include "app/l10n/translations.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preference_store.h"
@@ -92,6 +94,24 @@ private slots:
         if (!missingStatus)
             row["status"] = status.toStdString();
         QCOMPARE(app::chequeIsOverdue(row, QDate(2026, 3, 10)), overdue);
+    }
+
+    // A void cheque and a cancelled one read apart in Arabic, on the badge (the status
+    // vocabulary) and on the filter chip alike: "مُبطل" and "ملغى".
+    void voidAndCancelledReadApart()
+    {
+        auto& state = app::AppState::instance();
+        const QString before = state.language();
+        state.setLanguage(QStringLiteral("ar"));
+        const QString badgeVoid = app::statusText(QStringLiteral("void"));
+        const QString badgeCancelled = app::statusText(QStringLiteral("cancelled"));
+        const QString chipVoid = app::trFor(u"ChequesScreen", QStringLiteral("Void"));
+        const QString chipCancelled = app::trFor(u"ChequesScreen", QStringLiteral("Cancelled"));
+        state.setLanguage(before);
+        QCOMPARE(badgeVoid, QStringLiteral("مُبطل"));
+        QCOMPARE(badgeCancelled, QStringLiteral("ملغى"));
+        QCOMPARE(chipVoid, badgeVoid);
+        QCOMPARE(chipCancelled, badgeCancelled);
     }
 
     void cardTexts()

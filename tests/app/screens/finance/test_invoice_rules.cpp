@@ -1,5 +1,6 @@
 #include "app/screens/finance/invoice_rules.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 
 #include <QTest>
@@ -203,6 +204,36 @@ private slots:
         QCOMPARE(app::invoiceStatusColor(QStringLiteral("overdue")), app::colmera::danger);
         QCOMPARE(app::invoiceStatusColor(QStringLiteral("whatever")), app::colmera::warning);
         QCOMPARE(app::invoiceStatusLabel(QStringLiteral("draft")), QStringLiteral("Draft"));
+    }
+
+    // The invoice's amounts carry the currency as the interface names it: the code in
+    // English, the Arabic word in Arabic (never "EGP" on an Arabic face), grouped.
+    void amountsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("amount");
+        const QString lri(QChar(0x2066)), rli(QChar(0x2067)), pdi(QChar(0x2069));
+        QTest::newRow("en EGP") << "en" << "EGP" << "EGP" << "EGP 58,482.00";
+        QTest::newRow("en USD") << "en" << "USD" << "USD" << "USD 58,482.00";
+        QTest::newRow("ar EGP") << "ar" << "EGP" << "ج.م" << rli + "ج.م " + lri + "58,482.00" + pdi + pdi;
+        QTest::newRow("ar USD") << "ar" << "USD" << "دولار" << rli + "دولار " + lri + "58,482.00" + pdi + pdi;
+        QTest::newRow("ar SAR") << "ar" << "SAR" << "ر.س" << rli + "ر.س " + lri + "58,482.00" + pdi + pdi;
+        QTest::newRow("ar unknown code") << "ar" << "CHF" << "CHF" << rli + "CHF " + lri + "58,482.00" + pdi + pdi;
+    }
+    void amountsInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        QFETCH(QString, word);
+        QFETCH(QString, amount);
+        app::setAppLanguageSource([language] { return language; });
+        const QString shownWord = app::invoiceCurrencyWord(code);
+        const QString shownAmount = app::invoiceAmount(code, 58482);
+        app::setAppLanguageSource({});
+        QCOMPARE(shownWord, word);
+        QCOMPARE(shownAmount, amount);
     }
 };
 

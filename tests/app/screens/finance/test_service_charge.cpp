@@ -78,6 +78,8 @@ private slots:
         // Each share is rounded on its own: a pool of 10 shows 9 and 2.
         QCOMPARE(app::serviceChargeSplitLine(10), QStringLiteral("Staff: EGP 9 · Mgmt: EGP 2"));
         QCOMPARE(app::serviceChargeSplitLine(0), QStringLiteral("Staff: EGP 0 · Mgmt: EGP 0"));
+        // A pool past a thousand reads grouped, as every amount does.
+        QCOMPARE(app::serviceChargeSplitLine(12345), QStringLiteral("Staff: EGP 10,493 · Mgmt: EGP 1,852"));
     }
 
     void monthOfDemoSales()
