@@ -160,5 +160,9 @@ LIST_SCREEN(Crm, "CrmScreen", "crm_guests", nullptr);
 LIST_SCREEN(Loyalty, "LoyaltyScreen", "loyalty_accounts", nullptr);
 LIST_SCREEN(Products, "ProductsScreen", "global_products", nullptr);
 LIST_SCREEN(PettyCash, "PettyCashScreen", "petty_cash", nullptr);
+LIST_SCREEN(GeneralLedger, "GeneralLedgerScreen", "journal_entries", nullptr);
+LIST_SCREEN(AccountsPayable, "ApScreen", "ap_bills", nullptr);
+LIST_SCREEN(PaymentRuns, "PaymentsScreen", "payment_runs", nullptr);
+LIST_SCREEN(AccountsReceivable, "ArScreen", "ar_invoices", nullptr);
 
 BENCHMARK_MAIN();

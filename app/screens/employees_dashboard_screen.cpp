@@ -22,6 +22,7 @@
 #include "app/utils/format.h"
 
 #include <QComboBox>
+#include <QFuture>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
 
 namespace app {
 
@@ -186,13 +189,17 @@ QCoro::Task<> EmployeesDashboardScreen::_fetchEmployees()
         query.select(QStringLiteral("id, name, role, branch_id, hire_date, phone"));
         const QList<FinanceOrderTerm> byColumn { { QStringLiteral("name"),
             platform::backend::SortOrder::Descending } };
-        const Rows rows = co_await readAllPages(std::move(query), byColumn);
+        Rows rows = co_await readAllPages(std::move(query), byColumn);
         if (!self || generation != self->_generation)
             co_return;
-        QList<EmpModel> list;
-        for (const Json& r : rows)
-            list.append(EmpModel::fromMap(r));
-        self->_emps = list;
+        // Thousands of records, their checks and tallies: made on a worker.
+        QFuture<EmpRegister> making = QtConcurrent::run(empRegisterOf, std::move(rows));
+        EmpRegister made = co_await making;
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_emps = std::move(made.list);
+        self->_analytics = std::move(made.analytics);
+        self->_withIssues = std::move(made.withIssues);
         self->_error.reset();
         self->_loading = false;
         self->rebuild();
@@ -267,7 +274,7 @@ void EmployeesDashboardScreen::rebuild()
 
 QWidget* EmployeesDashboardScreen::_analyticsTab()
 {
-    const EmpAnalytics a = empAnalytics(_emps);
+    const EmpAnalytics& a = _analytics;
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 12, 16, 16);
@@ -329,7 +336,7 @@ QWidget* EmployeesDashboardScreen::_analyticsTab()
 
 QWidget* EmployeesDashboardScreen::_issuesTab()
 {
-    const QList<EmpModel> withIssues = empWithIssues(_emps);
+    const QList<EmpModel> withIssues = _withIssues;
     if (withIssues.isEmpty()) {
         auto* w = peopleCentred(QStringLiteral("✓ ") + app::tr(QStringLiteral("No issues found")), nullptr);
         return w;

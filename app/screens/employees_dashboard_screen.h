@@ -47,6 +47,9 @@ private:
     bool _loading = true;
     std::optional<QString> _error;
     QList<EmpModel> _emps;
+    // Made with _emps, off the interface thread.
+    EmpAnalytics _analytics;
+    QList<EmpModel> _withIssues;
     int _tab = 0;
     QString _search, _branch, _sortKey = QStringLiteral("name");
     bool _ascending = true;

@@ -81,6 +81,39 @@ void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, 
     QObject::connect(bar, &QScrollBar::rangeChanged, scroll, nearEnd, Qt::QueuedConnection);
 }
 
+QWidget* pageListAsSeen(QScrollArea* scroll, QVBoxLayout* v, int count, std::function<QWidget*(int, QWidget*)> make)
+{
+    auto* host = new QWidget;
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(v->spacing());
+    v->addWidget(host);
+    if (!scroll) {
+        for (int i = 0; i < count; ++i)
+            if (QWidget* w = make(i, host))
+                col->addWidget(w);
+        return host;
+    }
+    feedColumnAsSeen(scroll, col, 0, count, [make = std::move(make), host](int i) { return make(i, host); });
+    return host;
+}
+
+QScrollArea* enclosingScroll(QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            return area;
+    return nullptr;
+}
+
+QWidget* feedRowsAsSeen(QScrollArea* scroll, QVBoxLayout* v, Rows rows, std::function<QWidget*(const Json&)> tile)
+{
+    auto kept = std::make_shared<const Rows>(std::move(rows));
+    const int count = int(kept->size());
+    return pageListAsSeen(scroll, v, count,
+        [kept, tile = std::move(tile)](int i, QWidget*) { return tile((*kept)[std::size_t(i)]); });
+}
+
 QScrollArea* cardColumnScroll(const Rows& rows, const std::function<QWidget*(const Json&, QWidget*)>& card,
     QWidget* parent, const QMargins& margins, int spacing)
 {

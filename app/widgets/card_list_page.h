@@ -38,6 +38,18 @@ int& columnFeedBatch();
 // while the page lives; it may give null for a row it leaves out.
 void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, std::function<QWidget*(int)> make);
 
+// A list inside the scrolling page of `scroll`, among other parts of the page: a column
+// added to `v` (with v's spacing) and fed as it is seen with `count` widgets made by
+// `make(i, column)`. `make` must stay callable while the page lives and may give null.
+QWidget* pageListAsSeen(QScrollArea* scroll, QVBoxLayout* v, int count, std::function<QWidget*(int, QWidget*)> make);
+
+// The scroll area whose page holds `w` (null when none does).
+QScrollArea* enclosingScroll(QWidget* w);
+
+// The same for a list of rows: one widget per row made by `tile(row)` (null leaves the
+// row out); the rows are kept with the page.
+QWidget* feedRowsAsSeen(QScrollArea* scroll, QVBoxLayout* v, Rows rows, std::function<QWidget*(const Json&)> tile);
+
 // A frameless scrolling page with one card per row (made by `card` with the page as
 // parent), `spacing` apart inside `margins`, the rest of the height left empty. Cards
 // are made as they come into view, kCardBatch at a time: the first batch at once, the

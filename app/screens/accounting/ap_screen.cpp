@@ -13,6 +13,7 @@
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -282,7 +283,6 @@ void ApScreen::rebuild()
     QVBoxLayout* col = swapBody(_col, _body, this, _loading);
     if (!col)
         return;
-    const auto& s = colmera::scheme();
     QPointer<ApScreen> self(this);
     const bool arabic = AppState::instance().language() == QLatin1String("ar");
     const AcctPage list = acctScrollPage(_body);
@@ -333,7 +333,11 @@ void ApScreen::rebuild()
     v->addWidget(apSectionTitle(QStringLiteral("Aging by Supplier"), page));
     if (_aging.empty())
         v->addWidget(acctEmptyState(QStringLiteral("No outstanding balances"), page));
-    for (const Json& r : _aging) {
+    pageListAsSeen(list.scroll, v, int(_aging.size()), [this](int at, QWidget* page) -> QWidget* {
+        if (std::size_t(at) >= _aging.size())
+            return nullptr;
+        const auto& s = colmera::scheme();
+        const Json& r = _aging[std::size_t(at)];
         QWidget* tile = revenueBox(page, QStringLiteral("agingRow"), s.surface, s.line, 12);
         auto* h = new QHBoxLayout(tile);
         h->setContentsMargins(14, 10, 14, 10);
@@ -350,13 +354,17 @@ void ApScreen::rebuild()
                 : revenueText(app::tr(QStringLiteral("All current")), 11, QFont::Normal, s.mutedText, tile));
         h->addLayout(left, 1);
         h->addWidget(revenueText(fmtLedgerMoney(num(r, "total")), 14, QFont::Bold, s.ink, tile));
-        v->addWidget(tile);
-    }
+        return tile;
+    });
 
     v->addWidget(apSectionTitle(QStringLiteral("Bills"), page));
     if (_bills.empty())
         v->addWidget(acctEmptyState(QStringLiteral("No bills recorded yet"), page));
-    for (const Json& b : _bills) {
+    pageListAsSeen(list.scroll, v, int(_bills.size()), [this, arabic](int at, QWidget* page) -> QWidget* {
+        if (std::size_t(at) >= _bills.size())
+            return nullptr;
+        const auto& s = colmera::scheme();
+        const Json& b = _bills[std::size_t(at)];
         QWidget* tile = revenueBox(page, QStringLiteral("billRow"), s.surface, s.line, 12);
         auto* bv = new QVBoxLayout(tile);
         bv->setContentsMargins(14, 10, 14, 10);
@@ -392,8 +400,8 @@ void ApScreen::rebuild()
             revenueText(matched ? QStringLiteral("✔  ") + app::tr(QStringLiteral("3-way matched"))
                                 : QStringLiteral("⊖  ") + app::tr(QStringLiteral("Not matched (no PO/GRN)")),
                 11, QFont::Normal, matched ? colmera::success : s.mutedText, tile));
-        v->addWidget(tile);
-    }
+        return tile;
+    });
     acctFinishPage(list, col, _body, app::tr(QStringLiteral("New Bill")), QStringLiteral("newBillButton"), [self] {
         if (self)
             self->_openNewBillSheet();

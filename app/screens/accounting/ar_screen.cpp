@@ -14,6 +14,7 @@
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
@@ -306,7 +307,11 @@ void ArScreen::rebuild()
     v->addWidget(revenueText(app::tr(QStringLiteral("Aging by Customer")), 15, QFont::Bold, s.ink, page));
     if (_aging.empty())
         v->addWidget(acctEmptyState(QStringLiteral("No outstanding balances"), page));
-    for (const Json& r : _aging) {
+    pageListAsSeen(list.scroll, v, int(_aging.size()), [this](int at, QWidget* page) -> QWidget* {
+        if (std::size_t(at) >= _aging.size())
+            return nullptr;
+        const auto& s = colmera::scheme();
+        const Json& r = _aging[std::size_t(at)];
         QWidget* tile = revenueBox(page, QStringLiteral("arAgingRow"), s.surface, s.line, 12);
         auto* tv = new QVBoxLayout(tile);
         tv->setContentsMargins(14, 10, 14, 10);
@@ -341,14 +346,18 @@ void ArScreen::rebuild()
             chips->addWidget(chip, 1);
         }
         tv->addLayout(chips);
-        v->addWidget(tile);
-    }
+        return tile;
+    });
 
     v->addWidget(revenueText(app::tr(QStringLiteral("Invoices")), 15, QFont::Bold, s.ink, page));
     if (_invoices.empty())
         v->addWidget(acctEmptyState(QStringLiteral("No invoices yet"), page));
     const QString dueWord = app::tr(QStringLiteral("Due"));
-    for (const Json& inv : _invoices) {
+    pageListAsSeen(list.scroll, v, int(_invoices.size()), [this, dueWord](int at, QWidget* page) -> QWidget* {
+        if (std::size_t(at) >= _invoices.size())
+            return nullptr;
+        const auto& s = colmera::scheme();
+        const Json& inv = _invoices[std::size_t(at)];
         QWidget* tile = revenueBox(page, QStringLiteral("invoiceRow"), s.surface, s.line, 12);
         auto* h = new QHBoxLayout(tile);
         h->setContentsMargins(14, 10, 14, 10);
@@ -366,8 +375,8 @@ void ArScreen::rebuild()
         right->addWidget(cashPill(app::trFor(u"ArScreen", badge.translate ? badge.text : statusWord(badge.text)), badge.color, tile), 0,
             Qt::AlignRight);
         h->addLayout(right);
-        v->addWidget(tile);
-    }
+        return tile;
+    });
     acctFinishPage(list, col, _body, app::tr(QStringLiteral("New Invoice")), QStringLiteral("newInvoiceButton"),
         [self] {
             if (self)

@@ -17,6 +17,7 @@
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -476,8 +477,9 @@ void FixedassetsScreen::_rebuild()
         v->addLayout(title);
         if (_assets.empty())
             v->addWidget(acctEmptyState(QStringLiteral("No assets recorded yet"), page));
-        for (const Json& a : _assets)
-            v->addWidget(_assetCard(a, page));
+        pageListAsSeen(list.scroll, v, int(_assets.size()), [this](int at, QWidget* column) {
+            return std::size_t(at) < _assets.size() ? _assetCard(_assets[std::size_t(at)], column) : nullptr;
+        });
         acctFinishPage(list, outer, next, app::tr(QStringLiteral("New Asset")), QStringLiteral("newAssetButton"),
             [self] {
                 if (self)

@@ -13,6 +13,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -451,7 +452,7 @@ void GeneralLedgerScreen::rebuild()
     v->addWidget(sync);
     v->addWidget(_statementsCard(page));
     v->addWidget(ledgerHeading(QStringLiteral("Journal Entries"), page));
-    v->addWidget(_buildEntries(page));
+    v->addWidget(_buildEntries(page, list.scroll));
     v->addWidget(ledgerHeading(QStringLiteral("Chart of Accounts"), page));
     v->addWidget(_buildChartOfAccounts(page));
     acctFinishPage(list, col, _body, app::tr(QStringLiteral("New Entry")), QStringLiteral("newEntryButton"),
@@ -555,19 +556,22 @@ QWidget* GeneralLedgerScreen::_statementsCard(QWidget* parent)
     return w;
 }
 
-QWidget* GeneralLedgerScreen::_buildEntries(QWidget* parent)
+QWidget* GeneralLedgerScreen::_buildEntries(QWidget* parent, QScrollArea* scroll)
 {
     if (_entries.empty())
         return ledgerEmptyCard(
             QStringLiteral("No journal entries yet"), QStringLiteral("entriesEmpty"), parent);
-    const auto& s = colmera::scheme();
     auto* w = new QWidget(parent);
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
-    int serial = 0;
-    for (const Json& e : _entries) {
-        QWidget* card = revenueBox(w, QStringLiteral("entry%1").arg(++serial), s.surface, s.line, 12);
+    // Made as they come into view: a ledger's entries grow without end.
+    feedColumnAsSeen(scroll, v, 0, int(_entries.size()), [this, w](int at) -> QWidget* {
+        if (std::size_t(at) >= _entries.size())
+            return nullptr;
+        const auto& s = colmera::scheme();
+        const Json& e = _entries[std::size_t(at)];
+        QWidget* card = revenueBox(w, QStringLiteral("entry%1").arg(at + 1), s.surface, s.line, 12);
         auto* h = new QHBoxLayout(card);
         h->setContentsMargins(14, 10, 14, 10);
         auto* left = new QVBoxLayout;
@@ -586,8 +590,8 @@ QWidget* GeneralLedgerScreen::_buildEntries(QWidget* parent)
                              posted ? colmera::success : colmera::warning, card),
             0, Qt::AlignRight);
         h->addLayout(right);
-        v->addWidget(card);
-    }
+        return card;
+    });
     return w;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -70,7 +71,7 @@ private:
     void rebuild();
     QWidget* _summaryHeader(QWidget* parent);
     QWidget* _statementsCard(QWidget* parent);
-    QWidget* _buildEntries(QWidget* parent);
+    QWidget* _buildEntries(QWidget* parent, QScrollArea* scroll);
     QWidget* _buildChartOfAccounts(QWidget* parent);
 
     bool _loading = true;

@@ -14,6 +14,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -384,7 +385,12 @@ void NewRunSheet::rebuild()
         auto* listCol = new QVBoxLayout(list);
         listCol->setContentsMargins(0, 0, 0, 0);
         listCol->setSpacing(8);
-        for (const Json& b : _bills) {
+        // A supplier's open bills can run to thousands: tiles are made as they are seen.
+        feedColumnAsSeen(listArea, listCol, 0, int(_bills.size()), [this, self, list](int at) -> QWidget* {
+            if (std::size_t(at) >= _bills.size())
+                return nullptr;
+            const auto& s = colmera::scheme();
+            const Json& b = _bills[std::size_t(at)];
             const QString id = text(b, "id");
             const bool chosen = _selected.contains(id);
             QWidget* tile = revenueBox(list, QStringLiteral("billBox_") + id, s.surface,
@@ -410,8 +416,8 @@ void NewRunSheet::rebuild()
                     self->toggle(id);
             }, 12);
             tap->setObjectName(QStringLiteral("bill_") + id);
-            listCol->addWidget(tap);
-        }
+            return tap;
+        });
         listCol->addStretch();
         listArea->setWidget(list);
         col->addWidget(listArea, 1);
@@ -555,9 +561,12 @@ void PaymentsScreen::rebuild()
                     QFont::Normal, s.mutedText, page),
                 0, Qt::AlignHCenter);
         }
-        int serial = 0;
-        for (const Json& r : _runs) {
-            QWidget* tile = revenueBox(page, QStringLiteral("run%1").arg(++serial), s.surface, s.line, 12);
+        pageListAsSeen(list.scroll, v, int(_runs.size()), [this](int at, QWidget* page) -> QWidget* {
+            if (std::size_t(at) >= _runs.size())
+                return nullptr;
+            const auto& s = colmera::scheme();
+            const Json& r = _runs[std::size_t(at)];
+            QWidget* tile = revenueBox(page, QStringLiteral("run%1").arg(at + 1), s.surface, s.line, 12);
             auto* h = new QHBoxLayout(tile);
             h->setContentsMargins(14, 10, 14, 10);
             auto* left = new QVBoxLayout;
@@ -578,8 +587,8 @@ void PaymentsScreen::rebuild()
                 status = QStringLiteral("draft");
             right->addWidget(cashPill(statusText(status), paymentsStatusColor(status), tile), 0, Qt::AlignRight);
             h->addLayout(right);
-            v->addWidget(tile);
-        }
+            return tile;
+        });
         acctFinishPage(list, col, _body);
     }
     auto* fab = revenueFab(

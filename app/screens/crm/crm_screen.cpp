@@ -12,6 +12,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -310,7 +312,11 @@ void CrmScreen::rebuild()
         col->addWidget(_summaryCard());
         if (_rows.empty())
             col->addWidget(guestEmpty(QStringLiteral("👥"), app::tr(QStringLiteral("No guests found")), {}, page));
-        guestFeedRows(col, page, _rows, [this](const Json& r) { return _guestTile(r); });
+        // By position in _rows rather than a copy of thousands of rows; a reload rebuilds
+        // the page before _rows changes again.
+        pageListAsSeen(qobject_cast<QScrollArea*>(page), col, int(_rows.size()), [this](int at, QWidget*) {
+            return std::size_t(at) < _rows.size() ? _guestTile(_rows[std::size_t(at)]) : nullptr;
+        });
     });
 }
 

@@ -230,8 +230,7 @@ void guestFeedRows(QVBoxLayout* col, QWidget* page, const Rows& rows, std::funct
             col->addWidget(tile(r));
         return;
     }
-    feedColumnAsSeen(area, col, col->count(), int(rows.size()),
-        [rows, tile = std::move(tile)](int i) { return tile(rows[std::size_t(i)]); });
+    feedRowsAsSeen(area, col, rows, std::move(tile));
 }
 
 bool guestListBody(QWidget* screen, QVBoxLayout* host, QWidget*& body, bool loading, const QString& name,

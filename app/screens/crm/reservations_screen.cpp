@@ -492,14 +492,12 @@ void ReservationsScreen::rebuild()
                     col->addWidget(guestEmpty(QStringLiteral("📅"),
                         app::tr(QStringLiteral("No reservations today")),
                         app::tr(QStringLiteral("Tap New to add a booking.")), page));
-                for (const Json& r : _bookings)
-                    col->addWidget(_reservationTile(r));
+                guestFeedRows(col, page, _bookings, [this](const Json& r) { return _reservationTile(r); });
                 col->addWidget(_sectionHeader(QStringLiteral("Waitlist"), int(_waitlist.size())));
                 if (_waitlist.empty())
                     col->addWidget(guestEmpty(QStringLiteral("⏳"), app::tr(QStringLiteral("Waitlist is empty")),
                         app::tr(QStringLiteral("Walk-in parties waiting for a table appear here.")), page));
-                for (const Json& r : _waitlist)
-                    col->addWidget(_waitlistTile(r));
+                guestFeedRows(col, page, _waitlist, [this](const Json& r) { return _waitlistTile(r); });
             }
         });
     if (shown && hasBranch) {

@@ -1,4 +1,5 @@
 #include "app/screens/hr/attendance_screen.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
@@ -27,6 +28,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -392,10 +394,10 @@ QWidget* AttendanceScreen::_historyTab()
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 6, 0, 6);
     col->setSpacing(6);
-    for (const Json& r : rows)
-        col->addWidget(_punchCard(r, true));
+    auto* scroll = static_cast<QScrollArea*>(peopleScroll(page, nullptr));
+    feedRowsAsSeen(scroll, col, rows, [this](const Json& r) { return _punchCard(r, true); });
     col->addStretch();
-    return peopleScroll(page, nullptr);
+    return scroll;
 }
 
 QUILLORA_REGISTER_SCREEN(AttendanceScreen)

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace app {
 
@@ -192,18 +193,21 @@ QList<EmpModel> empWithIssues(const QList<EmpModel>& list)
     return out;
 }
 
+EmpRegister empRegisterOf(Rows rows)
+{
+    EmpRegister r;
+    r.list.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows)
+        r.list.append(EmpModel::fromMap(row));
+    r.analytics = empAnalytics(r.list);
+    r.withIssues = empWithIssues(r.list);
+    return r;
+}
+
 QList<EmpModel> empFiltered(const QList<EmpModel>& list, const QString& search, const QString& branch,
     const QString& sortKey, bool ascending)
 {
-    QList<EmpModel> out;
     const QString q = search.toLower();
-    for (const EmpModel& m : list) {
-        if (!q.isEmpty() && !m.name.toLower().contains(q) && !m.role.toLower().contains(q))
-            continue;
-        if (!branch.isEmpty() && m.branch() != branch)
-            continue;
-        out.append(m);
-    }
     const auto key = [&sortKey](const EmpModel& m) {
         if (sortKey == QLatin1String("role"))
             return m.role;
@@ -213,10 +217,25 @@ QList<EmpModel> empFiltered(const QList<EmpModel>& list, const QString& search, 
             return m.joined;
         return m.cleanName();
     };
-    std::stable_sort(out.begin(), out.end(), [&](const EmpModel& x, const EmpModel& y) {
-        const int c = QString::compare(key(x), key(y), Qt::CaseSensitive);
+    // Each kept row's key is made once, not once per comparison: a list of thousands
+    // sorts in a few milliseconds.
+    std::vector<std::pair<QString, const EmpModel*>> kept;
+    kept.reserve(std::size_t(list.size()));
+    for (const EmpModel& m : list) {
+        if (!q.isEmpty() && !m.name.toLower().contains(q) && !m.role.toLower().contains(q))
+            continue;
+        if (!branch.isEmpty() && m.branch() != branch)
+            continue;
+        kept.emplace_back(key(m), &m);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [ascending](const auto& x, const auto& y) {
+        const int c = QString::compare(x.first, y.first, Qt::CaseSensitive);
         return ascending ? c < 0 : c > 0;
     });
+    QList<EmpModel> out;
+    out.reserve(qsizetype(kept.size()));
+    for (const auto& [k, m] : kept)
+        out.append(*m);
     return out;
 }
 

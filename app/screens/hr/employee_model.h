@@ -61,6 +61,16 @@ int empCategoryPercent(int count, int total);
 // The Issues tab's records: those with at least one finding, in list order.
 QList<EmpModel> empWithIssues(const QList<EmpModel>& list);
 
+// Everything the dashboard shows of a register read, made at once: the records in
+// row order, their analytics and those with findings. Touches no widget, so a worker
+// thread makes it while the interface stays free.
+struct EmpRegister {
+    QList<EmpModel> list;
+    EmpAnalytics analytics;
+    QList<EmpModel> withIssues;
+};
+EmpRegister empRegisterOf(Rows rows);
+
 // The All Staff tab: search over name and role, branch-code filter, sort by column key
 // ("name", "role", "branch", "joined").
 QList<EmpModel> empFiltered(const QList<EmpModel>& list, const QString& search, const QString& branch,

@@ -1,4 +1,5 @@
 #include "app/screens/hr/employees_screen.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -141,7 +142,8 @@ void EmployeesScreen::rebuildList()
         return;
     }
     const bool arabic = appIsArabic();
-    for (const Json& e : rows) {
+    QScrollArea* scroll = enclosingScroll(_listHost);
+    feedRowsAsSeen(scroll, _listCol, rows, [this, self](const Json& e) -> QWidget* {
         auto* w = new QWidget;
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(4, 4, 4, 4);
@@ -169,8 +171,8 @@ void EmployeesScreen::rebuildList()
                 openScreenNamed(self, QStringLiteral("EmployeeFullProfileScreen"), args);
         });
         card->setObjectName(QStringLiteral("employeeRow"));
-        _listCol->addWidget(card);
-    }
+        return card;
+    });
     _listCol->addStretch();
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/hr/esign_screen.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
@@ -33,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app {
@@ -342,10 +344,10 @@ void EsignScreen::rebuild()
             h->setHAlign(Qt::AlignHCenter);
             list->addWidget(h);
         }
-        for (const Json& d : shown)
-            list->addWidget(_docCard(d, host));
+        auto* scroll = static_cast<QScrollArea*>(peopleScroll(host, this));
+        feedRowsAsSeen(scroll, list, shown, [this, host](const Json& d) { return _docCard(d, host); });
         list->addStretch();
-        _col->addWidget(peopleScroll(host, this), 1);
+        _col->addWidget(scroll, 1);
     }
     _col->addWidget(
         scheduleFab(app::tr(QStringLiteral("New Document")), QStringLiteral("addDocument"), this, [self] {

@@ -1,4 +1,5 @@
 #include "app/screens/hr/leave_screen.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
@@ -322,7 +323,9 @@ void LeaveScreen::rebuild()
         auto* list = new QVBoxLayout(host);
         list->setContentsMargins(16, 6, 16, 16);
         list->setSpacing(8);
-        for (const Json& r : rows) {
+        auto* scroll = static_cast<QScrollArea*>(peopleScroll(host, this));
+        feedRowsAsSeen(scroll, list, rows, [this, self, host](const Json& r) -> QWidget* {
+            const colmera::Scheme& s = colmera::scheme();
             const QString status = leaveStatusOf(r);
             const QColor sc = leaveStatusColor(status);
             auto* w = new QWidget;
@@ -378,10 +381,10 @@ void LeaveScreen::rebuild()
             col->addLayout(bottom);
             QWidget* card = peopleCard(w, host, {}, sc);
             card->setObjectName(QStringLiteral("leaveCard"));
-            list->addWidget(card);
-        }
+            return card;
+        });
         list->addStretch();
-        _col->addWidget(peopleScroll(host, this), 1);
+        _col->addWidget(scroll, 1);
     }
     _col->addWidget(scheduleFab(app::tr(QStringLiteral("Leave")), QStringLiteral("newLeave"), this, [self] {
         if (self)

@@ -1,6 +1,7 @@
 #include "app/screens/hr/salary_advances_screen.h"
 #include "app/screens/hr/hr_kit.h"
 #include "app/utils/money.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -95,7 +96,7 @@ QCoro::Task<> SalaryAdvancesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_employees = std::move(employees);
-        self->_rows = rowsOf(answer);
+        self->_rows = rowsOf(answer, &self->_unreadRows);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
@@ -232,8 +233,9 @@ void SalaryAdvancesScreen::rebuild()
     }
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 88, 8, &c);
-    for (const Json& r : _rows)
-        c->addWidget(_card(r));
+    if (QWidget* unread = unreadRowsNote(_unreadRows, scroll))
+        c->addWidget(unread);
+    feedRowsAsSeen(scroll, c, _rows, [this](const Json& r) { return _card(r); });
     c->addStretch(1);
     _col->addWidget(scroll, 1);
 }

@@ -47,6 +47,8 @@ private:
     QWidget* _card(const Json& row);
 
     Rows _rows;
+    // How many rows of the last read were not rows and are not shown.
+    int _unreadRows = 0;
     Rows _employees;
     bool _loading = true;
     bool _saving = false;

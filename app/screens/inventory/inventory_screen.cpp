@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
@@ -292,7 +293,8 @@ void InventoryScreen::rebuild()
             col->setSpacing(8);
             const bool arabic = appIsArabic();
             QPointer<InventoryScreen> self(this);
-            for (const Json& r : shown) {
+            QScrollArea* scroll = stockScroll(list, this);
+            feedRowsAsSeen(scroll, col, shown, [self, arabic](const Json& r) -> QWidget* {
                 auto* inner = new QWidget;
                 auto* h = new QHBoxLayout(inner);
                 h->setContentsMargins(0, 0, 0, 0);
@@ -313,10 +315,11 @@ void InventoryScreen::rebuild()
                     if (self)
                         self->_showMovements(r);
                 };
-                col->addWidget(new AppCard(inner, o));
-            }
+                auto* card = new AppCard(inner, o);
+                return card;
+            });
             col->addStretch();
-            next = stockScroll(list, this);
+            next = scroll;
         }
     }
     // Above the stretch and the button row.

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
@@ -141,7 +142,7 @@ QCoro::Task<> AuditLogScreen::_load()
                               .execute();
         if (!self || generation != self->_generation)
             co_return;
-        self->_rows = rowsOf(rows);
+        self->_rows = rowsOf(rows, &self->_unreadRows);
         app::settleLoad(self.data(), self->_loading, &AuditLogScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
@@ -214,8 +215,9 @@ void AuditLogScreen::rebuild()
     } else {
         QVBoxLayout* col = nullptr;
         auto* area = ccClearScrollPage(this, QMargins(16, 4, 16, 24), 8, &col);
-        for (const Json& r : shown)
-            col->addWidget(_entry(r));
+        if (QWidget* unread = unreadRowsNote(_unreadRows, area))
+            col->addWidget(unread);
+        feedRowsAsSeen(area, col, shown, [this](const Json& r) { return _entry(r); });
         col->addStretch();
         _body = area;
     }

@@ -50,6 +50,8 @@ private:
 
     bool _loading = true;
     Rows _rows;
+    // How many rows of the last read were not rows and are not shown.
+    int _unreadRows = 0;
     QString _category = QStringLiteral("All");
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;

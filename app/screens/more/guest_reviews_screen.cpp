@@ -392,8 +392,7 @@ void GuestReviewsScreen::rebuild()
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);
     }
-    for (const Json& r : shown)
-        col->addWidget(_reviewCard(r));
+    guestFeedRows(col, page, shown, [this](const Json& r) { return _reviewCard(r); });
     col->addStretch();
     guestSwapBody(_col, _body, page);
 }

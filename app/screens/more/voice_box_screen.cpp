@@ -405,8 +405,7 @@ void VoiceBoxScreen::rebuild()
     }
     QVBoxLayout* col = nullptr;
     QWidget* page = guestScrollPage(this, col, QStringLiteral("letterList"));
-    for (const Json& l : shown)
-        col->addWidget(_letterCard(l));
+    guestFeedRows(col, page, shown, [this](const Json& l) { return _letterCard(l); });
     col->addStretch();
     guestSwapBody(_col, _body, page);
 }

@@ -3,6 +3,7 @@
 #include "app/screens/operations/ops_widgets.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -221,6 +222,19 @@ QWidget* dlvList(const QList<QWidget*>& cards, const QString& name)
         v->addWidget(c);
     v->addStretch();
     scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget* dlvRowList(Rows rows, std::function<QWidget*(int, const Json&)> card, const QString& name)
+{
+    QScrollArea* scroll = static_cast<QScrollArea*>(dlvList({}, name));
+    auto* v = static_cast<QVBoxLayout*>(scroll->widget()->layout());
+    auto kept = std::make_shared<const Rows>(std::move(rows));
+    // Before the closing stretch: the list takes its place in the page's column.
+    delete v->takeAt(v->count() - 1);
+    pageListAsSeen(scroll, v, int(kept->size()),
+        [kept, card = std::move(card)](int i, QWidget*) { return card(i, (*kept)[std::size_t(i)]); });
+    v->addStretch();
     return scroll;
 }
 

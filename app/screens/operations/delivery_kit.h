@@ -3,6 +3,8 @@
 // The small building blocks the delivery screen's five tabs and sheets share: text,
 // panels, chips, buttons, lists and the payment badge. Colours come from the palette.
 
+#include "app/utils/json.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -75,6 +77,8 @@ QWidget* dlvDivider(QWidget* parent);
 QWidget* dlvEmpty(const QString& message, QWidget* parent);
 // A vertical scrolling list of cards with small gaps.
 QWidget* dlvList(const QList<QWidget*>& cards, const QString& name);
+// The same list with one card per row made by `card(i, row)`, made as it comes into view.
+QWidget* dlvRowList(Rows rows, std::function<QWidget*(int, const Json&)> card, const QString& name);
 
 // A sheet of the screen over `host`'s window, named `name`, in the surface colour with
 // rounded top corners, gone once closed; at most `maxFraction` of the window high.

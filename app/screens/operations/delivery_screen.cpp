@@ -677,10 +677,8 @@ QWidget* DeliveryScreen::_ordersView(bool today)
         col->addWidget(dlvEmpty(message, page), 1);
         return page;
     }
-    QList<QWidget*> cards;
-    for (const Json& o : shown)
-        cards << _orderCard(o);
-    col->addWidget(dlvList(cards, QStringLiteral("orderList")), 1);
+    col->addWidget(
+        dlvRowList(shown, [this](int, const Json& o) { return _orderCard(o); }, QStringLiteral("orderList")), 1);
     return page;
 }
 
@@ -838,11 +836,9 @@ QWidget* DeliveryScreen::_customersTab()
     sum->setObjectName(QStringLiteral("customerSum"));
     bh->addWidget(sum);
     col->addWidget(band);
-    QList<QWidget*> cards;
-    int rank = 0;
-    for (const Json& c : list)
-        cards << _customerCard(++rank, c);
-    col->addWidget(dlvList(cards, QStringLiteral("customerList")), 1);
+    col->addWidget(dlvRowList(list, [this](int at, const Json& c) { return _customerCard(at + 1, c); },
+                       QStringLiteral("customerList")),
+        1);
     return page;
 }
 

@@ -12,6 +12,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -396,8 +397,7 @@ void EquipmentScreen::setSearch(const QString& t)
     const Rows shown = _filtered();
     if (shown.empty())
         _list->addWidget(taskCentredText(app::tr(QStringLiteral("No equipment found")), this));
-    for (const Json& r : shown)
-        _list->addWidget(_card(r));
+    feedRowsAsSeen(enclosingScroll(_list->parentWidget()), _list, shown, [this](const Json& r) { return _card(r); });
     _list->addStretch(1);
 }
 

@@ -16,6 +16,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,7 +191,7 @@ QCoro::Task<> WasteLogScreen::_load()
         const Json rows = co_await query.execute();
         if (!self || generation != self->_generation)
             co_return;
-        self->_entries = rowsOf(rows);
+        self->_entries = rowsOf(rows, &self->_unreadRows);
         self->_branches = branches;
         settleLoad(self.data(), self->_loading, &WasteLogScreen::rebuild);
     } catch (...) {
@@ -322,7 +324,8 @@ void WasteLogScreen::rebuild()
         return;
     }
     QVBoxLayout* c = nullptr;
-    _col->addWidget(taskScrollColumn(this, 24, 10, &c), 1);
+    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &c);
+    _col->addWidget(scroll, 1);
     c->addWidget(_formCard());
     c->addWidget(invLabel(app::tr(QStringLiteral("Recent Entries")), sc.ink, 16, true));
     if (_entries.empty()) {
@@ -335,8 +338,9 @@ void WasteLogScreen::rebuild()
             0, Qt::AlignHCenter);
         c->addWidget(card);
     }
-    for (const Json& e : _entries)
-        c->addWidget(_entryCard(e));
+    if (QWidget* unread = unreadRowsNote(_unreadRows, scroll))
+        c->addWidget(unread);
+    feedRowsAsSeen(scroll, c, _entries, [this](const Json& e) { return _entryCard(e); });
     c->addStretch(1);
 }
 

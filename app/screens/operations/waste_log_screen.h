@@ -97,6 +97,8 @@ private:
     bool _filterFixed = false;
     std::optional<QString> _branch;
     Rows _entries;
+    // How many rows of the last read were not rows and are not shown.
+    int _unreadRows = 0;
     Rows _branches;
     WasteForm _form;
     std::optional<QByteArray> _photo;

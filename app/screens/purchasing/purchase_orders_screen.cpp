@@ -11,6 +11,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -144,7 +145,7 @@ QCoro::Task<> PurchaseOrdersScreen::_load()
                   .execute();
         if (!self || generation != self->_generation)
             co_return;
-        self->_orders = rowsOf(answer);
+        self->_orders = rowsOf(answer, &self->_unreadRows);
         settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
@@ -209,8 +210,9 @@ void PurchaseOrdersScreen::rebuild()
         auto* pv = new QVBoxLayout(page);
         pv->setContentsMargins(14, 6, 14, 90);
         pv->setSpacing(12);
-        for (const Json& o : shown)
-            pv->addWidget(_poCard(o, ar));
+        if (QWidget* unread = unreadRowsNote(_unreadRows, page))
+            pv->addWidget(unread);
+        feedRowsAsSeen(scroll, pv, shown, [this, ar](const Json& o) { return _poCard(o, ar); });
         pv->addStretch();
         scroll->setWidget(page);
         _body = scroll;

@@ -96,6 +96,8 @@ private:
     bool _generating = false;
     QString _statusFilter = QStringLiteral("all");
     Rows _orders;
+    // How many rows of the last read were not rows and are not shown.
+    int _unreadRows = 0;
     QSet<QString> _expanded;
     QSet<QString> _busy;
     quint64 _generation = 0;

@@ -10,6 +10,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -325,14 +327,16 @@ void SuppliersScreen::rebuildList()
         raiseFab();
         return;
     }
-    const colmera::Scheme& sc = colmera::scheme();
     const QDateTime now = platform::clock().nowLocal();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 4, 16, 88);
     col->setSpacing(6);
     QPointer<SuppliersScreen> self(this);
-    for (const Json& r : shown) {
+    _list = purchasingScroll(page, this);
+    auto* scroll = qobject_cast<QScrollArea*>(_list);
+    feedRowsAsSeen(scroll, col, shown, [self, now, page](const Json& r) -> QWidget* {
+        const colmera::Scheme& sc = colmera::scheme();
         const QString status = supplierEffectiveStatus(r);
         const QColor colour = supplierStatusColour(status);
         auto* inner = new QWidget;
@@ -392,10 +396,9 @@ void SuppliersScreen::rebuildList()
         };
         auto* card = new AppCard(inner, o, page);
         card->setObjectName(QStringLiteral("supplierTile"));
-        col->addWidget(card);
-    }
+        return card;
+    });
     col->addStretch();
-    _list = purchasingScroll(page, this);
     _listCol->addWidget(_list, 1);
     raiseFab();
 }
