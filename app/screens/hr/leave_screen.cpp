@@ -146,7 +146,7 @@ private:
                 b->setObjectName(QStringLiteral("match"));
                 b->setFlat(true);
                 b->setCursor(Qt::PointingHandCursor);
-                const QString role = text(e, "role");
+                const QString role = app::tr(text(e, "role"));
                 b->setFixedHeight(30);
                 paintBareButton(b);
                 auto* inner = new QHBoxLayout(b);

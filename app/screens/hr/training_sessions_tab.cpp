@@ -198,7 +198,7 @@ QWidget* TrainingSessionsTab::_card(const TrainingSess& s)
     enrolled->setObjectName(QStringLiteral("enrolled"));
     third->addWidget(enrolled);
     if (s.sessionTime)
-        third->addWidget(sessionsIconText(QStringLiteral("clock"), *s.sessionTime, w));
+        third->addWidget(sessionsIconText(QStringLiteral("clock"), trainingTimeText(*s.sessionTime), w));
     third->addStretch();
     body->addLayout(third);
     row->addLayout(body, 1);
@@ -238,7 +238,7 @@ void TrainingSessionsTab::rebuild()
     body.loading = _loading;
     body.empty = _sessions.isEmpty();
     body.emptyIcon = QStringLiteral("school");
-    body.emptyText = QStringLiteral("No ") + _filter + QStringLiteral(" sessions");
+    body.emptyText = app::tr(QStringLiteral("No ") + _filter + QStringLiteral(" sessions"));
     body.fill = [this](QVBoxLayout* list) {
         for (const TrainingSess& s : _sessions)
             list->addWidget(_card(s));
