@@ -258,7 +258,7 @@ QWidget* SeparationScreen::_emptyState()
             13, QFont::Normal, s.mutedText, w);
     hint->setHAlign(Qt::AlignHCenter);
     col->addWidget(hint);
-    auto* turnover = casesButton(app::tr(QStringLiteral("View Staff Turnover")), colmera::accent, false, w);
+    auto* turnover = casesButton(app::tr(QStringLiteral("View Staff Turnover")), colmera::accentInk(), false, w);
     turnover->setObjectName(QStringLiteral("viewTurnover"));
     QPointer<SeparationScreen> self(this);
     connect(turnover, &QPushButton::clicked, w, [self] {

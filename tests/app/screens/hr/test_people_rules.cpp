@@ -317,9 +317,9 @@ private slots:
         QCOMPARE(app::hrMoney(45600), QStringLiteral("EGP 46k"));
         QCOMPARE(app::hrMoney(950), QStringLiteral("EGP 950"));
         // Arabic writes the thousands as a word, never a Latin "k".
-        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
         const QString arabic = app::hrMoney(45600);
-        app::setAppLanguageSource({});
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
         QVERIFY2(arabic.contains(QStringLiteral("46")) && arabic.contains(QStringLiteral("ألف"))
                 && arabic.contains(QStringLiteral("ج.م")) && !arabic.contains(QLatin1Char('k')),
             qPrintable(arabic));
