@@ -294,11 +294,12 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         texts->setSpacing(1);
         texts->addWidget(peopleText(name, 13, QFont::DemiBold, over ? red : s.ink, rw));
         const double hourly = labourHourlyCost(r);
-        // One left-to-right run, so "/shift" and "/hr" stay beside their amounts in Arabic.
-        texts->addWidget(peopleText(QChar(0x2066) + withCurrency(labourMoney(hourly * 8), QLatin1Char(' '))
+        // Each amount is an isolate of its own, so "/shift" and "/hr" stay beside their
+        // amounts in the line's own direction.
+        texts->addWidget(peopleText(withCurrency(labourMoney(hourly * 8), QLatin1Char(' '))
                 + QLatin1Char('/') + app::tr(QStringLiteral("shift")) + QStringLiteral(" · ")
-                + withCurrency(labourMoney(hourly), QLatin1Char(' ')) + QLatin1Char('/') + app::trFor(u"LabourOptimizerScreen", QStringLiteral("hr"))
-                + QChar(0x2069),
+                + withCurrency(labourMoney(hourly), QLatin1Char(' ')) + QLatin1Char('/')
+                + app::trFor(u"LabourOptimizerScreen", QStringLiteral("hr")),
             11, QFont::Normal, s.mutedText, rw));
         rr->addLayout(texts, 1);
         if (over)

@@ -155,7 +155,8 @@ QWidget* TrainingSessionsTab::_card(const TrainingSess& s)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* date = new QWidget(w);
-    date->setFixedSize(50, 54);
+    date->setFixedWidth(50);
+    date->setMinimumHeight(54); // grows with the day and month lines rather than cutting them
     date->setObjectName(QStringLiteral("dateBlock"));
     date->setAttribute(Qt::WA_StyledBackground);
     hrBandLook(date, colmera::withOpacity(scheduleInk(colmera::accent), 0.12), 10);
