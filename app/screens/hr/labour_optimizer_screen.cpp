@@ -240,7 +240,8 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
     mid->setSpacing(2);
     mid->addWidget(peopleText(app::tr(g.role), 15, QFont::DemiBold, s.ink, w));
     auto* line = peopleText(QString::number(g.heads) + QLatin1Char(' ') + app::tr(QStringLiteral("clocked in"))
-            + QStringLiteral(" · ") + app::tr(QStringLiteral("ideal")) + QStringLiteral(": ") + QString::number(g.ideal)
+            + QStringLiteral(" · ") + app::tr(QStringLiteral("ideal")) + QStringLiteral(": ")
+            + ltrIsolated(QString::number(g.ideal))
             + QStringLiteral(" · ") + app::tr(QStringLiteral("cost")) + QStringLiteral(": ")
             + withCurrency(labourMoney(g.shiftCost), QLatin1Char(' ')),
         12, QFont::Normal, s.mutedText, w);
