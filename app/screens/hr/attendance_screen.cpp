@@ -269,7 +269,7 @@ void AttendanceScreen::rebuild()
     employeePicker->setObjectName(QStringLiteral("employeePicker"));
     employeePicker->setPlaceholderText(app::tr(QStringLiteral("Select employee to clock in")));
     for (const Json& e : _employees)
-        employeePicker->addItem(text(e, "name") + QStringLiteral(" · ") + text(e, "role"), text(e, "id"));
+        employeePicker->addItem(text(e, "name") + QStringLiteral(" · ") + app::tr(text(e, "role")), text(e, "id"));
     employeePicker->setCurrentIndex(_selected ? employeePicker->findData(*_selected) : -1);
     connect(employeePicker, &QComboBox::activated, this, [self, employeePicker](int i) {
         if (self)

@@ -94,6 +94,16 @@ std::optional<Json> contractRow(const ContractDraft& draft)
     return row;
 }
 
+namespace {
+
+// A date button's label: "Start: 2026-01-31"; in Arabic the word's row and the date kept whole.
+QString contractDateLabel(const QString& word, const QDate& date)
+{
+    return app::tr(word) + QStringLiteral(": ") + ltrIsolated(date.toString(Qt::ISODate));
+}
+
+} // namespace
+
 ContractsScreen::ContractsScreen(QWidget* parent)
     : HrCaseScreen(QStringLiteral("ContractsScreen"), parent)
 {
@@ -175,9 +185,9 @@ platform::ui::BottomSheet* ContractsScreen::_addContract()
     const QDateTime opened = platform::clock().nowLocal();
     auto dates = std::make_shared<Dates>(Dates { opened.date(), opened.addSecs(31536000).date() });
     auto* row = new QHBoxLayout;
-    auto* startBtn = new QPushButton(QStringLiteral("Start: ") + dates->start.toString(Qt::ISODate), body);
+    auto* startBtn = new QPushButton(contractDateLabel(QStringLiteral("Start"), dates->start), body);
     startBtn->setObjectName(QStringLiteral("start"));
-    auto* endBtn = new QPushButton(QStringLiteral("End: ") + dates->end.toString(Qt::ISODate), body);
+    auto* endBtn = new QPushButton(contractDateLabel(QStringLiteral("End"), dates->end), body);
     endBtn->setObjectName(QStringLiteral("end"));
     startBtn->setMinimumHeight(40);
     endBtn->setMinimumHeight(40);
@@ -188,21 +198,21 @@ platform::ui::BottomSheet* ContractsScreen::_addContract()
         const QDate last = contractPickerLast(4);
         const std::optional<QDate> d
             = platform::ui::pickDate(sheet, std::min(dates->start, last), QDate(2020, 1, 1), last,
-                QStringLiteral("Start: "), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+                app::tr(QStringLiteral("Start")) + QStringLiteral(": "), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         dates->start = *d;
-        startBtn->setText(QStringLiteral("Start: ") + d->toString(Qt::ISODate));
+        startBtn->setText(contractDateLabel(QStringLiteral("Start"), *d));
     });
     connect(endBtn, &QPushButton::clicked, sheet, [sheet, dates, endBtn] {
         const QDate last = contractPickerLast(9);
         const std::optional<QDate> d
             = platform::ui::pickDate(sheet, std::min(dates->end, last), QDate(2020, 1, 1), last,
-                QStringLiteral("End: "), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+                app::tr(QStringLiteral("End")) + QStringLiteral(": "), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         dates->end = *d;
-        endBtn->setText(QStringLiteral("End: ") + d->toString(Qt::ISODate));
+        endBtn->setText(contractDateLabel(QStringLiteral("End"), *d));
     });
     auto* notes = new QLineEdit(body);
     notes->setObjectName(QStringLiteral("notes"));

@@ -357,9 +357,9 @@ QWidget* EmployeeFullProfileScreen::_header()
     v->addWidget(peopleText(_name, 18, QFont::Bold, colmera::scheme().ink, w));
     v->addWidget(peopleText(app::tr(text(_emp, "role")), 13, QFont::Normal, colmera::scheme().mutedText, w));
     const double base = num(_emp, "salary");
-    auto* pay = peopleText(app::tr(QStringLiteral("Base")) + QStringLiteral(": ") + withCurrency(profileWhole(base), QLatin1Char(' '))
+    auto* pay = peopleText(app::tr(QStringLiteral("Base")) + QStringLiteral(": ") + withCurrency(fmtNum(base), QLatin1Char(' '))
             + QStringLiteral(" + ") + app::tr(QStringLiteral("Allowances")) + QStringLiteral(": ")
-            + withCurrency(profileWhole(allowancesTotal(_allowances)), QLatin1Char(' ')),
+            + withCurrency(fmtNum(allowancesTotal(_allowances)), QLatin1Char(' ')),
         12, QFont::DemiBold, colmera::accentInk(), w);
     pay->setObjectName(QStringLiteral("payLine"));
     v->addWidget(pay);
@@ -419,12 +419,11 @@ QWidget* EmployeeFullProfileScreen::_infoTab()
                                                                : QStringLiteral("Inactive")),
                 w) },
         w));
-    const QString cur = profileCurrency(appIsArabic()) + QLatin1Char(' ');
     const double base = num(_emp, "salary"), allow = allowancesTotal(_allowances);
     v->addWidget(profileInfoCard(QStringLiteral("Payroll Summary"),
-        { profileRow(QStringLiteral("Base Salary"), cur + profileWhole(base), w),
-            profileRow(QStringLiteral("Total Allowances"), cur + profileWhole(allow), w),
-            profileRow(QStringLiteral("Gross"), cur + profileWhole(base + allow), w) },
+        { profileRow(QStringLiteral("Base Salary"), fmtEgp(base), w),
+            profileRow(QStringLiteral("Total Allowances"), fmtEgp(allow), w),
+            profileRow(QStringLiteral("Gross"), fmtEgp(base + allow), w) },
         w));
     return w;
 }
@@ -447,7 +446,7 @@ QWidget* EmployeeFullProfileScreen::_documentsTab()
         auto* tile = new QWidget;
         auto* v = new QVBoxLayout(tile);
         v->setSpacing(4);
-        v->addWidget(peopleText((first ? QStringLiteral("✓ ") : QStringLiteral("⇪ ")) + type, 13,
+        v->addWidget(peopleText((first ? QStringLiteral("✓ ") : QStringLiteral("⇪ ")) + app::tr(type), 13,
             QFont::DemiBold, first ? colmera::success : colmera::mutedText, tile));
         auto* row = new QHBoxLayout;
         if (first && !text(*first, "doc_path").isEmpty()) {
@@ -461,7 +460,7 @@ QWidget* EmployeeFullProfileScreen::_documentsTab()
             });
             row->addWidget(view);
         }
-        auto* up = new QPushButton(first ? QStringLiteral("Replace") : QStringLiteral("Upload"), tile);
+        auto* up = new QPushButton(app::tr(first ? QStringLiteral("Replace") : QStringLiteral("Upload")), tile);
         up->setObjectName(QStringLiteral("upload:") + type);
         connect(up, &QPushButton::clicked, this, [self, type] {
             if (self)
@@ -515,7 +514,6 @@ QWidget* EmployeeFullProfileScreen::_allowancesTab()
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    const QString cur = profileCurrency(appIsArabic()) + QLatin1Char(' ');
     if (!_allowances.empty()) {
         auto* bar = new QWidget(w);
         hrRoundedFill(bar, colmera::ink);
@@ -524,7 +522,7 @@ QWidget* EmployeeFullProfileScreen::_allowancesTab()
             app::tr(QStringLiteral("Total Monthly Allowances")), 13, QFont::DemiBold, colmera::white, bar));
         h->addStretch();
         h->addWidget(peopleText(
-            cur + profileWhole(allowancesTotal(_allowances)), 15, QFont::Bold, colmera::white, bar));
+            fmtEgp(allowancesTotal(_allowances)), 15, QFont::Bold, colmera::white, bar));
         v->addWidget(bar);
     }
     for (const Json& a : _allowances) {
@@ -532,7 +530,7 @@ QWidget* EmployeeFullProfileScreen::_allowancesTab()
         auto* h = new QHBoxLayout(c);
         h->addWidget(peopleText(text(a, "allowance_type"), 13, QFont::DemiBold, colmera::scheme().ink, c));
         h->addStretch();
-        h->addWidget(peopleText(cur + profileWhole(num(a, "amount")), 13, QFont::Bold, colmera::accent, c));
+        h->addWidget(peopleText(fmtEgp(num(a, "amount")), 13, QFont::Bold, colmera::accent, c));
         QWidget* card = peopleCard(c, w);
         card->setObjectName(QStringLiteral("allowanceCard"));
         v->addWidget(card);

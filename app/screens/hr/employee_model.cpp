@@ -1,6 +1,7 @@
 #include "app/screens/hr/employee_model.h"
 
 #include "app/utils/date_helpers.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/documents/export_files.h"
 
@@ -601,17 +602,9 @@ HrFigures hrFigures(const Rows& employees, const Json& onShift, const Rows& leav
     return f;
 }
 
-QString hrMoney(double value, bool arabic)
+QString hrMoney(double value)
 {
-    const QString word = profileCurrency(arabic);
-    const double a = std::fabs(value);
-    if (a >= 1000000)
-        return word + QLatin1Char(' ') + QString::number(roundHalfAway(value / 1000000, 1), 'f', 1)
-            + QLatin1Char('M');
-    if (a >= 1000)
-        return word + QLatin1Char(' ') + wholeText(roundHalfAway(value / 1000))
-            + QLatin1Char('k');
-    return word + QLatin1Char(' ') + QLocale(QLocale::English).toString(wholeNumber(roundHalfAway(value)).value_or(0));
+    return fmtEgpCompact(value);
 }
 
 int hrRatioTone(int onShift, int headcount)

@@ -195,7 +195,7 @@ struct HrFigures {
 HrFigures hrFigures(const Rows& employees, const Json& onShift, const Rows& leave, const Rows& advances,
     const Rows& contracts, const Rows& ratings, const Json& gaps);
 // The hub's money text: "EGP 1.2M", "EGP 46k", "EGP 950".
-QString hrMoney(double value, bool arabic);
+QString hrMoney(double value);
 // The colour step of a branch card's on-shift ratio: 2 green, 1 amber, 0 red.
 int hrRatioTone(int onShift, int headcount);
 

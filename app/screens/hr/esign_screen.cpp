@@ -521,8 +521,8 @@ platform::ui::BottomSheet* EsignScreen::_addDocument()
     }
     chips->addStretch();
     col->addLayout(chips);
-    QLineEdit* title = peopleField(QStringLiteral("Title"), {}, body, col);
-    QLineEdit* path = peopleField(QStringLiteral("File path / reference (optional)"), {}, body, col);
+    QLineEdit* title = peopleField(app::tr(QStringLiteral("Title")), {}, body, col);
+    QLineEdit* path = peopleField(app::tr(QStringLiteral("File path / reference (optional)")), {}, body, col);
     auto* save = casesButton(app::tr(QStringLiteral("Save")), colmera::accent, true, body);
     save->setObjectName(QStringLiteral("saveDocument"));
     save->setMinimumHeight(48);

@@ -181,24 +181,25 @@ QDialog* HolidaysScreen::_add()
         const int year = cairoBusinessDateOf(platform::clock().nowUtc()).year();
         const std::optional<QDate> d = platform::ui::pickDate(dialog, *date,
             QDate(std::min(2020, year - 5), 1, 1), QDate(year + 6, 1, 1), app::tr(QStringLiteral("Date")),
-            QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+            app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         *date = *d;
-        dateBtn->setText(d->toString(Qt::ISODate));
+        dateBtn->setText(ltrIsolated(d->toString(Qt::ISODate)));
     });
     col->addWidget(peopleText(
         app::tr(QStringLiteral("Type")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
     auto* type = new QComboBox(dialog);
     type->setObjectName(QStringLiteral("holidayType"));
-    type->addItems({ QStringLiteral("public"), QStringLiteral("company"), QStringLiteral("optional") });
+    for (const QString& t : { QStringLiteral("public"), QStringLiteral("company"), QStringLiteral("optional") })
+        type->addItem(appIsArabic() ? statusText(t) : t, t); // stored as the English key
     col->addWidget(type);
     QPushButton* save = hrDialogSaveRow(dialog, col);
     QPointer<HolidaysScreen> self(this);
     QPointer<QDialog> guard(dialog);
     connect(save, &QPushButton::clicked, dialog, [self, guard, name, date, type] {
         if (self && guard)
-            self->_save(name->text(), *date, type->currentText(), guard);
+            self->_save(name->text(), *date, type->currentData().toString(), guard);
     });
     dialog->open();
     return dialog;

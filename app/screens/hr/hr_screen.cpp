@@ -242,7 +242,6 @@ void HrScreen::rebuild()
         _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading HR data...")), this), 1);
         return;
     }
-    const bool arabic = appIsArabic();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 12, 16, 16);
@@ -278,7 +277,7 @@ void HrScreen::rebuild()
             go("LeaveScreen") },
         { QString::number(_f.advancesPending), "Advances", _f.advancesPending ? colmera::accentInk() : muted,
             go("SalaryAdvancesScreen") },
-        { hrMoney(_f.payroll, arabic), "Payroll / mo", colmera::scheme().ink, go("PayrollScreen") },
+        { hrMoney(_f.payroll), "Payroll / mo", colmera::scheme().ink, go("PayrollScreen") },
         { _f.avgRating > 0 ? QString::number(roundHalfAway(_f.avgRating, 1), 'f', 1) : QStringLiteral("—"),
             "Avg Rating", colmera::warning, go("PerformanceScreen") },
     };
@@ -299,8 +298,8 @@ void HrScreen::rebuild()
         if (!_f.leavePreview.empty()) {
             sub = text(_f.leavePreview.front(), "name");
             if (_f.leavePending >= 2)
-                sub += QStringLiteral(" +") + QString::number(_f.leavePending - 1) + QLatin1Char(' ')
-                    + app::tr(QStringLiteral("more"));
+                sub += QLatin1Char(' ') + ltrIsolated(QStringLiteral("+") + QString::number(_f.leavePending - 1))
+                    + QLatin1Char(' ') + app::tr(QStringLiteral("more"));
         }
         cards.append({ QStringLiteral("MEDIUM"),
             fmtCount(_f.leavePending, QStringLiteral("leave request(s) to approve")), sub,
@@ -309,12 +308,11 @@ void HrScreen::rebuild()
     if (_f.advancesPending > 0)
         cards.append({ QStringLiteral("MEDIUM"),
             fmtCount(_f.advancesPending, QStringLiteral("salary advance(s) pending")),
-            app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + hrMoney(_f.advancesTotal, arabic), QStringLiteral("Review"),
+            app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + hrMoney(_f.advancesTotal), QStringLiteral("Review"),
             go("SalaryAdvancesScreen") });
     if (_f.contractsExpiring > 0)
         cards.append({ QStringLiteral("HIGH"),
-            QString::number(_f.contractsExpiring) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("contract(s) expiring in 30 days")),
+            fmtCount(_f.contractsExpiring, QStringLiteral("contract(s) expiring in 30 days")),
             _f.contractPreview.empty()
                 ? QString()
                 : text(_f.contractPreview.front(), "name") + QStringLiteral(" + ") + app::tr(QStringLiteral("others")),
@@ -324,8 +322,8 @@ void HrScreen::rebuild()
         QString sub = text(first, "name") + QStringLiteral(" — ") + app::tr(QStringLiteral("last seen"))
             + QLatin1Char(' ') + fmtTimeAgo(qint64(num(first, "days_since")) * 86400);
         if (_f.gaps.size() >= 2)
-            sub += QStringLiteral(" +") + QString::number(_f.gaps.size() - 1) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("more"));
+            sub += QLatin1Char(' ') + ltrIsolated(QStringLiteral("+") + QString::number(_f.gaps.size() - 1))
+                + QLatin1Char(' ') + app::tr(QStringLiteral("more"));
         cards.append({ QStringLiteral("HIGH"),
             fmtCount(_f.gaps.size(), QStringLiteral("staff stopped showing up")),
             sub, QStringLiteral("Review"), [self] {

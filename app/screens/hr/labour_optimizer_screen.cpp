@@ -77,7 +77,7 @@ double labourHourlyCost(const Json& row)
 
 QString labourMoney(double v)
 {
-    return QString::number(roundHalfAway(v), 'f', 0);
+    return fmtNum(v);
 }
 
 std::vector<LabourRole> labourByRole(const Rows& rows)
@@ -195,7 +195,8 @@ void LabourOptimizerScreen::_showBranchPicker()
     QPointer<LabourOptimizerScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     auto add = [&](const std::optional<QString>& id, const QString& name, const QString& shown) {
-        auto* b = new QPushButton(shown, content);
+        // A stored name's "&" is a letter, not a keyboard mark.
+        auto* b = new QPushButton(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")), content);
         b->setFlat(true);
         b->setMinimumHeight(40);
         b->setCursor(Qt::PointingHandCursor);
@@ -239,7 +240,8 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
     mid->setSpacing(2);
     mid->addWidget(peopleText(app::tr(g.role), 15, QFont::DemiBold, s.ink, w));
     auto* line = peopleText(QString::number(g.heads) + QLatin1Char(' ') + app::tr(QStringLiteral("clocked in"))
-            + QStringLiteral(" · ") + app::tr(QStringLiteral("ideal")) + QStringLiteral(": ") + QString::number(g.ideal)
+            + QStringLiteral(" · ") + app::tr(QStringLiteral("ideal")) + QStringLiteral(": ")
+            + ltrIsolated(QString::number(g.ideal))
             + QStringLiteral(" · ") + app::tr(QStringLiteral("cost")) + QStringLiteral(": ")
             + withCurrency(labourMoney(g.shiftCost), QLatin1Char(' ')),
         12, QFont::Normal, s.mutedText, w);
@@ -250,7 +252,7 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         auto* badges = new QVBoxLayout;
         badges->setSpacing(2);
         QLabel* over
-            = schedulePill(QStringLiteral("+") + QString::number(g.excess) + QLatin1Char(' ') + app::tr(QStringLiteral("over")), red, w);
+            = schedulePill(ltrIsolated(QStringLiteral("+") + QString::number(g.excess)) + QLatin1Char(' ') + app::tr(QStringLiteral("over")), red, w);
         over->setObjectName(QStringLiteral("overBadge"));
         badges->addWidget(over, 0, Qt::AlignRight);
         auto* save
@@ -293,11 +295,12 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         texts->setSpacing(1);
         texts->addWidget(peopleText(name, 13, QFont::DemiBold, over ? red : s.ink, rw));
         const double hourly = labourHourlyCost(r);
-        // One left-to-right run, so "/shift" and "/hr" stay beside their amounts in Arabic.
-        texts->addWidget(peopleText(QChar(0x2066) + withCurrency(labourMoney(hourly * 8), QLatin1Char(' '))
+        // Each amount is an isolate of its own, so "/shift" and "/hr" stay beside their
+        // amounts in the line's own direction.
+        texts->addWidget(peopleText(withCurrency(labourMoney(hourly * 8), QLatin1Char(' '))
                 + QLatin1Char('/') + app::tr(QStringLiteral("shift")) + QStringLiteral(" · ")
-                + withCurrency(labourMoney(hourly), QLatin1Char(' ')) + QLatin1Char('/') + app::trFor(u"LabourOptimizerScreen", QStringLiteral("hr"))
-                + QChar(0x2069),
+                + withCurrency(labourMoney(hourly), QLatin1Char(' ')) + QLatin1Char('/')
+                + app::trFor(u"LabourOptimizerScreen", QStringLiteral("hr")),
             11, QFont::Normal, s.mutedText, rw));
         rr->addLayout(texts, 1);
         if (over)
@@ -327,7 +330,7 @@ void LabourOptimizerScreen::rebuild()
     auto* banner = new QWidget(body);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    hrBandLook(banner, day.overstaffed ? colmera::ink : colmera::success, 14);
+    hrBandLook(banner, day.overstaffed ? colmera::ink : colmera::auroraGreen, 14);
     auto* br = new QHBoxLayout(banner);
     br->setContentsMargins(14, 12, 14, 12);
     br->setSpacing(12);
@@ -353,7 +356,7 @@ void LabourOptimizerScreen::rebuild()
     auto* cost = new QVBoxLayout;
     cost->setSpacing(0);
     auto* total = peopleText(
-        egp() + QLatin1Char(' ') + labourMoney(day.totalShiftCost), 17, QFont::Bold, Qt::white, banner);
+        withCurrency(labourMoney(day.totalShiftCost), QLatin1Char(' ')), 17, QFont::Bold, Qt::white, banner);
     total->setObjectName(QStringLiteral("labourCost"));
     total->setHAlign(Qt::AlignRight);
     cost->addWidget(total);
@@ -382,7 +385,7 @@ void LabourOptimizerScreen::rebuild()
         const QDateTime now = platform::clock().nowLocal();
         const std::optional<QDate> d
             = platform::ui::pickDate(self, now.date(), QDate(2024, 1, 1), now.addDays(30).date(),
-                app::tr(QStringLiteral("Date")), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+                app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (d && self)
             self->selectDate(d->toString(Qt::ISODate));
     });

@@ -147,15 +147,20 @@ private:
                 b->setObjectName(QStringLiteral("match"));
                 b->setFlat(true);
                 b->setCursor(Qt::PointingHandCursor);
-                const QString role = text(e, "role");
+                const QString role = app::tr(text(e, "role"));
                 b->setFixedHeight(30);
                 paintBareButton(b);
                 auto* inner = new QHBoxLayout(b);
                 inner->setContentsMargins(8, 0, 8, 0);
-                auto* label = new QLabel(role.isEmpty() ? name : name + QStringLiteral("  ·  ") + role, b);
+                // A right-to-left mark first keeps the name before the role in Arabic.
+                const QString mark = b->layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString();
+                auto* label = new QLabel(mark + (role.isEmpty() ? name : name + QStringLiteral("  ·  ") + role), b);
                 label->setTextFormat(Qt::PlainText);
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
-                label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+                // A name in Latin letters would turn a leading alignment left in Arabic: the
+                // side follows the layout, not the text.
+                label->setAlignment((b->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                    | Qt::AlignAbsolute | Qt::AlignVCenter);
                 hrLinkLook(label, colmera::scheme().ink, 600);
                 inner->addWidget(label);
                 const QString id = text(e, "id");

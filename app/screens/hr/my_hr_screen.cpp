@@ -540,7 +540,8 @@ platform::ui::BottomSheet* MyHrScreen::_requestLeave()
     auto* type = new QComboBox(body);
     type->setObjectName(QStringLiteral("leaveType"));
     type->setMinimumHeight(36);
-    type->addItems(kLeaveTypes());
+    for (const QString& t : kLeaveTypes())
+        type->addItem(app::tr(t), t); // the type is stored in English
     col->addWidget(type);
     struct Range {
         QDate from, to;
@@ -549,10 +550,10 @@ platform::ui::BottomSheet* MyHrScreen::_requestLeave()
     auto range = std::make_shared<Range>(Range { today, today });
     auto* dates = new QHBoxLayout;
     auto* fromBtn = new QPushButton(
-        app::tr(QStringLiteral("From")) + QStringLiteral(": ") + today.toString(Qt::ISODate), body);
+        app::tr(QStringLiteral("From")) + QStringLiteral(": ") + ltrIsolated(today.toString(Qt::ISODate)), body);
     fromBtn->setObjectName(QStringLiteral("from"));
     auto* toBtn = new QPushButton(
-        app::tr(QStringLiteral("To")) + QStringLiteral(": ") + today.toString(Qt::ISODate), body);
+        app::tr(QStringLiteral("To")) + QStringLiteral(": ") + ltrIsolated(today.toString(Qt::ISODate)), body);
     toBtn->setObjectName(QStringLiteral("to"));
     dates->addWidget(fromBtn, 1);
     dates->addWidget(toBtn, 1);
@@ -562,14 +563,14 @@ platform::ui::BottomSheet* MyHrScreen::_requestLeave()
         QDate& d = from ? range->from : range->to;
         const std::optional<QDate> picked = platform::ui::pickDate(sheet, d, now.addYears(-1),
             now.addYears(1), app::tr(from ? QStringLiteral("From") : QStringLiteral("To")),
-            QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+            app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (!picked)
             return;
         d = *picked;
         if (range->to < range->from)
             range->to = range->from;
         btn->setText(app::tr(from ? QStringLiteral("From") : QStringLiteral("To")) + QStringLiteral(": ")
-            + picked->toString(Qt::ISODate));
+            + ltrIsolated(picked->toString(Qt::ISODate)));
     };
     connect(fromBtn, &QPushButton::clicked, sheet, [pick, fromBtn] { pick(fromBtn, true); });
     connect(toBtn, &QPushButton::clicked, sheet, [pick, toBtn] { pick(toBtn, false); });
@@ -586,7 +587,7 @@ platform::ui::BottomSheet* MyHrScreen::_requestLeave()
             return;
         LeaveDraft d;
         d.employeeId = employeeId;
-        d.leaveType = type->currentText();
+        d.leaveType = type->currentData().toString();
         d.from = range->from;
         d.to = range->to;
         d.daysText = QString::number(leaveDayCount(range->from, range->to));

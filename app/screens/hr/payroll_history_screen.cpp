@@ -140,12 +140,12 @@ QString payrollHistoryLetter(const QString& key)
 
 QString payrollHistoryFmt(double value)
 {
-    const QString word = egp() + QLatin1Char(' ');
+    // Arabic writes the scale as a word ("47 ألف ج.م"), English its letter ("EGP 47K").
     if (value >= 1000000)
-        return word + QString::number(roundHalfAway(value / 1000000, 2), 'f', 2) + QLatin1Char('M');
+        return withCurrencyScaled(QString::number(roundHalfAway(value / 1000000, 2), 'f', 2), QLatin1Char('M'));
     if (value >= 1000)
-        return word + QString::number(roundHalfAway(value / 1000), 'f', 0) + QLatin1Char('K');
-    return word + QString::number(roundHalfAway(value), 'f', 0);
+        return withCurrencyScaled(QString::number(roundHalfAway(value / 1000), 'f', 0), QLatin1Char('K'));
+    return withCurrency(QString::number(roundHalfAway(value), 'f', 0), QLatin1Char(' '));
 }
 
 QString payrollHistoryRate(double gross, double net)

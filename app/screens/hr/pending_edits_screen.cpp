@@ -61,8 +61,9 @@ QString pendingEditsShow(const Json& value)
 
 QString pendingEditsChangeLine(const std::string& fieldName, const Json& change)
 {
-    return app::tr(platform::fromUtf8(fieldName)) + QStringLiteral("  ") + pendingEditsShow(field(change, "old"))
-        + QStringLiteral("  →  ") + pendingEditsShow(field(change, "new"));
+    // A value that is a word of the tables (a job title) reads in the interface language.
+    return app::tr(platform::fromUtf8(fieldName)) + QStringLiteral("  ") + app::tr(pendingEditsShow(field(change, "old")))
+        + QStringLiteral("  →  ") + app::tr(pendingEditsShow(field(change, "new")));
 }
 
 QString pendingEditsStatus(const Json& row)

@@ -144,7 +144,7 @@ platform::ui::BottomSheet* peopleSheet(
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    col->addWidget(peopleText(title, 18, QFont::Bold, colmera::ink, body));
+    col->addWidget(peopleText(title, 18, QFont::Bold, colmera::scheme().ink, body));
     sheet->setContent(body);
     *column = col;
     return sheet;

@@ -149,7 +149,7 @@ QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QC
     const QColor c = colmera::fillUnderWhite(color.isValid() ? color : colmera::accent);
     hrFilledButtonLook(b, c, 10,
         QStringLiteral("padding:0 14px;min-height:34px;max-height:34px;font-weight:700;"),
-        colmera::withOpacity(c, 0.4));
+        colmera::fillUnderWhite(colmera::mutedText)); // white stays readable on a disabled button
     return b;
 }
 

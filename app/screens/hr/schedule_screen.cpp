@@ -305,7 +305,7 @@ platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QS
     connect(dateBox, &QPushButton::clicked, sheet, [sheet, chosen, dateBox] {
         const QDate now = platform::clock().nowLocal().date();
         const std::optional<QDate> d = platform::ui::pickDate(sheet, *chosen, now.addDays(-30),
-            now.addDays(60), app::tr(QStringLiteral("Schedule Shift")), QStringLiteral("OK"),
+            now.addDays(60), app::tr(QStringLiteral("Schedule Shift")), app::tr(QStringLiteral("OK")),
             app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;

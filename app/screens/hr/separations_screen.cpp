@@ -258,7 +258,7 @@ QWidget* SeparationScreen::_emptyState()
             13, QFont::Normal, s.mutedText, w);
     hint->setHAlign(Qt::AlignHCenter);
     col->addWidget(hint);
-    auto* turnover = casesButton(app::tr(QStringLiteral("View Staff Turnover")), colmera::accent, false, w);
+    auto* turnover = casesButton(app::tr(QStringLiteral("View Staff Turnover")), colmera::accentInk(), false, w);
     turnover->setObjectName(QStringLiteral("viewTurnover"));
     QPointer<SeparationScreen> self(this);
     connect(turnover, &QPushButton::clicked, w, [self] {
@@ -344,7 +344,8 @@ platform::ui::BottomSheet* SeparationScreen::_newRequest()
     auto* reason = new QComboBox(body);
     reason->setObjectName(QStringLiteral("reason"));
     reason->setMinimumHeight(36);
-    reason->addItems(kSeparationReasons());
+    for (const QString& r : kSeparationReasons())
+        reason->addItem(app::tr(r), r); // the reason is stored in English
     col->addWidget(reason);
     col->addWidget(
         peopleText(app::tr(QStringLiteral("Last Working Day")), 12, QFont::DemiBold, s.mutedText, body));
@@ -360,7 +361,7 @@ platform::ui::BottomSheet* SeparationScreen::_newRequest()
         const QDate last(year + 4, 1, 1);
         const QDate initial = day->value_or(std::min(today, last));
         const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, QDate(2020, 1, 1), last,
-            app::tr(QStringLiteral("Last Working Day")), QStringLiteral("OK"),
+            app::tr(QStringLiteral("Last Working Day")), app::tr(QStringLiteral("OK")),
             app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
@@ -383,7 +384,7 @@ platform::ui::BottomSheet* SeparationScreen::_newRequest()
             return;
         SeparationDraft d;
         d.employeeId = casesPickedId(picker);
-        d.reason = reason->currentText();
+        d.reason = reason->currentData().toString();
         d.lastWorkingDay = *day;
         d.notes = notes->toPlainText();
         self->_submit(d, guard);

@@ -243,6 +243,7 @@ void ShiftsScreen::rebuild()
             auto* n = peopleText(
                 name.isEmpty() ? app::tr(QStringLiteral("Unknown")) : name, 12, QFont::DemiBold, s.ink, row);
             n->setMaxLines(1);
+            n->setToolTip(n->text()); // the whole name where a narrow day cuts it
             rl->addWidget(n, 1);
             rl->addWidget(peopleText(app::tr(type), 11, QFont::Bold, c, row));
             cc->addWidget(row);

@@ -365,7 +365,7 @@ TrainingAddSessionDialog::TrainingAddSessionDialog(
             return;
         const QDate today = platform::clock().nowLocal().date();
         const std::optional<QDate> d = platform::ui::pickDate(self, self->_date, today, today.addDays(730),
-            app::tr(QStringLiteral("Session Date")), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+            app::tr(QStringLiteral("Session Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (d && self)
             self->setDate(*d);
     });
@@ -576,7 +576,8 @@ void TrainingSessionSheet::rebuild()
     if (_session.branchName)
         where << *_session.branchName;
     if (_session.trainerName)
-        where << QStringLiteral("Trainer: ") + *_session.trainerName;
+        where << (appIsArabic() ? app::tr(QStringLiteral("Trainer")) + QStringLiteral(": ") : QStringLiteral("Trainer: "))
+                + *_session.trainerName;
     if (!where.isEmpty())
         col->addWidget(
             peopleText(where.join(QStringLiteral(" · ")), 12, QFont::Normal, s.mutedText, content));
@@ -601,7 +602,7 @@ void TrainingSessionSheet::rebuild()
     }
     auto* bar = new QHBoxLayout;
     auto* count = peopleText(
-        QString::number(_enrolments.size()) + QStringLiteral(" Enrolled"), 14, QFont::Bold, s.ink, content);
+        fmtCount(_enrolments.size(), QStringLiteral("Enrolled")), 14, QFont::Bold, s.ink, content);
     count->setObjectName(QStringLiteral("enrolledCount"));
     bar->addWidget(count, 1, Qt::AlignVCenter);
     if (_canManage) {
@@ -623,7 +624,7 @@ void TrainingSessionSheet::rebuild()
         col->addWidget(new LoadingWidget({}, content), 1);
     } else if (_enrolments.isEmpty()) {
         col->addWidget(trainingEmptyState(
-                           QStringLiteral("people"), QStringLiteral("No enrollments — tap Enroll"), content),
+                           QStringLiteral("people"), app::tr(QStringLiteral("No enrollments — tap Enroll")), content),
             1);
     } else {
         auto* host = new QWidget;
@@ -646,7 +647,7 @@ void TrainingSessionSheet::rebuild()
             texts->setSpacing(1);
             texts->addWidget(peopleText(e.name, 14, QFont::DemiBold, s.ink, row));
             if (e.department)
-                texts->addWidget(peopleText(*e.department, 11, QFont::Normal, s.mutedText, row));
+                texts->addWidget(peopleText(app::tr(*e.department), 11, QFont::Normal, s.mutedText, row));
             r->addLayout(texts, 1);
             const QColor c = scheduleInk(trainingOutcomeColor(e.status));
             if (_canManage) {
@@ -758,9 +759,10 @@ void TrainingEnrollDialog::setSearch(const QString& text)
 
 void TrainingEnrollDialog::refreshCounts()
 {
-    _count->setText(QString::number(_selected.size()) + QStringLiteral(" selected"));
+    _count->setText(fmtCount(_selected.size(), QStringLiteral("selected")));
     if (!_saving)
-        _enrollButton->setText(QStringLiteral("Enroll ") + QString::number(_selected.size()));
+        _enrollButton->setText(appIsArabic() ? app::tr(QStringLiteral("Enroll")) + QLatin1Char(' ') + ltrIsolated(QString::number(_selected.size()))
+                                             : QStringLiteral("Enroll ") + QString::number(_selected.size()));
     _enrollButton->setEnabled(!_saving && !_selected.isEmpty());
 }
 
@@ -776,7 +778,7 @@ void TrainingEnrollDialog::rebuildList()
         const QString id = text(e, "id");
         QString label = text(e, "name");
         if (const QString dept = text(e, "department"); !dept.isEmpty())
-            label += QLatin1Char('\n') + dept;
+            label += QLatin1Char('\n') + app::tr(dept);
         auto* box = new QCheckBox(label);
         box->setObjectName(QStringLiteral("employee_") + id);
         box->setChecked(_selected.contains(id));

@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/status_chip.h"
@@ -137,6 +138,15 @@ QString trainingReal(double v)
 
 QString trainingProgMeta(const TrainingProg& p)
 {
+    if (appIsArabic()) {
+        // The English line's short units read as words in Arabic: "1.5 س · كل 12 شهرًا".
+        QString s = app::tr(trainingCategoryLabel(p.category)) + QStringLiteral(" · ")
+            + ltrIsolated(trainingReal(p.durationHours)) + QLatin1Char(' ') + app::tr(QStringLiteral("h"));
+        if (p.recurrenceMonths)
+            s += QStringLiteral(" · ") + app::tr(QStringLiteral("Every")) + QLatin1Char(' ')
+                + fmtCount(*p.recurrenceMonths, QStringLiteral("months"));
+        return s;
+    }
     QString s = trainingCategoryLabel(p.category) + QStringLiteral(" · ") + trainingReal(p.durationHours)
         + QStringLiteral("h");
     if (p.recurrenceMonths)
@@ -221,7 +231,7 @@ QColor trainingOutcomeColor(const QString& status)
 QString trainingOutcomeText(const QString& status)
 {
     QString s = status;
-    return s.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return trFor(u"TrainingScreen", s.replace(QLatin1Char('_'), QLatin1Char(' ')));
 }
 
 bool trainingOutcomeStampsCompletion(const QString& status)
@@ -292,6 +302,17 @@ std::map<QString, QSet<QString>> trainingPassMap(const Rows& rows)
 QString trainingColumnHead(const QString& name)
 {
     return name.size() <= 8 ? name : name.left(7) + QStringLiteral("…");
+}
+
+QString trainingTimeText(const QString& stored)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QString& pattern : { QStringLiteral("h:mm AP"), QStringLiteral("h:mmAP"), QStringLiteral("H:mm") }) {
+        const QTime t = english.toTime(stored.trimmed().toUpper(), pattern);
+        if (t.isValid())
+            return appIsArabic() ? fmtClockTime(t) : stored;
+    }
+    return stored;
 }
 
 QString trainingInvitationText(const QString& programName, const QDate& date,

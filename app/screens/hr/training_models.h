@@ -112,6 +112,9 @@ QString trainingColumnHead(const QString& name);
 
 // The English invitation: "You are enrolled in X training. on Tue 3 Mar at 10:00 AM.
 // Location: room. Please attend."
+// A session's time of day as typed ("10:00 AM"): as stored in English; in Arabic, when it
+// reads as a clock time, the Arabic clock form; anything else as stored.
+QString trainingTimeText(const QString& stored);
 QString trainingInvitationText(const QString& programName, const QDate& date,
     const std::optional<QString>& time, const std::optional<QString>& location);
 // The phones to text, as stored: rows' `phone` that are not blank once trimmed.

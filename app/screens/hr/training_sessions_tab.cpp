@@ -155,7 +155,8 @@ QWidget* TrainingSessionsTab::_card(const TrainingSess& s)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* date = new QWidget(w);
-    date->setFixedSize(50, 54);
+    date->setFixedWidth(50);
+    date->setMinimumHeight(54); // grows with the day and month lines rather than cutting them
     date->setObjectName(QStringLiteral("dateBlock"));
     date->setAttribute(Qt::WA_StyledBackground);
     hrBandLook(date, colmera::withOpacity(scheduleInk(colmera::accent), 0.12), 10);
@@ -198,7 +199,7 @@ QWidget* TrainingSessionsTab::_card(const TrainingSess& s)
     enrolled->setObjectName(QStringLiteral("enrolled"));
     third->addWidget(enrolled);
     if (s.sessionTime)
-        third->addWidget(sessionsIconText(QStringLiteral("clock"), *s.sessionTime, w));
+        third->addWidget(sessionsIconText(QStringLiteral("clock"), trainingTimeText(*s.sessionTime), w));
     third->addStretch();
     body->addLayout(third);
     row->addLayout(body, 1);
@@ -238,7 +239,7 @@ void TrainingSessionsTab::rebuild()
     body.loading = _loading;
     body.empty = _sessions.isEmpty();
     body.emptyIcon = QStringLiteral("school");
-    body.emptyText = QStringLiteral("No ") + _filter + QStringLiteral(" sessions");
+    body.emptyText = app::tr(QStringLiteral("No ") + _filter + QStringLiteral(" sessions"));
     body.fill = [this](QVBoxLayout* list) {
         for (const TrainingSess& s : _sessions)
             list->addWidget(_card(s));

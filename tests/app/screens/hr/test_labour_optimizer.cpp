@@ -62,7 +62,7 @@ private slots:
         const app::LabourDay day = app::labourDayOf(roles);
         QVERIFY(day.overstaffed);
         QCOMPARE(app::labourMoney(day.totalSavings), QStringLiteral("400"));
-        QCOMPARE(app::labourMoney(day.totalShiftCost), QStringLiteral("1000"));
+        QCOMPARE(app::labourMoney(day.totalShiftCost), QStringLiteral("1,000"));
     }
 
     // Roles outside the table (other letter case and the "Other" group included) are never over.

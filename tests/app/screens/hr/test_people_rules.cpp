@@ -5,6 +5,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_models.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 #include "tests/support/test_registry.h"
@@ -312,9 +313,16 @@ private slots:
             app::hrFigures(employees, Json::parse(R"({"on_shift_ids":"1"})"), {}, {}, {}, {}, Json::array()));
         // Not a map counts as an empty one.
         QCOMPARE(app::hrFigures(employees, Json::array(), {}, {}, {}, {}, Json::array()).onShiftNow, 0);
-        QCOMPARE(app::hrMoney(1234567, false), QStringLiteral("EGP 1.2M"));
-        QCOMPARE(app::hrMoney(45600, false), QStringLiteral("EGP 46k"));
-        QCOMPARE(app::hrMoney(950, true), QStringLiteral("ج.م 950"));
+        QCOMPARE(app::hrMoney(1234567), QStringLiteral("EGP 1.2M"));
+        QCOMPARE(app::hrMoney(45600), QStringLiteral("EGP 46k"));
+        QCOMPARE(app::hrMoney(950), QStringLiteral("EGP 950"));
+        // Arabic writes the thousands as a word, never a Latin "k".
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        const QString arabic = app::hrMoney(45600);
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QVERIFY2(arabic.contains(QStringLiteral("46")) && arabic.contains(QStringLiteral("ألف"))
+                && arabic.contains(QStringLiteral("ج.م")) && !arabic.contains(QLatin1Char('k')),
+            qPrintable(arabic));
         QCOMPARE(app::hrRatioTone(3, 4), 2);
         QCOMPARE(app::hrRatioTone(2, 4), 1);
         QCOMPARE(app::hrRatioTone(1, 4), 0);

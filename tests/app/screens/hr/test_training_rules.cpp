@@ -1,10 +1,13 @@
+#include "app/app_state.h"
 #include "app/screens/hr/training_dialogs.h"
 #include "app/screens/hr/training_models.h"
 #include "app/screens/hr/training_screen.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "tests/support/test_registry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using app::Json;
@@ -37,6 +40,48 @@ private slots:
         Json noId = full;
         noId.erase("id");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, app::TrainingProg::fromMap(noId));
+    }
+
+    // The English line stays as written; the Arabic one has no Latin unit or word left, and a
+    // typed clock time reads as an Arabic time while any other text stays as typed.
+    void arabicLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QStringList>("arabicHas");
+        QTest::newRow("programme") << "meta" << "food safety · 1.5h · Every 12mo"
+                                   << QStringList { "سلامة الغذاء", "1.5", "س", "كل", "12 شهرًا" };
+        QTest::newRow("morning") << "10:00 AM" << "10:00 AM" << QStringList { "10:00", "ص" };
+        QTest::newRow("evening") << "6:30 pm" << "6:30 pm" << QStringList { "6:30", "م" };
+        QTest::newRow("not a time") << "after lunch" << "after lunch" << QStringList { "after lunch" };
+        QTest::newRow("outcome") << "no_show" << "no show" << QStringList { "غاب" };
+        QTest::newRow("enrolled count") << "3" << "3 Enrolled" << QStringList { "3 مسجلين" };
+    }
+    void arabicLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, english);
+        QFETCH(QStringList, arabicHas);
+        const Json full { { "id", "p2" }, { "name", "Food Safety" }, { "category", "food_safety" },
+            { "duration_hours", 1.5 }, { "recurrence_months", 12 } };
+        const auto shown = [&] {
+            if (text == QLatin1String("meta"))
+                return app::trainingProgMeta(app::TrainingProg::fromMap(full));
+            if (text == QLatin1String("no_show"))
+                return app::trainingOutcomeText(text);
+            if (text == QLatin1String("3"))
+                return app::fmtCount(3, QStringLiteral("Enrolled"));
+            return app::trainingTimeText(text);
+        };
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(shown(), english);
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        const QString arabic = shown();
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        for (const QString& part : arabicHas)
+            QVERIFY2(arabic.contains(part), qPrintable(arabic));
+        if (QByteArray(QTest::currentDataTag()) != "not a time")
+            QVERIFY2(!arabic.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(arabic));
     }
 
     // Typed numbers: blanks take the defaults, anything that does not read in full is refused.
