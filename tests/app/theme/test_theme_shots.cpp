@@ -8,6 +8,8 @@
 #include "app/quillora_app.h"
 #include "app/screens/hr/payroll_rules.h"
 #include "app/screens/hr/payroll_screen.h"
+#include "app/screens/finance/petty_cash_screen.h"
+#include "app/screens/more/report_centre_screen.h"
 #include "app/screens/operations/table_map_screen.h"
 #include "app/services/permission_service.h"
 #include "app/theme/colmera_theme.h"
@@ -131,6 +133,30 @@ private slots:
         QTest::qWait(1500);
         testsupport::waitTask(payroll._exportBankFiles());
         save(&payroll, QStringLiteral("payroll_bank_snack_ar_dark"));
+    }
+
+    void pettyCashRequestSheet()
+    {
+        auto r = root(QStringLiteral("PettyCashScreen"));
+        auto* petty = qobject_cast<app::PettyCashScreen*>(r->navigator()->top());
+        QVERIFY(petty);
+        QTRY_VERIFY_WITH_TIMEOUT(!petty->loading(), 8000);
+        QVERIFY(petty->_newRequest());
+        save(r.get(), QStringLiteral("petty_cash_request_ar_dark"));
+    }
+
+    void reportCentreDailySales()
+    {
+        auto r = root({});
+        app::_ReportDef daily;
+        for (const app::_ReportDef& d : app::reportCentreDefs())
+            if (d.key == QLatin1String("sales_daily"))
+                daily = d;
+        QVERIFY(!daily.key.isEmpty());
+        auto* page = new app::_ReportDetailScreen(daily);
+        r->navigator()->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 8000);
+        save(r.get(), QStringLiteral("report_centre_daily_sales_ar_dark"));
     }
 
     void printDialog()
