@@ -15,6 +15,7 @@
 #include "app/screens/accounting/payments_screen.h"
 #include "app/screens/finance/invoice_generator_screen.h"
 #include "app/screens/operations/maintenance_screen.h"
+#include "app/screens/operations/table_map_screen.h"
 #include "app/screens/hr/leave_data.h"
 #include "app/screens/hr/leave_screen.h"
 #include "app/screens/hr/payroll_screen.h"
@@ -331,6 +332,29 @@ GoneCase goneCase(const QString& name)
                 && app::DemoStore::tables().rows("payment_run_lines").size() == before->second + 2
                 && b.writesOf("POST", QStringLiteral("/rest/v1/payment_run_lines")) == 1;
         };
+    } else if (name == QLatin1String("table seated")) {
+        auto id = std::make_shared<QString>();
+        auto turns = std::make_shared<int>();
+        c.method = "PATCH";
+        c.path = QStringLiteral("/rest/v1/table_maps");
+        c.start = [id, turns](QWidget* window) {
+            auto* s = new app::TableMapScreen(window);
+            QTest::qWaitFor([s] { return !s->loading() && s->loadsStarted() > 0; }, 8000);
+            Json table = nullptr;
+            for (const Json& t : s->tables())
+                if (app::text(t, "status") != QLatin1String("occupied")) {
+                    table = t;
+                    break;
+                }
+            *id = app::text(table, "id");
+            *turns = goneCountWhere("table_turns", "table_map_id", *id);
+            return s->_setManualStatus(table, QStringLiteral("occupied"));
+        };
+        c.landedOnce = [id, turns](const GoneHoldingBackend& b) {
+            return app::text(goneRowWhere("table_maps", "id", *id), "status") == QLatin1String("occupied")
+                && goneCountWhere("table_turns", "table_map_id", *id) == *turns + 1
+                && b.writesOf("POST", QStringLiteral("/rest/v1/table_turns")) == 1;
+        };
     } else if (name == QLatin1String("payroll generation")) {
         auto month = std::make_shared<QString>();
         c.method = "PATCH";
@@ -378,7 +402,7 @@ private slots:
         QTest::addColumn<QString>("path");
         for (const char* name : { "receipt review decision", "signed receipt AI reading", "void receipt AI reading",
                  "store requisition", "permission overrides", "leave decision", "invoice save", "payroll generation",
-                 "maintenance decision", "maintenance parts request", "payment run" })
+                 "maintenance decision", "maintenance parts request", "payment run", "table seated" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void theWriteLandsOnceWhenItsScreenIsGone()
