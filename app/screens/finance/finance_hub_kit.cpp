@@ -1,4 +1,4 @@
-
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
