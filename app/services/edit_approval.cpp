@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
+#include "app/l10n/translations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -176,16 +178,41 @@ QCoro::Task<void> EditApproval::approve(Json pendingEdit)
     if (id.is_null() || !stored.is_array() || stored.empty())
         throw EditApprovalRefused(QStringLiteral("This edit no longer exists."));
     const Approval a = approvalOf(stored.front());
-    if (!a.values.empty())
-        co_await db().from(a.table).update(a.values).eq(QStringLiteral("id"), a.targetId).execute();
-    const Json marked = co_await db()
-                            .from(QStringLiteral("pending_edits"))
-                            .update(reviewColumns("approved"))
-                            .eq(QStringLiteral("id"), id)
-                            .eq(QStringLiteral("status"), QStringLiteral("pending"))
-                            .select(QStringLiteral("id"))
-                            .execute();
-    requireMarked(marked);
+    // Each step's lost answer is read back before the next: the change applied goes on
+    // to the marking; an outcome that stays unknown stops with what is not known.
+    if (!a.values.empty()) {
+        const WriteStepWork apply = rowUpdate(a.table, toText(a.targetId), a.values);
+        const WriteStepCheck applied = rowHolds(a.table, toText(a.targetId), a.values);
+        const WriteStep change = co_await runWriteStep(apply, applied);
+        if (change.unknown())
+            throw WriteStepsUnknown(change.failure,
+                app::tr(QStringLiteral("Not known: whether the edit was applied. It stays pending.")));
+        if (change.refused())
+            throwWriteStepFailure(change);
+    }
+    const Json review = reviewColumns("approved");
+    const WriteStepWork mark = [id, review]() -> QCoro::Task<Json> {
+        co_return co_await db()
+            .from(QStringLiteral("pending_edits"))
+            .update(review)
+            .eq(QStringLiteral("id"), id)
+            .eq(QStringLiteral("status"), QStringLiteral("pending"))
+            .select(QStringLiteral("id"))
+            .execute();
+    };
+    const WriteStepCheck approved
+        = rowHolds(QStringLiteral("pending_edits"), toText(id), Json { { "status", "approved" } });
+    const WriteStep marked = co_await runWriteStep(mark, approved);
+    if (marked.unknown())
+        throw WriteStepsUnknown(marked.failure,
+            app::tr(QStringLiteral("Not known: whether the edit was marked approved. Its change was applied.")));
+    if (marked.refused())
+        // Said with what was written: approving again marks it (the change is the same).
+        throw std::runtime_error((writeStepFailure(marked) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("The change was applied; the edit stays pending: approve it again.")))
+                                     .toStdString());
+    if (!marked.readBack)
+        requireMarked(marked.answer);
 }
 
 QCoro::Task<void> EditApproval::reject(Json pendingEdit)

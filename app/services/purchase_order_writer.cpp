@@ -3,6 +3,8 @@
 #include "app/services/unsettled_write.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
+#include "app/l10n/translations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -159,16 +161,17 @@ QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft)
             // same id and so recognises both.
             if (unknown(failure))
                 throw PurchaseOrderWriteError(cause, false, number, true);
-            bool removed = false;
-            try {
-                co_await db.from(QStringLiteral("purchase_orders"))
-                    .remove()
-                    .eq(QStringLiteral("id"), orderId)
-                    .execute();
-                removed = true;
-            } catch (...) {
-            }
-            throw PurchaseOrderWriteError(cause, !removed, number);
+            // Refused, none of them stored: the header goes too, its removal read back.
+            const WriteStepWork removeOrder = rowRemove(QStringLiteral("purchase_orders"), orderId);
+            const WriteStepCheck orderGone = rowGone(QStringLiteral("purchase_orders"), orderId);
+            const WriteStep removed = co_await runWriteStep(removeOrder, orderGone);
+            if (removed.unknown())
+                throw PurchaseOrderWriteError(cause + QStringLiteral(" — ")
+                        + WriteStepsUnknown(removed.failure,
+                            app::tr(QStringLiteral("Not known: whether the order saved without its lines was taken out again.")))
+                              .text(),
+                    false, number, true);
+            throw PurchaseOrderWriteError(cause, !removed.ok(), number);
         }
     }
     pending.settled();
@@ -235,18 +238,25 @@ QCoro::Task<bool> movePurchaseOrder(QString orderId, QString seenStatus, QString
     if (extra.is_object())
         values = extra;
     values["status"] = platform::toUtf8(to);
-    auto q = platform::backend::BackendClient::instance()
-                 .from(QStringLiteral("purchase_orders"))
-                 .update(values)
-                 .eq(QStringLiteral("id"), orderId);
-    if (seenStatus.trimmed().isEmpty())
-        q.orWhere(
-            { platform::backend::Condition::is(QStringLiteral("status"), platform::backend::IsValue::Null),
+    const WriteStepWork move = [orderId, seenStatus, values]() -> QCoro::Task<Json> {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("purchase_orders"))
+                     .update(values)
+                     .eq(QStringLiteral("id"), orderId);
+        if (seenStatus.trimmed().isEmpty())
+            q.orWhere({ platform::backend::Condition::is(QStringLiteral("status"), platform::backend::IsValue::Null),
                 platform::backend::Condition::eq(QStringLiteral("status"), QStringLiteral("draft")) });
-    else
-        q.eq(QStringLiteral("status"), seenStatus);
-    const Json changed = co_await q.select(QStringLiteral("id")).execute();
-    co_return changed.is_array() && !changed.empty();
+        else
+            q.eq(QStringLiteral("status"), seenStatus);
+        co_return co_await q.select(QStringLiteral("id")).execute();
+    };
+    // A lost answer: the order standing in the new status means it moved (its other
+    // columns may come back in the backend's own format, timestamps above all).
+    Json status = Json::object();
+    status["status"] = values["status"];
+    const WriteStepCheck moved = rowHolds(QStringLiteral("purchase_orders"), orderId, status);
+    co_return co_await runDecisionStep(
+        move, moved, app::tr(QStringLiteral("Not known: whether the order's status changed. Reload it and check.")));
 }
 
 } // namespace app

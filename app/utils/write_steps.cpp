@@ -134,6 +134,45 @@ WriteStepCheck rowGone(QString table, QString id)
     return goneWhere(std::move(table), QStringLiteral("id"), { std::move(id) }, true);
 }
 
+QCoro::Task<bool> runDecisionStep(WriteStepWork write, WriteStepCheck moved, QString notKnown)
+{
+    const WriteStep step = co_await runWriteStep(write, moved);
+    if (step.unknown())
+        throw WriteStepsUnknown(step.failure, notKnown);
+    if (step.refused())
+        throwWriteStepFailure(step);
+    if (step.readBack)
+        co_return true;
+    co_return step.answer.is_array() && !step.answer.empty();
+}
+
+QCoro::Task<void> insertLinesOrTakeBackHeader(HeaderLines job)
+{
+    if (job.lines.empty())
+        co_return;
+    std::exception_ptr linesFailure;
+    try {
+        // An insert whose answer is lost looks its rows up by their ids itself; it
+        // throws only when that fails too.
+        co_await platform::backend::BackendClient::instance().from(job.linesTable).insert(job.lines).execute();
+    } catch (...) {
+        linesFailure = std::current_exception();
+    }
+    if (!linesFailure)
+        co_return;
+    if (writeOutcomeUnknown(linesFailure))
+        throw WriteStepsUnknown(linesFailure, job.linesNotKnown, job.headerWritten);
+    // The lines are one request, refused: none of them is stored, so the header goes too.
+    const WriteStepWork removeHeader = rowRemove(job.headerTable, job.headerId);
+    const WriteStepCheck headerGone = rowGone(job.headerTable, job.headerId);
+    const WriteStep removed = co_await runWriteStep(removeHeader, headerGone);
+    if (removed.unknown())
+        throw WriteStepsUnknown(removed.failure, job.headerNotKnown);
+    if (removed.refused())
+        throw std::runtime_error((failureOwnText(linesFailure) + job.headerLeft).toStdString());
+    std::rethrow_exception(linesFailure);
+}
+
 QString writeStepFailure(const WriteStep& step)
 {
     if (step.readBack && step.refused())

@@ -71,6 +71,32 @@ WriteStepCheck rowsGone(QString table, QString column, QStringList values);
 WriteStepWork rowRemove(QString table, QString id);
 WriteStepCheck rowGone(QString table, QString id);
 
+// A decision: a conditional update that changes the row only while it is in the state
+// the user saw, answering the rows it changed. True when it moved the row, false when
+// none was left in that state (already decided). A lost answer is read back with
+// `moved` (whether the row holds the decision now); a refusal is thrown as worded
+// (throwWriteStepFailure); an outcome that stays unknown throws WriteStepsUnknown with
+// `notKnown`.
+QCoro::Task<bool> runDecisionStep(WriteStepWork write, WriteStepCheck moved, QString notKnown);
+
+// The lines of a header that is stored already: they go in as one insert. When that is
+// refused, none of them is stored and the header is taken out again (its removal read
+// back), so nothing half is left; when their outcome is unknown nothing is taken back.
+// Throws, worded: the lines' refusal (with `headerLeft` added when the header could not
+// be taken out), or WriteStepsUnknown with `linesNotKnown` (and `headerWritten`), or
+// with `headerNotKnown` when the header's removal stays unknown.
+struct HeaderLines {
+    QString linesTable;
+    Json lines = Json::array();
+    QString headerTable;
+    QString headerId;
+    QString linesNotKnown; // "Not known: whether the items were saved."
+    QString headerWritten; // "Its header was saved; open it and check."
+    QString headerNotKnown; // "Not known: whether the header saved without items was taken out again."
+    QString headerLeft; // " — the header was saved without its items; open it and check"
+};
+QCoro::Task<void> insertLinesOrTakeBackHeader(HeaderLines job);
+
 // What a step that did not land says: its failure's own text (failureOwnText); after a
 // lost answer whose read-back shows nothing was written, that it was not saved.
 QString writeStepFailure(const WriteStep& step);

@@ -15,6 +15,8 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
+#include "app/utils/errors.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -495,21 +497,27 @@ QCoro::Task<> ReconcileView::_toggle(QString lineId)
         ? Json(bankMatchedRef(platform::clock().nowUtc().toMSecsSinceEpoch()).toStdString())
         : Json(nullptr);
     bool written = false;
-    bool failed = false;
+    QString failure;
     try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("bank_statement_lines"));
-        q.update(values).eq(QStringLiteral("id"), lineId);
-        // Only while the line still has the mark the user saw.
-        if (was)
-            q.is(QStringLiteral("matched"), platform::backend::IsValue::True);
-        else
-            q.whereNot(platform::backend::Condition::is(
-                QStringLiteral("matched"), platform::backend::IsValue::True));
-        q.select(QStringLiteral("id"));
-        const Json answer = co_await q.execute();
-        written = !rowsOf(answer).empty();
+        const WriteStepWork mark = [lineId, was, values]() -> QCoro::Task<Json> {
+            auto q = platform::backend::BackendClient::instance().from(QStringLiteral("bank_statement_lines"));
+            q.update(values).eq(QStringLiteral("id"), lineId);
+            // Only while the line still has the mark the user saw.
+            if (was)
+                q.is(QStringLiteral("matched"), platform::backend::IsValue::True);
+            else
+                q.whereNot(platform::backend::Condition::is(
+                    QStringLiteral("matched"), platform::backend::IsValue::True));
+            q.select(QStringLiteral("id"));
+            co_return co_await q.execute();
+        };
+        // A lost answer: the line holding the new mark means it was written.
+        const WriteStepCheck marked
+            = rowHolds(QStringLiteral("bank_statement_lines"), lineId, Json { { "matched", now } });
+        written = co_await runDecisionStep(mark, marked,
+            app::tr(QStringLiteral("Not known: whether the line's mark was saved. Pull to reload.")));
     } catch (...) {
-        failed = true;
+        failure = failureLine(QStringLiteral("Update failed"), std::current_exception());
     }
     if (!self)
         co_return;
@@ -518,9 +526,10 @@ QCoro::Task<> ReconcileView::_toggle(QString lineId)
         for (Json& l : self->_lines)
             if (text(l, "id") == lineId)
                 l["matched"] = was;
-        bankNotice(self,
-            failed ? QStringLiteral("Update failed")
-                   : QStringLiteral("This line was changed elsewhere — pull to reload"));
+        if (!failure.isEmpty())
+            platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, failure);
+        else
+            bankNotice(self, QStringLiteral("This line was changed elsewhere — pull to reload"));
     }
     self->_rebuild();
     emit self->toggled();

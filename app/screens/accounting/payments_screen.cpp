@@ -14,6 +14,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -283,23 +284,18 @@ QCoro::Task<> NewRunSheet::_save()
             l["run_id"] = runId;
             lines.push_back(l);
         }
-        if (!lines.empty()) {
-            std::exception_ptr linesFailed;
-            try {
-                auto insertLines = db.from(QStringLiteral("payment_run_lines"));
-                insertLines.insert(lines);
-                co_await insertLines.execute();
-            } catch (...) {
-                linesFailed = std::current_exception();
-            }
-            if (linesFailed) {
-                // Undo the header so no empty run is left behind.
-                auto undo = db.from(QStringLiteral("payment_runs"));
-                undo.remove().eq(QStringLiteral("id"), toText(runId));
-                co_await undo.execute();
-                std::rethrow_exception(linesFailed);
-            }
-        }
+        // Refused lines take the header out again, so no empty run is left behind; lines
+        // whose outcome is unknown take nothing back.
+        HeaderLines job;
+        job.linesTable = QStringLiteral("payment_run_lines");
+        job.lines = lines;
+        job.headerTable = QStringLiteral("payment_runs");
+        job.headerId = toText(runId);
+        job.linesNotKnown = app::tr(QStringLiteral("Not known: whether the run's bills were saved."));
+        job.headerWritten = app::tr(QStringLiteral("The run was saved; open it and check."));
+        job.headerNotKnown = app::tr(QStringLiteral("Not known: whether the run saved without its bills was taken out again."));
+        job.headerLeft = app::tr(QStringLiteral(" — the run was saved without its bills; open it and check"));
+        co_await insertLinesOrTakeBackHeader(std::move(job));
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self)

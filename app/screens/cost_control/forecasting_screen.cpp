@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/flat_looks.h"
@@ -250,11 +251,11 @@ QCoro::Task<> ForecastingScreen::_autoGenerate()
         named = int(sales.size());
         const QString period = now.toString(QStringLiteral("yyyy-MM"));
         const Json forecastRows = forecastGeneratedRows(sales, *branch, period);
+        // Both sets are taken before the first insert, and the second goes in when the
+        // screen was closed meanwhile.
+        const Json suggestionRows = forecastSuggestionRows(sales, *branch);
         co_await db.from(QStringLiteral("demand_forecasts")).insert(forecastRows).execute();
         forecastsWritten = true;
-        if (!self)
-            co_return;
-        const Json suggestionRows = forecastSuggestionRows(sales, *branch);
         co_await db.from(QStringLiteral("reorder_suggestions")).insert(suggestionRows).execute();
         if (!self)
             co_return;
@@ -273,7 +274,8 @@ QCoro::Task<> ForecastingScreen::_autoGenerate()
         // The two inserts are separate: say what was kept when only the second failed, and
         // show the forecasts that were written.
         QString message = failureLine(QStringLiteral("Auto-generate failed: "), why);
-        if (forecastsWritten)
+        // Suggestions whose answer was lost may stand: the failure says it is not known.
+        if (forecastsWritten && !writeOutcomeUnknown(std::current_exception()))
             message += QStringLiteral(" (") + QString::number(named)
                 + QStringLiteral(" forecasts were saved; the reorder suggestions were not)");
         platform::ui::showSnackBar(self, message, colmera::danger);

@@ -1,4 +1,4 @@
-
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -93,6 +93,9 @@ QCoro::Task<> cashOpenSignedLink(QString bucket, QString path)
 
 QString cashErrorText(std::exception_ptr failure)
 {
+    // A write whose answer was lost says only that its outcome is not known.
+    if (failureFacts(failure).outcomeUnknown)
+        return failureOwnText(failure);
     // The failure's own text, in the interface language.
     QString own = QStringLiteral("unknown error");
     try {

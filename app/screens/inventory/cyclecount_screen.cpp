@@ -12,6 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/form_dialog.h"
@@ -965,7 +966,18 @@ QCoro::Task<> CountDetailScreen::_initLines()
         params["p_count_type"] = _session.countType.toStdString();
         params["p_category"]
             = _session.categoryFilter ? Json(_session.categoryFilter->toStdString()) : Json(nullptr);
-        co_await cycDb().rpc(QStringLiteral("open_cycle_count"), params);
+        // A lost answer is read back: the count standing as "counting" has its lines.
+        const WriteStepWork open = [params]() -> QCoro::Task<Json> {
+            co_return co_await cycDb().rpc(QStringLiteral("open_cycle_count"), params);
+        };
+        const WriteStepCheck opened
+            = rowHolds(QStringLiteral("cycle_count_sessions"), _session.id, Json { { "status", "counting" } });
+        const WriteStep step = co_await runWriteStep(open, opened);
+        if (step.unknown())
+            throw WriteStepsUnknown(step.failure,
+                app::tr(QStringLiteral("Not known: whether the count's lines were made. Reload it and check.")));
+        if (step.refused())
+            throwWriteStepFailure(step);
         if (!self)
             co_return;
         self->_sessionStatus = QStringLiteral("counting");
@@ -1049,13 +1061,27 @@ QCoro::Task<> CountDetailScreen::_approve(bool confirmed)
     try {
         Json params = Json::object();
         params["p_session_id"] = _session.id.toStdString();
-        const Json answer = co_await cycDb().rpc(QStringLiteral("approve_cycle_count"), params);
+        // A lost answer is read back: the count standing as "approved" was posted, its
+        // number of adjustments not known.
+        const WriteStepWork approve = [params]() -> QCoro::Task<Json> {
+            co_return co_await cycDb().rpc(QStringLiteral("approve_cycle_count"), params);
+        };
+        const WriteStepCheck approved
+            = rowHolds(QStringLiteral("cycle_count_sessions"), _session.id, Json { { "status", "approved" } });
+        const WriteStep step = co_await runWriteStep(approve, approved);
+        if (step.unknown())
+            throw WriteStepsUnknown(step.failure,
+                app::tr(QStringLiteral("Not known: whether the count was approved. Reload it and check.")));
+        if (step.refused())
+            throwWriteStepFailure(step);
         if (!self)
             co_return;
+        const Json& answer = step.answer;
         const qint64 posted = answer.is_number() ? wholeNumber(toNum(answer)).value_or(0) : 0;
         self->_busy = false;
-        const QString message
-            = QStringLiteral("Approved — ") + fmtCount(posted, QStringLiteral("adjustments posted"));
+        const QString message = step.readBack
+            ? app::tr(QStringLiteral("Approved"))
+            : QStringLiteral("Approved — ") + fmtCount(posted, QStringLiteral("adjustments posted"));
         platform::ui::showSnackBar(self->window(), message, kCycGreen);
         emit self->finished(message);
         self->leave();

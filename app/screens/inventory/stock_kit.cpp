@@ -5,6 +5,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/snack_bar.h"
@@ -59,17 +60,23 @@ QCoro::Task<bool> stockWriteQuantityIfUnchanged(QString id, double quantity, std
 {
     Json values = Json::object();
     values["quantity"] = quantity;
-    auto write = platform::backend::BackendClient::instance()
+    const WriteStepWork write = [id, values, expected]() -> QCoro::Task<Json> {
+        auto q = platform::backend::BackendClient::instance()
                      .from(QStringLiteral("inventory"))
                      .update(values)
                      .eq(QStringLiteral("id"), id);
-    if (expected)
-        write.eq(QStringLiteral("quantity"), *expected);
-    else
-        write.is(QStringLiteral("quantity"), platform::backend::IsValue::Null);
-    write.select(QStringLiteral("id"));
-    const Json written = co_await write.execute();
-    co_return !rowsOf(written).empty();
+        if (expected)
+            q.eq(QStringLiteral("quantity"), *expected);
+        else
+            q.is(QStringLiteral("quantity"), platform::backend::IsValue::Null);
+        q.select(QStringLiteral("id"));
+        co_return co_await q.execute();
+    };
+    // A lost answer: the row holding the new quantity means it was written (a repeat
+    // compares against what it loaded again, so a step counts once).
+    const WriteStepCheck holds = rowHolds(QStringLiteral("inventory"), id, values);
+    co_return co_await runDecisionStep(
+        write, holds, app::tr(QStringLiteral("Not known: whether the quantity was saved. Reload and check.")));
 }
 
 QString stockChangedMeanwhileText()

@@ -11,6 +11,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -179,17 +180,23 @@ QCoro::Task<> EtaxScreen::_markFiled(QString id, QString seenStatus)
         change["status"] = "filed";
         change["filed_at"]
             = platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
-        const Json written = co_await platform::backend::BackendClient::instance()
-                                 .from(QStringLiteral("tax_filings"))
-                                 .update(std::move(change))
-                                 .eq(QStringLiteral("id"), id)
-                                 .eq(QStringLiteral("status"), seenStatus)
-                                 .select(QStringLiteral("id"))
-                                 .execute();
+        const WriteStepWork mark = [id, seenStatus, change]() -> QCoro::Task<Json> {
+            co_return co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("tax_filings"))
+                .update(change)
+                .eq(QStringLiteral("id"), id)
+                .eq(QStringLiteral("status"), seenStatus)
+                .select(QStringLiteral("id"))
+                .execute();
+        };
+        // A lost answer: the filing standing as filed means it was marked.
+        const WriteStepCheck marked = rowHolds(QStringLiteral("tax_filings"), id, Json { { "status", "filed" } });
+        const bool moved = co_await runDecisionStep(
+            mark, marked, app::tr(QStringLiteral("Not known: whether the filing was marked filed. Reload and check.")));
         if (!self)
             co_return;
         self->_marking.remove(id);
-        if (rowsOf(written).empty())
+        if (!moved)
             platform::ui::showSnackBar(
                 self, app::tr(QStringLiteral("This filing was already marked filed")), colmera::warning);
         co_await self->_load();

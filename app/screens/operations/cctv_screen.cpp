@@ -16,6 +16,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -1240,10 +1241,19 @@ QCoro::Task<> CctvActionSheet::save()
         auto& db = platform::backend::BackendClient::instance();
         Json values { { "employee_id", employee ? Json(employee->toStdString()) : Json(nullptr) },
             { "mgr_action", action.toStdString() }, { "mgr_comment", comment.toStdString() } };
-        auto update = db.from(QStringLiteral("cctv_reports"));
-        update.update(values).eq(QStringLiteral("id"), id).select(QStringLiteral("id"));
-        const Json written = co_await update.execute();
-        if (!written.is_array() || written.empty())
+        // A lost answer is read back before the misconduct is decided on.
+        const WriteStepWork update = [id, values]() -> QCoro::Task<Json> {
+            co_return co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("cctv_reports"))
+                .update(values)
+                .eq(QStringLiteral("id"), id)
+                .select(QStringLiteral("id"))
+                .execute();
+        };
+        const WriteStepCheck updated = rowHolds(QStringLiteral("cctv_reports"), id, values);
+        const bool written = co_await runDecisionStep(update, updated,
+            app::tr(QStringLiteral("Not known: whether the report was saved. Reload and check.")));
+        if (!written)
             throw std::runtime_error("this report no longer exists");
         if (self) {
             self->_report["mgr_action"] = action.toStdString();

@@ -12,8 +12,9 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
-#include "app/widgets/card_list_page.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace app {
 
@@ -1111,18 +1113,52 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
         Json dates = Json::object();
         dates["last_done_at"] = eqStd(doneText);
         dates["next_due_at"] = eqStd(next);
-        auto moveOn = eqDb().from(QStringLiteral("equipment_pm_schedules"));
-        moveOn.update(dates).eq(QStringLiteral("id"), taskId);
-        co_await moveOn.execute();
+        // The log is written: each later step's lost answer is read back, so a retry
+        // never logs the service a second time.
+        const WriteStepWork moveOn = rowUpdate(QStringLiteral("equipment_pm_schedules"), taskId, dates);
+        const WriteStepCheck movedOn = rowHolds(QStringLiteral("equipment_pm_schedules"), taskId, dates);
+        const WriteStep moved = co_await runWriteStep(moveOn, movedOn);
+        if (moved.unknown())
+            throw WriteStepsUnknown(moved.failure,
+                app::tr(QStringLiteral("Not known: whether the task's next date was saved. Reload and check.")),
+                app::tr(QStringLiteral("The service was logged.")));
+        if (moved.refused())
+            // Said with what was written, so a retry is not taken for a first try.
+            throw std::runtime_error(
+                (writeStepFailure(moved) + QLatin1Char(' ') + app::tr(QStringLiteral("The service was logged.")))
+                    .toStdString());
         Json read = Json::object();
         read["is_read"] = true;
         const QString marker = QStringLiteral("*")
             + db::likeLiteral(equipmentOverdueMarker(taskId)) + QStringLiteral("*");
-        auto markRead = eqDb().from(QStringLiteral("alerts"));
-        markRead.update(read)
-            .eq(QStringLiteral("type"), QStringLiteral("pm_overdue"))
-            .like(QStringLiteral("message"), marker);
-        co_await markRead.execute();
+        const WriteStepWork markRead = [read, marker]() -> QCoro::Task<Json> {
+            co_return co_await eqDb()
+                .from(QStringLiteral("alerts"))
+                .update(read)
+                .eq(QStringLiteral("type"), QStringLiteral("pm_overdue"))
+                .like(QStringLiteral("message"), marker)
+                .execute();
+        };
+        const WriteStepCheck allRead = [marker]() -> QCoro::Task<bool> {
+            const Json unread = co_await eqDb()
+                                    .from(QStringLiteral("alerts"))
+                                    .select(QStringLiteral("id"))
+                                    .eq(QStringLiteral("type"), QStringLiteral("pm_overdue"))
+                                    .like(QStringLiteral("message"), marker)
+                                    .eq(QStringLiteral("is_read"), false)
+                                    .execute();
+            co_return rowsOf(unread).empty();
+        };
+        const WriteStep marked = co_await runWriteStep(markRead, allRead);
+        if (marked.unknown())
+            throw WriteStepsUnknown(marked.failure,
+                app::tr(QStringLiteral("Not known: whether the overdue alerts were marked read.")),
+                app::tr(QStringLiteral("The service was logged.")));
+        if (marked.refused())
+            // Said with what was written, so a retry is not taken for a first try.
+            throw std::runtime_error(
+                (writeStepFailure(marked) + QLatin1Char(' ') + app::tr(QStringLiteral("The service was logged.")))
+                    .toStdString());
         if (self)
             self->_writing = false;
         if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))

@@ -17,6 +17,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/underline_tabs.h"
 #include "app/widgets/placeholders.h"
@@ -737,48 +738,79 @@ QCoro::Task<QString> mtScrClaimWrite(Json params)
 // Moves the request from the status the user saw to its next one, and only when that
 // matched moves its parts rows along. Of two managers deciding at once only one moves
 // the request; the other is told "Already decided" and its parts are left alone, so
-// parts never stand "approved" on a rejected request. A parts write that fails puts the
-// request back, so the decision can be taken again.
+// parts never stand "approved" on a rejected request. A parts write that is refused
+// puts the request back, so the decision can be taken again. A lost answer is read back
+// before anything else; nothing is put back on an outcome that stays unknown.
 QCoro::Task<QString> mtScrDecide(QString id, QString partsFrom, QString partsTo, QString from, QString to)
 {
     const Json requestValues = mtScrStatus(to);
-    const Json changed = co_await BackendClient::instance()
-                             .from(QStringLiteral("maintenance_requests"))
-                             .update(requestValues)
-                             .eq(QStringLiteral("id"), id)
-                             .eq(QStringLiteral("status"), from)
-                             .select(QStringLiteral("id"))
-                             .execute();
-    if (rowsOf(changed).empty())
-        co_return app::tr(QStringLiteral("Already decided"));
+    const WriteStepWork move = [id, from, requestValues]() -> QCoro::Task<Json> {
+        co_return co_await BackendClient::instance()
+            .from(QStringLiteral("maintenance_requests"))
+            .update(requestValues)
+            .eq(QStringLiteral("id"), id)
+            .eq(QStringLiteral("status"), from)
+            .select(QStringLiteral("id"))
+            .execute();
+    };
+    const WriteStepCheck moved = rowHolds(QStringLiteral("maintenance_requests"), id, requestValues);
+    const bool decided = co_await runDecisionStep(move, moved,
+        app::tr(QStringLiteral("Not known: whether the request was decided. Reload it and check.")));
+    // The parts still waiting for this very decision: an earlier try whose request step
+    // landed, its answer lost, before its parts moved. Then this try moves them.
+    const WriteStepCheck partsMoved = [id, partsFrom]() -> QCoro::Task<bool> {
+        const Json left = co_await BackendClient::instance()
+                              .from(QStringLiteral("maintenance_parts"))
+                              .select(QStringLiteral("id"))
+                              .eq(QStringLiteral("request_id"), id)
+                              .eq(QStringLiteral("status"), partsFrom)
+                              .execute();
+        co_return rowsOf(left).empty();
+    };
+    if (!decided) {
+        // Awaited one by one: g++ 12 mishandles awaits inside a condition's operators.
+        const bool standsDecided = co_await moved();
+        bool partsWait = false;
+        if (standsDecided)
+            partsWait = !(co_await partsMoved());
+        if (!partsWait)
+            co_return app::tr(QStringLiteral("Already decided"));
+    }
     const Json partsValues = mtScrStatus(partsTo);
-    std::exception_ptr failure;
-    try {
-        co_await BackendClient::instance()
+    const WriteStepWork moveParts = [id, partsFrom, partsValues]() -> QCoro::Task<Json> {
+        co_return co_await BackendClient::instance()
             .from(QStringLiteral("maintenance_parts"))
             .update(partsValues)
             .eq(QStringLiteral("request_id"), id)
             .eq(QStringLiteral("status"), partsFrom)
             .execute();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
+    };
+    // The parts moved when none of the request's is left in the status they were in.
+    const WriteStep parts = co_await runWriteStep(moveParts, partsMoved);
+    if (parts.ok())
         co_return QString();
+    if (parts.unknown())
+        throw WriteStepsUnknown(parts.failure,
+            app::tr(QStringLiteral("Not known: whether the request's parts moved on. The request moved on; check its parts.")));
     const Json backValues = mtScrStatus(from);
-    try {
-        co_await BackendClient::instance()
+    const WriteStepWork putBack = [id, to, backValues]() -> QCoro::Task<Json> {
+        co_return co_await BackendClient::instance()
             .from(QStringLiteral("maintenance_requests"))
             .update(backValues)
             .eq(QStringLiteral("id"), id)
             .eq(QStringLiteral("status"), to)
             .execute();
-    } catch (...) {
-        throw std::runtime_error((friendlyError(failure)
-            + QStringLiteral(" — the request moved on but its parts did not; check its parts"))
+    };
+    const WriteStepCheck isBack = rowHolds(QStringLiteral("maintenance_requests"), id, backValues);
+    const WriteStep back = co_await runWriteStep(putBack, isBack);
+    if (back.unknown())
+        throw WriteStepsUnknown(back.failure,
+            app::tr(QStringLiteral("Not known: whether the request was put back. Its parts did not move; check its parts.")));
+    if (back.refused())
+        throw std::runtime_error((writeStepFailure(parts)
+            + app::tr(QStringLiteral(" — the request moved on but its parts did not; check its parts")))
                 .toStdString());
-    }
-    std::rethrow_exception(failure);
+    throwWriteStepFailure(parts);
 }
 
 QCoro::Task<QString> mtScrUpdateWrite(QString table, QString id, Json values)
@@ -879,14 +911,39 @@ QCoro::Task<bool> MaintenanceAppScreen::_sendParts(QString id, QList<MtPartLine>
         // The request's status moves first and only from "picked_up": a second send of
         // the same form finds it moved and writes no second set of lines.
         const Json pendingValues = mtScrStatus(QStringLiteral("parts_pending"));
-        const Json moved = co_await BackendClient::instance()
-                               .from(QStringLiteral("maintenance_requests"))
-                               .update(pendingValues)
-                               .eq(QStringLiteral("id"), id)
-                               .eq(QStringLiteral("status"), QStringLiteral("picked_up"))
-                               .select(QStringLiteral("id"))
-                               .execute();
-        if (rowsOf(moved).empty()) {
+        const WriteStepWork move = [id, pendingValues]() -> QCoro::Task<Json> {
+            co_return co_await BackendClient::instance()
+                .from(QStringLiteral("maintenance_requests"))
+                .update(pendingValues)
+                .eq(QStringLiteral("id"), id)
+                .eq(QStringLiteral("status"), QStringLiteral("picked_up"))
+                .select(QStringLiteral("id"))
+                .execute();
+        };
+        const WriteStepCheck moved = rowHolds(QStringLiteral("maintenance_requests"), id, pendingValues);
+        bool sendLines = co_await runDecisionStep(move, moved,
+            app::tr(QStringLiteral("Not known: whether the parts request was sent. Reload it and check.")));
+        if (!sendLines) {
+            // An earlier send whose status landed, its answer lost before its lines went
+            // in, left the request waiting for parts with none pending: this send's lines
+            // complete it. Anything else was decided elsewhere.
+            const Json request = co_await BackendClient::instance()
+                                     .from(QStringLiteral("maintenance_requests"))
+                                     .select(QStringLiteral("status"))
+                                     .eq(QStringLiteral("id"), id)
+                                     .execute();
+            const Json listed = co_await BackendClient::instance()
+                                    .from(QStringLiteral("maintenance_parts"))
+                                    .select(QStringLiteral("id"))
+                                    .eq(QStringLiteral("request_id"), id)
+                                    .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                                    .limit(1)
+                                    .execute();
+            const Rows requests = rowsOf(request);
+            sendLines = !requests.empty() && text(requests.front(), "status") == QLatin1String("parts_pending")
+                && rowsOf(listed).empty();
+        }
+        if (!sendLines) {
             if (self)
                 platform::ui::showSnackBar(
                     self, app::tr(QStringLiteral("Already decided")), colmera::mutedText);
@@ -903,18 +960,26 @@ QCoro::Task<bool> MaintenanceAppScreen::_sendParts(QString id, QList<MtPartLine>
         } catch (...) {
             failure = std::current_exception();
         }
+        if (failure && writeOutcomeUnknown(failure))
+            // The lines may stand: the request is not put back.
+            throw WriteStepsUnknown(failure,
+                app::tr(QStringLiteral("Not known: whether the parts were saved. The request waits for parts; reload it and check.")));
         if (failure) {
-            // Put the request back so the lines can be sent again.
+            // Refused, none of them stored: put the request back so the lines can be sent again.
             const Json backValues = mtScrStatus(QStringLiteral("picked_up"));
-            try {
-                co_await BackendClient::instance()
+            const WriteStepWork putBack = [id, backValues]() -> QCoro::Task<Json> {
+                co_return co_await BackendClient::instance()
                     .from(QStringLiteral("maintenance_requests"))
                     .update(backValues)
                     .eq(QStringLiteral("id"), id)
                     .eq(QStringLiteral("status"), QStringLiteral("parts_pending"))
                     .execute();
-            } catch (...) {
-            }
+            };
+            const WriteStepCheck isBack = rowHolds(QStringLiteral("maintenance_requests"), id, backValues);
+            const WriteStep back = co_await runWriteStep(putBack, isBack);
+            if (back.unknown())
+                throw WriteStepsUnknown(back.failure,
+                    app::tr(QStringLiteral("Not known: whether the request was put back. Its parts were not saved.")));
             std::rethrow_exception(failure);
         }
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -582,9 +583,15 @@ QCoro::Task<> PreventiveMaintenanceScreen::_markDone(Json row)
         Json dates = Json::object();
         dates["last_done"] = done.toStdString();
         dates["next_due"] = next.toStdString();
-        auto moveOn = pmDb().from(QStringLiteral("preventive_schedules"));
-        moveOn.update(dates).eq(QStringLiteral("id"), text(row, "id"));
-        co_await moveOn.execute();
+        // A lost answer is read back before the log is written.
+        const WriteStepWork moveOn = rowUpdate(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
+        const WriteStepCheck movedOn = rowHolds(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
+        const WriteStep moved = co_await runWriteStep(moveOn, movedOn);
+        if (moved.unknown())
+            throw WriteStepsUnknown(moved.failure,
+                app::tr(QStringLiteral("Not known: whether the task's next date was saved. Reload and check.")));
+        if (moved.refused())
+            throwWriteStepFailure(moved);
         if (!field(row, "equipment_id").is_null() && !text(row, "equipment_id").isEmpty()) {
             const Json log { { "tenant_id", AppState::tenantId().toStdString() },
                 { "equipment_id", field(row, "equipment_id") }, { "task_name", field(row, "task_name") },

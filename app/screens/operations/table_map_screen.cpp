@@ -18,6 +18,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/placeholders.h"
@@ -1439,21 +1440,27 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
             { "opened_at", occupied ? Json(platform::toUtf8(tmLocalStamp())) : Json(nullptr) },
             { "bill", status == QLatin1String("available") ? Json(0) : field(row, "bill") },
             { "updated_at", platform::toUtf8(tmLocalStamp()) } };
-        co_await db.from(QStringLiteral("table_maps"))
-            .update(std::move(values))
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
+        // The turn is taken before the first await; a lost answer to the status is read
+        // back before the turn is written, and the turn is written when the screen is gone.
+        Json rows = Json::array();
+        rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+            { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
+            { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(tmLocalDate()) } });
+        const QString tableId = text(row, "id");
+        Json standing = Json::object();
+        standing["status"] = values["status"];
+        const WriteStepWork move = rowUpdate(QStringLiteral("table_maps"), tableId, values);
+        const WriteStepCheck moved = rowHolds(QStringLiteral("table_maps"), tableId, standing);
+        const WriteStep step = co_await runWriteStep(move, moved);
+        if (step.unknown())
+            throw WriteStepsUnknown(step.failure,
+                app::tr(QStringLiteral("Not known: whether the table's status was saved. Reload and check.")));
+        if (step.refused())
+            throwWriteStepFailure(step);
+        if (occupied)
+            co_await db.from(QStringLiteral("table_turns")).insert(std::move(rows)).execute();
         if (!self)
             co_return;
-        if (occupied) {
-            Json rows = Json::array();
-            rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
-                { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
-                { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(tmLocalDate()) } });
-            co_await db.from(QStringLiteral("table_turns")).insert(std::move(rows)).execute();
-            if (!self)
-                co_return;
-        }
     } catch (...) {
         const QString why = tmFailureText();
         if (!self)

@@ -17,6 +17,7 @@
 #include "app/utils/money.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -504,13 +505,34 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
                 .execute();
             Json status = Json::object();
             status["status"] = "awarded";
-            auto award = db.from(QStringLiteral("rfqs")).update(status).eq(QStringLiteral("id"), rfqId);
-            if (seen.isEmpty())
-                award.is(QStringLiteral("status"), platform::backend::IsValue::Null);
-            else
-                award.eq(QStringLiteral("status"), seen);
-            const Json changed = co_await award.select(QStringLiteral("id")).execute();
-            decided = !changed.is_array() || changed.empty();
+            const WriteStepWork award = [rfqId, seen, status]() -> QCoro::Task<Json> {
+                auto q = platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("rfqs"))
+                             .update(status)
+                             .eq(QStringLiteral("id"), rfqId);
+                if (seen.isEmpty())
+                    q.is(QStringLiteral("status"), platform::backend::IsValue::Null);
+                else
+                    q.eq(QStringLiteral("status"), seen);
+                co_return co_await q.select(QStringLiteral("id")).execute();
+            };
+            // A lost answer: the request standing awarded with this bid awarded is this award.
+            const WriteStepCheck awarded = [rfqId, bidId]() -> QCoro::Task<bool> {
+                const Json request = co_await platform::backend::BackendClient::instance()
+                                         .from(QStringLiteral("rfqs"))
+                                         .select(QStringLiteral("status"))
+                                         .eq(QStringLiteral("id"), rfqId)
+                                         .execute();
+                const Json bid = co_await platform::backend::BackendClient::instance()
+                                     .from(QStringLiteral("rfq_bids"))
+                                     .select(QStringLiteral("awarded"))
+                                     .eq(QStringLiteral("id"), bidId)
+                                     .execute();
+                co_return !rowsOf(request).empty() && text(rowsOf(request).front(), "status") == QLatin1String("awarded")
+                    && !rowsOf(bid).empty() && flag(rowsOf(bid).front(), "awarded");
+            };
+            decided = !(co_await runDecisionStep(award, awarded,
+                app::tr(QStringLiteral("Not known: whether the bid was awarded. Reload the request and check."))));
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

@@ -495,8 +495,25 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
                 co_return false;
             // The order's status goes first and only from "received": a retry after any
             // later failure finds it invoiced and issues no second cheque.
-            const bool moved
+            bool moved
                 = co_await movePurchaseOrder(orderId, QStringLiteral("received"), QStringLiteral("invoiced"));
+            if (!moved && !rowsOf(earlier).empty()) {
+                // An earlier try matched this invoice and invoiced the order, its answer
+                // lost before the cheque: with no cheque for the order yet, this try
+                // issues it.
+                const Json cheques = co_await db.from(QStringLiteral("cheques"))
+                                         .select(QStringLiteral("id"))
+                                         .eq(QStringLiteral("purpose"), posChequePurpose(order))
+                                         .limit(1)
+                                         .execute();
+                const Json stands = co_await db.from(QStringLiteral("purchase_orders"))
+                                        .select(QStringLiteral("status"))
+                                        .eq(QStringLiteral("id"), orderId)
+                                        .execute();
+                const Rows standing = rowsOf(stands);
+                moved = rowsOf(cheques).empty() && !standing.empty()
+                    && text(standing.front(), "status") == QLatin1String("invoiced");
+            }
             if (!self)
                 co_return false;
             if (!moved) {

@@ -10,6 +10,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -375,7 +376,6 @@ QCoro::Task<> TaskReportScreen::_submit()
         co_return;
     setBusy(true);
     auto& db = platform::backend::BackendClient::instance();
-    QString reportId;
     try {
         int done = 0;
         for (auto it = _ticks.cbegin(); it != _ticks.cend(); ++it)
@@ -397,15 +397,26 @@ QCoro::Task<> TaskReportScreen::_submit()
                                 .select(QStringLiteral("id"))
                                 .single()
                                 .execute();
-        reportId = text(stored, "id");
+        const QString reportId = text(stored, "id");
         if (reportId.isEmpty())
             throw std::runtime_error("the report was stored without an id");
         for (const Json& it : items)
             results.push_back(Json { { "tenant_id", tenant }, { "report_id", reportId.toStdString() },
                 { "item_id", field(it, "id") }, { "title", field(it, "title") },
                 { "done", ticks.value(text(it, "id"), false) } });
-        co_await db.from(QStringLiteral("task_report_items")).insert(results).execute();
-        reportId.clear();
+        // Refused results take the report out again, so a second submit leaves one
+        // report, not a half one beside it; results whose outcome is unknown take
+        // nothing back.
+        HeaderLines job;
+        job.linesTable = QStringLiteral("task_report_items");
+        job.lines = results;
+        job.headerTable = QStringLiteral("task_reports");
+        job.headerId = reportId;
+        job.linesNotKnown = app::tr(QStringLiteral("Not known: whether the report's steps were saved."));
+        job.headerWritten = app::tr(QStringLiteral("The report was saved; check it before submitting again."));
+        job.headerNotKnown = app::tr(QStringLiteral("Not known: whether the report saved without its steps was taken out again."));
+        job.headerLeft = app::tr(QStringLiteral(" — the report was saved without its steps"));
+        co_await insertLinesOrTakeBackHeader(std::move(job));
         if (!self)
             co_return;
         taskReportSay(self, QStringLiteral("Report submitted ✓"), colmera::success);
@@ -422,18 +433,6 @@ QCoro::Task<> TaskReportScreen::_submit()
         const QString why = taskErrorText(std::current_exception());
         if (self)
             taskReportSay(self, failureLine(QStringLiteral("Could not submit: "), why), colmera::danger);
-    }
-    if (!reportId.isEmpty()) {
-        // The step results did not go in: the report row goes too, so a second submit
-        // leaves one report, not a half one beside it.
-        try {
-            co_await db.from(QStringLiteral("task_reports"))
-                .remove()
-                .eq(QStringLiteral("id"), reportId)
-                .execute();
-        } catch (...) {
-            // The report stays without its results; the submit failure is shown already.
-        }
     }
     if (self)
         self->setBusy(false);

@@ -14,7 +14,13 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
+#include "app/screens/accounting/bank_reconciliation_screen.h"
+#include "app/screens/accounting/payments_screen.h"
 #include "app/screens/finance/invoice_rules.h"
+#include "app/screens/more/etax_screen.h"
+#include "app/screens/operations/maintenance_screen.h"
+#include "app/screens/purchasing/purchase_orders_screen.h"
+#include "app/services/edit_approval.h"
 #include "app/screens/hr/esign_screen.h"
 #include "app/screens/hr/hr_cases_ui.h"
 #include "app/screens/hr/leave_data.h"
@@ -34,6 +40,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <functional>
@@ -165,7 +172,19 @@ struct StepWrite {
     // The state a lost answer that could not be read back leaves (the step landed, the
     // write stopped after it).
     virtual QString lostState() { return QStringLiteral("step"); }
+    // The state a refused step leaves: nothing, unless an earlier step is kept on purpose
+    // for the retry to take up.
+    virtual QString refusedState() { return QStringLiteral("none"); }
 };
+
+// What the screen around `w` shows in its snack bars, "" when it shows none.
+QString stepSnacks(QWidget* w)
+{
+    QStringList said;
+    for (auto* snack : w->window()->findChildren<platform::ui::SnackBar*>())
+        said << snack->text();
+    return said.join(QLatin1Char('|'));
+}
 
 QString stepText(const std::function<void()>& f)
 {
@@ -465,6 +484,326 @@ struct DocumentSignature : StepWrite {
     }
 };
 
+// Approving a request's parts on the maintenance board: the request's status, then its
+// parts' (either step is spoiled).
+struct MaintenanceDecision : StepWrite {
+    QString requestId;
+    explicit MaintenanceDecision(bool partsStep)
+        : StepWrite("PATCH", partsStep ? QStringLiteral("maintenance_parts") : QStringLiteral("maintenance_requests"))
+    {
+    }
+    void prepare() override
+    {
+        for (const Json& r : stepRows("maintenance_requests"))
+            if (app::text(r, "status") == QLatin1String("parts_pending")) {
+                requestId = app::text(r, "id");
+                break;
+            }
+    }
+    QString run() override
+    {
+        QWidget window;
+        auto* s = new app::MaintenanceAppScreen(&window);
+        QTest::qWaitFor([s] { return !s->loading(); }, 8000);
+        testsupport::waitTask(s->_approve(requestId, true), 20000);
+        const QString said = stepSnacks(s);
+        return said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("maintenance_requests", requestId), "status");
+        QStringList parts;
+        for (const Json& p : stepRows("maintenance_parts"))
+            if (app::text(p, "request_id") == requestId)
+                parts << app::text(p, "status");
+        parts.removeDuplicates();
+        const QString all = parts.join(QLatin1Char(','));
+        if (status == QLatin1String("parts_approved") && all == QLatin1String("approved"))
+            return QStringLiteral("whole");
+        if (status == QLatin1String("parts_pending") && all == QLatin1String("pending"))
+            return QStringLiteral("none");
+        if (status == QLatin1String("parts_approved") && all == QLatin1String("pending"))
+            return QStringLiteral("step");
+        return QStringLiteral("%1 with parts %2").arg(status, all);
+    }
+    QString lostState() override
+    {
+        return table == QLatin1String("maintenance_parts") ? QStringLiteral("whole") : QStringLiteral("step");
+    }
+};
+
+// Asking for parts: the request moves to "parts_pending", then its lines go in (the
+// status is spoiled).
+struct MaintenancePartsRequest : StepWrite {
+    QString requestId;
+    MaintenancePartsRequest()
+        : StepWrite("PATCH", QStringLiteral("maintenance_requests"))
+    {
+    }
+    void prepare() override
+    {
+        for (const Json& r : stepRows("maintenance_requests"))
+            if (app::text(r, "status") == QLatin1String("picked_up")) {
+                requestId = app::text(r, "id");
+                break;
+            }
+    }
+    QString run() override
+    {
+        QWidget window;
+        auto* s = new app::MaintenanceAppScreen(&window);
+        QTest::qWaitFor([s] { return !s->loading(); }, 8000);
+        testsupport::waitTask(
+            s->_sendParts(requestId, { { QStringLiteral("Valve"), QStringLiteral("2"), QStringLiteral("75") } }),
+            20000);
+        return stepSnacks(s);
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("maintenance_requests", requestId), "status");
+        int lines = 0;
+        for (const Json& p : stepRows("maintenance_parts"))
+            lines += app::text(p, "request_id") == requestId ? 1 : 0;
+        if (status == QLatin1String("parts_pending") && lines == 1)
+            return QStringLiteral("whole");
+        if (status == QLatin1String("picked_up") && lines == 0)
+            return QStringLiteral("none");
+        if (status == QLatin1String("parts_pending") && lines == 0)
+            return QStringLiteral("step");
+        return QStringLiteral("%1 with %2 lines").arg(status).arg(lines);
+    }
+};
+
+// Matching a received order's invoice: the matched invoice, the order invoiced, its
+// cheque (the order's status is spoiled). A refused status keeps the matched invoice,
+// which the retry takes up.
+struct PurchaseOrderMatch : StepWrite {
+    QString orderId;
+    PurchaseOrderMatch()
+        : StepWrite("PATCH", QStringLiteral("purchase_orders"))
+    {
+    }
+    void prepare() override
+    {
+        for (const Json& o : stepRows("purchase_orders"))
+            if (app::text(o, "po_number") == QLatin1String("PO-3088"))
+                orderId = app::text(o, "id");
+    }
+    QString run() override
+    {
+        app::PurchaseOrdersScreen s;
+        QTest::qWaitFor([&s] { return !s.loading(); }, 10000);
+        Json order = nullptr;
+        for (const Json& o : s.orders())
+            if (app::text(o, "id") == orderId)
+                order = o;
+        QString said;
+        QObject::connect(&s, &app::PurchaseOrdersScreen::actionDone, &s, [&said](const QString& m) { said = m; });
+        const bool done = testsupport::waitTask(s._writeMatch(order, QStringLiteral("FT-9"), app::num(order, "amount")), 20000);
+        if (done)
+            return QString();
+        if (said.contains(QLatin1String("already invoiced")))
+            return QStringLiteral("Already decided");
+        return said.isEmpty() ? stepSnacks(&s) : said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("purchase_orders", orderId), "status");
+        int invoices = 0, cheques = 0;
+        for (const Json& i : stepRows("purchase_invoices"))
+            invoices += app::text(i, "po_id") == orderId && app::text(i, "status") == QLatin1String("matched") ? 1 : 0;
+        for (const Json& c : stepRows("cheques"))
+            cheques += app::text(c, "purpose") == QLatin1String("PO PO-3088") ? 1 : 0;
+        if (status == QLatin1String("invoiced") && invoices == 1 && cheques == 1)
+            return QStringLiteral("whole");
+        if (status == QLatin1String("received") && invoices == 0 && cheques == 0)
+            return QStringLiteral("none");
+        if (status == QLatin1String("invoiced") && invoices == 1 && cheques == 0)
+            return QStringLiteral("step");
+        if (status == QLatin1String("received") && invoices == 1 && cheques == 0)
+            return QStringLiteral("invoice kept");
+        return QStringLiteral("%1 with %2 invoices, %3 cheques").arg(status).arg(invoices).arg(cheques);
+    }
+    QString refusedState() override { return QStringLiteral("invoice kept"); }
+};
+
+// A payment run: its header, then its bills (the bills' insert is spoiled).
+struct PaymentRunBills : StepWrite {
+    std::size_t runsBefore = 0;
+    std::size_t linesBefore = 0;
+    PaymentRunBills()
+        : StepWrite("POST", QStringLiteral("payment_run_lines"))
+    {
+    }
+    void prepare() override
+    {
+        runsBefore = stepRows("payment_runs").size();
+        linesBefore = stepRows("payment_run_lines").size();
+    }
+    QString run() override
+    {
+        app::PaymentsScreen screen;
+        screen.resize(800, 900);
+        screen.show();
+        QTest::qWaitFor([&screen] { return !screen.loading(); }, 8000);
+        app::NewRunSheet* sheet = screen._openNewRunSheet();
+        QPointer<app::NewRunSheet> guard(sheet);
+        QTest::qWaitFor([sheet] { return !sheet->loading(); }, 8000);
+        // The sheet offers only bills in no run: bills taken already are not there to pick.
+        int offered = 0;
+        for (const Json& b : sheet->bills())
+            offered += app::text(b, "id") == QLatin1String("bill-3") || app::text(b, "id") == QLatin1String("bill-5");
+        if (offered == 0)
+            return QStringLiteral("Already decided");
+        sheet->toggle(QStringLiteral("bill-3"));
+        sheet->toggle(QStringLiteral("bill-5"));
+        bool ok = false;
+        QObject::connect(sheet, &app::NewRunSheet::saveFinished, &screen, [&ok](bool done) { ok = done; });
+        testsupport::waitTask(sheet->_save(), 20000);
+        if (ok)
+            return QString();
+        const QString said = guard ? stepSnacks(guard) : stepSnacks(&screen);
+        if (said.contains(QLatin1String("already in a run")))
+            return QStringLiteral("Already decided");
+        return said.isEmpty() ? QStringLiteral("failed without a word") : said;
+    }
+    QString state() override
+    {
+        const std::size_t runs = stepRows("payment_runs").size() - runsBefore;
+        const std::size_t lines = stepRows("payment_run_lines").size() - linesBefore;
+        if (runs == 1 && lines == 2)
+            return QStringLiteral("whole");
+        if (runs == 0 && lines == 0)
+            return QStringLiteral("none");
+        return QStringLiteral("%1 runs, %2 lines").arg(runs).arg(lines);
+    }
+    QString lostState() override { return QStringLiteral("whole"); } // the bills were the last step
+};
+
+// Approving a pending edit of an employee: the change applied, then the edit marked
+// (either step is spoiled).
+struct PendingEditApproval : StepWrite {
+    QString editId;
+    QString employeeId;
+    explicit PendingEditApproval(bool markStep)
+        : StepWrite("PATCH", markStep ? QStringLiteral("pending_edits") : QStringLiteral("employees"))
+    {
+    }
+    void prepare() override
+    {
+        employeeId = QString::fromStdString(app::demoStaffId(4));
+        const Json e = stepInsert(QStringLiteral("pending_edits"),
+            Json { { "status", "pending" }, { "target_table", "employees" }, { "target_id", employeeId.toStdString() },
+                { "target_label", "Fault table" },
+                { "changes", Json { { "phone", Json { { "old", nullptr }, { "new", "01000000009" } } } } } });
+        editId = app::text(e, "id");
+    }
+    QString run() override
+    {
+        const QString said = stepText([&] { testsupport::waitTask(app::EditApproval::approve(Json { { "id", editId.toStdString() } })); });
+        if (said.contains(QLatin1String("already been reviewed")))
+            return QStringLiteral("Already decided");
+        return said;
+    }
+    QString state() override
+    {
+        const bool applied = app::text(stepRowById("employees", employeeId), "phone") == QLatin1String("01000000009");
+        const QString status = app::text(stepRowById("pending_edits", editId), "status");
+        if (applied && status == QLatin1String("approved"))
+            return QStringLiteral("whole");
+        if (!applied && status == QLatin1String("pending"))
+            return QStringLiteral("none");
+        if (applied && status == QLatin1String("pending"))
+            return QStringLiteral("step");
+        return QStringLiteral("%1, %2").arg(status, applied ? QStringLiteral("applied") : QStringLiteral("not applied"));
+    }
+    QString lostState() override
+    {
+        return table == QLatin1String("pending_edits") ? QStringLiteral("whole") : QStringLiteral("step");
+    }
+    // A refused mark leaves the change applied and the edit pending, and says so.
+    QString refusedState() override
+    {
+        return table == QLatin1String("pending_edits") ? QStringLiteral("step") : QStringLiteral("none");
+    }
+};
+
+// Marking a tax filing filed (one conditional step, then the list read again).
+struct TaxFilingMark : StepWrite {
+    QString filingId;
+    TaxFilingMark()
+        : StepWrite("PATCH", QStringLiteral("tax_filings"))
+    {
+    }
+    void prepare() override
+    {
+        const Json f = stepInsert(QStringLiteral("tax_filings"),
+            Json { { "tenant_id", app::AppState::tenantId().toStdString() }, { "period", "Fault 2099" },
+                { "type", "vat" }, { "status", "pending" }, { "amount", 1200 }, { "due_date", "2099-03-31" } });
+        filingId = app::text(f, "id");
+    }
+    QString run() override
+    {
+        app::EtaxScreen s;
+        QTest::qWaitFor([&s] { return !s.loading(); }, 8000);
+        testsupport::waitTask(s._markFiled(filingId, QStringLiteral("pending")), 20000);
+        const QString said = stepSnacks(&s);
+        if (said.contains(QLatin1String("already marked filed")))
+            return QStringLiteral("Already decided");
+        return said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("tax_filings", filingId), "status");
+        if (status == QLatin1String("filed"))
+            return QStringLiteral("whole");
+        if (status == QLatin1String("pending"))
+            return QStringLiteral("none");
+        return status;
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// Matching a bank statement line by hand (one conditional step; the view keeps the mark
+// it knows).
+struct BankLineMatch : StepWrite {
+    BankLineMatch()
+        : StepWrite("PATCH", QStringLiteral("bank_statement_lines"))
+    {
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        app::BankReconciliationScreen s;
+        QTest::qWaitFor([&s] { return !s.loading(); }, 8000);
+        const Json account = s.accounts().back();
+        app::ReconcileView view(account, s.books().latestStatement.value(app::text(account, "id")),
+            &app::BankReconciliationScreen::_egp);
+        QTest::qWaitFor([&view] { return !view.loading(); }, 8000);
+        // The line is matched by a tap on it while it shows unmatched.
+        for (const Json& l : view.lines())
+            if (app::text(l, "id") == QLatin1String("bl-5") && app::flag(l, "matched"))
+                return QStringLiteral("Already decided");
+        testsupport::waitTask(view._toggle(QStringLiteral("bl-5")), 20000);
+        QString said = stepSnacks(&view);
+        if (said.contains(QLatin1String("changed elsewhere")))
+            return QStringLiteral("Already decided");
+        bool shown = false;
+        for (const Json& l : view.lines())
+            if (app::text(l, "id") == QLatin1String("bl-5"))
+                shown = app::flag(l, "matched");
+        if (said.isEmpty() && !shown)
+            return QStringLiteral("the view lost its mark");
+        return said;
+    }
+    QString state() override
+    {
+        const Json line = stepRowById("bank_statement_lines", QStringLiteral("bl-5"));
+        return app::flag(line, "matched") ? QStringLiteral("whole") : QStringLiteral("none");
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
 std::unique_ptr<StepWrite> stepWriteNamed(const QString& name)
 {
     if (name == QLatin1String("separation approval"))
@@ -479,6 +818,24 @@ std::unique_ptr<StepWrite> stepWriteNamed(const QString& name)
         return std::make_unique<LeaveApproval>(true);
     if (name == QLatin1String("leave balance"))
         return std::make_unique<LeaveApproval>(false);
+    if (name == QLatin1String("maintenance decision"))
+        return std::make_unique<MaintenanceDecision>(false);
+    if (name == QLatin1String("maintenance decision's parts"))
+        return std::make_unique<MaintenanceDecision>(true);
+    if (name == QLatin1String("maintenance parts request"))
+        return std::make_unique<MaintenancePartsRequest>();
+    if (name == QLatin1String("purchase order match"))
+        return std::make_unique<PurchaseOrderMatch>();
+    if (name == QLatin1String("payment run bills"))
+        return std::make_unique<PaymentRunBills>();
+    if (name == QLatin1String("edit approval change"))
+        return std::make_unique<PendingEditApproval>(false);
+    if (name == QLatin1String("edit approval mark"))
+        return std::make_unique<PendingEditApproval>(true);
+    if (name == QLatin1String("tax filing mark"))
+        return std::make_unique<TaxFilingMark>();
+    if (name == QLatin1String("bank line match"))
+        return std::make_unique<BankLineMatch>();
     return std::make_unique<ReceiptDecision>();
 }
 
@@ -509,7 +866,9 @@ private slots:
         QTest::addColumn<int>("fault");
         static const char* const writes[]
             = { "payroll marks", "invoice lines", "leave status", "leave balance", "receipt review",
-                  "separation approval", "document signature" };
+                  "separation approval", "document signature", "maintenance decision", "maintenance decision's parts",
+                  "maintenance parts request", "purchase order match", "payment run bills", "edit approval change",
+                  "edit approval mark", "tax filing mark", "bank line match" };
         static const std::pair<StepFault, const char*> faults[] = { { StepFault::cut, "cut after stored" },
             { StepFault::closed, "closed after stored" }, { StepFault::late, "late past the limit" },
             { StepFault::e500, "500" }, { StepFault::e409, "409" },
@@ -542,9 +901,16 @@ private slots:
             break;
         case StepFault::e500:
         case StepFault::e409:
-            // Refused: nothing of it stands, and the user is told so, not that it is unknown.
-            QCOMPARE(stored, QStringLiteral("none"));
+            // Refused: nothing of it stands (or what stands is kept for the retry, which
+            // then finishes it), and the user is told so, not that it is unknown.
+            QCOMPARE(stored, w->refusedState());
             QVERIFY2(!said.isEmpty() && !said.contains(QLatin1String("Not known")), qPrintable(said));
+            if (w->refusedState() != QLatin1String("none")) {
+                backend.heal();
+                const QString again = w->run();
+                QVERIFY2(again.isEmpty(), qPrintable(again));
+                QCOMPARE(w->state(), QStringLiteral("whole"));
+            }
             break;
         case StepFault::lostUnreadable: {
             // Nothing more is written, nothing taken back, and what is not known is said.

@@ -12,7 +12,10 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
+#include "app/screens/accounting/payments_screen.h"
 #include "app/screens/finance/invoice_generator_screen.h"
+#include "app/screens/operations/maintenance_screen.h"
+#include "app/screens/operations/table_map_screen.h"
 #include "app/screens/hr/leave_data.h"
 #include "app/screens/hr/leave_screen.h"
 #include "app/screens/hr/payroll_screen.h"
@@ -265,6 +268,93 @@ GoneCase goneCase(const QString& name)
             return goneCountWhere("invoices", "client", QStringLiteral("Gone screen")) == 1
                 && goneCountWhere("invoice_items", "invoice_id", app::text(inv, "id")) == 1;
         };
+    } else if (name == QLatin1String("maintenance decision")) {
+        auto id = std::make_shared<QString>();
+        c.method = "PATCH";
+        c.path = QStringLiteral("/rest/v1/maintenance_requests");
+        c.start = [id](QWidget* window) {
+            for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
+                if (app::text(r, "status") == QLatin1String("parts_pending")) {
+                    *id = app::text(r, "id");
+                    break;
+                }
+            auto* s = new app::MaintenanceAppScreen(window);
+            goneWaitLoaded(s);
+            return s->_approve(*id, true);
+        };
+        c.landedOnce = [id](const GoneHoldingBackend& b) {
+            QStringList parts;
+            for (const Json& p : app::DemoStore::tables().rows("maintenance_parts"))
+                if (app::text(p, "request_id") == *id)
+                    parts << app::text(p, "status");
+            parts.removeDuplicates();
+            return app::text(goneRowWhere("maintenance_requests", "id", *id), "status") == QLatin1String("parts_approved")
+                && parts == QStringList { QStringLiteral("approved") }
+                && b.writesOf("PATCH", QStringLiteral("/rest/v1/maintenance_parts")) == 1;
+        };
+    } else if (name == QLatin1String("maintenance parts request")) {
+        auto id = std::make_shared<QString>();
+        c.method = "PATCH";
+        c.path = QStringLiteral("/rest/v1/maintenance_requests");
+        c.start = [id](QWidget* window) {
+            for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
+                if (app::text(r, "status") == QLatin1String("picked_up")) {
+                    *id = app::text(r, "id");
+                    break;
+                }
+            auto* s = new app::MaintenanceAppScreen(window);
+            goneWaitLoaded(s);
+            return goneDrop(
+                s->_sendParts(*id, { { QStringLiteral("Valve"), QStringLiteral("2"), QStringLiteral("75") } }));
+        };
+        c.landedOnce = [id](const GoneHoldingBackend& b) {
+            return app::text(goneRowWhere("maintenance_requests", "id", *id), "status") == QLatin1String("parts_pending")
+                && goneCountWhere("maintenance_parts", "request_id", *id) == 1
+                && b.writesOf("POST", QStringLiteral("/rest/v1/maintenance_parts")) == 1;
+        };
+    } else if (name == QLatin1String("payment run")) {
+        auto before = std::make_shared<std::pair<std::size_t, std::size_t>>();
+        c.method = "POST";
+        c.path = QStringLiteral("/rest/v1/payment_runs");
+        c.start = [before](QWidget* window) {
+            auto* screen = new app::PaymentsScreen(window);
+            goneWaitLoaded(screen);
+            app::NewRunSheet* sheet = screen->_openNewRunSheet();
+            QTest::qWaitFor([sheet] { return !sheet->loading(); }, 8000);
+            sheet->toggle(QStringLiteral("bill-3"));
+            sheet->toggle(QStringLiteral("bill-5"));
+            *before = { app::DemoStore::tables().rows("payment_runs").size(),
+                app::DemoStore::tables().rows("payment_run_lines").size() };
+            return sheet->_save();
+        };
+        c.landedOnce = [before](const GoneHoldingBackend& b) {
+            return app::DemoStore::tables().rows("payment_runs").size() == before->first + 1
+                && app::DemoStore::tables().rows("payment_run_lines").size() == before->second + 2
+                && b.writesOf("POST", QStringLiteral("/rest/v1/payment_run_lines")) == 1;
+        };
+    } else if (name == QLatin1String("table seated")) {
+        auto id = std::make_shared<QString>();
+        auto turns = std::make_shared<int>();
+        c.method = "PATCH";
+        c.path = QStringLiteral("/rest/v1/table_maps");
+        c.start = [id, turns](QWidget* window) {
+            auto* s = new app::TableMapScreen(window);
+            QTest::qWaitFor([s] { return !s->loading() && s->loadsStarted() > 0; }, 8000);
+            Json table = nullptr;
+            for (const Json& t : s->tables())
+                if (app::text(t, "status") != QLatin1String("occupied")) {
+                    table = t;
+                    break;
+                }
+            *id = app::text(table, "id");
+            *turns = goneCountWhere("table_turns", "table_map_id", *id);
+            return s->_setManualStatus(table, QStringLiteral("occupied"));
+        };
+        c.landedOnce = [id, turns](const GoneHoldingBackend& b) {
+            return app::text(goneRowWhere("table_maps", "id", *id), "status") == QLatin1String("occupied")
+                && goneCountWhere("table_turns", "table_map_id", *id) == *turns + 1
+                && b.writesOf("POST", QStringLiteral("/rest/v1/table_turns")) == 1;
+        };
     } else if (name == QLatin1String("payroll generation")) {
         auto month = std::make_shared<QString>();
         c.method = "PATCH";
@@ -311,7 +401,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         for (const char* name : { "receipt review decision", "signed receipt AI reading", "void receipt AI reading",
-                 "store requisition", "permission overrides", "leave decision", "invoice save", "payroll generation" })
+                 "store requisition", "permission overrides", "leave decision", "invoice save", "payroll generation",
+                 "maintenance decision", "maintenance parts request", "payment run", "table seated" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void theWriteLandsOnceWhenItsScreenIsGone()
