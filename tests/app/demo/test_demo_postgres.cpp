@@ -9,12 +9,15 @@
 // is the clock's zone (Africa/Cairo): a time written without an offset means the same
 // moment to both.
 
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_rest.h"
+#include "app/demo/demo_store.h"
 #include "tests/support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +26,9 @@
 #include <unistd.h>
 
 using app::DemoAnswer;
+using app::DemoContract;
 using app::DemoRest;
+using app::DemoStore;
 using app::DemoTables;
 using app::Json;
 
@@ -182,6 +187,37 @@ QString sqlLiteral(const Json& v)
     return QString::fromStdString(v.dump());
 }
 
+// A seeded value as a literal of its column's type.
+QString typedLiteral(const Json& v, std::string_view type)
+{
+    if (v.is_null())
+        return QStringLiteral("NULL");
+    const QString t = QString::fromUtf8(type.data(), qsizetype(type.size()));
+    if (type == "jsonb")
+        return sqlLiteral(Json(v.dump())) + QStringLiteral("::jsonb");
+    if (type.ends_with("[]") && v.is_array())
+        return QStringLiteral("ARRAY(SELECT jsonb_array_elements_text(%1::jsonb))::%2")
+            .arg(sqlLiteral(Json(v.dump())), t);
+    if (v.is_string())
+        return sqlLiteral(v) + QStringLiteral("::") + t;
+    if (v.is_object() || v.is_array())
+        return sqlLiteral(Json(v.dump())) + QStringLiteral("::") + t;
+    return QLatin1Char('(') + sqlLiteral(v) + QStringLiteral(")::") + t;
+}
+
+// The schema file, cut where its foreign keys begin.
+QStringList schemaParts()
+{
+    QFile f(QStringLiteral(QUILLORA_SOURCE_DIR "/docs/backend-schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("\n-- Foreign keys\n"));
+    if (at < 0)
+        return {};
+    return { text.left(at), text.mid(at) };
+}
+
 } // namespace
 
 class TestDemoPostgres : public QObject {
@@ -318,6 +354,167 @@ private slots:
         QCOMPARE(a.value["code"].get<std::string>(), std::string(r.code));
     }
 
+    // The schema file loads into PostgreSQL and every row the demo seeds goes into it:
+    // the columns' types, the keys, not-null and the foreign keys agree with the data.
+    void theSeededRowsLoadIntoTheSchema()
+    {
+        const QStringList parts = schemaParts();
+        QCOMPARE(parts.size(), 2);
+        QString out, error;
+        QVERIFY2(psql(QStringLiteral("CREATE DATABASE schema_load;"), nullptr, &error), qPrintable(error));
+        QVERIFY2(psql(parts[0], nullptr, &error, QStringLiteral("schema_load")), qPrintable(error));
+        const DemoContract& contract = DemoContract::product();
+        DemoStore::drop();
+        const app::DemoTables& tables = DemoStore::tables();
+        QString inserts;
+        int rows = 0;
+        std::vector<std::string> tableOfLine { "" }; // lines count from 1
+        for (const std::string& name : tables.names()) {
+            if (!contract.hasRelation(name) || contract.isView(name))
+                continue;
+            for (const Json& r : tables.rows(name)) {
+                QStringList columns, values;
+                for (auto it = r.begin(); it != r.end(); ++it) {
+                    const std::string_view type = contract.columnType(name, it.key());
+                    if (type.empty())
+                        continue;
+                    columns << QLatin1Char('"') + QString::fromStdString(it.key()) + QLatin1Char('"');
+                    values << typedLiteral(it.value(), type);
+                }
+                // The rows stand for stored ones: a moment the demo holds none of stays
+                // empty rather than taking the insert's default.
+                if (!r.contains("created_at") && !contract.columnType(name, "created_at").empty()) {
+                    columns << QStringLiteral("\"created_at\"");
+                    values << QStringLiteral("NULL");
+                }
+                inserts += QStringLiteral("INSERT INTO public.%1 (%2) VALUES (%3);\n")
+                               .arg(QString::fromStdString(name), columns.join(QLatin1Char(',')),
+                                   values.join(QLatin1Char(',')));
+                tableOfLine.push_back(name);
+                ++rows;
+            }
+        }
+        // Run from a file, so that each refusal names its line (and so its table).
+        QFile script(_dir->filePath(QStringLiteral("seeded_rows.sql")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(inserts.toUtf8());
+        script.close();
+        psql(QStringLiteral("\\set VERBOSITY terse\n\\i ") + script.fileName() + QLatin1Char('\n'), nullptr, &error,
+            QStringLiteral("schema_load"), false);
+        QStringList refusals;
+        for (const QString& line : error.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("ERROR:")))
+                refusals << line;
+        const qsizetype rowRefusals = refusals.size();
+        psql(parts[1], nullptr, &error, QStringLiteral("schema_load"), false);
+        for (const QString& line : error.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("ERROR:")))
+                refusals << line;
+        qInfo("schema loaded, %d seeded rows inserted with %d refusals, foreign keys with %d",
+            rows, int(rowRefusals), int(refusals.size() - rowRefusals));
+        // Grouped by table and message, the value taken out.
+        std::map<QString, int> byMessage;
+        static const QRegularExpression at(QStringLiteral("^psql:[^:]*seeded_rows.sql:(\\d+):"));
+        static const QRegularExpression value(QStringLiteral("\"[^\"]*\"|\\(.*\\)=\\(.*\\)| at character \\d+"));
+        for (const QString& r : refusals) {
+            const std::size_t line = at.match(r).captured(1).toULongLong();
+            const QString table = line < tableOfLine.size() ? QString::fromStdString(tableOfLine[line]) : QString();
+            ++byMessage[table + QLatin1Char(' ') + r.mid(r.indexOf(QStringLiteral("ERROR:"))).replace(value, QStringLiteral("…"))];
+        }
+        QStringList shown;
+        for (const auto& [message, count] : byMessage)
+            shown << QStringLiteral("%1 × %2").arg(count).arg(message);
+        QVERIFY2(refusals.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY(rows > 1000);
+        _schemaLoaded = true;
+    }
+
+    // The requests a screen makes of a table (a range filter on a column, ordered by it
+    // either way, a page, the exact count) agree between the demo and the database on
+    // the seeded rows, with the columns' own types: numbers order as numbers, moments as
+    // moments, whatever the seeded values look like.
+    void requestsAgreeOnTheSchema()
+    {
+        if (!_schemaLoaded)
+            QSKIP("the schema did not load");
+        const DemoContract& contract = DemoContract::product();
+        app::DemoTables& tables = DemoStore::tables();
+        struct Request {
+            std::string table;
+            QString rest;
+            QString sql;
+        };
+        std::vector<Request> requests;
+        for (const std::string& name : tables.names()) {
+            if (!contract.hasRelation(name) || contract.isView(name) || contract.columnType(name, "id").empty())
+                continue;
+            const app::Rows& rows = tables.rows(name);
+            // Rows the database gives an id of its own cannot be matched one by one.
+            if (rows.size() < 2 || std::any_of(rows.begin(), rows.end(), [](const Json& r) {
+                    return !r.contains("id") || r["id"].is_null();
+                }))
+                continue;
+            const QString table = QString::fromStdString(name);
+            for (const std::string& column : *contract.columns(name)) {
+                const std::string_view type = contract.columnType(name, column);
+                if (type == "jsonb" || type.ends_with("[]") || column == "id")
+                    continue;
+                // A middle value of the seeded ones for the range.
+                std::vector<const Json*> present;
+                for (const Json& r : rows)
+                    if (r.contains(column) && !r[column].is_null())
+                        present.push_back(&r[column]);
+                if (present.empty())
+                    continue;
+                const Json& middle = *present[present.size() / 2];
+                const QString c = QString::fromStdString(column);
+                const QString q = QLatin1Char('"') + c + QLatin1Char('"');
+                const QString value = QString::fromUtf8(
+                    QUrl::toPercentEncoding(QString::fromStdString(DemoRest::textForm(middle))));
+                requests.push_back({ name,
+                    // (the value holds percent signs: joined, not through arg())
+                    c + QStringLiteral("=gte.") + value + QStringLiteral("&order=") + c
+                        + QStringLiteral(".asc,id.asc&limit=20"),
+                    QStringLiteral("SELECT id FROM public.%1 WHERE %2 >= %3 ORDER BY %2, id")
+                        .arg(table, q, typedLiteral(middle, type)) });
+                requests.push_back({ name, QStringLiteral("order=%1.desc.nullslast,id.asc&limit=20").arg(c),
+                    QStringLiteral("SELECT id FROM public.%1 ORDER BY %2 DESC NULLS LAST, id").arg(table, q) });
+            }
+        }
+        QString sql;
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            sql += QStringLiteral("SELECT %1, coalesce((SELECT string_agg(id::text, ',' ORDER BY n) FROM "
+                                  "(SELECT id, row_number() OVER () AS n FROM (%2 LIMIT 20) p) s), ''), "
+                                  "(SELECT count(*) FROM (%2) c);\n")
+                       .arg(i)
+                       .arg(requests[i].sql);
+        QString out, error;
+        QVERIFY2(psql(sql, &out, &error, QStringLiteral("schema_load")), qPrintable(error));
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), qsizetype(requests.size()));
+        QStringList differences;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            const Request& r = requests[std::size_t(f[0].toInt())];
+            const QUrl url(QStringLiteral("https://demo.invalid/rest/v1/") + QString::fromStdString(r.table)
+                + QStringLiteral("?select=id&") + r.rest);
+            const DemoAnswer a = DemoRest::rest(
+                "GET", url, { { "Prefer", "count=exact" } }, r.table, std::nullopt, tables);
+            QStringList ids;
+            for (const Json& row : a.value)
+                ids << QString::fromStdString(DemoRest::textForm(row["id"]));
+            const QByteArray range = a.extraHeaders.value("content-range");
+            const QString total = QString::fromLatin1(range.mid(range.indexOf('/') + 1));
+            if (a.status != 200 || ids.join(QLatin1Char(',')) != f[1] || total != f[2])
+                differences << QString::fromStdString(r.table) + QLatin1Char('?') + r.rest
+                        + QStringLiteral(": demo %1 [%2] total %3, database [%4] total %5")
+                                   .arg(a.status)
+                                   .arg(ids.join(QLatin1Char(',')).left(60), total, f[1].left(60), f[2]);
+        }
+        qInfo("%d requests compared with %d differences", int(requests.size()), int(differences.size()));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 30).join(QLatin1Char('\n'))));
+    }
+
 private:
     DemoAnswer get(const QString& query)
     {
@@ -342,14 +539,16 @@ private:
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    bool psql(const QString& script, QString* out, QString* error)
+    bool psql(const QString& script, QString* out, QString* error,
+        const QString& database = QStringLiteral("postgres"), bool stopOnError = true)
     {
         QProcess p;
         p.start(kBin + QStringLiteral("psql"),
             { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                stopOnError ? QStringLiteral("ON_ERROR_STOP=1") : QStringLiteral("ON_ERROR_STOP=0"),
+                QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
                 QStringLiteral("-p"), QString::number(_port), QStringLiteral("-U"),
-                QStringLiteral("quillora"), QStringLiteral("-d"), QStringLiteral("postgres") });
+                QStringLiteral("quillora"), QStringLiteral("-d"), database });
         p.write((QStringLiteral("SET TimeZone = 'Africa/Cairo';\n") + script).toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(120000);
@@ -364,6 +563,7 @@ private:
     QString _runAs;
     quint16 _port = 0;
     bool _started = false;
+    bool _schemaLoaded = false;
     DemoTables _tables;
 };
 
