@@ -1841,7 +1841,7 @@ CREATE TABLE public.crm_guests (
     phone text,
     tenant_id text,
     total_spend numeric,
-    visits text,
+    visits integer,
     CONSTRAINT crm_guests_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.crm_interactions (

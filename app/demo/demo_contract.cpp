@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace app {
@@ -84,6 +86,50 @@ bool hasNote(const std::string& schema, std::string_view note)
             return true;
     }
     return false;
+}
+
+// The database's refusal of an RPC argument its parameter's type cannot take (PostgREST
+// hands the JSON value to PostgreSQL as the parameter's type), if any.
+std::optional<DemoRestError> wrongArgument(const Json& v, std::string_view type)
+{
+    if (v.is_null() || type.empty() || type == "jsonb" || type == "text")
+        return std::nullopt;
+    const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+    const std::string quoted = "\"" + text + "\"";
+    if (type == "integer" || type == "numeric") {
+        const bool whole = type == "integer";
+        bool fits = false;
+        if (v.is_number_integer())
+            fits = true;
+        else if (v.is_number_float())
+            fits = !whole || v.get<double>() == std::floor(v.get<double>());
+        else if (v.is_string()) {
+            static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
+            static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
+            fits = (whole ? integer : number).match(QString::fromStdString(text)).hasMatch();
+        }
+        if (!fits)
+            return DemoRestError(400, "22P02", "invalid input syntax for type " + std::string(type) + ": " + quoted);
+        return std::nullopt;
+    }
+    if (type == "boolean") {
+        static const std::set<std::string, std::less<>> words { "true", "false", "t", "f", "yes", "no", "on", "off", "1", "0" };
+        if (!v.is_boolean() && !(v.is_string() && words.count(QString::fromStdString(text).trimmed().toLower().toStdString())))
+            return DemoRestError(400, "22P02", "invalid input syntax for type boolean: " + quoted);
+        return std::nullopt;
+    }
+    if (type.size() > 2 && type.substr(type.size() - 2) == "[]") {
+        if (!v.is_array() && !(v.is_string() && !text.empty() && text.front() == '{'))
+            return DemoRestError(400, "22P02", "malformed array literal: " + quoted);
+        return std::nullopt;
+    }
+    if (type == "date") {
+        static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+        if (!v.is_string() || !day.match(QString::fromStdString(text)).hasMatch())
+            return DemoRestError(400, "22007", "invalid input syntax for type date: " + quoted);
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void checkColumn(const DemoContract& c, const std::string& table, const std::string& column)
@@ -295,6 +341,13 @@ std::vector<std::string> DemoContract::rpcNames(bool readOnly) const
     return out;
 }
 
+bool DemoContract::joined(std::string_view a, std::string_view b) const
+{
+    return std::any_of(_foreignKeys.begin(), _foreignKeys.end(), [&](const ForeignKey& k) {
+        return (k.table == a && k.target == b) || (k.table == b && k.target == a);
+    });
+}
+
 bool DemoContract::isRealtime(std::string_view table) const
 {
     return _realtime.count(table) > 0;
@@ -316,11 +369,16 @@ void DemoContract::checkTable(std::string_view table, const QueryParams& params,
                 byKey.insert(n.table);
                 continue;
             }
-            if (!hasRelation(n.table))
+            // PostgREST embeds along a foreign key only (either way); the schema cache
+            // knows no other relationship.
+            const bool related = hasRelation(n.table)
+                && (n.from.empty() || !hasRelation(n.from) || joined(n.from, n.table));
+            const std::string& parent = n.from.empty() || !hasRelation(n.from) ? name : n.from;
+            if (!related)
                 refuse(DemoRestError(400, "PGRST200",
-                    "Could not find a relationship between '" + name + "' and '" + n.table
+                    "Could not find a relationship between '" + parent + "' and '" + n.table
                         + "' in the schema cache",
-                    "Searched for a foreign key relationship between '" + name + "' and '" + n.table
+                    "Searched for a foreign key relationship between '" + parent + "' and '" + n.table
                         + "' in the schema 'public', but no matches were found."));
             continue;
         }
@@ -352,8 +410,12 @@ void DemoContract::checkRpc(std::string_view name, const Json& params) const
     std::sort(sent.begin(), sent.end());
     const bool fits = known
         && std::all_of(sent.begin(), sent.end(), [&](const std::string& p) { return known->count(p) > 0; });
-    if (fits)
+    if (fits) {
+        for (auto it = params.begin(); params.is_object() && it != params.end(); ++it)
+            if (const std::optional<DemoRestError> refused = wrongArgument(it.value(), parameterType(name, it.key())))
+                refuse(*refused);
         return;
+    }
     std::string list;
     for (const std::string& p : sent)
         list += (list.empty() ? "" : ", ") + p;

@@ -79,6 +79,8 @@ public:
     // The unique keys beyond the primary key, in the order of the data.
     std::vector<std::vector<std::string>> uniqueKeys(std::string_view table) const;
     const std::vector<ForeignKey>& foreignKeys() const { return _foreignKeys; }
+    // Whether a foreign key joins the two tables, either way (what an embed needs).
+    bool joined(std::string_view a, std::string_view b) const;
     // The database functions that only read (a preview may call them), or those that write.
     std::vector<std::string> rpcNames(bool readOnly) const;
     bool isRealtime(std::string_view table) const;

@@ -1476,7 +1476,7 @@ void selectNames(std::string_view table, std::string_view select, std::vector<De
             continue;
         const SelectItem s = selectItem(item);
         if (s.embed) {
-            out.push_back({ s.name, {} });
+            out.push_back({ s.name, {}, std::string(table) });
             aliases.emplace_back(s.key, s.name);
             selectNames(s.name, s.innerSelect, out, aliases);
             continue;

@@ -151,6 +151,8 @@ public:
     struct NamedColumn {
         std::string table;
         std::string column;
+        // For an embed: the table whose rows embed it.
+        std::string from = {};
         bool operator==(const NamedColumn&) const = default;
     };
     // Every table and column a table request names outside its body: the select list

@@ -28,7 +28,9 @@ def main():
            'The demo backend keeps this contract: a request naming anything outside it is '
            'answered as the hosted backend answers it (42P01, 42703, PGRST204, PGRST202, or the '
            'functions service\'s 404), an upsert whose on_conflict names no unique key with 42P10, '
-           'an embed without a foreign key with PGRST200, and no answer holds more than 1,000 rows. '
+           'an embed without a foreign key with PGRST200, a filter value or RPC argument its column\'s '
+           'or parameter\'s type cannot take with 22P02 (as PostgreSQL refuses it), filters and orders '
+           'follow the column\'s type, and no answer holds more than 1,000 rows. '
            'Generated from `app/demo/contract/*.tsv` by `tools/contract/make_doc.py`; edit the '
            'data, not this page. `docs/backend-schema.sql` is the same schema as PostgreSQL DDL.', '',
            'Ids are `text` holding a UUID, as the program treats them (compared and sent as text). '
