@@ -159,9 +159,9 @@ CREATE TABLE public.card_settlements (
     amex text,
     batch_number text,
     branch_id text,
-    card_total text,
-    cash_total text,
-    grand_total text,
+    card_total numeric,
+    cash_total numeric,
+    grand_total numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     mastercard text,
     meeza text,
@@ -175,7 +175,7 @@ CREATE TABLE public.card_settlements (
     source text,
     tenant_id text,
     terminal_id text,
-    txn_count text,
+    txn_count integer,
     variance text,
     visa text,
     CONSTRAINT card_settlements_pkey PRIMARY KEY (id),
@@ -189,7 +189,7 @@ CREATE TABLE public.talabat_orders (
     customer_phone text,
     delivery_fee text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    item_count text,
+    item_count integer,
     items text,
     order_date date,
     order_no text,
@@ -197,9 +197,9 @@ CREATE TABLE public.talabat_orders (
     payment_method text,
     service_fee text,
     store text,
-    subtotal text,
+    subtotal numeric,
     tenant_id text,
-    total text,
+    total numeric,
     CONSTRAINT talabat_orders_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.branch_targets (
@@ -228,10 +228,12 @@ CREATE TABLE public.report_schedules (
     CONSTRAINT report_schedules_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sms_credit_ledger (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     created_at timestamptz DEFAULT now(),
     delta text,
     reason text,
-    tenant_id text
+    tenant_id text,
+    CONSTRAINT sms_credit_ledger_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sms_log (
     created_at timestamptz DEFAULT now(),
@@ -249,7 +251,7 @@ CREATE TABLE public.talabat_customers (
     name text,
     order_count numeric,
     phone text,
-    total_spent text,
+    total_spent numeric,
     CONSTRAINT talabat_customers_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.delivery_vouchers (
@@ -257,7 +259,7 @@ CREATE TABLE public.delivery_vouchers (
     cheque_photo_url jsonb,
     created_at timestamptz DEFAULT now(),
     created_by text,
-    discount_pct text,
+    discount_pct numeric,
     expires_at timestamptz,
     guest_name text,
     guest_phone text,
@@ -342,7 +344,7 @@ CREATE TABLE public.branches (
     status text,
     tenant_id text,
     tripadvisor_rating text,
-    tripadvisor_review_count text,
+    tripadvisor_review_count integer,
     tripadvisor_url text,
     CONSTRAINT branches_pkey PRIMARY KEY (id)
 );
@@ -431,7 +433,7 @@ CREATE TABLE public.task_reports (
     gps_ok text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     items_done text,
-    items_total text,
+    items_total numeric,
     list_id text,
     otp_verified text,
     outlet_url text,
@@ -549,12 +551,12 @@ CREATE TABLE public.maintenance_parts (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     part_name text,
-    qty text,
+    qty numeric,
     request_id text,
     status text,
     tenant_id text,
-    total_cost text,
-    unit_cost text,
+    total_cost numeric,
+    unit_cost numeric,
     CONSTRAINT maintenance_parts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.maintenance_requests (
@@ -664,7 +666,7 @@ CREATE TABLE public.cycle_count_sessions (
     category_filter text,
     closed_at timestamptz,
     count_type text,
-    counted_qty text,
+    counted_qty numeric,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     notes text,
@@ -687,7 +689,7 @@ CREATE TABLE public.global_products (
     tenant_id text,
     unit text,
     wac numeric,
-    weight text,
+    weight numeric,
     CONSTRAINT global_products_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.kitchen_labels (
@@ -744,9 +746,9 @@ CREATE TABLE public.store_requisition_items (
     notes text,
     product_master_id text,
     qty_dispatched numeric,
-    qty_on_hand text,
-    qty_received text,
-    qty_requested text,
+    qty_on_hand numeric,
+    qty_received numeric,
+    qty_requested numeric,
     requisition_id text,
     status text,
     tenant_id text,
@@ -765,7 +767,7 @@ CREATE TABLE public.store_requisitions (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     notes text,
     qty_dispatched numeric,
-    qty_requested text,
+    qty_requested numeric,
     status text,
     submitted_by text,
     tenant_id text,
@@ -820,27 +822,29 @@ CREATE TABLE public.purchase_invoice_items (
     code text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     invoice_id text,
-    line_total text,
+    line_total numeric,
     name text,
     product_id text,
-    qty text,
+    qty numeric,
     tenant_id text,
     unit text,
-    unit_price text,
+    unit_price numeric,
     CONSTRAINT purchase_invoice_items_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.purchase_invoice_lines (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     code text,
     copied text,
     invoice_id text,
-    line_total text,
+    line_total numeric,
     product_id text,
     product_name text,
-    qty text,
+    qty numeric,
     status text,
     tenant_id text,
     unit text,
-    unit_price text
+    unit_price numeric,
+    CONSTRAINT purchase_invoice_lines_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.purchase_invoices (
     currency text,
@@ -851,12 +855,12 @@ CREATE TABLE public.purchase_invoices (
     po_id text,
     source text,
     status text,
-    subtotal text,
+    subtotal numeric,
     supplier_id text,
     supplier_name text,
     tax text,
     tenant_id text,
-    total text,
+    total numeric,
     CONSTRAINT purchase_invoices_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.purchase_orders (
@@ -885,7 +889,7 @@ CREATE TABLE public.rfq_bids (
     rfq_id text,
     supplier_id text,
     tenant_id text,
-    total text,
+    total numeric,
     CONSTRAINT rfq_bids_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.rfqs (
@@ -943,24 +947,28 @@ CREATE TABLE public.menu_item_categories (
     CONSTRAINT menu_item_categories_pkey PRIMARY KEY (item_code)
 );
 CREATE TABLE public.production_order_inputs (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     input_name text,
     input_name_ar text,
     line_value text,
     order_id text,
-    qty text,
+    qty numeric,
     unit text,
-    unit_price text
+    unit_price numeric,
+    CONSTRAINT production_order_inputs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.production_order_outputs (
-    actual_cost_kg text,
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
+    actual_cost_kg numeric,
     actual_value text,
     is_waste boolean,
     order_id text,
     output_name text,
     output_name_ar text,
     pieces text,
-    portion_weight_kg text,
-    weight text
+    portion_weight_kg numeric,
+    weight numeric,
+    CONSTRAINT production_order_outputs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.production_orders (
     department text,
@@ -979,19 +987,21 @@ CREATE TABLE public.production_orders (
     CONSTRAINT production_orders_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.recipe_ingredients (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     ingredient_name text,
     product_id text,
-    qty text,
+    qty numeric,
     recipe_id text,
     tenant_id text,
     unit text,
-    wac_at_entry text
+    wac_at_entry text,
+    CONSTRAINT recipe_ingredients_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.recipes (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
     name_ar text,
-    selling_price text,
+    selling_price numeric,
     tenant_id text,
     CONSTRAINT recipes_pkey PRIMARY KEY (id)
 );
@@ -1001,7 +1011,7 @@ CREATE TABLE public.reorder_suggestions (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     product_ref text,
     reason text,
-    suggested_qty text,
+    suggested_qty numeric,
     tenant_id text,
     CONSTRAINT reorder_suggestions_pkey PRIMARY KEY (id)
 );
@@ -1047,7 +1057,7 @@ CREATE TABLE public.contracts (
 CREATE TABLE public.employee_allowances (
     "all" text,
     allowance_type text,
-    amount text,
+    amount numeric,
     employee_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     tenant_id text,
@@ -1146,6 +1156,7 @@ CREATE TABLE public.holidays (
     CONSTRAINT holidays_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.leave_balances (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     a_bal text,
     al_bal text,
     ihalvern_id text,
@@ -1154,10 +1165,11 @@ CREATE TABLE public.leave_balances (
     ph_bal text,
     s_bal text,
     tenant_id text,
-    ul_bal text
+    ul_bal text,
+    CONSTRAINT leave_balances_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.leave_entitlements (
-    balance text,
+    balance numeric,
     carried_over numeric,
     employee_id text,
     entitled_days numeric,
@@ -1172,7 +1184,7 @@ CREATE TABLE public.leave_entitlements (
     CONSTRAINT leave_entitlements_tenant_id_employee_id_year_leave_type_key UNIQUE (tenant_id, employee_id, year, leave_type)
 );
 CREATE TABLE public.leave_requests (
-    balance text,
+    balance numeric,
     branch_id text,
     created_at timestamptz DEFAULT now(),
     days numeric,
@@ -1218,13 +1230,14 @@ CREATE TABLE public.overtime_logs (
     CONSTRAINT overtime_logs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payroll_history (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     a_day text,
     basic_sal text,
     "both" text,
     d_day text,
     ihalvern_id text,
     med_ins text,
-    net_pay text,
+    net_pay numeric,
     o_day text,
     pay_mnth numeric,
     pay_yr text,
@@ -1232,10 +1245,11 @@ CREATE TABLE public.payroll_history (
     si_empl text,
     tax text,
     tenant_id text,
-    ttl_allow_pay text,
+    ttl_allow_pay numeric,
     ttl_ded text,
     ttl_ern text,
-    ul_day text
+    ul_day text,
+    CONSTRAINT payroll_history_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.separation_requests (
     created_at timestamptz DEFAULT now(),
@@ -1274,12 +1288,14 @@ CREATE TABLE public.employee_family_members (
     CONSTRAINT employee_family_members_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.med_insurance_deductions (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     ded_mnth integer,
     ded_yr integer,
     ihalvern_id integer,
     per_amt numeric,
     pol_name text,
-    tenant_id text
+    tenant_id text,
+    CONSTRAINT med_insurance_deductions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.medical_enrollments (
     employee_id text,
@@ -1326,13 +1342,15 @@ CREATE TABLE public.payroll (
     CONSTRAINT payroll_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payroll_adjustments (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     amount numeric,
     employee_id text,
     ihalvern_id integer,
     month integer,
     reason text,
     type text,
-    year integer
+    year integer,
+    CONSTRAINT payroll_adjustments_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.salary_advances (
     amount numeric,
@@ -1358,13 +1376,15 @@ CREATE TABLE public.performance_reviews (
     CONSTRAINT performance_reviews_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.staff_terminations (
+    id text NOT NULL DEFAULT gen_random_uuid()::text,
     branch_name text,
     brand_name text,
     ihalvern_id text,
     reason text,
     tenant_id text,
     ter_date date,
-    ter_reason text
+    ter_reason text,
+    CONSTRAINT staff_terminations_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.training_enrollments (
     completed_at timestamptz,
@@ -1530,7 +1550,7 @@ CREATE TABLE public.sales (
     receipt_path text,
     service numeric,
     shisha_revenue text,
-    tax_amount text,
+    tax_amount numeric,
     tenant_id text,
     CONSTRAINT sales_pkey PRIMARY KEY (id),
     CONSTRAINT sales_branch_id_date_key UNIQUE (branch_id, date)
@@ -1542,21 +1562,21 @@ CREATE TABLE public.breakeven_config (
     CONSTRAINT breakeven_config_pkey PRIMARY KEY (tenant_id)
 );
 CREATE TABLE public.cost_consumption (
-    bev_cost_pct text,
+    bev_cost_pct numeric,
     bev_net text,
     bev_sales text,
     branch_label text,
     brand text,
-    food_cost_pct text,
+    food_cost_pct numeric,
     food_net text,
     food_sales text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    shisha_cost_pct text,
+    shisha_cost_pct numeric,
     shisha_net text,
     shisha_sales text,
-    total_cost_pct text,
-    total_net text,
-    total_sales text,
+    total_cost_pct numeric,
+    total_net numeric,
+    total_sales numeric,
     year_month text,
     CONSTRAINT cost_consumption_pkey PRIMARY KEY (id)
 );
@@ -1566,7 +1586,7 @@ CREATE TABLE public.franchise_balance_ledger (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     ordered text,
     row_seq text,
-    running_balance text,
+    running_balance numeric,
     tenant_id text,
     CONSTRAINT franchise_balance_ledger_pkey PRIMARY KEY (id)
 );
@@ -1583,11 +1603,11 @@ CREATE TABLE public.franchise_daily_sales (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     sale_date date,
     tenant_id text,
-    total text,
+    total numeric,
     CONSTRAINT franchise_daily_sales_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.franchise_expenses (
-    amount text,
+    amount numeric,
     expense_date date,
     franchise_branch_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
@@ -1599,7 +1619,7 @@ CREATE TABLE public.franchise_petty_cash (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     "order" text,
     row_seq text,
-    running_balance text,
+    running_balance numeric,
     tenant_id text,
     CONSTRAINT franchise_petty_cash_pkey PRIMARY KEY (id)
 );
@@ -1663,7 +1683,7 @@ CREATE TABLE public.sales_daily (
     service text,
     shisha text,
     tax text,
-    total text,
+    total numeric,
     CONSTRAINT sales_daily_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.smallwares_register (
@@ -1674,7 +1694,7 @@ CREATE TABLE public.smallwares_register (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     item_code text,
     item_name_ar text,
-    qty text,
+    qty numeric,
     seq_num text,
     snapshot_date date,
     unit text,
@@ -1717,12 +1737,12 @@ CREATE TABLE public.bank_accounts (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
-    opening_balance text,
+    opening_balance numeric,
     tenant_id text,
     CONSTRAINT bank_accounts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.bank_statement_lines (
-    amount text,
+    amount numeric,
     description text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     matched text,
@@ -1734,7 +1754,7 @@ CREATE TABLE public.bank_statement_lines (
 );
 CREATE TABLE public.bank_statements (
     account_id text,
-    closing_balance text,
+    closing_balance numeric,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     statement_date date,
@@ -1751,7 +1771,7 @@ CREATE TABLE public.chart_of_accounts (
     CONSTRAINT chart_of_accounts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.depreciation_entries (
-    amount text,
+    amount numeric,
     asset_id text,
     book_value text,
     created_at timestamptz DEFAULT now(),
@@ -1765,7 +1785,7 @@ CREATE TABLE public.fixed_assets (
     acquire_date date,
     branch_id text,
     category text,
-    cost text,
+    cost numeric,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     method text,
@@ -1803,7 +1823,7 @@ CREATE TABLE public.journal_lines (
     CONSTRAINT journal_lines_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payment_run_lines (
-    amount text,
+    amount numeric,
     bill_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     run_id text,
@@ -1818,7 +1838,7 @@ CREATE TABLE public.payment_runs (
     run_date date,
     status text,
     tenant_id text,
-    total text,
+    total numeric,
     CONSTRAINT payment_runs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.branch_ratings (
@@ -1854,7 +1874,7 @@ CREATE TABLE public.crm_interactions (
     CONSTRAINT crm_interactions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.gift_cards (
-    balance text,
+    balance numeric,
     branch_id text,
     code text,
     created_at timestamptz DEFAULT now(),
@@ -1883,7 +1903,7 @@ CREATE TABLE public.loyalty_accounts (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     phone text,
-    points_balance text,
+    points_balance numeric,
     tenant_id text,
     tier text,
     CONSTRAINT loyalty_accounts_pkey PRIMARY KEY (id)
@@ -1896,7 +1916,7 @@ CREATE TABLE public.marketing_campaigns (
     name text,
     scheduled_for text,
     segment text,
-    sent_count text,
+    sent_count integer,
     status text,
     tenant_id text,
     CONSTRAINT marketing_campaigns_pkey PRIMARY KEY (id)
@@ -2060,16 +2080,16 @@ CREATE TABLE public.inventory (
     branch_id text,
     brand_id text,
     category text,
-    current_stock text,
+    current_stock numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    max_quantity text,
-    min_quantity text,
-    minimum_stock text,
+    max_quantity numeric,
+    min_quantity numeric,
+    minimum_stock numeric,
     name text,
     name_en text,
     product_master_id text,
-    quantity text,
-    reorder_qty text,
+    quantity numeric,
+    reorder_qty numeric,
     tenant_id text,
     unit text,
     CONSTRAINT inventory_pkey PRIMARY KEY (id)
@@ -2217,6 +2237,7 @@ ALTER TABLE public.product_master ADD CONSTRAINT product_master_supplier_id_fkey
 ALTER TABLE public.purchase_invoice_items ADD CONSTRAINT purchase_invoice_items_invoice_id_fkey FOREIGN KEY (invoice_id) REFERENCES public.purchase_invoices (id);
 ALTER TABLE public.purchase_invoices ADD CONSTRAINT purchase_invoices_supplier_id_fkey FOREIGN KEY (supplier_id) REFERENCES public.suppliers (id);
 ALTER TABLE public.purchase_orders ADD CONSTRAINT purchase_orders_supplier_id_fkey FOREIGN KEY (supplier_id) REFERENCES public.suppliers (id);
+ALTER TABLE public.purchase_orders ADD CONSTRAINT purchase_orders_branch_id_fkey FOREIGN KEY (branch_id) REFERENCES public.branches (id);
 ALTER TABLE public.recipe_ingredients ADD CONSTRAINT recipe_ingredients_product_id_fkey FOREIGN KEY (product_id) REFERENCES public.global_products (id);
 ALTER TABLE public.recipe_ingredients ADD CONSTRAINT recipe_ingredients_recipe_id_fkey FOREIGN KEY (recipe_id) REFERENCES public.recipes (id);
 ALTER TABLE public.waste_log ADD CONSTRAINT waste_log_branch_id_fkey FOREIGN KEY (branch_id) REFERENCES public.branches (id);
@@ -2228,6 +2249,9 @@ ALTER TABLE public.misconducts ADD CONSTRAINT misconducts_employee_id_fkey FOREI
 ALTER TABLE public.overtime_logs ADD CONSTRAINT overtime_logs_employee_id_fkey FOREIGN KEY (employee_id) REFERENCES public.employees (id);
 ALTER TABLE public.separation_requests ADD CONSTRAINT separation_requests_employee_id_fkey FOREIGN KEY (employee_id) REFERENCES public.employees (id);
 ALTER TABLE public.shifts ADD CONSTRAINT shifts_employee_id_fkey FOREIGN KEY (employee_id) REFERENCES public.employees (id);
+ALTER TABLE public.attendance ADD CONSTRAINT attendance_branch_id_fkey FOREIGN KEY (branch_id) REFERENCES public.branches (id);
+ALTER TABLE public.expense_claims ADD CONSTRAINT expense_claims_branch_id_fkey FOREIGN KEY (branch_id) REFERENCES public.branches (id);
+ALTER TABLE public.training_enrollments ADD CONSTRAINT training_enrollments_employee_id_fkey FOREIGN KEY (employee_id) REFERENCES public.employees (id);
 ALTER TABLE public.employee_family_members ADD CONSTRAINT employee_family_members_policy_id_fkey FOREIGN KEY (policy_id) REFERENCES public.medical_policies (id);
 ALTER TABLE public.medical_enrollments ADD CONSTRAINT medical_enrollments_employee_id_fkey FOREIGN KEY (employee_id) REFERENCES public.employees (id);
 ALTER TABLE public.medical_enrollments ADD CONSTRAINT medical_enrollments_policy_id_fkey FOREIGN KEY (policy_id) REFERENCES public.medical_policies (id);
@@ -2358,7 +2382,7 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.branch_dashboard(p_branch text, p_sales_day date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.branch_dashboard(p_sales_day date, p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2383,12 +2407,12 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.home_dashboard(p_biz_start timestamptz, p_branch text, p_sales_day date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.home_dashboard(p_biz_start timestamptz, p_sales_day date, p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.home_dashboard_extras(p_branch text, p_sales_day date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.home_dashboard_extras(p_sales_day date, p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2398,52 +2422,52 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_sales_daily(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_sales_daily(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_sales_monthly(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_sales_monthly(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_discounts(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_discounts(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_hourly(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_hourly(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_item_days(p_branches text[], p_from date, p_item_code text, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_item_days(p_from date, p_item_code text, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_item_groups(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_item_groups(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_items_no_sales(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_items_no_sales(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_live(p_branches text[], p_day date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_live(p_day date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_payments(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_payments(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_sales_items(p_branches text[], p_category text, p_from date, p_limit integer, p_offset integer, p_search text, p_sort text, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_sales_items(p_from date, p_to date, p_branches text[] DEFAULT NULL, p_category text DEFAULT NULL, p_limit integer DEFAULT NULL, p_offset integer DEFAULT NULL, p_search text DEFAULT NULL, p_sort text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2453,12 +2477,12 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_waiter_items(p_branches text[], p_from date, p_to date, p_waiter_code text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_waiter_items(p_from date, p_to date, p_waiter_code text, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_waiter_sales(p_branches text[], p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_waiter_sales(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2473,7 +2497,7 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.branch_team(p_branch text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.branch_team(p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2498,7 +2522,7 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.open_cycle_count(p_branch_id text, p_category text, p_count_type text, p_session_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.open_cycle_count(p_branch_id text, p_count_type text, p_session_id text, p_category text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2548,12 +2572,12 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.product_search(p_limit integer, p_q text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.product_search(p_limit integer DEFAULT NULL, p_q text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.recipe_costing_list(p_brand text, p_limit integer, p_offset integer, p_q text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.recipe_costing_list(p_brand text DEFAULT NULL, p_limit integer DEFAULT NULL, p_offset integer DEFAULT NULL, p_q text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2563,7 +2587,7 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.top_items(p_branch text, p_limit integer, p_since date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.top_items(p_since date, p_branch text DEFAULT NULL, p_limit integer DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2573,7 +2597,7 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_menu_engineering_quadrant(p_brand text, p_days integer) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_menu_engineering_quadrant(p_days integer, p_brand text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2638,7 +2662,7 @@ BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_top_food_sellers_by_brand(p_days integer, p_limit integer, p_sort text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_top_food_sellers_by_brand(p_days integer, p_limit integer DEFAULT NULL, p_sort text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END

@@ -8,7 +8,8 @@ One line a fact, tab-separated:  entry, name, member, type, addition, schema.
 - "unique" TABLE COLUMNS: a unique key (the program's upserts name it in on_conflict).
 - "fk" TABLE COLUMN TARGET.COLUMN: a foreign key; the schema field names the embeds that use it.
 - "realtime" TABLE: the table is in the realtime publication.
-- "rpc" NAME PARAMETER TYPE: a parameter (schema "optional" when it may be left out); the
+- "rpc" NAME PARAMETER TYPE: a parameter (schema "optional" when it may be left out: the
+  filters of a report or list, which the program leaves out or sends null); the
   function's own line (no member) gives its result type and "read only" or "writes".
 - "function" NAME and "bucket" NAME: an edge function; a storage bucket, its type "public" or
   "signed".
