@@ -2708,3 +2708,30 @@ BEGIN
     END IF;
 END
 $$;
+
+-- Edge functions (served by the functions service, not by this database), with the
+-- request and answer fields the program relies on where they are fixed.
+--   send-push-notification
+--   access-request: request.action text
+--   staff-portal: request.action text
+--   send-scheduled-reports
+--   apex-proxy
+--   apex-shift-delivery: request.date date, answer.comps jsonb
+--   notify-sms: request.phones text[], request.message text, request.language text, request.reason text
+--   geofence-from-google
+--   task-otp
+--   translate-cctv
+--   claude-proxy: request.model text, request.max_tokens integer, request.system text, request.messages jsonb, answer.text text
+--   mt-external
+--   ean-lookup
+--   extract-invoice
+--   menu-auto-categorise
+--   cheque-scan
+--   create-checkout-session
+--   sms-broadcast
+--   analyze-receipt
+--   settlement-scan
+--   ceo-briefing
+--   delete-account
+--   apex-sales-sync: request.date date, answer.synced integer, answer.grand_total numeric, answer.error text
+--   pos-sync

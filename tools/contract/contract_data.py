@@ -11,8 +11,9 @@ One line a fact, tab-separated:  entry, name, member, type, addition, schema.
 - "rpc" NAME PARAMETER TYPE: a parameter (schema "optional" when it may be left out: the
   filters of a report or list, which the program leaves out or sends null); the
   function's own line (no member) gives its result type and "read only" or "writes".
-- "function" NAME and "bucket" NAME: an edge function; a storage bucket, its type "public" or
-  "signed".
+- "function" NAME: an edge function; with a member "request.FIELD" or "answer.FIELD", a field
+  of its request or answer body and its type (the schema field says what it holds).
+- "bucket" NAME: a storage bucket, its type "public" or "signed".
 The addition field gives the reason for a name the program needs beyond the published schema."""
 import collections
 import glob
@@ -34,6 +35,7 @@ Column = collections.namedtuple('Column', 'name type not_null default addition')
 Param = collections.namedtuple('Param', 'name type optional')
 ForeignKey = collections.namedtuple('ForeignKey', 'table column target target_column embeds addition')
 Bucket = collections.namedtuple('Bucket', 'name public')
+BodyField = collections.namedtuple('BodyField', 'function part name type note')
 
 
 class Relation:
@@ -53,6 +55,7 @@ class Contract:
         self.relations = collections.OrderedDict()
         self.foreign_keys, self.realtime, self.functions, self.buckets = [], [], [], []
         self.rpcs_by_name = collections.OrderedDict()
+        self.bodies = []
 
     @property
     def tables(self):
@@ -117,6 +120,9 @@ def read():
         elif l.entry == 'function':
             if l.name not in c.functions:
                 c.functions.append(l.name)
+            if l.member:
+                part, _, field = l.member.partition('.')
+                c.bodies.append(BodyField(l.name, part, field, l.type, l.schema))
         elif l.entry == 'bucket':
             c.buckets.append(Bucket(l.name, l.type == 'public'))
     for r in c.relations.values():

@@ -102,6 +102,12 @@ def main():
         functions = [name for (entry, name) in entries if entry == 'function']
         if functions:
             out += ['Edge functions: %s.' % ', '.join('`%s`' % n for n in functions), '']
+            bodies = [b for b in c.bodies if b.function in functions]
+            if bodies:
+                out += ['| edge function | body | field (type) |', '|---|---|---|']
+                out += ['| `%s` | %s | `%s` %s%s |' % (b.function, b.part, b.name, b.type,
+                                                     ': ' + cell(b.note) if b.note else '') for b in bodies]
+                out.append('')
         buckets = [b for b in c.buckets if ('bucket', b.name) in entries]
         if buckets:
             out += ['Storage buckets: %s.' % ', '.join('`%s` (%s)' % (b.name, 'public' if b.public else 'signed links')

@@ -81,7 +81,12 @@ def main():
     for b in c.buckets:
         out.append('        INSERT INTO storage.buckets (id, name, public) VALUES (\'%s\', \'%s\', %s) '
                    'ON CONFLICT (id) DO NOTHING;' % (b.name, b.name, 'true' if b.public else 'false'))
-    out += ['    END IF;', 'END', '$$;']
+    out += ['    END IF;', 'END', '$$;', '',
+            '-- Edge functions (served by the functions service, not by this database), with the',
+            '-- request and answer fields the program relies on where they are fixed.']
+    for name in c.functions:
+        fields = ['%s.%s %s' % (b.part, b.name, b.type) for b in c.bodies if b.function == name]
+        out.append('--   %s%s' % (name, ': ' + ', '.join(fields) if fields else ''))
     text = '\n'.join(out) + '\n'
     if '--check' in sys.argv:
         current = open(OUT, encoding='utf-8').read() if os.path.exists(OUT) else ''
