@@ -56,8 +56,6 @@ std::string demoAccessRoleId(const std::string& key)
 
 void demoAccessSeedRoles(DemoTables& t)
 {
-    t.schema().declareUnique("role_permissions", { "role_id", "module" });
-    t.schema().declareUnique("user_permission_overrides", { "user_id", "module" });
     Rows& roles = t.ensure("roles");
     Rows& perms = t.ensure("role_permissions");
     for (const DemoAccessRole& r : kDemoAccessRoles) {

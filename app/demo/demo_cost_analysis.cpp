@@ -371,7 +371,6 @@ std::string costDemoCreatedAt(qint64 secsAgo)
 
 void costDemoSeed(DemoTables& t)
 {
-    t.schema().declareUnique("menu_item_categories", { "item_code" });
     Rows& categories = t.ensure("menu_item_categories");
     if (categories.empty()) {
         const auto& menu = demoRptMenu();

@@ -101,7 +101,6 @@ int demoCountLineSerial = 1000;
 
 void demoCountsSeed(DemoTables& t)
 {
-    t.schema().declareRelation("cycle_count_lines", "cycle_count_sessions", "session_id");
 
     Rows& products = t.ensure("global_products");
     Rows& moves = t.ensure("inventory_movements");

@@ -19,9 +19,7 @@ namespace {
 
 void finPnlSeed(DemoTables& t)
 {
-    // One closing per tenant and month: closing a month again replaces its row.
     t.ensure("period_closings");
-    t.schema().declareUnique("period_closings", { "tenant_id", "year", "month" });
     // Payroll rows come from the payroll seeding: the business month is not generated
     // yet on a mid-month day, so its payroll reads as nothing until someone runs it.
 }
@@ -32,7 +30,7 @@ void finPnlSeedReceipts(DemoTables& t)
     Rows& moves = t.ensure("inventory_movements");
     const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
     for (int k = 0; k < 16; ++k)
-        moves.push_back(Json { { "id", "fin-receipt-" + std::to_string(k) },
+        moves.push_back(Json { { "id", "pnl-receipt-" + std::to_string(k) },
             { "branch_id", demoOutletId(k % 3) }, { "movement_type", "purchase_receipt" },
             { "qty", 10 + k % 7 }, { "total_value", 18500.0 + 1250.0 * (k % 5) },
             { "movement_date", today.addDays(-3 * k).toString(Qt::ISODate).toStdString() },

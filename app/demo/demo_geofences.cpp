@@ -55,7 +55,6 @@ void demoOpeningsSeed(DemoTables& t)
 void demoGeofencesSeed(DemoTables& t)
 {
     demoOpeningsSeed(t);
-    t.schema().declareUnique("outlets_coords", { "branch_id" });
     Rows& fences = t.ensure("outlets_coords");
     for (int i = 0; i < 2; ++i)
         fences.push_back(Json { { "id", std::string("demo-fence-") + std::to_string(i + 1) },

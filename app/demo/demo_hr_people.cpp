@@ -155,7 +155,6 @@ void peopleSeed(DemoTables& t)
     Rows& banks = t.ensure("employee_bank_accounts");
     Rows& allowances = t.ensure("employee_allowances");
     Rows& documents = t.ensure("employee_documents");
-    t.schema().declareUnique("employee_allowances", { "employee_id", "allowance_type" });
     static const char* const kBanks[] = { "CIB", "QNB", "NBE", "Banque Misr" };
     static const char* const kDocs[] = { "National ID", "Health Certificate", "CV", "Employment Contract" };
     for (int n = 1; n <= 12; ++n) {

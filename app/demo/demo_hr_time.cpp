@@ -48,7 +48,6 @@ Json* hrTimeEmployee(DemoTables& t, const std::string& id)
 void hrTimeSeed(DemoTables& t)
 {
     hrTimeIdCounter = 0;
-    t.schema().declareUnique("leave_entitlements", { "tenant_id", "employee_id", "year", "leave_type" });
     const QDate today = platform::clock().nowLocal().date();
     const int year = today.year();
 

@@ -30,8 +30,6 @@ std::string demoIntakeIso(int minutesAgo)
 
 void demoIntakeSeed(DemoTables& t)
 {
-    t.schema().declareUnique("pos_connections", { "tenant_id", "provider" });
-    t.schema().declareUnique("pos_configs", { "branch_id" });
 
     Rows& connections = t.ensure("pos_connections");
     connections.push_back(Json { { "id", "demo-pos-conn-1" }, { "tenant_id", kIntakeTenant },

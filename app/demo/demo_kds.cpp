@@ -126,12 +126,6 @@ Json demoKdsAnswer(const Json& body)
 
 void demoKdsSeed(DemoTables& t)
 {
-    // One sales row per branch and business day, as the daily entry upserts on.
-    bool declared = false;
-    for (const DemoUniqueKey& k : t.schema().uniqueKeys("sales"))
-        declared = declared || k.columns == std::vector<std::string> { "branch_id", "date" };
-    if (!declared)
-        t.schema().declareUnique("sales", { "branch_id", "date" });
     int n = 0;
     for (Json& e : t.ensure("employees")) {
         ++n;

@@ -38,10 +38,6 @@ const MedicalDemoPolicy kMedicalDemoPolicies[] = {
 
 void medicalDemoSeed(DemoTables& t)
 {
-    t.schema().declareRelation("medical_enrollments", "employees", "employee_id");
-    t.schema().declareRelation("medical_enrollments", "medical_policies", "policy_id");
-    t.schema().declareRelation("employee_family_members", "medical_policies", "policy_id");
-    t.schema().declareRelation("employee_family_members", "employees", "employee_id");
 
     Rows& policies = t.ensure("medical_policies");
     int n = 0;

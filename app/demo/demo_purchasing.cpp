@@ -143,8 +143,6 @@ constexpr std::array<DpoInvoice, 4> kDpoInvoices { {
 
 void dpoSeed(DemoTables& t)
 {
-    t.schema().declareRelation("po_items", "purchase_orders", "po_id");
-    t.schema().declareRelation("purchase_invoice_items", "purchase_invoices", "invoice_id");
     const Rows& tenants = t.rows("tenants");
     const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
 

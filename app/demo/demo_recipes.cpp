@@ -165,8 +165,6 @@ Json demoRecipeOpt(double v)
 
 void demoRecipesSeed(DemoTables& t)
 {
-    t.schema().declareRelation("recipe_ingredients", "recipes", "recipe_id");
-    t.schema().declareRelation("recipe_ingredients", "global_products", "product_id");
 
     // A product another demo area already keeps under the same name is the same product:
     // it gets its WAC here and the recipes point at it.

@@ -125,7 +125,6 @@ Json demoReqBrandOfOutlet(const DemoTables& t, int outlet)
 
 void demoReqSeed(DemoTables& t)
 {
-    t.schema().declareRelation("store_requisition_items", "store_requisitions", "requisition_id");
     const Rows& tenants = t.rows("tenants");
     const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
 

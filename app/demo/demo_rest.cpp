@@ -936,7 +936,20 @@ ColumnKind ColumnKinds::of(const std::string& column) const
     const auto it = _cache.find(column);
     if (it != _cache.end())
         return it->second;
-    const ColumnKind k = DemoRest::kindOf(_rows, column);
+    const ColumnKind k = [&] {
+        if (!_table.empty()) {
+            const std::string_view type = DemoContract::product().columnType(_table, column);
+            if (type == "numeric" || type == "integer")
+                return ColumnKind::Number;
+            if (type == "boolean")
+                return ColumnKind::Boolean;
+            if (type == "timestamptz" || type == "timestamp")
+                return ColumnKind::Moment;
+            if (!type.empty())
+                return ColumnKind::Text;
+        }
+        return DemoRest::kindOf(_rows, column);
+    }();
     _cache.emplace(column, k);
     return k;
 }
@@ -1463,7 +1476,7 @@ void selectNames(std::string_view table, std::string_view select, std::vector<De
             continue;
         const SelectItem s = selectItem(item);
         if (s.embed) {
-            out.push_back({ s.name, {} });
+            out.push_back({ s.name, {}, std::string(table) });
             aliases.emplace_back(s.key, s.name);
             selectNames(s.name, s.innerSelect, out, aliases);
             continue;
@@ -1585,7 +1598,7 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
         for (Json& r : source)
             all.push_back(&r);
         // Kept between reads only: a write changes the rows after the kinds are read.
-        const ColumnKinds kinds(all, reading && stored ? tables.columnKinds(table) : nullptr);
+        const ColumnKinds kinds(all, reading && stored ? tables.columnKinds(table) : nullptr, table);
 
         if (reading) {
             RowRefs hit = applyFilters(all, params, &kinds);

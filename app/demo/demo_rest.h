@@ -57,9 +57,13 @@ private:
 // rows. With `shared` they are kept there for the next request on the same rows.
 class ColumnKinds {
 public:
-    explicit ColumnKinds(const RowRefs& rows, ColumnKindMap* shared = nullptr)
+    // With a table of the backend's contract, a column's kind is its type there (the
+    // database compares by the column's type, whatever the values look like); other
+    // columns take theirs from the values.
+    explicit ColumnKinds(const RowRefs& rows, ColumnKindMap* shared = nullptr, std::string_view table = {})
         : _rows(rows)
         , _cache(shared ? *shared : _own)
+        , _table(table)
     {
     }
     ColumnKinds(const ColumnKinds&) = delete;
@@ -70,6 +74,7 @@ private:
     const RowRefs& _rows;
     mutable ColumnKindMap _own;
     ColumnKindMap& _cache;
+    std::string _table;
 };
 
 class DemoRest {
@@ -146,6 +151,8 @@ public:
     struct NamedColumn {
         std::string table;
         std::string column;
+        // For an embed: the table whose rows embed it.
+        std::string from = {};
         bool operator==(const NamedColumn&) const = default;
     };
     // Every table and column a table request names outside its body: the select list

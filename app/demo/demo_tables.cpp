@@ -1,6 +1,9 @@
 #include "app/demo/demo_tables.h"
 
+#include "app/demo/demo_contract.h"
+
 #include <algorithm>
+#include <set>
 
 namespace app {
 
@@ -20,9 +23,21 @@ std::string keyName(std::string_view table, const std::vector<std::string>& colu
 
 DemoSchema DemoSchema::product()
 {
+    // The keys and foreign keys of the backend's contract.
     DemoSchema s;
-    // Unique keys beyond the primary key "id" that every table has.
-    s.declareUnique("registered_devices", { "device_token" });
+    const DemoContract& c = DemoContract::product();
+    std::set<std::string, std::less<>> keyed;
+    for (const DemoContract::Line& l : c.lines())
+        if (l.entry == DemoContract::Entry::Key || l.entry == DemoContract::Entry::Unique)
+            keyed.insert(l.name);
+    for (const std::string& table : keyed) {
+        if (std::vector<std::string> key = c.primaryKey(table); key != std::vector<std::string> { "id" })
+            s.declarePrimaryKey(table, std::move(key));
+        for (std::vector<std::string> unique : c.uniqueKeys(table))
+            s.declareUnique(table, std::move(unique));
+    }
+    for (const DemoContract::ForeignKey& fk : c.foreignKeys())
+        s.declareRelation(fk.table, fk.target, fk.column);
     // Embeds whose key column is not "<singular>_id".
     s.declareRelation("", "crm_guests", "guest_id");
     s.declareRelation("", "tenants", "tenant_id");

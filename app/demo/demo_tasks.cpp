@@ -65,8 +65,6 @@ std::string demoTasksIso(qint64 secsAgo)
 
 void demoTasksSeed(DemoTables& t)
 {
-    // A report names its checklist by `list_id`, not the derived "task_list_id".
-    t.schema().declareRelation("task_reports", "task_lists", "list_id");
     Rows& brands = t.ensure("brands");
     if (brands.empty()) {
         brands.push_back(Json {

@@ -258,9 +258,6 @@ void trainingReviews(DemoTables& t)
 
 void trainingSeed(DemoTables& t)
 {
-    // A session names its programme by `program_id`; an enrolment its session by `session_id`.
-    t.schema().declareRelation("training_sessions", "training_programs", "program_id");
-    t.schema().declareRelation("training_enrollments", "training_sessions", "session_id");
     trainingPrograms(t);
     trainingSessions(t);
     trainingLeavers(t);

@@ -3,6 +3,8 @@
 #include "app/utils/json.h"
 #include "platform/http/http_transport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QUrlQuery>
 
 namespace app {
@@ -32,78 +34,53 @@ void setPreviewActive(bool active)
     previewFlag() = active;
 }
 
+namespace {
+
+// The database functions of the backend's contract (app/demo/contract/*.tsv, built into
+// the library), split by the contract's own word: an RPC's line says "read only" or
+// "writes". The contract is the one list; the demo keeps the same files.
+struct RpcLists {
+    QStringList readOnly, writing;
+};
+
+const RpcLists& contractRpcs()
+{
+    static const RpcLists lists = [] {
+        RpcLists out;
+        const QDir folder(QStringLiteral(":/app/demo/contract"));
+        for (const QString& name : folder.entryList({ QStringLiteral("*.tsv") }, QDir::Files, QDir::Name)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            while (!f.atEnd()) {
+                QString line = QString::fromUtf8(f.readLine());
+                while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+                    line.chop(1);
+                const QStringList fields = line.split(u'\t');
+                // entry, name, member, type, addition, schema: an RPC's own line has no member.
+                if (fields.size() < 2 || fields[0] != QLatin1String("rpc") || fields.value(2).size() > 0)
+                    continue;
+                const bool readOnly = fields.value(5).split(u';').contains(QLatin1String("read only"));
+                (readOnly ? out.readOnly : out.writing).append(fields[1]);
+            }
+        }
+        out.readOnly.sort();
+        out.writing.sort();
+        return out;
+    }();
+    return lists;
+}
+
+} // namespace
+
 const QStringList& PreviewWriteLock::readOnlyRpcs()
 {
-    static const QStringList names = {
-        QStringLiteral("access_approver_level"),
-        QStringLiteral("bootstrap_session"),
-        QStringLiteral("branch_dashboard"),
-        QStringLiteral("branch_team"),
-        QStringLiteral("current_user_role"),
-        QStringLiteral("dashboard_roles"),
-        QStringLiteral("dashboard_users"),
-        QStringLiteral("delivery_summary"),
-        QStringLiteral("delivery_summary_by_store"),
-        QStringLiteral("employee_private"),
-        QStringLiteral("get_pnl_summary"),
-        QStringLiteral("home_dashboard"),
-        QStringLiteral("home_dashboard_extras"),
-        QStringLiteral("hr_attendance_gaps"),
-        QStringLiteral("hr_on_shift_now"),
-        QStringLiteral("menu_categorization_items"),
-        QStringLiteral("payroll_branch_summary"),
-        QStringLiteral("payroll_monthly_summary"),
-        QStringLiteral("preview_role_permissions"),
-        QStringLiteral("product_search"),
-        QStringLiteral("quillora_hires_by_year"),
-        QStringLiteral("quillora_item_branch_breakdown"),
-        QStringLiteral("quillora_item_popularity"),
-        QStringLiteral("quillora_labor_optimizer"),
-        QStringLiteral("quillora_menu_engineering_quadrant"),
-        QStringLiteral("quillora_overtime_from_punches"),
-        QStringLiteral("quillora_top_food_sellers_by_brand"),
-        QStringLiteral("recipe_costing_detail"),
-        QStringLiteral("recipe_costing_list"),
-        QStringLiteral("rpt_discounts"),
-        QStringLiteral("rpt_hourly"),
-        QStringLiteral("rpt_item_days"),
-        QStringLiteral("rpt_item_groups"),
-        QStringLiteral("rpt_items_no_sales"),
-        QStringLiteral("rpt_live"),
-        QStringLiteral("rpt_payments"),
-        QStringLiteral("rpt_sales_daily"),
-        QStringLiteral("rpt_sales_items"),
-        QStringLiteral("rpt_sales_monthly"),
-        QStringLiteral("rpt_talabat"),
-        QStringLiteral("rpt_waiter_items"),
-        QStringLiteral("rpt_waiter_sales"),
-        QStringLiteral("sms_wallet"),
-        QStringLiteral("top_items"),
-    };
-    return names;
+    return contractRpcs().readOnly;
 }
 
 const QStringList& PreviewWriteLock::writeRpcs()
 {
-    static const QStringList names = {
-        QStringLiteral("approve_cycle_count"),
-        QStringLiteral("commit_assembly_order_v2"),
-        QStringLiteral("commit_production_order_v2"),
-        QStringLiteral("commit_purchase_invoice"),
-        QStringLiteral("confirm_requisition_receipt"),
-        QStringLiteral("dispatch_transfer"),
-        QStringLiteral("fulfill_requisition"),
-        QStringLiteral("generate_purchase_orders"),
-        QStringLiteral("merge_products"),
-        QStringLiteral("mt_claim_request"),
-        QStringLiteral("open_cycle_count"),
-        QStringLiteral("post_purchase_invoice"),
-        QStringLiteral("quillora_post_gl"),
-        QStringLiteral("receive_po"),
-        QStringLiteral("receive_transfer"),
-        QStringLiteral("save_recipe_costing"),
-    };
-    return names;
+    return contractRpcs().writing;
 }
 
 const QStringList& PreviewWriteLock::readOnlyFunctions()

@@ -39,10 +39,11 @@ struct PreviewWriteLock {
 
     // The read-only RPCs the program calls, by exact name: only these pass. A name is
     // never judged by its look ("hr_", "rpt_"): a write named hr_approve_... is refused.
+    // Both lists are the backend contract's (an RPC is "read only" or "writes" there),
+    // so that the demo, the schema file and the lock never disagree.
     static const QStringList& readOnlyRpcs();
-    // The RPCs the program calls that write (refused during a preview). Kept beside the
-    // read-only list so that a check of the source tree can tell every RPC the code
-    // calls is on one list or the other.
+    // The RPCs the program calls that write (refused during a preview), so that a check
+    // of the source tree can tell every RPC the code calls is on one list or the other.
     static const QStringList& writeRpcs();
     static const QStringList& readOnlyFunctions();
 };

@@ -22,6 +22,16 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
+def kind_of_type(pg_type, column):
+    """The kind a contract column's PostgreSQL type gives (ids are text named id or *_id)."""
+    if pg_type.endswith('[]'):
+        return 'array'
+    if pg_type in ('text', 'uuid'):
+        return 'id' if pg_type == 'uuid' or column == 'id' or column.endswith('_id') else 'text'
+    return {'numeric': 'number', 'integer': 'number', 'bigint': 'number', 'timestamptz': 'moment',
+            'timestamp': 'moment', 'date': 'date', 'boolean': 'boolean', 'jsonb': 'json'}.get(pg_type, pg_type)
+
+
 def read_contract():
     """(kind of entry, name) -> {member: kind}, in file order."""
     contract = collections.OrderedDict()
@@ -33,7 +43,7 @@ def read_contract():
             f = (line.split('\t') + [''] * 5)[:5]
             contract.setdefault((f[0], f[1]), collections.OrderedDict())
             if f[2]:
-                contract[(f[0], f[1])][f[2]] = f[3] or 'text'
+                contract[(f[0], f[1])][f[2]] = kind_of_type(f[3] or 'text', f[2])
     return contract
 
 
@@ -213,7 +223,9 @@ def main():
                 missing.append((table, column, kind, where))
                 continue
             compared += 1
-            if kinds[(table, column)] != kind and (table, column) not in KEPT:
+            # ids are text columns: an id the contract names otherwise is still text
+            same = kinds[(table, column)] == kind or {kinds[(table, column)], kind} == {'id', 'text'}
+            if not same and (table, column) not in KEPT:
                 differ.append((table, column, kinds[(table, column)], kind, text))
     for table, column, have, want, text in differ:
         print('%s.%s\t%s\t%s\t(%s)' % (table, column, have, want, text))

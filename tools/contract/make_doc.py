@@ -1,26 +1,18 @@
 #!/usr/bin/env python3
 """Writes docs/backend-contract.md from the contract data in app/demo/contract/*.tsv.
 
-Run from the checkout root:  python3 tools/contract/make_doc.py
-The demo backend reads the same files, so the document and the demo never disagree."""
+Run from the checkout root:  python3 tools/contract/make_doc.py [--check]
+The demo backend reads the same files, so the document and the demo never disagree; the
+schema file docs/backend-schema.sql comes from them too (tools/contract/make_schema.py)."""
 import collections
-import glob
 import os
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import contract_data  # noqa: E402
+
+ROOT = contract_data.ROOT
 OUT = os.path.join(ROOT, 'docs', 'backend-contract.md')
-
-
-def read_area(path):
-    entries = collections.OrderedDict()
-    for number, line in enumerate(open(path, encoding='utf-8'), 1):
-        line = line.rstrip('\n')
-        if not line or line.startswith('#'):
-            continue
-        f = (line.split('\t') + [''] * 5)[:5]
-        entries.setdefault((f[0], f[1]), []).append((f[2], f[3], f[4]))
-    return entries
 
 
 def cell(text):
@@ -28,61 +20,98 @@ def cell(text):
 
 
 def main():
-    files = sorted(glob.glob(os.path.join(ROOT, 'app', 'demo', 'contract', '*.tsv')))
+    c = contract_data.read()
     out = ['# Backend contract', '',
            'Every table, view, database function (RPC), edge function and storage bucket the '
-           'program uses, area by area, with the columns it reads and writes and their kinds. '
+           'program uses, area by area, with the columns it reads and writes and their PostgreSQL '
+           'types, the keys, unique keys and foreign keys it relies on, and the realtime tables. '
            'The demo backend keeps this contract: a request naming anything outside it is '
            'answered as the hosted backend answers it (42P01, 42703, PGRST204, PGRST202, or the '
-           'functions service\'s 404), and no answer holds more than 1,000 rows. '
+           'functions service\'s 404), an upsert whose on_conflict names no unique key with 42P10, '
+           'an embed without a foreign key with PGRST200, a filter value or RPC argument its column\'s '
+           'or parameter\'s type cannot take with 22P02 (as PostgreSQL refuses it), filters and orders '
+           'follow the column\'s type, and no answer holds more than 1,000 rows. '
            'Generated from `app/demo/contract/*.tsv` by `tools/contract/make_doc.py`; edit the '
-           'data, not this page.', '']
-    additions = []
-    totals = collections.Counter()
-    body = []
-    for path in files:
-        area = os.path.basename(path)[:-4]
-        entries = read_area(path)
-        title = area.split('-', 1)[1].replace('-', ' ').capitalize() if '-' in area else area
-        body += ['## %s' % title, '']
-        rel = [(k, v) for k, v in entries.items() if k[0] in ('table', 'view')]
-        if rel:
-            body += ['| table or view | columns (kind) |', '|---|---|']
-            for (kind, name), members in rel:
-                totals[kind] += 1
-                cols = ', '.join('`%s` (%s)%s' % (m, k or 'text', ' *' if a else '')
-                                 for m, k, a in members if m)
-                body.append('| %s`%s` | %s |' % ('view ' if kind == 'view' else '', name, cell(cols)))
-                additions += [('%s.%s' % (name, m) if m else name, a, area) for m, k, a in members if a]
-            body.append('')
-        rpcs = [(k, v) for k, v in entries.items() if k[0] == 'rpc']
-        if rpcs:
-            body += ['| RPC | parameters | result |', '|---|---|---|']
-            for (kind, name), members in rpcs:
-                totals['rpc'] += 1
-                params = ', '.join('`%s` (%s)' % (m, k or 'text') for m, k, a in members if m)
-                result = next((k for m, k, a in members if not m), '') or 'json'
-                body.append('| `%s` | %s | %s |' % (name, cell(params) or '—', cell(result)))
-                additions += [('rpc %s%s' % (name, '(' + m + ')' if m else ''), a, area) for m, k, a in members if a]
-            body.append('')
-        for word, label in (('function', 'Edge functions'), ('bucket', 'Storage buckets')):
-            names = [(k[1], v) for k, v in entries.items() if k[0] == word]
-            if names:
-                totals[word] += len(names)
-                body += ['%s: %s.' % (label, ', '.join('`%s`' % n for n, _ in names)), '']
-                additions += [('%s %s' % (word, n), a, area) for n, v in names for m, k, a in v if a]
-    out += ['In all: %d tables, %d views, %d RPCs, %d edge functions, %d storage buckets.'
-            % (totals['table'], totals['view'], totals['rpc'], totals['function'], totals['bucket']), '']
+           'data, not this page. `docs/backend-schema.sql` is the same schema as PostgreSQL DDL.', '',
+           'Ids are `text` holding a UUID, as the program treats them (compared and sent as text). '
+           'Every table the program inserts into has an `id` that accepts a UUID the '
+           'client made (every insert carries its own id, so a retry after a lost answer stores one '
+           'row); `id` defaults to a new UUID and `created_at` to `now()`. `tenant_id` is '
+           'filled by the server from the signed-in user and scopes every read. A key below is the '
+           'primary key; a table with an `id` and no key named has the key (`id`).', '']
+    kinds = collections.Counter(col.type for r in c.relations.values() for col in r.columns)
+    typed = sum(1 for r in c.rpcs if r.params or r.result)
+    out += ['In all: %d tables, %d views, %d RPCs (%d read only), %d edge functions, %d storage buckets '
+            '(%d public), %d realtime tables; %d columns, %d primary keys, %d unique keys, %d foreign keys.'
+            % (len(c.tables), len(c.views), len(c.rpcs), sum(r.read_only for r in c.rpcs),
+               len(c.functions), len(c.buckets), sum(b.public for b in c.buckets), len(c.realtime),
+               sum(kinds.values()), sum(1 for t in c.tables if t.primary),
+               sum(len(t.uniques) for t in c.tables), len(c.foreign_keys)), '',
+            'Columns by type: %s.' % ', '.join('`%s` %d' % (k, n) for k, n in sorted(kinds.items())), '']
+    additions = [(l, '%s.%s' % (l.name, l.member) if l.member else l.name) for l in c.lines if l.addition]
     out += ['## Additions', '',
             'Names the program needs beyond the published schema, each with its reason '
             '(marked * in the tables below).', '']
     if additions:
         out += ['| name | area | reason |', '|---|---|---|']
-        out += ['| `%s` | %s | %s |' % (n, area, cell(a)) for n, a, area in additions]
+        out += ['| %s `%s` | %s | %s |' % (l.entry, n, l.area, cell(l.addition)) for l, n in additions]
     else:
         out.append('None.')
     out.append('')
-    out += body
+    areas = collections.OrderedDict()
+    for l in c.lines:
+        areas.setdefault(l.area, collections.OrderedDict()).setdefault((l.entry, l.name), []).append(l)
+    fks = collections.defaultdict(list)
+    for fk in c.foreign_keys:
+        fks[fk.table].append(fk)
+    for area, entries in areas.items():
+        title = area.split('-', 1)[1].replace('-', ' ').capitalize() if '-' in area else area
+        out += ['## %s' % title, '']
+        rel = [name for (entry, name) in entries if entry in ('table', 'view')]
+        if rel:
+            out += ['| table or view | columns (type) | keys |', '|---|---|---|']
+            for name in rel:
+                r = c.relations[name]
+                here = {l.member for l in entries[('view' if r.view else 'table', name)]}
+                cols = ', '.join('`%s` %s%s%s%s' % (col.name, col.type, ' not null' if col.not_null else '',
+                                                    ' = %s' % col.default if col.default else '',
+                                                    ' *' if col.addition else '')
+                                 for col in r.columns if col.name in here)
+                keys = []
+                if r.primary:
+                    keys.append('key (%s)' % ', '.join(r.primary))
+                keys += ['unique (%s)' % ', '.join(u) for u in r.uniques]
+                keys += ['`%s` → `%s.%s`%s' % (fk.column, fk.target, fk.target_column,
+                                               ' (embeds: %s)' % ', '.join('`%s`' % e for e in fk.embeds)
+                                               if fk.embeds else '') for fk in fks[name]]
+                if name in c.realtime:
+                    keys.append('realtime')
+                out.append('| %s`%s` | %s | %s |' % ('view ' if r.view else '', name, cell(cols),
+                                                      cell('; '.join(keys))))
+            out.append('')
+        rpcs = [name for (entry, name) in entries if entry == 'rpc']
+        if rpcs:
+            out += ['| RPC | parameters | result | writes |', '|---|---|---|---|']
+            for name in rpcs:
+                r = c.rpcs_by_name[name]
+                params = ', '.join('`%s` %s%s' % (p.name, p.type, ' (optional)' if p.optional else '')
+                                   for p in r.params)
+                out.append('| `%s` | %s | %s | %s |' % (name, cell(params) or '—', r.result,
+                                                      'no' if r.read_only else 'yes'))
+            out.append('')
+        functions = [name for (entry, name) in entries if entry == 'function']
+        if functions:
+            out += ['Edge functions: %s.' % ', '.join('`%s`' % n for n in functions), '']
+            bodies = [b for b in c.bodies if b.function in functions]
+            if bodies:
+                out += ['| edge function | body | field (type) |', '|---|---|---|']
+                out += ['| `%s` | %s | `%s` %s%s |' % (b.function, b.part, b.name, b.type,
+                                                     ': ' + cell(b.note) if b.note else '') for b in bodies]
+                out.append('')
+        buckets = [b for b in c.buckets if ('bucket', b.name) in entries]
+        if buckets:
+            out += ['Storage buckets: %s.' % ', '.join('`%s` (%s)' % (b.name, 'public' if b.public else 'signed links')
+                                                     for b in buckets), '']
     text = '\n'.join(out).rstrip('\n') + '\n'
     if '--check' in sys.argv:
         current = open(OUT, encoding='utf-8').read() if os.path.exists(OUT) else ''

@@ -10,6 +10,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QTest>
+#include <algorithm>
 #include <qcorotask.h>
 #include <set>
 
@@ -103,6 +104,27 @@ private slots:
                    "Searched for a foreign key relationship between 'ap_bills' and 'vendors' in the schema "
                    "'public', "
                    "but no matches were found.");
+        // A table of the contract that no foreign key joins to ap_bills.
+        QTest::newRow("embed without a foreign key")
+            << QByteArray("GET") << "/rest/v1/ap_bills?select=id,employees(name)" << QByteArray() << 400
+            << pgError("PGRST200",
+                   "Could not find a relationship between 'ap_bills' and 'employees' in the schema cache",
+                   "Searched for a foreign key relationship between 'ap_bills' and 'employees' in the schema "
+                   "'public', but no matches were found.");
+        QTest::newRow("nested embed without a foreign key")
+            << QByteArray("GET") << "/rest/v1/ap_bills?select=id,suppliers(name_en,branches(name))" << QByteArray()
+            << 400
+            << pgError("PGRST200",
+                   "Could not find a relationship between 'suppliers' and 'branches' in the schema cache",
+                   "Searched for a foreign key relationship between 'suppliers' and 'branches' in the schema "
+                   "'public', but no matches were found.");
+        QTest::newRow("on_conflict without a unique key")
+            << QByteArray("POST") << "/rest/v1/ap_bills?on_conflict=bill_no" << QByteArray(R"({"bill_no":"B-1"})")
+            << 400
+            << pgError("42P10", "there is no unique or exclusion constraint matching the on_conflict columns");
+        QTest::newRow("a word for a number")
+            << QByteArray("GET") << "/rest/v1/ap_bills?select=id&total=gte.abc" << QByteArray() << 400
+            << QByteArray();
         QTest::newRow("column in on_conflict")
             << QByteArray("POST") << "/rest/v1/ap_bills?on_conflict=client_ref"
             << QByteArray(R"({"bill_no":"B-1"})") << 400
@@ -133,6 +155,13 @@ private slots:
                    "Searched for the function public.employee_private with parameters p_all, p_ids or with a "
                    "single "
                    "unnamed json/jsonb parameter, but no matches were found in the schema cache.");
+        // An argument its parameter's type cannot take, refused as the database refuses it.
+        QTest::newRow("a text for a list parameter")
+            << QByteArray("POST") << "/rest/v1/rpc/employee_private" << QByteArray(R"({"p_ids":"b1"})") << 400
+            << pgError("22P02", "malformed array literal: \"b1\"");
+        QTest::newRow("a list for a number parameter")
+            << QByteArray("POST") << "/rest/v1/rpc/top_items" << QByteArray(R"({"p_limit":["b1","b2"]})") << 400
+            << pgError("22P02", "invalid input syntax for type integer: \"[\"b1\",\"b2\"]\"");
         QTest::newRow("unknown edge function")
             << QByteArray("POST") << "/functions/v1/no-such-function" << QByteArray("{}") << 404
             << QByteArray(R"({"code":"NOT_FOUND","message":"Requested function was not found"})");
@@ -148,9 +177,15 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
         const std::size_t bills = DemoStore::tables().rows("ap_bills").size();
-        const HttpResponse r = send(request(method, path, body));
+        platform::http::HttpRequest sent = request(method, path, body);
+        if (path.contains(QStringLiteral("on_conflict=")))
+            sent.headers.set("Prefer", "resolution=merge-duplicates");
+        const HttpResponse r = send(sent);
         QCOMPARE(r.status, status);
-        QCOMPARE(r.body, answer);
+        if (answer.isEmpty()) // a value of the wrong kind: only its code is the database's
+            QCOMPARE(Json::parse(r.body.toStdString())["code"].get<std::string>(), std::string("22P02"));
+        else
+            QCOMPARE(r.body, answer);
         QCOMPARE(DemoStore::tables().rows("ap_bills").size(), bills); // nothing was written
     }
 
@@ -291,6 +326,43 @@ private slots:
         for (const std::string& n : outside)
             qWarning("a seeded column outside the contract: %s", n.c_str());
         QCOMPARE(outside.size(), std::size_t(0));
+    }
+
+    // A column of the contract filters and orders by its type there, whatever its stored
+    // values look like: an invoice's lines stored with their positions as texts come
+    // back 2 before 10, and a guest of 12 visits counts among those of 3 or more.
+    void filtersAndOrdersFollowTheColumnType_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("integer order") << "invoice_items" << "sort" << "order=sort.asc" << "a,b,c,d,e";
+        QTest::newRow("integer order, descending")
+            << "invoice_items" << "sort" << "order=sort.desc" << "e,d,c,b,a";
+        QTest::newRow("integer range") << "crm_guests" << "visits" << "visits=gte.3&order=id.asc" << "c,d,e";
+        QTest::newRow("numeric range") << "ap_bills" << "total" << "total=lt.10&order=id.asc" << "a,b,c";
+    }
+    void filtersAndOrdersFollowTheColumnType()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, query);
+        QFETCH(QString, ids);
+        app::DemoTables tables;
+        const char* const values[] = { "0", "2", "3", "10", "12" };
+        app::Rows& rows = tables.ensure(table.toStdString());
+        for (int i = 0; i < 5; ++i)
+            rows.push_back(Json { { "id", std::string(1, char('a' + i)) }, { column.toStdString(), values[i] } });
+        std::reverse(rows.begin(), rows.end());
+        const QUrl url(QStringLiteral("https://demo.invalid/rest/v1/") + table + QStringLiteral("?select=id&")
+            + query);
+        const app::DemoAnswer a = DemoRest::rest("GET", url, {}, table.toStdString(), std::nullopt, tables);
+        QCOMPARE(a.status, 200);
+        QStringList got;
+        for (const Json& r : a.value)
+            got << QString::fromStdString(r["id"].get<std::string>());
+        QCOMPARE(got.join(QLatin1Char(',')), ids);
     }
 
     void theDataReads()

@@ -9,21 +9,27 @@
 // is the clock's zone (Africa/Cairo): a time written without an offset means the same
 // moment to both.
 
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_rest.h"
+#include "app/demo/demo_store.h"
 #include "tests/support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <numeric>
 #include <unistd.h>
 
 using app::DemoAnswer;
+using app::DemoContract;
 using app::DemoRest;
+using app::DemoStore;
 using app::DemoTables;
 using app::Json;
 
@@ -182,6 +188,44 @@ QString sqlLiteral(const Json& v)
     return QString::fromStdString(v.dump());
 }
 
+// A seeded value as a literal of its column's type.
+QString typedLiteral(const Json& v, std::string_view type)
+{
+    if (v.is_null())
+        return QStringLiteral("NULL");
+    const QString t = QString::fromUtf8(type.data(), qsizetype(type.size()));
+    if (type == "jsonb")
+        return sqlLiteral(Json(v.dump())) + QStringLiteral("::jsonb");
+    if (type.ends_with("[]") && v.is_array())
+        return QStringLiteral("ARRAY(SELECT jsonb_array_elements_text(%1::jsonb))::%2")
+            .arg(sqlLiteral(Json(v.dump())), t);
+    if (v.is_string())
+        return sqlLiteral(v) + QStringLiteral("::") + t;
+    if (v.is_object() || v.is_array())
+        return sqlLiteral(Json(v.dump())) + QStringLiteral("::") + t;
+    return QLatin1Char('(') + sqlLiteral(v) + QStringLiteral(")::") + t;
+}
+
+// Rows matched one by one with the database's: the database gives a row without an id
+// one of its own.
+bool everyRowHasAnId(const app::Rows& rows)
+{
+    return std::all_of(rows.begin(), rows.end(), [](const Json& r) { return r.contains("id") && !r["id"].is_null(); });
+}
+
+// The schema file, cut where its foreign keys begin.
+QStringList schemaParts()
+{
+    QFile f(QStringLiteral(QUILLORA_SOURCE_DIR "/docs/backend-schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("\n-- Foreign keys\n"));
+    if (at < 0)
+        return {};
+    return { text.left(at), text.mid(at) };
+}
+
 } // namespace
 
 class TestDemoPostgres : public QObject {
@@ -318,11 +362,442 @@ private slots:
         QCOMPARE(a.value["code"].get<std::string>(), std::string(r.code));
     }
 
+    // The schema file loads into PostgreSQL and every row the demo seeds goes into it:
+    // the columns' types, the keys, not-null and the foreign keys agree with the data.
+    void theSeededRowsLoadIntoTheSchema()
+    {
+        const QStringList parts = schemaParts();
+        QCOMPARE(parts.size(), 2);
+        QString out, error;
+        QVERIFY2(psql(QStringLiteral("CREATE DATABASE schema_load;"), nullptr, &error), qPrintable(error));
+        QVERIFY2(psql(parts[0], nullptr, &error, QStringLiteral("schema_load")), qPrintable(error));
+        const DemoContract& contract = DemoContract::product();
+        DemoStore::drop();
+        const app::DemoTables& tables = DemoStore::tables();
+        QString inserts;
+        int rows = 0;
+        std::vector<std::string> tableOfLine { "" }; // lines count from 1
+        for (const std::string& name : tables.names()) {
+            if (!contract.hasRelation(name) || contract.isView(name))
+                continue;
+            for (const Json& r : tables.rows(name)) {
+                QStringList columns, values;
+                for (auto it = r.begin(); it != r.end(); ++it) {
+                    const std::string_view type = contract.columnType(name, it.key());
+                    if (type.empty())
+                        continue;
+                    columns << QLatin1Char('"') + QString::fromStdString(it.key()) + QLatin1Char('"');
+                    values << typedLiteral(it.value(), type);
+                }
+                // The rows stand for stored ones: a moment the demo holds none of stays
+                // empty rather than taking the insert's default.
+                if (!r.contains("created_at") && !contract.columnType(name, "created_at").empty()) {
+                    columns << QStringLiteral("\"created_at\"");
+                    values << QStringLiteral("NULL");
+                }
+                inserts += QStringLiteral("INSERT INTO public.%1 (%2) VALUES (%3);\n")
+                               .arg(QString::fromStdString(name), columns.join(QLatin1Char(',')),
+                                   values.join(QLatin1Char(',')));
+                tableOfLine.push_back(name);
+                ++rows;
+            }
+        }
+        // Run from a file, so that each refusal names its line (and so its table).
+        QFile script(_dir->filePath(QStringLiteral("seeded_rows.sql")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(inserts.toUtf8());
+        script.close();
+        psql(QStringLiteral("\\set VERBOSITY terse\n\\i ") + script.fileName() + QLatin1Char('\n'), nullptr, &error,
+            QStringLiteral("schema_load"), false);
+        QStringList refusals;
+        for (const QString& line : error.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("ERROR:")))
+                refusals << line;
+        const qsizetype rowRefusals = refusals.size();
+        psql(parts[1], nullptr, &error, QStringLiteral("schema_load"), false);
+        for (const QString& line : error.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("ERROR:")))
+                refusals << line;
+        qInfo("schema loaded, %d seeded rows inserted with %d refusals, foreign keys with %d",
+            rows, int(rowRefusals), int(refusals.size() - rowRefusals));
+        // Grouped by table and message, the value taken out.
+        std::map<QString, int> byMessage;
+        static const QRegularExpression at(QStringLiteral("^psql:[^:]*seeded_rows.sql:(\\d+):"));
+        static const QRegularExpression value(QStringLiteral("\"[^\"]*\"|\\(.*\\)=\\(.*\\)| at character \\d+"));
+        for (const QString& r : refusals) {
+            const std::size_t line = at.match(r).captured(1).toULongLong();
+            const QString table = line < tableOfLine.size() ? QString::fromStdString(tableOfLine[line]) : QString();
+            ++byMessage[table + QLatin1Char(' ') + r.mid(r.indexOf(QStringLiteral("ERROR:"))).replace(value, QStringLiteral("…"))];
+        }
+        QStringList shown;
+        for (const auto& [message, count] : byMessage)
+            shown << QStringLiteral("%1 × %2").arg(count).arg(message);
+        QVERIFY2(refusals.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY(rows > 1000);
+        _schemaLoaded = true;
+    }
+
+    // The requests a screen makes of a table (a range filter on a column, ordered by it
+    // either way, a page, the exact count) agree between the demo and the database on
+    // the seeded rows, with the columns' own types: numbers order as numbers, moments as
+    // moments, whatever the seeded values look like.
+    void requestsAgreeOnTheSchema()
+    {
+        if (!_schemaLoaded)
+            QSKIP("the schema did not load");
+        const DemoContract& contract = DemoContract::product();
+        app::DemoTables& tables = DemoStore::tables();
+        struct Request {
+            std::string table;
+            QString rest;
+            QString sql;
+        };
+        std::vector<Request> requests;
+        for (const std::string& name : tables.names()) {
+            if (!contract.hasRelation(name) || contract.isView(name) || contract.columnType(name, "id").empty())
+                continue;
+            const app::Rows& rows = tables.rows(name);
+            if (rows.size() < 2 || !everyRowHasAnId(rows))
+                continue;
+            const QString table = QString::fromStdString(name);
+            for (const std::string& column : *contract.columns(name)) {
+                const std::string_view type = contract.columnType(name, column);
+                if (type == "jsonb" || type.ends_with("[]") || column == "id")
+                    continue;
+                // A middle value of the seeded ones for the range.
+                std::vector<const Json*> present;
+                for (const Json& r : rows)
+                    if (r.contains(column) && !r[column].is_null())
+                        present.push_back(&r[column]);
+                if (present.empty())
+                    continue;
+                const Json& middle = *present[present.size() / 2];
+                const QString c = QString::fromStdString(column);
+                const QString q = QLatin1Char('"') + c + QLatin1Char('"');
+                const QString value = QString::fromUtf8(
+                    QUrl::toPercentEncoding(QString::fromStdString(DemoRest::textForm(middle))));
+                requests.push_back({ name,
+                    // (the value holds percent signs: joined, not through arg())
+                    c + QStringLiteral("=gte.") + value + QStringLiteral("&order=") + c
+                        + QStringLiteral(".asc,id.asc&limit=20"),
+                    QStringLiteral("SELECT id FROM public.%1 WHERE %2 >= %3 ORDER BY %2, id")
+                        .arg(table, q, typedLiteral(middle, type)) });
+                requests.push_back({ name, QStringLiteral("order=%1.desc.nullslast,id.asc&limit=20").arg(c),
+                    QStringLiteral("SELECT id FROM public.%1 ORDER BY %2 DESC NULLS LAST, id").arg(table, q) });
+            }
+        }
+        QStringList queries;
+        for (const Request& r : requests)
+            queries << r.sql;
+        QString error;
+        const QStringList lines = firstRowsAndCounts(queries, QStringLiteral("q(a)"), QStringLiteral("a"), 20, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(lines.size(), qsizetype(requests.size()));
+        QStringList differences;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            const Request& r = requests[std::size_t(f[0].toInt())];
+            const DemoAnswer a = demoGet(r.table, QStringLiteral("select=id&") + r.rest, tables);
+            QStringList ids;
+            for (const Json& row : a.value)
+                ids << QString::fromStdString(DemoRest::textForm(row["id"]));
+            const QByteArray range = a.extraHeaders.value("content-range");
+            const QString total = QString::fromLatin1(range.mid(range.indexOf('/') + 1));
+            if (a.status != 200 || ids.join(QLatin1Char(';')) != f[1] || total != f[2])
+                differences << QString::fromStdString(r.table) + QLatin1Char('?') + r.rest
+                        + QStringLiteral(": demo %1 [%2] total %3, database [%4] total %5")
+                                   .arg(a.status)
+                                   .arg(ids.join(QLatin1Char(';')).left(60), total, f[1].left(60), f[2]);
+        }
+        qInfo("%d requests compared with %d differences", int(requests.size()), int(differences.size()));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 30).join(QLatin1Char('\n'))));
+    }
+
+    // Embeds along every foreign key of the contract agree with the database's joins on
+    // the seeded rows: the to-one row (null when the key finds none), the to-many rows,
+    // and an !inner embed's exact count.
+    void embedsAgreeOnTheSchema()
+    {
+        if (!_schemaLoaded)
+            QSKIP("the schema did not load");
+        const DemoContract& contract = DemoContract::product();
+        app::DemoTables& tables = DemoStore::tables();
+        const auto allHaveIds = [&](const std::string& t) {
+            return !tables.rows(t).empty() && everyRowHasAnId(tables.rows(t));
+        };
+        struct Embed {
+            std::string table;
+            QString rest;
+            QString sql; // rows of (id, embedded ids joined by ","), then the count
+            bool many = false;
+        };
+        std::vector<Embed> embeds;
+        for (const DemoContract::ForeignKey& fk : contract.foreignKeys()) {
+            const auto twins = std::count_if(contract.foreignKeys().begin(), contract.foreignKeys().end(),
+                [&](const DemoContract::ForeignKey& k) { return k.table == fk.table && k.target == fk.target; });
+            if (twins > 1 || !allHaveIds(fk.table) || !allHaveIds(fk.target))
+                continue;
+            const QString child = QString::fromStdString(fk.table);
+            const QString parent = QString::fromStdString(fk.target);
+            const QString key = QLatin1Char('"') + QString::fromStdString(fk.column) + QLatin1Char('"');
+            embeds.push_back({ fk.table, QStringLiteral("select=id,") + parent + QStringLiteral("(id)&order=id.asc&limit=30"),
+                QStringLiteral("SELECT c.id, coalesce(p.id, '') FROM public.%1 c LEFT JOIN public.%2 p ON p.id = c.%3 "
+                               "ORDER BY c.id")
+                    .arg(child, parent, key) });
+            embeds.push_back({ fk.table, QStringLiteral("select=id,") + parent + QStringLiteral("!inner(id)&order=id.asc&limit=30"),
+                QStringLiteral("SELECT c.id, p.id FROM public.%1 c JOIN public.%2 p ON p.id = c.%3 ORDER BY c.id")
+                    .arg(child, parent, key) });
+            embeds.push_back({ fk.target, QStringLiteral("select=id,") + child + QStringLiteral("(id)&order=id.asc&limit=30"),
+                QStringLiteral("SELECT p.id, coalesce(string_agg(c.id, ',' ORDER BY c.id), '') FROM public.%2 p "
+                               "LEFT JOIN public.%1 c ON c.%3 = p.id GROUP BY p.id ORDER BY p.id")
+                    .arg(child, parent, key),
+                true });
+        }
+        QStringList queries;
+        for (const Embed& e : embeds)
+            queries << e.sql;
+        QString error;
+        const QStringList lines
+            = firstRowsAndCounts(queries, QStringLiteral("q(a, b)"), QStringLiteral("a || ':' || b"), 30, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(lines.size(), qsizetype(embeds.size()));
+        QStringList differences;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            const Embed& e = embeds[std::size_t(f[0].toInt())];
+            const DemoAnswer a = demoGet(e.table, e.rest, tables);
+            QStringList got;
+            for (const Json& row : a.value) {
+                QStringList inner;
+                for (auto it = row.begin(); it != row.end(); ++it) {
+                    if (it.key() == "id")
+                        continue;
+                    const Json& v = it.value();
+                    if (v.is_array()) {
+                        for (const Json& c : v)
+                            inner << QString::fromStdString(DemoRest::textForm(c["id"]));
+                        inner.sort();
+                    } else if (v.is_object())
+                        inner << QString::fromStdString(DemoRest::textForm(v["id"]));
+                }
+                got << QString::fromStdString(DemoRest::textForm(row["id"])) + QLatin1Char(':')
+                        + inner.join(QLatin1Char(','));
+            }
+            const QByteArray range = a.extraHeaders.value("content-range");
+            const QString total = QString::fromLatin1(range.mid(range.indexOf('/') + 1));
+            if (a.status != 200 || got.join(QLatin1Char(';')) != f[1] || total != f[2]) {
+                // From the first row that differs.
+                const QStringList want = f[1].split(QLatin1Char(';'));
+                qsizetype at = 0;
+                while (at < got.size() && at < want.size() && got[at] == want[at])
+                    ++at;
+                differences << QString::fromStdString(e.table) + QLatin1Char('?') + e.rest
+                        + QStringLiteral(": demo %1 [%2] total %3, database [%4] total %5")
+                              .arg(a.status)
+                              .arg(got.mid(at).join(QLatin1Char(';')).left(120), total,
+                                  want.mid(at).join(QLatin1Char(';')).left(120), f[2]);
+            }
+        }
+        qInfo("%d embeds compared with %d differences", int(embeds.size()), int(differences.size()));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 30).join(QLatin1Char('\n'))));
+    }
+
+    // On every seeded table: a HEAD count gives the database's count; a read without a
+    // limit stops at the backend's 1,000 rows, in the database's order; a read for one
+    // object answers it when one row matches and PGRST116 when none or two do.
+    void countsCapsAndSingleRowsAgree()
+    {
+        if (!_schemaLoaded)
+            QSKIP("the schema did not load");
+        const DemoContract& contract = DemoContract::product();
+        app::DemoTables& tables = DemoStore::tables();
+        QString sql;
+        std::vector<std::string> names;
+        for (const std::string& name : tables.names()) {
+            const app::Rows& rows = tables.rows(name);
+            if (!contract.hasRelation(name) || contract.isView(name) || rows.size() < 2 || !everyRowHasAnId(rows))
+                continue;
+            sql += QStringLiteral("SELECT %1, (SELECT count(*) FROM public.%2), coalesce((SELECT string_agg(id, "
+                                  "',' ORDER BY id) FROM (SELECT id FROM public.%2 ORDER BY id LIMIT 1000) s), '');\n")
+                       .arg(names.size())
+                       .arg(QString::fromStdString(name));
+            names.push_back(name);
+        }
+        QString out, error;
+        QVERIFY2(psql(sql, &out, &error, QStringLiteral("schema_load")), qPrintable(error));
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), qsizetype(names.size()));
+        QStringList differences;
+        int capped = 0;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            const std::string& name = names[std::size_t(f[0].toInt())];
+            const QString base = QStringLiteral("https://demo.invalid/rest/v1/") + QString::fromStdString(name);
+            const auto send = [&](const QByteArray& method, const QString& query, const QByteArray& accept) {
+                platform::http::Headers headers { { "Prefer", "count=exact" } };
+                if (!accept.isEmpty())
+                    headers.set("Accept", accept);
+                return DemoRest::rest(method, QUrl(base + QLatin1Char('?') + query), headers, name, std::nullopt, tables);
+            };
+            const DemoAnswer head = send("HEAD", QStringLiteral("select=id"), {});
+            const QByteArray range = head.extraHeaders.value("content-range");
+            if (QString::fromLatin1(range.mid(range.indexOf('/') + 1)) != f[1])
+                differences << QString::fromStdString(name) + QStringLiteral(": HEAD count ") + QString::fromLatin1(range)
+                        + QStringLiteral(", database ") + f[1];
+            const DemoAnswer all = send("GET", QStringLiteral("select=id&order=id.asc"), {});
+            QStringList ids;
+            for (const Json& r : all.value)
+                ids << QString::fromStdString(DemoRest::textForm(r["id"]));
+            capped += f[1].toInt() > 1000;
+            if (ids.join(QLatin1Char(',')) != f[2])
+                differences << QString::fromStdString(name) + QStringLiteral(": %1 rows read, database %2 of %3")
+                                   .arg(ids.size())
+                                   .arg(f[2].count(QLatin1Char(',')) + 1)
+                                   .arg(f[1]);
+            const QStringList first = f[2].split(QLatin1Char(',')).mid(0, 2);
+            const QByteArray object("application/vnd.pgrst.object+json");
+            const struct {
+                QString query;
+                int status;
+            } singles[] = { { QStringLiteral("select=id&id=eq.") + first[0], 200 },
+                { QStringLiteral("select=id&id=in.(") + first.join(QLatin1Char(',')) + QLatin1Char(')'), 406 },
+                { QStringLiteral("select=id&id=eq.none"), 406 } };
+            for (const auto& one : singles) {
+                const DemoAnswer a = send("GET", one.query, object);
+                const bool fits = a.status == one.status
+                    && a.value.is_object()
+                    && (one.status == 200 ? a.value.contains("id") && DemoRest::textForm(a.value.at("id")) == first[0].toStdString()
+                                          : a.value.value("code", std::string()) == "PGRST116");
+                if (!fits)
+                    differences << QString::fromStdString(name) + QLatin1Char('?') + one.query
+                            + QStringLiteral(" as one object: %1 %2").arg(a.status).arg(QString::fromStdString(a.value.dump()).left(80));
+            }
+        }
+        qInfo("%d tables counted, read (%d of them past the cap) and read as one object with %d differences",
+            int(names.size()), capped, int(differences.size()));
+        QVERIFY(capped > 0);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 30).join(QLatin1Char('\n'))));
+    }
+
+    // An upsert on every unique key of the contract (and every key of more than one
+    // column) against the database's own unique index: merging a duplicate changes the
+    // stored row, ignoring it leaves the row, and neither adds one.
+    void upsertsMeetTheUniqueIndexes()
+    {
+        if (!_schemaLoaded)
+            QSKIP("the schema did not load");
+        const DemoContract& contract = DemoContract::product();
+        QStringList differences;
+        int compared = 0;
+        for (const std::string& name : DemoStore::tables().names()) {
+            std::vector<std::vector<std::string>> keys = contract.uniqueKeys(name);
+            if (const std::vector<std::string> primary = contract.primaryKey(name); primary.size() > 1)
+                keys.push_back(primary);
+            const app::Rows& seeded = DemoStore::tables().rows(name);
+            for (const std::vector<std::string>& key : keys) {
+                const auto row = std::find_if(seeded.begin(), seeded.end(), [&](const Json& r) {
+                    return std::all_of(key.begin(), key.end(), [&](const std::string& c) {
+                        return r.contains(c) && !r[c].is_null();
+                    });
+                });
+                const auto* columns = contract.columns(name);
+                const auto other = std::find_if(columns->begin(), columns->end(), [&](const std::string& c) {
+                    return contract.columnType(name, c) == "text" && c != "id" && c != "tenant_id"
+                        && !c.ends_with("_id") && std::find(key.begin(), key.end(), c) == key.end();
+                });
+                if (row == seeded.end() || other == columns->end())
+                    continue;
+                for (const bool merge : { true, false }) {
+                    Json body = Json::object();
+                    QStringList cols, values, where;
+                    for (const std::string& c : key) {
+                        body[c] = (*row)[c];
+                        cols << QLatin1Char('"') + QString::fromStdString(c) + QLatin1Char('"');
+                        values << typedLiteral((*row)[c], contract.columnType(name, c));
+                        where << cols.last() + QStringLiteral(" = ") + values.last();
+                    }
+                    body[*other] = "upserted";
+                    const QString changed = QLatin1Char('"') + QString::fromStdString(*other) + QLatin1Char('"');
+                    const QString table = QStringLiteral("public.") + QString::fromStdString(name);
+                    const QString sql = QStringLiteral("BEGIN;\nINSERT INTO %1 (%2, %3) VALUES (%4, 'upserted') "
+                                                       "ON CONFLICT (%2) DO %5;\nSELECT (SELECT count(*) FROM %1), "
+                                                       "(SELECT %3 FROM %1 WHERE %6);\nROLLBACK;\n")
+                                            .arg(table, cols.join(QLatin1Char(',')), changed, values.join(QLatin1Char(',')),
+                                                merge ? QStringLiteral("UPDATE SET %1 = EXCLUDED.%1").arg(changed)
+                                                      : QStringLiteral("NOTHING"),
+                                                where.join(QStringLiteral(" AND ")));
+                    QString out, error;
+                    if (!psql(sql, &out, &error, QStringLiteral("schema_load"))) {
+                        differences << QString::fromStdString(name) + QStringLiteral(": the database refused: ") + error.trimmed();
+                        continue;
+                    }
+                    const QStringList f = out.trimmed().split(QLatin1Char('|'));
+                    app::DemoTables copy = DemoStore::tables();
+                    const QUrl url(QStringLiteral("https://demo.invalid/rest/v1/") + QString::fromStdString(name)
+                        + QStringLiteral("?on_conflict=")
+                        + QString::fromStdString(std::accumulate(std::next(key.begin()), key.end(), key.front(),
+                            [](std::string a, const std::string& b) { return a + "," + b; })));
+                    const platform::http::Headers headers { { "Prefer",
+                        merge ? "resolution=merge-duplicates" : "resolution=ignore-duplicates" } };
+                    const DemoAnswer a = DemoRest::rest("POST", url, headers, name, body.dump(), copy);
+                    const auto stored = std::find_if(copy.rows(name).begin(), copy.rows(name).end(), [&](const Json& r) {
+                        return std::all_of(key.begin(), key.end(), [&](const std::string& c) {
+                            return r.contains(c) && DemoRest::textForm(r[c]) == DemoRest::textForm((*row)[c]);
+                        });
+                    });
+                    const QString demoValue = stored == copy.rows(name).end() || !stored->contains(*other)
+                        ? QString()
+                        : QString::fromStdString(DemoRest::textForm((*stored)[*other]));
+                    ++compared;
+                    if (a.status >= 300 || QString::number(copy.rows(name).size()) != f.value(0) || demoValue != f.value(1))
+                        differences << QStringLiteral("%1 on (%2), %3: demo %4, %5 rows, %6; database %7 rows, %8")
+                                           .arg(QString::fromStdString(name), cols.join(QLatin1Char(',')),
+                                               merge ? QStringLiteral("merged") : QStringLiteral("ignored"))
+                                           .arg(a.status)
+                                           .arg(copy.rows(name).size())
+                                           .arg(demoValue, f.value(0), f.value(1));
+                }
+            }
+        }
+        qInfo("%d upserts compared with %d differences", compared, int(differences.size()));
+        QVERIFY(compared >= 10);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
 private:
     DemoAnswer get(const QString& query)
     {
         const QUrl url(QStringLiteral("https://demo.invalid/rest/v1/probe?select=id&") + query);
         return DemoRest::rest("GET", url, { { "Prefer", "count=exact" } }, "probe", std::nullopt, _tables);
+    }
+
+    // Per query (as "index|first rows|count"): its first `limit` rows, each row's text
+    // joined by ";", and how many rows it gives in all. `columns` names the query's
+    // columns ("q(a, b)"), `row` the text of one row.
+    QStringList firstRowsAndCounts(
+        const QStringList& queries, const QString& columns, const QString& row, int limit, QString* error)
+    {
+        QString sql;
+        for (qsizetype i = 0; i < queries.size(); ++i)
+            sql += QStringLiteral("SELECT %1, coalesce((SELECT string_agg(%2, ';' ORDER BY n) FROM "
+                                  "(SELECT q.*, row_number() OVER () AS n FROM (%3) %4 LIMIT %5) s), ''), "
+                                  "(SELECT count(*) FROM (%3) c);\n")
+                       .arg(i)
+                       .arg(row, queries[i], columns)
+                       .arg(limit);
+        QString out;
+        if (!psql(sql, &out, error, QStringLiteral("schema_load")))
+            return {};
+        error->clear();
+        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The demo's answer to a read of a table, with its exact count.
+    static DemoAnswer demoGet(const std::string& table, const QString& query, app::DemoTables& tables)
+    {
+        const QUrl url(QStringLiteral("https://demo.invalid/rest/v1/") + QString::fromStdString(table)
+            + QLatin1Char('?') + query);
+        return DemoRest::rest("GET", url, { { "Prefer", "count=exact" } }, table, std::nullopt, tables);
     }
 
     // Runs a server program, as the other user when running as root.
@@ -342,14 +817,16 @@ private:
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
-    bool psql(const QString& script, QString* out, QString* error)
+    bool psql(const QString& script, QString* out, QString* error,
+        const QString& database = QStringLiteral("postgres"), bool stopOnError = true)
     {
         QProcess p;
         p.start(kBin + QStringLiteral("psql"),
             { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                stopOnError ? QStringLiteral("ON_ERROR_STOP=1") : QStringLiteral("ON_ERROR_STOP=0"),
+                QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
                 QStringLiteral("-p"), QString::number(_port), QStringLiteral("-U"),
-                QStringLiteral("quillora"), QStringLiteral("-d"), QStringLiteral("postgres") });
+                QStringLiteral("quillora"), QStringLiteral("-d"), database });
         p.write((QStringLiteral("SET TimeZone = 'Africa/Cairo';\n") + script).toUtf8());
         p.closeWriteChannel();
         p.waitForFinished(120000);
@@ -364,6 +841,7 @@ private:
     QString _runAs;
     quint16 _port = 0;
     bool _started = false;
+    bool _schemaLoaded = false;
     DemoTables _tables;
 };
 
