@@ -67,10 +67,6 @@ inline const ThemedColor cycleRowLine { { 0xF5, 0xF5, 0xF5 }, QColor::fromRgba(0
 inline const ThemedColor cycleEmptyDot { { 0xE0, 0xE0, 0xE0 }, { 0xE0, 0xE0, 0xE0 } };
 inline const ThemedColor cycleDash { { 0xBD, 0xBD, 0xBD }, { 0xBD, 0xBD, 0xBD } };
 inline const ThemedColor cycleQuietText { { 0x75, 0x75, 0x75 }, { 0x75, 0x75, 0x75 } };
-// An item out of stock.
-inline const ThemedColor outOfStock { { 0xF4, 0x43, 0x36 }, { 0xF4, 0x43, 0x36 } };
-// The snack bar of a purchase order just written.
-inline const ThemedColor orderWrittenBar { { 0x4C, 0xAF, 0x50 }, { 0x4C, 0xAF, 0x50 } };
 // The outline of a chosen line in the order builder.
 inline const ThemedColor chosenLineEdge { QColor::fromRgba(0x59BF5B21), QColor::fromRgba(0x59BF5B21) };
 // The catalogue's departments: bar, general, kitchen and shisha (also the grey of a key
