@@ -4,7 +4,6 @@
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/widgets/status_chip.h"
 
 #include <QUrl>
 
@@ -283,7 +282,7 @@ int mtNextTradeSort(int listedTrades)
 
 QString mtPrintChoiceLine(const Json& request)
 {
-    // Each language its own description first; the status as its word in Arabic.
+    // Each language its own description first; the status as its label in Arabic.
     const bool arabic = appIsArabic();
     QString what = text(request, arabic ? "description_ar" : "description");
     if (what.isEmpty())
@@ -291,7 +290,7 @@ QString mtPrintChoiceLine(const Json& request)
     if (what.isEmpty())
         what = text(request, "id");
     const QString status = text(request, "status");
-    return QStringLiteral("[") + (arabic ? statusText(status) : status) + QStringLiteral("] ") + what;
+    return QStringLiteral("[") + (arabic ? app::tr(mtStatusLabel(status)) : status) + QStringLiteral("] ") + what;
 }
 
 } // namespace app

@@ -97,7 +97,7 @@ QString mtAlertMessage(const QString& trade, const QString& branch);
 int mtNextTradeSort(int listedTrades);
 
 // A select-dialog line of the print action: "[status] description|description_ar|id"; in
-// Arabic "[<status word>] description_ar|description|id".
+// Arabic "[<status label>] description_ar|description|id".
 QString mtPrintChoiceLine(const Json& request);
 
 } // namespace app

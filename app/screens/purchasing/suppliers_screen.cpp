@@ -100,7 +100,8 @@ platform::ui::ChoiceChip* suppliersChip(const QString& label, const QColor& colo
     auto* chip = new platform::ui::ChoiceChip(label, parent);
     chip->setObjectName(QStringLiteral("chip:") + label);
     chip->setCheckable(true);
-    chip->setSelectedColor(colour);
+    // The chosen chip carries white text: the saturated fill in both themes.
+    chip->setSelectedColor(colmera::fillUnderWhite(colour));
     return chip;
 }
 
