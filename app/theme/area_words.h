@@ -67,18 +67,14 @@ inline const ThemedColor cycleRowLine { { 0xF5, 0xF5, 0xF5 }, QColor::fromRgba(0
 inline const ThemedColor cycleEmptyDot { { 0xE0, 0xE0, 0xE0 }, { 0xE0, 0xE0, 0xE0 } };
 inline const ThemedColor cycleDash { { 0xBD, 0xBD, 0xBD }, { 0xBD, 0xBD, 0xBD } };
 inline const ThemedColor cycleQuietText { { 0x75, 0x75, 0x75 }, { 0x75, 0x75, 0x75 } };
-// An item out of stock.
-inline const ThemedColor outOfStock { { 0xF4, 0x43, 0x36 }, { 0xF4, 0x43, 0x36 } };
-// The snack bar of a purchase order just written.
-inline const ThemedColor orderWrittenBar { { 0x4C, 0xAF, 0x50 }, { 0x4C, 0xAF, 0x50 } };
 // The outline of a chosen line in the order builder.
 inline const ThemedColor chosenLineEdge { QColor::fromRgba(0x59BF5B21), QColor::fromRgba(0x59BF5B21) };
 // The catalogue's departments: bar, general, kitchen and shisha (also the grey of a key
 // outside them); the dark values read on the dark cards.
-inline const ThemedColor departmentBar { { 0x3E, 0x6E, 0x8E }, { 0x8C, 0xB8, 0xE8 } };
-inline const ThemedColor departmentGeneral { { 0x8A, 0x81, 0x77 }, { 0xB8, 0xB0, 0xA6 } };
-inline const ThemedColor departmentKitchen { { 0x2E, 0x7D, 0x57 }, { 0x8F, 0xD3, 0xA0 } };
-inline const ThemedColor departmentShisha { { 0xBF, 0x5B, 0x21 }, { 0xEC, 0x8A, 0x4C } };
+inline const ThemedColor departmentBar { { 0x34, 0x5E, 0x79 }, { 0x8C, 0xB8, 0xE8 } };
+inline const ThemedColor departmentGeneral { { 0x6A, 0x62, 0x58 }, { 0xB8, 0xB0, 0xA6 } };
+inline const ThemedColor departmentKitchen { { 0x26, 0x6B, 0x4B }, { 0x8F, 0xD3, 0xA0 } };
+inline const ThemedColor departmentShisha { { 0xA8, 0x4E, 0x1A }, { 0xEC, 0x8A, 0x4C } };
 // White text a little lighter than full on a deep card.
 inline const ThemedColor softWhite { QColor::fromRgba(0xC8FFFFFF), QColor::fromRgba(0xC8FFFFFF) };
 // The direct order's notice tint and the awarded word on the dark RFQ summary.

@@ -57,6 +57,15 @@ QString purchasingCompact(double value)
     return purchasingAmount(value);
 }
 
+QString purchasingCompactMoney(double value)
+{
+    const QString compact = purchasingCompact(value);
+    const QChar unit = compact.back();
+    if (unit == QLatin1Char('M') || unit == QLatin1Char('K'))
+        return withCurrencyScaled(compact.chopped(1), unit);
+    return withCurrency(compact, QLatin1Char(' '));
+}
+
 QString purchasingMonthAbbrev(int month)
 {
     if (month < 1 || month > 12)

@@ -18,6 +18,9 @@ QString purchasingMoney(double value);
 // millions with one decimal and "M" (2,400,000 gives "2.4M"); from 1,000 up in thousands
 // without decimals and "K" (999,999 gives "1000K"); else purchasingAmount (950).
 QString purchasingCompact(double value);
+// purchasingCompact with the currency word: "EGP 2.4M", "EGP 950"; in Arabic the unit
+// and the currency as words ("2.4 مليون ج.م").
+QString purchasingCompactMoney(double value);
 // "yyyy-MM" as "Mar 2025": the month held to 1..12 (13 gives Dec, 00 and text give Jan);
 // a key without exactly two parts comes back unchanged.
 QString purchasingMonthLabel(const QString& monthKey);

@@ -252,7 +252,7 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
     col->addWidget(stockSheetLabel(
         app::tr(QStringLiteral("Count Type")), colmera::lightScheme().mutedText, 12, false, this));
     for (const QString& type : cycCountTypes()) {
-        auto* r = new QRadioButton(cycCountTypeLabel(type), this);
+        auto* r = new QRadioButton(app::tr(cycCountTypeLabel(type)), this);
         r->setChecked(type == _countType);
         paintInk(r, colmera::lightScheme().ink);
         connect(r, &QRadioButton::toggled, this, [this, type](bool on) {
@@ -437,7 +437,7 @@ void CycleCountScreen::rebuild()
     if (_loading) {
         next = new LoadingWidget({}, this);
     } else if (_sessions.isEmpty()) {
-        next = cycEmptyState(cycEmptyText(_filter), this);
+        next = cycEmptyState(app::tr(cycEmptyText(_filter)), this);
     } else {
         auto* list = new QWidget;
         auto* col = new QVBoxLayout(list);

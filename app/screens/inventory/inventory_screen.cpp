@@ -105,7 +105,9 @@ QString invScrShortValue(double value)
 QString invScrSubtitle(int products, double totalValue)
 {
     return QString::number(products) + app::tr(QStringLiteral(" products · "))
-        + withCurrency(invScrShortValue(totalValue), QLatin1Char(' '));
+        + [](const QString& shortValue) {
+              return withCurrencyScaled(shortValue.chopped(1), shortValue.back());
+          }(invScrShortValue(totalValue));
 }
 
 QString invScrRowLine(const Json& row)
@@ -115,11 +117,11 @@ QString invScrRowLine(const Json& row)
         + QLatin1Char('/') + app::tr(invScrUnit(row)); // the cost of the item's own unit
 }
 
-QString invScrValueText(double value, bool arabic)
+QString invScrValueText(double value)
 {
-    const QString amount
-        = value >= 1000 ? invScrFixed(value / 1000, 1) + QLatin1Char('K') : invScrFixed(value, 0);
-    return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ') + amount;
+    if (value >= 1000)
+        return withCurrencyScaled(invScrFixed(value / 1000, 1), QLatin1Char('K'));
+    return withCurrency(invScrFixed(value, 0), QLatin1Char(' '));
 }
 
 Rows invScrFiltered(const Rows& rows, const QString& search, const QString& sortKey)
@@ -291,7 +293,6 @@ void InventoryScreen::rebuild()
             auto* col = new QVBoxLayout(list);
             col->setContentsMargins(16, 6, 16, 12);
             col->setSpacing(8);
-            const bool arabic = appIsArabic();
             QPointer<InventoryScreen> self(this);
             QScrollArea* scroll = stockScroll(list, this);
             feedRowsAsSeen(scroll, col, shown, [self, arabic](const Json& r) -> QWidget* {
@@ -306,7 +307,7 @@ void InventoryScreen::rebuild()
                 names->addWidget(invLabel(invScrRowLine(r), colmera::scheme().mutedText, 12, false, inner));
                 h->addLayout(names, 1);
                 auto* value = invLabel(
-                    invScrValueText(num(r, "total_value"), arabic), colmera::scheme().ink, 14, true, inner);
+                    invScrValueText(num(r, "total_value")), colmera::scheme().ink, 14, true, inner);
                 value->setObjectName(QStringLiteral("invScrValue"));
                 h->addWidget(value);
                 AppCard::Options o;
@@ -404,20 +405,22 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
             lc->addWidget(stockSheetLabel(app::tr(QStringLiteral("No movements")), muted, 13, false, list));
         for (const Json& m : moves) {
             const double q = num(m, "qty");
-            const QColor tone = q > 0 ? kInvScrIn : colmera::outOfStock.now();
+            const QColor tone = q > 0 ? kInvScrIn : colmera::danger;
             auto* line = new QWidget(list);
             auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 6, 0, 6);
             h->addWidget(
                 stockSheetLabel(q > 0 ? QStringLiteral("↓") : QStringLiteral("↑"), tone, 18, true, line));
             auto* mid = new QVBoxLayout;
-            mid->addWidget(stockSheetLabel(invScrTypeLabel(text(m, "movement_type")), ink, 13, true, line));
+            mid->addWidget(stockSheetLabel(app::tr(invScrTypeLabel(text(m, "movement_type"))), ink, 13, true, line));
             mid->addWidget(stockSheetLabel(
                 text(m, "movement_date") + QStringLiteral(" · ") + text(m, "notes"), muted, 11, false, line));
             h->addLayout(mid, 1);
             auto* end = new QVBoxLayout;
             auto* amount = stockSheetLabel(
-                (q > 0 ? QStringLiteral("+") : QString()) + invScrFixed(q, 2) + QLatin1Char(' ') + unit, tone,
+                ltrIsolated((q > 0 ? QStringLiteral("+") : QString()) + invScrFixed(q, 2)) + QLatin1Char(' ')
+                    + app::tr(unit),
+                tone,
                 13, true, line);
             amount->setObjectName(QStringLiteral("invScrMoveQty"));
             amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -459,21 +462,21 @@ void InventoryScreen::_addAdjustment()
         app::tr(QStringLiteral("Stock movement")), colmera::ink, 17, true, content));
     auto* type = new QComboBox(content);
     for (const QString& t : invScrFormTypes())
-        type->addItem(invScrTypeLabel(t), t);
+        type->addItem(app::tr(invScrTypeLabel(t)), t);
     col->addWidget(type);
-    auto* product = invScrField(QStringLiteral("Product name (exact match)"), content);
+    auto* product = invScrField(app::tr(QStringLiteral("Product name (exact match)")), content);
     col->addWidget(product);
     auto* pair = new QHBoxLayout;
     // The quantity may go either way; the cost is an optional amount. A refused one
     // says why under its own field.
     auto* qty = new NumberField(
-        invScrField(QStringLiteral("Qty (negative = out)"), content), NumberRules::signedAmount(), content);
-    auto* cost = new NumberField(invScrField(QStringLiteral("Unit cost (optional)"), content),
+        invScrField(app::tr(QStringLiteral("Qty (negative = out)")), content), NumberRules::signedAmount(), content);
+    auto* cost = new NumberField(invScrField(app::tr(QStringLiteral("Unit cost (optional)")), content),
         NumberRules::amount().optional(), content);
     pair->addWidget(qty, 1, Qt::AlignTop);
     pair->addWidget(cost, 1, Qt::AlignTop);
     col->addLayout(pair);
-    auto* notes = invScrField(QStringLiteral("Notes"), content);
+    auto* notes = invScrField(app::tr(QStringLiteral("Notes")), content);
     col->addWidget(notes);
     auto* record = new QPushButton(app::tr(QStringLiteral("Record movement")), content);
     paintSolidButton(record, kInvScrAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),

@@ -29,12 +29,12 @@ QString invScrTypeLabel(const QString& type);
 QStringList invScrFormTypes();
 // The total value shortened for the subtitle: 1.25M, 532K, 0K.
 QString invScrShortValue(double value);
-// "12 products · EGP 1.25M".
+// "12 products · EGP 1.25M" ("1.25 مليون ج.م" in Arabic).
 QString invScrSubtitle(int products, double totalValue);
 // "42.0 kg · avg EGP 310/kg".
 QString invScrRowLine(const Json& row);
-// "EGP 13.0K" / "EGP 300" (ج.م in Arabic).
-QString invScrValueText(double value, bool arabic);
+// "EGP 13.0K" / "EGP 300" ("13.0 ألف ج.م" / "ج.م 300" in Arabic).
+QString invScrValueText(double value);
 // The rows to show: the search on the product name, then the sort key "value", "qty"
 // or "name".
 Rows invScrFiltered(const Rows& rows, const QString& search, const QString& sortKey);

@@ -145,9 +145,9 @@ QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)
         if (!self)
             co_return;
         self->_lastOrder = w;
-        message = QStringLiteral("PO created: ") + w.number;
+        message = app::tr(QStringLiteral("PO created:")) + QLatin1Char(' ') + ltrIsolated(w.number);
         platform::ui::showSnackBar(
-            self, message, colmera::orderWrittenBar.now(), app::tr(QStringLiteral("View")),
+            self, message, platform::ui::snackColor(platform::ui::SnackTone::Success), app::tr(QStringLiteral("View")),
             [self] {
                 if (self)
                     openScreenNamed(self, QStringLiteral("PurchaseOrdersScreen"));
@@ -156,12 +156,12 @@ QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)
     } catch (const PurchaseOrderWriteError& e) {
         if (!self)
             co_return;
-        message = QStringLiteral("Error: ") + e.cause();
+        message = failureLine(QStringLiteral("Error: "), e.cause());
         // An unknown outcome says so in its cause; whether anything was written is not known.
         if (e.orderLeft())
-            message += QStringLiteral(" — order %1 was saved without its lines").arg(e.number());
+            message += app::tr(QStringLiteral(" — order %1 was saved without its lines")).arg(e.number());
         else if (!e.outcomeUnknown())
-            message += QStringLiteral(" — nothing was written");
+            message += app::tr(QStringLiteral(" — nothing was written"));
         platform::ui::showSnackBar(self, message, colmera::danger);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

@@ -8,7 +8,9 @@
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
@@ -111,7 +113,7 @@ QString transferSentText(const Json& line)
 {
     const QString unit = field(line, "unit").is_null() || text(line, "unit").isEmpty() ? QStringLiteral("kg")
                                                                                        : text(line, "unit");
-    return transferOneDecimal(num(line, "qty_sent")) + QLatin1Char(' ') + unit;
+    return transferOneDecimal(num(line, "qty_sent")) + QLatin1Char(' ') + app::tr(unit);
 }
 
 std::optional<QString> transferReceivedText(const Json& line)
@@ -305,8 +307,8 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
     const QString status = text(transfer, "status");
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(self, QStringLiteral("transferSheet"),
-        QStringLiteral("Transfer ")
-            + (field(transfer, "transfer_no").is_null() ? QString() : text(transfer, "transfer_no")),
+        app::tr(QStringLiteral("Transfer")) + QLatin1Char(' ')
+            + (field(transfer, "transfer_no").is_null() ? QString() : ltrIsolated(text(transfer, "transfer_no"))),
         &col);
     QWidget* content = col->parentWidget();
     col->addWidget(transferChip(status, content, true), 0, Qt::AlignLeading);
@@ -334,7 +336,8 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
         act->setObjectName(QStringLiteral("advanceButton"));
         act->setMinimumHeight(44);
         const QColor tone = status == QLatin1String("pending") ? colmera::info : colmera::success;
-        paintSolidButton(act, tone.name(), 10, QStringLiteral("font-weight:700;"), colmera::mutedText.name());
+        paintSolidButton(act, colmera::fillUnderWhite(tone).name(), 10, QStringLiteral("font-weight:700;"),
+            colmera::mutedText.name());
         QPointer<QPushButton> button(act);
         connect(act, &QPushButton::clicked, content, [self, transfer, button] {
             if (!self || self->_busy)
@@ -381,8 +384,8 @@ QCoro::Task<bool> StockTransfersScreen::_advance(Json transfer)
     co_await self->_load();
     if (!self)
         co_return true;
-    self->say(fn == QLatin1String("dispatch_transfer") ? QStringLiteral("Dispatched ✓")
-                                                       : QStringLiteral("Received ✓"),
+    self->say(app::tr(fn == QLatin1String("dispatch_transfer") ? QStringLiteral("Dispatched ✓")
+                                                               : QStringLiteral("Received ✓")),
         platform::ui::snackColor(platform::ui::SnackTone::Neutral));
     co_return true;
 }
@@ -499,7 +502,7 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
     auto form = std::make_shared<Form>();
     form->date = platform::clock().nowLocal().date();
     auto* number = taskHintField(
-        QStringLiteral("Transfer # (optional)"), QStringLiteral("transferNumber"), 40, content);
+        app::tr(QStringLiteral("Transfer # (optional)")), QStringLiteral("transferNumber"), 40, content);
     connect(number, &QLineEdit::textChanged, content, [form](const QString& t) { form->number = t; });
     col->addWidget(number);
     auto branchBox = [&](const QString& hint, const QString& name, bool source) {
@@ -549,7 +552,7 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
         v->setContentsMargins(10, 8, 10, 8);
         auto* top = new QHBoxLayout;
         top->addWidget(
-            taskHintField(QStringLiteral("Product name"), QStringLiteral("lineName"), 36, card), 1);
+            taskHintField(app::tr(QStringLiteral("Product name")), QStringLiteral("lineName"), 36, card), 1);
         auto* x = new QToolButton(card);
         x->setObjectName(QStringLiteral("removeLine"));
         x->setText(QStringLiteral("\u2715"));
@@ -558,10 +561,10 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
         v->addLayout(top);
         // Quantity and cost are typed amounts; a refused one says why under the line.
         auto* bottom = new QHBoxLayout;
-        auto* qty = new NumberField(taskHintField(QStringLiteral("Qty"), QStringLiteral("lineQty"), 36, card),
+        auto* qty = new NumberField(taskHintField(app::tr(QStringLiteral("Qty")), QStringLiteral("lineQty"), 36, card),
             NumberRules::amount().optional(), card);
         auto* cost = new NumberField(
-            taskHintField(QStringLiteral("Cost/unit (optional)"), QStringLiteral("lineCost"), 36, card),
+            taskHintField(app::tr(QStringLiteral("Cost/unit (optional)")), QStringLiteral("lineCost"), 36, card),
             NumberRules::amount().optional(), card);
         bottom->addWidget(qty, 1, Qt::AlignTop);
         bottom->addWidget(cost, 1, Qt::AlignTop);

@@ -529,7 +529,7 @@ void WarehouseReplenishScreen::rebuild()
     if (_error) {
         QLabel* e = invLabel(*_error == QLatin1String("no_warehouse")
                 ? (ar ? QStringLiteral("لا يوجد فرع مستودع") : QStringLiteral("No Warehouse branch found"))
-                : QStringLiteral("Error: ") + *_error,
+                : failureLine(QStringLiteral("Error: "), *_error),
             sc.secondaryText, 15, true, this);
         e->setObjectName(QStringLiteral("errorText"));
         e->setWordWrap(true);

@@ -187,8 +187,8 @@ platform::ui::BottomSheet* BranchScreen::_showAdd()
     col->setSpacing(12);
     col->addWidget(styledText(
         app::tr(QStringLiteral("Add Branch")), TextStyle::of(17, QFont::Bold, colmera::ink), content));
-    auto* name = taskHintField(QStringLiteral("Branch name"), QStringLiteral("nameField"), 42, content);
-    auto* location = taskHintField(QStringLiteral("Location"), QStringLiteral("locationField"), 42, content);
+    auto* name = taskHintField(app::tr(QStringLiteral("Branch name")), QStringLiteral("nameField"), 42, content);
+    auto* location = taskHintField(app::tr(QStringLiteral("Location")), QStringLiteral("locationField"), 42, content);
     col->addWidget(name);
     col->addWidget(location);
     auto* add = new QPushButton(app::tr(QStringLiteral("Add Branch")), content);

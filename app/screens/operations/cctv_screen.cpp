@@ -8,6 +8,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/cctv_annotate_screen.h"
 #include "app/screens/operations/ops_widgets.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -419,10 +420,7 @@ CctvScreen::CctvScreen(QWidget* parent)
 void CctvScreen::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    _fab->adjustSize();
-    const int x = layoutDirection() == Qt::RightToLeft ? 20 : width() - _fab->width() - 20;
-    _fab->move(x, height() - _fab->height() - 20);
-    _fab->raise();
+    taskPlaceFab(this, _fab);
 }
 
 void CctvScreen::setBranchFilter(const std::optional<QString>& id)
@@ -548,9 +546,11 @@ void CctvScreen::rebuild()
     QList<QWidget*> cards;
     for (const Json& r : shown)
         cards << _card(r);
-    QScrollArea* scroll = opsCardList(this, cards, QMargins(16, 16, 16, 100), 8);
+    QScrollArea* scroll = opsCardList(this, cards, QMargins(16, 16, 16, 16), 8);
     scroll->widget()->setObjectName(QStringLiteral("reportList"));
     _col->addWidget(scroll, 1);
+    // The list ends above the band the report button floats in.
+    _col->addSpacing(taskFabBand(_fab));
     _fab->raise();
 }
 
@@ -741,8 +741,10 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     _time->setPlaceholderText(app::tr(QStringLiteral("Time (HH:MM)")));
     _time->addAction(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().mutedText, 18),
         QLineEdit::LeadingPosition);
-    _time->setText(
-        QLocale(QLocale::English).toString(platform::clock().nowLocal().time(), QStringLiteral("h:mm AP")));
+    // Arabic takes the clock's figures without the Latin "AM"/"PM" (as the field's hint, HH:MM).
+    _time->setText(QLocale(QLocale::English)
+                       .toString(platform::clock().nowLocal().time(),
+                           appIsArabic() ? QStringLiteral("HH:mm") : QStringLiteral("h:mm AP")));
     col->addWidget(_time);
 
     _details = new QPlainTextEdit(content);

@@ -110,18 +110,14 @@ bool dlvIsCash(const Json& order)
 
 QString dlvMoney(double amount, bool arabic)
 {
-    return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-        + wholeText(roundHalfAway(amount));
+    return withCurrencyIn(arabic, fmtNum(roundHalfAway(amount)), QLatin1Char(' '));
 }
 
 QString dlvFmtDay(const QDate& day)
 {
-    static const char* const months[]
-        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     if (!day.isValid())
         return {};
-    return QString::number(day.day()) + QLatin1Char(' ') + QString::fromLatin1(months[day.month() - 1])
-        + QLatin1Char(' ') + QString::number(day.year());
+    return fmtDate(day.startOfDay());
 }
 
 QStringList dlvBrands(const Rows& summary)
@@ -667,13 +663,13 @@ QWidget* DeliveryScreen::_ordersView(bool today)
         const QString q = _filter.search.trimmed();
         QString message;
         if (!q.isEmpty())
-            message = QStringLiteral("No orders match \"") + q + QLatin1Char('"');
+            message = app::tr(QStringLiteral("No orders match")) + QStringLiteral(" \"") + q + QLatin1Char('"');
         else if (today)
-            message = QStringLiteral("No deliveries today");
+            message = app::tr(QStringLiteral("No deliveries today"));
         else if (!_histDate)
-            message = QStringLiteral("No deliveries");
+            message = app::tr(QStringLiteral("No deliveries"));
         else
-            message = QStringLiteral("No deliveries on ") + dlvFmtDay(*_histDate);
+            message = app::tr(QStringLiteral("No deliveries on")) + QLatin1Char(' ') + dlvFmtDay(*_histDate);
         col->addWidget(dlvEmpty(message, page), 1);
         return page;
     }
@@ -832,7 +828,7 @@ QWidget* DeliveryScreen::_customersTab()
         13, QFont::DemiBold, colmera::scheme().ink, band);
     counts->setObjectName(QStringLiteral("customerCounts"));
     bh->addWidget(counts, 1);
-    auto* sum = dlvText(dlvMoney(spent, appIsArabic()), 13, QFont::Bold, colmera::scheme().accent, band);
+    auto* sum = dlvText(dlvMoney(spent, appIsArabic()), 13, QFont::Bold, colmera::scheme().ink, band);
     sum->setObjectName(QStringLiteral("customerSum"));
     bh->addWidget(sum);
     col->addWidget(band);

@@ -39,9 +39,9 @@ QString dlvBrandOf(const Json& order);
 QString dlvCodeOf(const Json& order);
 QString dlvStoreOf(const Json& order);
 bool dlvIsCash(const Json& order);
-// "EGP 1250" ("ج.م" in Arabic): the amount to a whole number, no grouping.
+// "EGP 1,250" ("ج.م" in Arabic): the amount to a whole number, grouped.
 QString dlvMoney(double amount, bool arabic);
-// "5 Mar 2026", with the English month names in both languages.
+// "5 Mar 2026", the month named in the interface language.
 QString dlvFmtDay(const QDate& day);
 
 struct DeliveryTotals {

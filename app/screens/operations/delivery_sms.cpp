@@ -166,7 +166,7 @@ void DeliverySmsTab::_buildForm()
     mv->setContentsMargins(0, 0, 0, 0);
     _message = new QPlainTextEdit(_messageBox);
     _message->setObjectName(QStringLiteral("offerMessage"));
-    _message->setPlaceholderText(QStringLiteral("Your offer message…"));
+    _message->setPlaceholderText(app::tr(QStringLiteral("Your offer message…")));
     dlvPaintField(_message);
     _message->setFixedHeight(96);
     mv->addWidget(_message);
@@ -222,7 +222,7 @@ void DeliverySmsTab::_buildForm()
 
     _extra = new QLineEdit(this);
     _extra->setObjectName(QStringLiteral("extraNumbers"));
-    _extra->setPlaceholderText(QStringLiteral("Extra numbers (comma-separated)"));
+    _extra->setPlaceholderText(app::tr(QStringLiteral("Extra numbers (comma-separated)")));
     dlvPaintField(_extra);
     _col->addWidget(_extra);
 
@@ -258,7 +258,7 @@ void DeliverySmsTab::setVoucherMode(bool on)
     };
     redoRow(_modeRow);
     for (const bool voucher : { false, true }) {
-        auto* chip = dlvChip(voucher ? QStringLiteral("Voucher") : QStringLiteral("Message"),
+        auto* chip = dlvChip(app::tr(voucher ? QStringLiteral("Voucher") : QStringLiteral("Message")),
             voucher == _voucherMode ? DlvChipLook::Filled : DlvChipLook::Plain, [self, voucher] {
                 if (self)
                     QMetaObject::invokeMethod(
@@ -306,7 +306,7 @@ void DeliverySmsTab::setVoucherMode(bool on)
     for (const char* key : kDlvScopes) {
         const QString k = QString::fromLatin1(key);
         auto* chip = dlvChip(
-            dlvScopeLabel(k), k == _scope ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, k, redrawLater] {
+            app::tr(dlvScopeLabel(k)), k == _scope ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, k, redrawLater] {
                 if (!self)
                     return;
                 self->_scope = k;
@@ -316,8 +316,9 @@ void DeliverySmsTab::setVoucherMode(bool on)
         scopeRow->layout()->addWidget(chip);
     }
     static_cast<QHBoxLayout*>(scopeRow->layout())->addStretch();
-    _sendButton->setText(on ? QStringLiteral("Create && send vouchers") /* "&&": a single "&" on a button */
-                            : QStringLiteral("Send broadcast"));
+    // "&&": a single "&" on a button.
+    _sendButton->setText(on ? app::tr(QStringLiteral("Create & send vouchers")).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                            : app::tr(QStringLiteral("Send broadcast")));
     _rebuildAudience();
 }
 
@@ -412,15 +413,15 @@ void DeliverySmsTab::_rebuildAudience()
     auto* counter = new QWidget;
     auto* ch = new QHBoxLayout(counter);
     ch->setContentsMargins(0, 0, 0, 0);
-    auto* count = dlvText(QString::number(_selection.size()) + QStringLiteral(" selected · ")
-            + QString::number(a.listed.size()) + QStringLiteral(" shown"),
+    auto* count = dlvText(QString::number(_selection.size()) + app::tr(QStringLiteral(" selected · "))
+            + QString::number(a.listed.size()) + app::tr(QStringLiteral(" shown")),
         13, QFont::DemiBold, s.ink, counter);
     count->setObjectName(QStringLiteral("audienceCounter"));
     ch->addWidget(count, 1);
     bool allSelected = !a.listed.empty();
     for (const Json& c : a.listed)
         allSelected = allSelected && _selection.contains(text(c, "phone"));
-    auto* all = dlvChip(allSelected ? QStringLiteral("Unselect all") : QStringLiteral("Select all"),
+    auto* all = dlvChip(app::tr(allSelected ? QStringLiteral("Unselect all") : QStringLiteral("Select all")),
         DlvChipLook::Plain, later([](DeliverySmsTab* t) { t->selectAll(); }));
     all->setObjectName(QStringLiteral("selectAll"));
     ch->addWidget(all);

@@ -12,6 +12,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/widgets/status_chip.h"
 #include "app/utils/media_type.h"
 #include "app/utils/sms_segments.h"
 #include "app/utils/values.h"
@@ -192,11 +193,6 @@ QColor dlvVoucherColour(const QString& state)
 QString dlvVoucherBadge(const QString& state)
 {
     return state.toUpper();
-}
-
-QString dlvVoucherWord(const QString& state)
-{
-    return state.isEmpty() ? state : state.left(1).toUpper() + state.mid(1);
 }
 
 QString dlvScopeLabel(const QString& scope)
@@ -457,13 +453,13 @@ QWidget* DeliveryVouchers::vouchersTab()
         mid->addWidget(dlvText(guest.is_null() ? QStringLiteral("-") : toText(guest), 14, QFont::Bold,
             colmera::scheme().ink, card));
         auto* line = dlvText(text(v, "brand") + QStringLiteral(" · ")
-                + QString::number(dlvWholeDiscount(num(v, "discount_pct"))) + QStringLiteral("% off ")
-                + dlvScopeShown(text(v, "scope")),
+                + QString::number(dlvWholeDiscount(num(v, "discount_pct"))) + app::tr(QStringLiteral("% off "))
+                + app::tr(dlvScopeShown(text(v, "scope"))),
             12, QFont::Normal, colmera::scheme().secondaryText, card);
         line->setObjectName(QStringLiteral("voucherLine"));
         mid->addWidget(line);
         h->addLayout(mid, 1);
-        auto* badge = dlvPill(dlvVoucherBadge(state), colour, card);
+        auto* badge = dlvPill(appIsArabic() ? statusText(state) : dlvVoucherBadge(state), colour, card);
         badge->setObjectName(QStringLiteral("voucherBadge"));
         h->addWidget(badge);
         auto* tap = new core::Tappable(
@@ -506,7 +502,7 @@ void DeliveryVouchers::_voucherDetail(const Json& voucher)
     heading->setHAlign(Qt::AlignHCenter);
     col->addWidget(heading);
     auto* scope = dlvText(
-        dlvScopeShown(text(voucher, "scope")), 13, QFont::Normal, colmera::scheme().mutedText, content);
+        app::tr(dlvScopeShown(text(voucher, "scope"))), 13, QFont::Normal, colmera::scheme().mutedText, content);
     scope->setHAlign(Qt::AlignHCenter);
     col->addWidget(scope);
     auto* qr = new QLabel(content);
@@ -517,7 +513,7 @@ void DeliveryVouchers::_voucherDetail(const Json& voucher)
     auto* guest = dlvText(text(voucher, "guest_name"), 15, QFont::Bold, colmera::scheme().ink, content);
     guest->setHAlign(Qt::AlignHCenter);
     col->addWidget(guest);
-    auto* word = dlvText(dlvVoucherWord(state), 13, QFont::Bold, colour, content);
+    auto* word = dlvText(statusText(state), 13, QFont::Bold, colour, content);
     word->setObjectName(QStringLiteral("voucherState"));
     word->setHAlign(Qt::AlignHCenter);
     col->addWidget(word);
@@ -817,7 +813,7 @@ void DeliveryVouchers::startNewVoucher()
         static_cast<QHBoxLayout*>(br->layout())->addStretch();
         for (const char* key : kDlvScopes) {
             const QString k = QString::fromLatin1(key);
-            auto* chip = dlvChip(dlvScopeLabel(k),
+            auto* chip = dlvChip(app::tr(dlvScopeLabel(k)),
                 k == form->scope ? DlvChipLook::Tinted : DlvChipLook::Plain, [form, k, again] {
                     form->scope = k;
                     if (auto r = again.lock())

@@ -31,7 +31,6 @@ class DeliveryScreen;
 QString dlvVoucherState(const Json& voucher, const QDateTime& nowUtc);
 QColor dlvVoucherColour(const QString& state);
 QString dlvVoucherBadge(const QString& state); // "ACTIVE", "USED", "EXPIRED"
-QString dlvVoucherWord(const QString& state); // "Active", "Used", "Expired"
 // The scope keys in chip order, and their labels ("" for any other key).
 inline constexpr const char* kDlvScopes[] = { "food", "drinks", "all" };
 QString dlvScopeLabel(const QString& scope);

@@ -225,7 +225,7 @@ void EquipmentQrPrintScreen::rebuild()
     QList<QPair<QString, QString>> categoryEntries { { QStringLiteral("All"),
         app::tr(QStringLiteral("All categories")) } };
     for (const QString& c : equipmentQrCategories(_rows).mid(1))
-        categoryEntries.append({ c, c });
+        categoryEntries.append({ c, app::tr(c) });
     auto* branch = qrPrintDropdown(QStringLiteral("branchFilter"), _filter.branch, branchEntries, panel);
     auto* brand = qrPrintDropdown(QStringLiteral("brandFilter"), _filter.brand, brandEntries, panel);
     auto* category

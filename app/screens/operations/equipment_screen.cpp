@@ -600,8 +600,10 @@ void EquipmentScreen::rebuild()
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
     } else {
-        auto* scroll = taskScrollColumn(this, 80, 8, &_list);
+        auto* scroll = taskScrollColumn(this, 20, 8, &_list);
         _col->addWidget(scroll, 1);
+        // The list ends above the band the add button floats in.
+        _col->addSpacing(taskFabBand(qobject_cast<QPushButton*>(_fab)));
         setSearch(_search);
     }
     if (_fab)

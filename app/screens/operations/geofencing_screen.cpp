@@ -277,8 +277,8 @@ QCoro::Task<> GeofencingScreen::_autoFillFromGoogle()
             co_await self->_load();
         if (self)
             platform::ui::showSnackBar(self,
-                QStringLiteral("Filled ") + QString::number(filled)
-                    + QStringLiteral(" branch locations from Google"),
+                app::tr(QStringLiteral("Filled ")) + QString::number(filled)
+                    + app::tr(QStringLiteral(" branch locations from Google")),
                 colmera::success);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());

@@ -233,10 +233,13 @@ QColor kdsAgeColor(KdsAge age)
 
 QString kdsFmtDur(int minutes)
 {
+    // Arabic writes the units as its short words: "18 د", "2 س 15 د".
+    const bool arabic = appIsArabic();
+    const QString m = arabic ? QStringLiteral(" د") : QStringLiteral("m");
     if (minutes < 60)
-        return QString::number(minutes) + QLatin1Char('m');
-    return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60)
-        + QLatin1Char('m');
+        return QString::number(minutes) + m;
+    return QString::number(minutes / 60) + (arabic ? QStringLiteral(" س ") : QStringLiteral("h "))
+        + QString::number(minutes % 60) + m;
 }
 
 QString kdsClosedAgo(const Json& order, const QDateTime& now)
@@ -285,19 +288,18 @@ QString kdsTitleOf(const Json& order)
 QString kdsTotalText(const Json& order, bool arabic)
 {
     const double total = roundHalfAway(num(order, "total"));
-    return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-        + wholeText(total);
+    return withCurrencyIn(arabic, fmtNum(total), QLatin1Char(' '));
 }
 
-QString kdsFriendlyError(const QString& text)
+QString kdsFriendlyError(const QString& text, const QString& shown)
 {
     if (text.contains(QLatin1String("Unknown action")))
-        return QStringLiteral(
+        return app::tr(QStringLiteral(
             "The live order feed isn't switched on yet. The POS read API (apex_read.php) needs "
-            "its updated version deployed to add the orders_today feed.");
+            "its updated version deployed to add the orders_today feed."));
     if (text.contains(QLatin1String("APEX_API_KEY")))
-        return QStringLiteral("The POS API key isn't set on the server yet (APEX_API_KEY edge secret).");
-    return QStringLiteral("Couldn't load live orders: ") + text;
+        return app::tr(QStringLiteral("The POS API key isn't set on the server yet (APEX_API_KEY edge secret)."));
+    return failureLine(QStringLiteral("Couldn't load live orders: "), shown.isEmpty() ? text : shown);
 }
 
 QStringList kdsBranches(const Rows& orders)
@@ -401,13 +403,14 @@ QCoro::Task<> KdsScreen::_load(bool silent)
         self->rebuild();
         emit self->loaded();
     } catch (...) {
-        QString why;
+        QString why, shown;
         try {
             std::rethrow_exception(std::current_exception());
         } catch (const PosFeedError& e) {
             why = e.text();
+            shown = failureReason(why, std::current_exception());
         } catch (...) {
-            why = friendlyError(std::current_exception());
+            why = shown = friendlyError(std::current_exception());
         }
         if (!self)
             co_return;
@@ -416,7 +419,7 @@ QCoro::Task<> KdsScreen::_load(bool silent)
             co_return;
         self->_loading = false;
         if (!(silent && !self->_orders.empty()))
-            self->_error = kdsFriendlyError(why);
+            self->_error = kdsFriendlyError(why, shown);
         self->rebuild();
         emit self->loaded();
     }

@@ -48,7 +48,7 @@ enum class KdsAge { OnTime, Nearing, Over };
 // on time.
 KdsAge kdsAgeOf(int elapsedMin, int targetMin);
 QColor kdsAgeColor(KdsAge age);
-// "7m", "1h 5m", "2h 0m".
+// "7m", "1h 5m", "2h 0m"; in Arabic "7 د", "1 س 5 د".
 QString kdsFmtDur(int minutes);
 // How long ago an order closed, from a full ISO `time_out`: "now" (in the future),
 // "just now", "12m ago", "1h 5m ago"; empty for a bare clock time or no time.
@@ -58,10 +58,11 @@ QString kdsClosedAgo(const Json& order, const QDateTime& now);
 std::optional<QString> kdsWaiterOf(const Json& order, const QMap<qint64, QString>& names);
 // The card title: "TALABAT" without a table, else "Table" and the number.
 QString kdsTitleOf(const Json& order);
-// The footer amount: the currency word of the language, a blank and the whole total.
+// The footer amount: the currency word of the language, a blank and the whole total, grouped.
 QString kdsTotalText(const Json& order, bool arabic);
-// The user-facing wording of a failed load.
-QString kdsFriendlyError(const QString& text);
+// The user-facing wording of a failed load, from the failure's English text; `shown` is
+// that reason in the interface language where the caller has it.
+QString kdsFriendlyError(const QString& text, const QString& shown = {});
 // The distinct non-empty branch names, sorted by character codes.
 QStringList kdsBranches(const Rows& orders);
 // The orders of one branch (all for none), in feed order.

@@ -151,7 +151,9 @@ QString maintenanceRepairText(double days)
 {
     if (days == 0)
         return QStringLiteral("—");
-    return QString::number(days, 'f', 1) + QLatin1Char('d');
+    // Arabic writes the day as its word ("1.2 يوم"), not the Latin "d".
+    const QString figure = QString::number(days, 'f', 1);
+    return appIsArabic() ? figure + QStringLiteral(" يوم") : figure + QLatin1Char('d');
 }
 
 MaintenanceAnalyticsScreen::MaintenanceAnalyticsScreen(QWidget* parent)
@@ -229,7 +231,7 @@ void MaintenanceAnalyticsScreen::rebuild()
     const MaintenanceAnalyticsFigures& f = _figures;
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    const QString spend = egp() + QLatin1Char(' ') + wholeText(roundHalfAway(f.partsSpend));
+    const QString spend = withCurrency(fmtNum(roundHalfAway(f.partsSpend)), QLatin1Char(' '));
     const QList<std::tuple<QString, QString, QColor>> kpis {
         { QStringLiteral("Open work orders"), QString::number(f.open), colmera::scheme().accent },
         { QStringLiteral("Closed this month"), QString::number(f.closedThisMonth), colmera::success },
@@ -287,7 +289,8 @@ void MaintenanceAnalyticsScreen::rebuild()
             auto* row = new QHBoxLayout;
             auto* key
                 = equipmentText(app::tr(map[i].first), 12, false, colmera::scheme().secondaryText, card);
-            key->setFixedWidth(110);
+            // Wide enough for a branch's whole name on one line.
+            key->setFixedWidth(160);
             row->addWidget(key);
             row->addWidget(analyticsBar(std::clamp(double(map[i].second) / top, 0.02, 1.0), color, card), 1);
             auto* n = equipmentText(QString::number(map[i].second), 12, true, colmera::scheme().ink, card);

@@ -43,7 +43,7 @@ MaintenanceAnalyticsFigures maintenanceAnalyticsCompute(const Rows& requests, co
     const QDateTime& monthStart, const QDate& today);
 // (active − overdue) ÷ active; 1 without active schedules.
 double maintenanceCompliance(int active, int overdue);
-// "3.5d", or "—" for 0.
+// "3.5d" ("3.5 يوم" in Arabic), or "—" for 0.
 QString maintenanceRepairText(double days);
 
 class MaintenanceAnalyticsScreen : public QWidget {

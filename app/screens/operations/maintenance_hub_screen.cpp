@@ -202,7 +202,7 @@ void MaintenanceHubScreen::rebuild()
         c->addStretch(1);
         // The list ends above the band the Scan button floats in, so the button never
         // covers a card's action, scrolled or not.
-        _col->addSpacing(std::max(_fab->sizeHint().height(), _fab->minimumHeight()) + 2 * 20);
+        _col->addSpacing(taskFabBand(_fab));
     }
     _fab->raise();
 }

@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 
 #include <QUrl>
@@ -281,12 +282,15 @@ int mtNextTradeSort(int listedTrades)
 
 QString mtPrintChoiceLine(const Json& request)
 {
-    QString what = text(request, "description");
+    // Each language its own description first; the status as its label in Arabic.
+    const bool arabic = appIsArabic();
+    QString what = text(request, arabic ? "description_ar" : "description");
     if (what.isEmpty())
-        what = text(request, "description_ar");
+        what = text(request, arabic ? "description" : "description_ar");
     if (what.isEmpty())
         what = text(request, "id");
-    return QStringLiteral("[") + text(request, "status") + QStringLiteral("] ") + what;
+    const QString status = text(request, "status");
+    return QStringLiteral("[") + (arabic ? app::tr(mtStatusLabel(status)) : status) + QStringLiteral("] ") + what;
 }
 
 } // namespace app

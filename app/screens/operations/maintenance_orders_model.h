@@ -96,7 +96,8 @@ QString mtAlertMessage(const QString& trade, const QString& branch);
 // The sort of a new trade: (listed trades + 1) × 10.
 int mtNextTradeSort(int listedTrades);
 
-// A select-dialog line of the print action: "[status] description|description_ar|id".
+// A select-dialog line of the print action: "[status] description|description_ar|id"; in
+// Arabic "[<status label>] description_ar|description|id".
 QString mtPrintChoiceLine(const Json& request);
 
 } // namespace app

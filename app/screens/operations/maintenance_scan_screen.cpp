@@ -190,7 +190,7 @@ QWidget* MaintenanceScanScreen::_manualEntry()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* field = new QLineEdit;
     field->setObjectName(QStringLiteral("manualCode"));
-    field->setPlaceholderText(QStringLiteral("QUILLORA-EQ-\u2026"));
+    field->setPlaceholderText(app::tr(QStringLiteral("QUILLORA-EQ-\u2026")));
     field->setMinimumWidth(280);
     dialog->setContent(field);
     QPushButton* cancel = dialog->addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);

@@ -45,6 +45,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -543,10 +545,9 @@ void ManualSalesScreen::rebuildRecent()
         source->setObjectName(QStringLiteral("recentSource"));
         h->addWidget(source);
         h->addStretch();
-        const Json& amount = field(r, "amount");
-        auto* value
-            = manualText(egp() + QLatin1Char(' ') + (amount.is_null() ? QStringLiteral("0") : toText(amount)),
-                14, QFont::Bold, colmera::scheme().accent, inner);
+        const double amount = num(r, "amount");
+        auto* value = manualText(fmtEgp(amount, amount == std::floor(amount) ? 0 : 2), 14, QFont::Bold,
+            colmera::scheme().accent, inner);
         value->setObjectName(QStringLiteral("recentAmount"));
         h->addWidget(value);
         auto* card = new AppCard(inner, holder);

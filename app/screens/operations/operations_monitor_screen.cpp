@@ -152,8 +152,7 @@ QString opsMonitorLtr(const QString& s)
 
 QString opsMonitorAmount(double value)
 {
-    const QString whole = QString::number(roundHalfAway(value), 'f', 0);
-    return appIsArabic() ? withCurrency(whole) : opsMonitorLtr(whole + QStringLiteral(" EGP"));
+    return withCurrencyAfter(fmtNum(roundHalfAway(value)));
 }
 
 OperationsMonitorScreen::OperationsMonitorScreen(QWidget* parent)

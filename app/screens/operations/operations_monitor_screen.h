@@ -31,7 +31,7 @@ QHash<QString, int> opsMonitorHeadcount(const Rows& employees);
 QHash<QString, int> opsMonitorOnShift(const Rows& attendance);
 // Rows per branch id, the empty id included.
 QHash<QString, int> opsMonitorAlerts(const Rows& alerts);
-// An amount with no decimals and no separators, then " EGP" (in both languages).
+// An amount with no decimals, grouped, then " EGP"; in Arabic "ج.م" before it.
 QString opsMonitorAmount(double value);
 // The monitor's own texts: the English one, or the Arabic one when the language is
 // Arabic.

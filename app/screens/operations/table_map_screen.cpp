@@ -538,6 +538,8 @@ QString tmAgoText(const QDateTime& beatUtc, const QDateTime& nowUtc)
 {
     // A clock a little ahead on the branch PC reads as "0s ago", never as a negative age.
     const qint64 s = std::max<qint64>(0, beatUtc.secsTo(nowUtc));
+    if (appIsArabic())
+        return QStringLiteral("منذ ") + (s >= 60 ? tmDuration(int(s / 60)) : QString::number(s) + QStringLiteral(" ث"));
     if (s >= 60)
         return tmDuration(int(s / 60)) + QStringLiteral(" ago");
     return QString::number(s) + QStringLiteral("s ago");
@@ -730,8 +732,7 @@ QString tmCaption(const Json& table, const std::optional<int>& openMins)
 
 QString tmMoney(double amount, bool arabic)
 {
-    return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-        + wholeText(roundHalfAway(amount));
+    return withCurrencyIn(arabic, fmtNum(roundHalfAway(amount)), QLatin1Char(' '));
 }
 
 std::optional<QString> tmWaiterOf(const Json& check, const QMap<qint64, QString>& names)

@@ -56,7 +56,7 @@ std::optional<int> tmMinOfDay(const QString& t);
 QColor tmStatusColor(const QString& status);
 // "occupied" -> "Occupied".
 QString tmCapitalised(const QString& s);
-// "45m", "2h 15m".
+// "45m", "2h 15m" (Arabic as kdsFmtDur).
 QString tmDuration(int minutes);
 // The table's name: its trimmed label, or "T" and its number.
 QString tmTableLabel(const Json& table);
@@ -81,7 +81,7 @@ TmTableGeom tmGeom(const QString& shape, int seats);
 // A heartbeat is fresh while fewer than 3 whole minutes (counted toward zero) old; one
 // in the future is fresh; none is not.
 bool tmBeatFresh(const std::optional<QDateTime>& beatUtc, const QDateTime& nowUtc);
-// "45s ago", "1m ago", "2h 5m ago".
+// "45s ago", "1m ago", "2h 5m ago"; in Arabic "منذ 45 ث", "منذ 2 س 5 د".
 QString tmAgoText(const QDateTime& beatUtc, const QDateTime& nowUtc);
 
 // The default grid place of the i-th table without a position.
@@ -127,7 +127,7 @@ QString tmEffStatus(const TmFeedState& s, const Json& table);
 std::optional<int> tmLiveOpenMins(const Json& live, const QDateTime& nowUtc);
 // The caption under a table's name: its bill, else its seats and "p", else its open time.
 QString tmCaption(const Json& table, const std::optional<int>& openMins);
-// Money in the sheets: "EGP 745" / "ج.م 745", whole, ungrouped.
+// Money in the sheets: "EGP 1,234" / "ج.م 1,234", whole, grouped.
 QString tmMoney(double amount, bool arabic);
 // The waiter text of a check: a name as is, a code as its name or "Waiter " and the code.
 std::optional<QString> tmWaiterOf(const Json& check, const QMap<qint64, QString>& names);

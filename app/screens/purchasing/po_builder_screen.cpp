@@ -13,6 +13,7 @@
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
@@ -62,7 +63,7 @@ QString pobInvoiceDate(const Json& line)
 
 QString pobMoney(double v)
 {
-    return poKitCurrency() + QLatin1Char(' ') + wholeText(roundHalfAway(v));
+    return withCurrency(fmtNum(roundHalfAway(v)), QLatin1Char(' '));
 }
 
 } // namespace
@@ -543,7 +544,7 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
     name->setObjectName(QStringLiteral("pobRowName"));
     names->addWidget(name);
     if (l && !l->unit.isEmpty())
-        names->addWidget(invLabel(l->unit, sc.mutedText, 11, false, card));
+        names->addWidget(invLabel(app::tr(l->unit), sc.mutedText, 11, false, card));
     top->addLayout(names, 1);
     auto* minus = invStepButton(QStringLiteral("−"), true, card);
     minus->setObjectName(QStringLiteral("pobMinus"));

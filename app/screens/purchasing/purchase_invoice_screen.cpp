@@ -15,6 +15,7 @@
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -68,9 +69,15 @@ QFrame* pinvDivider(QWidget* parent)
     return line;
 }
 
-QString pinvCurrency(const Json& invoice)
+// The invoice's total as money: grouped, with the currency word of the interface
+// language for pounds, or the invoice's own currency code for any other.
+QString pinvTotal(const Json& invoice)
 {
-    return field(invoice, "currency").is_null() ? QStringLiteral("EGP") : text(invoice, "currency");
+    const QString currency = text(invoice, "currency");
+    const double total = roundHalfAway(num(invoice, "total"));
+    if (currency.isEmpty() || currency == QLatin1String("EGP"))
+        return fmtEgp(total);
+    return currency + QLatin1Char(' ') + fmtNum(total);
 }
 
 QString pinvTwo(double v)
@@ -112,7 +119,7 @@ QString purchaseInvoiceRefLine(const Json& invoice, bool withStatus)
     QString out = (no.is_null() ? app::tr(QStringLiteral("no ref")) : toText(no)) + QStringLiteral(" · ")
         + text(invoice, "invoice_date");
     if (withStatus && !field(invoice, "status").is_null())
-        out += QStringLiteral(" · ") + text(invoice, "status");
+        out += QStringLiteral(" · ") + statusText(text(invoice, "status"));
     return out;
 }
 
@@ -670,7 +677,7 @@ platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json&
         pinvText(app::tr(QStringLiteral("Total")), 15, QFont::Bold, colmera::scheme().ink, content));
     foot->addStretch();
     auto* total
-        = pinvText(pinvCurrency(invoice) + QLatin1Char(' ') + purchaseInvoiceWhole(num(invoice, "total")), 15,
+        = pinvText(pinvTotal(invoice), 15,
             QFont::Bold, colmera::accent, content);
     total->setObjectName(QStringLiteral("footerTotal"));
     foot->addWidget(total);
@@ -721,12 +728,12 @@ platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json&
             QString sub
                 = purchaseInvoiceQty(num(l, "qty")) + QStringLiteral(" × ") + pinvTwo(num(l, "unit_price"));
             if (!text(l, "unit").isEmpty())
-                sub += QStringLiteral(" / ") + text(l, "unit");
+                sub += QStringLiteral(" / ") + app::tr(text(l, "unit"));
             auto* subText = pinvText(sub, 11, QFont::Normal, colmera::scheme().mutedText, row);
             subText->setObjectName(QStringLiteral("lineSub"));
             texts->addWidget(subText);
             h->addLayout(texts, 1);
-            auto* amount = pinvText(withCurrency(purchaseInvoiceWhole(num(l, "line_total"))), 13, QFont::Bold,
+            auto* amount = pinvText(fmtEgp(roundHalfAway(num(l, "line_total"))), 13, QFont::Bold,
                 colmera::scheme().ink, row);
             amount->setObjectName(QStringLiteral("lineAmount"));
             h->addWidget(amount);
@@ -800,7 +807,7 @@ QWidget* PurchaseInvoiceScreen::_card(const Json& invoice, QWidget* parent)
     texts->addWidget(ref);
     h->addLayout(texts, 1);
     auto* amount
-        = pinvText(pinvCurrency(invoice) + QLatin1Char(' ') + purchaseInvoiceWhole(num(invoice, "total")), 14,
+        = pinvText(pinvTotal(invoice), 14,
             QFont::Bold, colmera::scheme().green, inner);
     amount->setObjectName(QStringLiteral("cardTotal"));
     h->addWidget(amount);

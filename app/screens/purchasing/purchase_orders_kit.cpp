@@ -71,7 +71,7 @@ QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* paren
     b->setCursor(Qt::PointingHandCursor);
     paintSolidButton(b, colmera::fillUnderWhite(fill).name(), 10,
         QStringLiteral("padding:10px 14px;font-weight:600;min-height:22px;min-width:0;") + extra,
-        colmera::strongLine.name(), colmera::paper.name());
+        colmera::scheme().raised.name(), colmera::scheme().mutedText.name());
     return b;
 }
 
@@ -79,7 +79,7 @@ QPushButton* poKitOutlineButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    paintOutline(b, colmera::lightWords.accent, 10,
+    paintOutline(b, colmera::accentInk(), 10,
         QStringLiteral("padding:10px 14px;font-weight:600;min-height:22px;min-width:0;"));
     return b;
 }

@@ -237,7 +237,7 @@ void PurchasingDashboardTab::rebuild()
         dashMiniKpi(purchasingAmount(double(f.invoices)), app::tr(QStringLiteral("Invoices")), page), 1);
     tiles->addWidget(
         dashMiniKpi(purchasingAmount(f.suppliers), app::tr(QStringLiteral("Suppliers")), page), 1);
-    tiles->addWidget(dashMiniKpi(withCurrency(purchasingCompact(f.average), QLatin1Char(' ')),
+    tiles->addWidget(dashMiniKpi(purchasingCompactMoney(f.average),
                          app::tr(QStringLiteral("Avg Invoice")), page),
         1);
     col->addLayout(tiles);
@@ -250,7 +250,9 @@ void PurchasingDashboardTab::rebuild()
         const QList<QPair<int, QString>> windows { { 6, QStringLiteral("6M") }, { 12, QStringLiteral("12M") },
             { 24, QStringLiteral("24M") }, { -1, QStringLiteral("All") } };
         for (const auto& [n, label] : windows) {
-            auto* chip = new platform::ui::ChoiceChip(app::tr(label), page);
+            // "6M" in English; the counted months in Arabic ("6 أشهر").
+            auto* chip = new platform::ui::ChoiceChip(
+                n > 0 && appIsArabic() ? fmtCount(n, QStringLiteral("months")) : app::tr(label), page);
             chip->setObjectName(QStringLiteral("window_") + label);
             chip->setCheckable(true);
             chip->setChecked(_window == n);

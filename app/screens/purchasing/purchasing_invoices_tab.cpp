@@ -5,6 +5,7 @@
 #include "app/screens/purchasing/purchasing_invoice_detail.h"
 #include "app/screens/purchasing/purchasing_screen.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -51,8 +52,8 @@ QString PurchasingInvoicesTab::subtitleOf(const Json& invoice)
     const Json& date = field(invoice, "invoice_date");
     const QString when = date.is_null() ? QStringLiteral("—") : purchasingDate(toText(date));
     const bool eta = text(invoice, "source") == QLatin1String("eta");
-    return when + QStringLiteral("  •  #") + text(invoice, "invoice_no") + QStringLiteral("  ")
-        + (eta ? QStringLiteral("· ETA") : QString());
+    return when + QStringLiteral("  •  ") + ltrIsolated(QLatin1Char('#') + text(invoice, "invoice_no"))
+        + QStringLiteral("  ") + (eta ? app::tr(QStringLiteral("· ETA")) : QString());
 }
 
 PurchasingInvoicesTab::PurchasingInvoicesTab(

@@ -595,7 +595,7 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
     supplierRow->addWidget(supplierText);
     if (p.unit && !p.unit->isEmpty())
         supplierRow->addWidget(
-            purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, rest));
+            purchasingText(QStringLiteral("· ") + app::tr(*p.unit), 12, QFont::Normal, sc.mutedText, rest));
     supplierRow->addStretch();
     mid->addLayout(supplierRow);
     const QString brand = p.brandId ? _brandNames.value(*p.brandId) : QString();

@@ -9,6 +9,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/app_card.h"
@@ -84,12 +85,25 @@ QHBoxLayout* suppliersPair(QWidget* parent, QVBoxLayout* col, const QString& a, 
     return h;
 }
 
+// The category is stored as a code ("food_beverage"): the field shows its word, and a
+// word left as shown keeps the code it came from.
+QString suppliersCategoryWord(const QString& code)
+{
+    return code.isEmpty() ? code : statusText(code);
+}
+
+QString suppliersCategoryCode(const QString& typed, const QString& code)
+{
+    return !code.isEmpty() && typed == suppliersCategoryWord(code) ? code : typed;
+}
+
 platform::ui::ChoiceChip* suppliersChip(const QString& label, const QColor& colour, QWidget* parent)
 {
     auto* chip = new platform::ui::ChoiceChip(label, parent);
     chip->setObjectName(QStringLiteral("chip:") + label);
     chip->setCheckable(true);
-    chip->setSelectedColor(colour);
+    // The chosen chip carries white text: the saturated fill in both themes.
+    chip->setSelectedColor(colmera::fillUnderWhite(colour));
     return chip;
 }
 
@@ -251,6 +265,8 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     _listCol = new QVBoxLayout;
     _listCol->setContentsMargins(0, 0, 0, 0);
     col->addLayout(_listCol, 1);
+    // The list ends above the band the add button floats in.
+    col->addSpacing(taskFabBand(_fab));
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuildList();
     _load();
@@ -330,7 +346,7 @@ void SuppliersScreen::rebuildList()
     const QDateTime now = platform::clock().nowLocal();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 4, 16, 88);
+    col->setContentsMargins(16, 4, 16, 12);
     col->setSpacing(6);
     QPointer<SuppliersScreen> self(this);
     _list = purchasingScroll(page, this);
@@ -364,9 +380,11 @@ void SuppliersScreen::rebuildList()
         first->addStretch();
         mid->addLayout(first);
         QStringList parts;
-        for (const char* c : { "contact", "phone" })
-            if (!text(r, c).isEmpty())
-                parts << text(r, c);
+        if (!text(r, "contact").isEmpty())
+            parts << text(r, "contact");
+        // A phone number keeps its order inside a right-to-left line.
+        if (!text(r, "phone").isEmpty())
+            parts << ltrIsolated(text(r, "phone"));
         // The category is a code of the data: its word comes from the status vocabulary.
         if (!text(r, "category").isEmpty())
             parts << statusText(text(r, "category"));
@@ -425,12 +443,12 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(20, 14, 20, 20);
     col->setSpacing(6);
-    col->addWidget(purchasingText(isNew ? QStringLiteral("New supplier") : QStringLiteral("Edit supplier"),
+    col->addWidget(purchasingText(app::tr(isNew ? QStringLiteral("New supplier") : QStringLiteral("Edit supplier")),
         18, QFont::Bold, sc.ink, body));
     auto fields = std::make_shared<SuppliersSheetFields>();
     fields->name = purchasingField(app::tr(QStringLiteral("Name *")), form->name, body, col);
     suppliersPair(body, col, app::tr(QStringLiteral("Contact person")), form->contact, &fields->contact,
-        app::tr(QStringLiteral("Category")), form->category, &fields->category);
+        app::tr(QStringLiteral("Category")), suppliersCategoryWord(form->category), &fields->category);
     suppliersPair(body, col, app::tr(QStringLiteral("Phone")), form->phone, &fields->phone,
         app::tr(QStringLiteral("Email")), form->email, &fields->email);
 
@@ -498,7 +516,9 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     termsRow->addStretch();
     col->addLayout(termsRow);
     for (int d : { 30, 45, 60, 90 }) {
-        auto* chip = suppliersChip(QStringLiteral("Net ") + QString::number(d), colmera::accent, daysBox);
+        auto* chip = suppliersChip(
+            app::trFor(u"SuppliersScreen", QStringLiteral("Net")) + QLatin1Char(' ') + QString::number(d),
+            colmera::accent, daysBox);
         chip->setChecked(form->creditDays == d);
         daysGroup->addButton(chip);
         connect(chip, &QAbstractButton::clicked, body, [form, d] { form->creditDays = d; });
@@ -511,7 +531,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     col->addWidget(purchasingText(app::tr(QStringLiteral("Banking details")), 14, QFont::Bold, sc.ink, body));
     suppliersPair(body, col, app::tr(QStringLiteral("Bank name")), form->bankName, &fields->bankName,
         app::tr(QStringLiteral("Account number")), form->accountNo, &fields->accountNo);
-    suppliersPair(body, col, app::tr(QStringLiteral("IBAN")), form->iban, &fields->iban,
+    suppliersPair(body, col, app::trFor(u"SuppliersScreen", QStringLiteral("IBAN")), form->iban, &fields->iban,
         app::tr(QStringLiteral("Swift")), form->swift, &fields->swift);
     col->addWidget(purchasingText(app::tr(QStringLiteral("Compliance")), 14, QFont::Bold, sc.ink, body));
     suppliersPair(body, col, app::tr(QStringLiteral("Trade license #")), form->tradeLicense,
@@ -540,7 +560,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     dateField(app::tr(QStringLiteral("End")), &SupplierForm::end);
     col->addLayout(dates);
 
-    auto* save = new QPushButton(isNew ? QStringLiteral("Add supplier") : QStringLiteral("Save"), body);
+    auto* save = new QPushButton(app::tr(isNew ? QStringLiteral("Add supplier") : QStringLiteral("Save")), body);
     save->setObjectName(QStringLiteral("saveSupplier"));
     save->setMinimumHeight(44);
     paintSolidButton(
@@ -553,7 +573,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         SupplierForm f = *form;
         f.name = fields->name->text();
         f.contact = fields->contact->text();
-        f.category = fields->category->text();
+        f.category = suppliersCategoryCode(fields->category->text(), form->category);
         f.phone = fields->phone->text();
         f.email = fields->email->text();
         f.whatsapp = fields->whatsapp->text();
@@ -598,7 +618,7 @@ QCoro::Task<bool> SuppliersScreen::_saveSupplier(SupplierForm form, QString id, 
     if (!failure.isEmpty()) {
         if (sheet)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not save supplier: ") + failure, colmera::danger);
+                self, failureLine(QStringLiteral("Could not save supplier: "), failure), colmera::danger);
         co_return false;
     }
     if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))

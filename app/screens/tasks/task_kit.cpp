@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 QString taskShownText(const Json& row, std::string_view column)
@@ -95,6 +97,11 @@ void taskPlaceFab(QWidget* screen, QPushButton* fab)
     const int x = screen->layoutDirection() == Qt::RightToLeft ? 20 : screen->width() - fab->width() - 20;
     fab->move(x, screen->height() - fab->height() - 20);
     fab->raise();
+}
+
+int taskFabBand(const QPushButton* fab)
+{
+    return fab ? std::max(fab->sizeHint().height(), fab->minimumHeight()) + 2 * 20 : 0;
 }
 
 void taskClearColumn(QVBoxLayout* col)

@@ -46,6 +46,9 @@ QPushButton* taskFab(QWidget* screen, const QString& label);
 QVBoxLayout* taskScreenFrame(QWidget* screen, const QString& name, std::function<void()> reload,
     const QString& fabLabel = {}, std::function<void()> onAdd = {}, QPushButton** fab = nullptr);
 void taskPlaceFab(QWidget* screen, QPushButton* fab);
+// The height of the band at the foot of the screen a placed floating button sits in: a
+// list that ends above it is never covered by the button, scrolled or not.
+int taskFabBand(const QPushButton* fab);
 
 // Empties a screen's column before it is built again; the widgets go on the next turn.
 // Rows go into such a column as widgets: a row added as a bare layout is taken out but

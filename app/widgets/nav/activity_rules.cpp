@@ -328,8 +328,11 @@ QString activityGroupSummary(const ActivityGroup& group, bool arabic)
         parts << withCurrencyIn(arabic, fmtNum(total), QLatin1Char(' '));
     if (!subjects.isEmpty()) {
         QString s = subjects.mid(0, 2).join(QStringLiteral(", "));
-        if (subjects.size() >= 3)
-            s += QStringLiteral(" +") + QString::number(subjects.size() - 2);
+        if (subjects.size() >= 3) {
+            // "+2" keeps its sign before the figure inside a right-to-left line.
+            const QString more = QStringLiteral("+") + QString::number(subjects.size() - 2);
+            s += QLatin1Char(' ') + (arabic ? QChar(0x2066) + more + QChar(0x2069) : more);
+        }
         parts << s;
     }
     return parts.join(QStringLiteral("  ·  "));

@@ -1,5 +1,6 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/inventory_screen.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "tests/app/screens/operations/ops_test_support.h"
@@ -50,8 +51,16 @@ private slots:
         QCOMPARE(app::invScrShortValue(532400), QStringLiteral("532K"));
         QCOMPARE(app::invScrShortValue(300), QStringLiteral("0K"));
         QCOMPARE(app::invScrSubtitle(12, 1250000), QStringLiteral("12 products · EGP 1.25M"));
-        QCOMPARE(app::invScrValueText(13040, false), QStringLiteral("EGP 13.0K"));
-        QCOMPARE(app::invScrValueText(300, true), QStringLiteral("ج.م 300"));
+        QCOMPARE(app::invScrValueText(13040), QStringLiteral("EGP 13.0K"));
+        QCOMPARE(app::invScrValueText(300), QStringLiteral("EGP 300"));
+        // The Arabic short value reads its unit and currency as words, with no Latin letter.
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        const QString arabicValue = app::invScrValueText(13040);
+        const QString arabicSubtitle = app::invScrSubtitle(12, 1250000);
+        app::setAppLanguageSource({});
+        QVERIFY(arabicValue.contains(QStringLiteral("ألف")) && arabicValue.contains(QStringLiteral("ج.م")));
+        QVERIFY(arabicSubtitle.contains(QStringLiteral("مليون")) && arabicSubtitle.contains(QStringLiteral("ج.م")));
+        QVERIFY(!arabicSubtitle.contains(QLatin1Char('M')) && !arabicValue.contains(QLatin1Char('K')));
         // No unit reads kg; the average cost is per the item's own unit.
         QCOMPARE(
             app::invScrRowLine(Json { { "qty_on_hand", 42 }, { "avg_cost", 310.4 }, { "unit", nullptr } }),

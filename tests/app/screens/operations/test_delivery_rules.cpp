@@ -1,6 +1,7 @@
 #include "app/screens/operations/delivery_screen.h"
 #include "app/screens/operations/delivery_sms.h"
 #include "app/screens/operations/delivery_vouchers.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "tests/support/test_registry.h"
 
@@ -139,9 +140,12 @@ private slots:
         QVERIFY(!app::dlvIsCash(dlvRow({ { "payment_method", "CASH ON DELIVERY" } })));
         QCOMPARE(
             app::dlvStoreOf(dlvRow({ { "brand", " Azure " }, { "branch", "  " } })), QStringLiteral("Azure"));
-        QCOMPARE(app::dlvMoney(1249.5, false), QStringLiteral("EGP 1250"));
+        QCOMPARE(app::dlvMoney(1249.5, false), QStringLiteral("EGP 1,250"));
         QCOMPARE(app::dlvMoney(-0.5, false), QStringLiteral("EGP -1"));
-        QCOMPARE(app::dlvMoney(12345, true), QString::fromUtf8("ج.م 12345"));
+        QCOMPARE(app::dlvMoney(12345, false), QStringLiteral("EGP 12,345"));
+        // Arabic: the currency word before the grouped amount, the amount kept left to right.
+        QCOMPARE(app::dlvMoney(12345, true), app::withCurrencyIn(true, QStringLiteral("12,345"), QLatin1Char(' ')));
+        QVERIFY(app::dlvMoney(12345, true).contains(QString::fromUtf8("ج.م")));
         QCOMPARE(app::dlvFmtDay(QDate(2026, 3, 5)), QStringLiteral("5 Mar 2026"));
         QCOMPARE(app::dlvAmount(dlvRow({ { "total", "12.75" } }), "total"), 12.75);
         QCOMPARE(app::dlvAmount(dlvRow({ { "total", "1,250" } }), "total"), 0.0);

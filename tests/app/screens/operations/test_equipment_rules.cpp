@@ -6,6 +6,7 @@
 #include "app/screens/operations/maintenance_hub_screen.h"
 #include "app/screens/operations/maintenance_scan_screen.h"
 #include "app/screens/operations/preventive_maintenance_screen.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "tests/support/test_registry.h"
 
@@ -257,6 +258,10 @@ private slots:
         QCOMPARE(app::maintenanceCompliance(9, 2), 7.0 / 9.0);
         QCOMPARE(app::maintenanceRepairText(0), QStringLiteral("—"));
         QCOMPARE(app::maintenanceRepairText(3.5), QStringLiteral("3.5d"));
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        const QString arabic = app::maintenanceRepairText(1.2);
+        app::setAppLanguageSource({});
+        QCOMPARE(arabic, QString::fromUtf8("1.2 يوم"));
     }
 
     void hubClosedSetAndFigures_data()

@@ -3,6 +3,7 @@
 #include "app/screens/operations/manual_sales_screen.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 
@@ -162,6 +163,11 @@ private slots:
         QCOMPARE(app::kdsFmtDur(7), QStringLiteral("7m"));
         QCOMPARE(app::kdsFmtDur(65), QStringLiteral("1h 5m"));
         QCOMPARE(app::kdsFmtDur(120), QStringLiteral("2h 0m"));
+        // Arabic writes its own unit words, no Latin letter.
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        const QStringList arabic { app::kdsFmtDur(18), app::kdsFmtDur(135) };
+        app::setAppLanguageSource({});
+        QCOMPARE(arabic, QStringList({ QString::fromUtf8("18 د"), QString::fromUtf8("2 س 15 د") }));
         const Json closed = kdsOrder("13:00", "2025-03-01T14:00:00Z");
         auto ago = [&](const char* now) { return app::kdsClosedAgo(closed, kdsAt(now)); };
         QCOMPARE(ago("2025-03-01T14:00:30Z"), QStringLiteral("just now"));
@@ -190,8 +196,9 @@ private slots:
         QCOMPARE(app::kdsTitleOf(Json { { "table_no", "0" } }), QStringLiteral("TALABAT"));
         QCOMPARE(app::kdsTitleOf(Json { { "table_no", "  " } }), QStringLiteral("TALABAT"));
         QCOMPARE(app::kdsTitleOf(Json { { "table_no", 12 } }), QStringLiteral("Table 12"));
-        QCOMPARE(app::kdsTotalText(Json { { "total", 1234.6 } }, false), QStringLiteral("EGP 1235"));
-        QCOMPARE(app::kdsTotalText(Json { { "total", 1234.6 } }, true), QString::fromUtf8("ج.م 1235"));
+        QCOMPARE(app::kdsTotalText(Json { { "total", 1234.6 } }, false), QStringLiteral("EGP 1,235"));
+        QCOMPARE(app::kdsTotalText(Json { { "total", 1234.6 } }, true),
+            app::withCurrencyIn(true, QStringLiteral("1,235"), QLatin1Char(' ')));
         QCOMPARE(app::kdsTotalText(Json::object(), false), QStringLiteral("EGP 0"));
     }
 

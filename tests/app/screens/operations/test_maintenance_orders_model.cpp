@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/screens/operations/maintenance_orders_model.h"
 #include "app/screens/operations/maintenance_screen.h"
 #include "app/theme/palette.h"
@@ -251,6 +252,13 @@ private slots:
             QStringLiteral("[] تسريب"));
         QCOMPARE(
             app::mtPrintChoiceLine(Json::parse(R"({"id":"x","status":"open"})")), QStringLiteral("[open] x"));
+
+        // In Arabic the status reads as its label and the Arabic description comes first.
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        const QString arabic = app::mtPrintChoiceLine(
+            Json::parse(R"({"id":"x","status":"picked_up","description":"Leak","description_ar":"تسريب"})"));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(arabic, QString::fromUtf8("[قيد التنفيذ] تسريب"));
     }
 };
 

@@ -56,7 +56,7 @@ private slots:
         const auto rev = app::opsMonitorRevenueByBranch(monRows(
             R"([{"branch_id":"a","amount":"100.4","discount_amount":10},{"branch_id":"a","amount":true}])"));
         QCOMPARE(rev.value(QStringLiteral("a")), 110.4);
-        QCOMPARE(app::opsMonitorAmount(48250.4), QStringLiteral("48250 EGP"));
+        QCOMPARE(app::opsMonitorAmount(48250.4), QStringLiteral("48,250 EGP"));
     }
 
     void weekShowsThePeriodAndToday()

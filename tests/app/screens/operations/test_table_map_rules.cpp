@@ -1,4 +1,5 @@
 #include "app/screens/operations/table_map_screen.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 
 #include "tests/support/test_registry.h"
@@ -289,7 +290,8 @@ private slots:
         QCOMPARE(app::tmDuration(59), QStringLiteral("59m"));
         QCOMPARE(app::tmTableLabel(Json { { "table_no", 7 }, { "label", "  " } }), QStringLiteral("T7"));
         QCOMPARE(app::tmMoney(745.5, false), QStringLiteral("EGP 746"));
-        QCOMPARE(app::tmMoney(1234.4, true), QStringLiteral("ج.م 1234"));
+        QCOMPARE(app::tmMoney(1234.4, false), QStringLiteral("EGP 1,234"));
+        QCOMPARE(app::tmMoney(1234.4, true), app::withCurrencyIn(true, QStringLiteral("1,234"), QLatin1Char(' ')));
     }
 
     void waiters()

@@ -286,10 +286,12 @@ private slots:
         QCOMPARE(p.parLevel, 12.5);
         QCOMPARE(app::CatalogueProduct::fromRow(Json::object()).displayName(false), QStringLiteral("—"));
         QVERIFY(!app::CatalogueProduct::fromRow(Json { { "is_active", false } }).active());
-        // A department outside the table shows as itself, in grey.
+        // A department outside the table shows as itself, in the general grey (dark enough
+        // for its 10 px badge on the light theme).
         QCOMPARE(app::catalogueDepartmentLabel("pastry"), QStringLiteral("pastry"));
         QCOMPARE(app::catalogueDepartmentLabel("bar"), QStringLiteral("Bar"));
-        QCOMPARE(app::catalogueDepartmentColour("pastry"), QColor(0x8A, 0x81, 0x77));
+        QCOMPARE(app::catalogueDepartmentColour("pastry"), QColor(0x6A, 0x62, 0x58));
+        QCOMPARE(app::catalogueDepartmentColour("pastry"), app::catalogueDepartmentColour("general"));
     }
 
     void editColumns()
