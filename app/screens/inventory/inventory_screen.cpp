@@ -295,7 +295,7 @@ void InventoryScreen::rebuild()
             col->setSpacing(8);
             QPointer<InventoryScreen> self(this);
             QScrollArea* scroll = stockScroll(list, this);
-            feedRowsAsSeen(scroll, col, shown, [self, arabic](const Json& r) -> QWidget* {
+            feedRowsAsSeen(scroll, col, shown, [self](const Json& r) -> QWidget* {
                 auto* inner = new QWidget;
                 auto* h = new QHBoxLayout(inner);
                 h->setContentsMargins(0, 0, 0, 0);
