@@ -881,10 +881,10 @@ CREATE TABLE public.purchase_orders (
     CONSTRAINT purchase_orders_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.rfq_bids (
-    awarded text,
+    awarded boolean,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    lead_time_days text,
+    lead_time_days integer,
     notes text,
     rfq_id text,
     supplier_id text,

@@ -1,5 +1,9 @@
 #include "platform/core/json.h"
 
+// As the system's simdjson library was built.
+#ifndef SIMDJSON_THREADS_ENABLED
+#define SIMDJSON_THREADS_ENABLED 1
+#endif
 #include <simdjson.h>
 
 #include <memory>
