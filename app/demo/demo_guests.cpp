@@ -4,9 +4,11 @@
 // TripAdvisor figures, campaign details, today's bookings at Downtown with its
 // waitlist, and the voice box's letters (three from one device).
 
+#include "app/app_state.h"
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
+#include "app/l10n/translations.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
@@ -44,6 +46,17 @@ std::string demoGuestsWall(int dayOffset, int hour, int minute)
         .toStdString();
 }
 
+// A logged interaction's kind as the guest team typed it: in the language the demo is
+// entered in (the kind is free text, compared with nothing).
+std::string demoInteractionKind(const char* kind)
+{
+    if (!AppState::instance().isArabic())
+        return kind;
+    if (const std::optional<QString> ar = screenWording(u"DemoInteractionKinds", QString::fromUtf8(kind)))
+        return ar->toStdString();
+    return kind;
+}
+
 std::string demoGuestsId(const char* prefix, int k)
 {
     return std::string(prefix) + std::to_string(1000 + k);
@@ -78,7 +91,7 @@ void demoGuestsSeed(DemoTables& t)
     for (std::size_t k = 0; k < 3 && k < guests.size(); ++k)
         for (std::size_t l = 0; l < log.size() - k; ++l)
             interactions.push_back(Json { { "id", demoGuestsId("demo-int-", int(k * 10 + l)) },
-                { "guest_id", text(guests[k], "id").toStdString() }, { "kind", log[l].first },
+                { "guest_id", text(guests[k], "id").toStdString() }, { "kind", demoInteractionKind(log[l].first) },
                 { "note", log[l].second }, { "created_at", demoGuestsUtcAgo(qint64(l) * 86400 * 3 + 7200) },
                 { "tenant_id", kDemoGuestsTenant } });
 

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -181,8 +182,7 @@ QString crmFmtDate(const Json& value)
     const QDateTime at = parseIsoDateTime(raw);
     if (!at.isValid())
         return raw;
-    return QLocale(QLocale::English)
-        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+    return fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm a"));
 }
 
 QString crmKindLabel(const Json& row)
@@ -457,7 +457,7 @@ QWidget* GuestDetailScreen::_interactionTile(const Json& row)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* chip = guestPill(crmKindLabel(row), colmera::accent, inner);
+    auto* chip = guestPill(crmKindLabel(row), colmera::accentInk(), inner);
     chip->setObjectName(QStringLiteral("kindChip"));
     top->addWidget(chip);
     top->addStretch();

@@ -235,7 +235,9 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
     if (failure.isEmpty()) {
         self->_figures = f;
         self->_recent = std::move(recent);
+        self->_loadedOnce = true;
     }
+    self->_failure = failure;
     self->_loading = false;
     self->rebuild();
     if (!failure.isEmpty())
@@ -310,6 +312,17 @@ QWidget* GuestCommandCenterScreen::_needsAttention()
         AppCard* card = ccAttentionCard(look);
         card->setObjectName(QStringLiteral("attention_") + a.severity);
         cards << card;
+    }
+    // Nothing read is nothing known: a first load that failed says so instead of "all clear".
+    if (!_loadedOnce && !_failure.isEmpty()) {
+        QVBoxLayout* col = nullptr;
+        QWidget* box = ccSection(QStringLiteral("needsAttention"), QStringLiteral("Needs Attention"), nullptr, &col);
+        auto* why = guestText(failureLine(QStringLiteral("Could not load guests: "), _failure), 13, QFont::DemiBold,
+            guestOnPage(colmera::danger), box);
+        why->setObjectName(QStringLiteral("attentionUnknown"));
+        why->setWrap(true);
+        col->addWidget(why);
+        return box;
     }
     return ccAttentionSection(cards, app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
         guestOnPage(colmera::success));

@@ -90,6 +90,9 @@ private:
 
     bool _loading = true;
     GuestCcFigures _figures;
+    // Whether any load has given figures: until one has, a failure is no "all clear".
+    bool _loadedOnce = false;
+    QString _failure;
     Rows _recent;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;

@@ -389,7 +389,7 @@ QWidget* LoyaltyScreen::_cardTile(const Json& row)
     const QString status = text(row, "status");
     if (!status.isEmpty()) {
         const LoyaltyPill p = loyaltyStatusPill(status);
-        auto* pill = guestPill(status, p.text, inner, p.ground);
+        auto* pill = guestPill(statusText(status), p.text, inner, p.ground);
         pill->setObjectName(QStringLiteral("statusPill"));
         line->addWidget(pill);
     }

@@ -374,7 +374,7 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     const QString status = text(row, "status");
     if (!status.isEmpty()) {
         const auto [ink, ground] = marketingStatusColors(status);
-        auto* p = guestPill(app::appIsArabic() ? statusText(status) : status, ink, inner, ground);
+        auto* p = guestPill(statusText(status), ink, inner, ground);
         p->setObjectName(QStringLiteral("statusPill"));
         pills->addWidget(p);
     }

@@ -174,12 +174,14 @@ double medicalShare(qint64 part, qint64 total)
 QString medicalDeductionMoney(double egp, bool arabic)
 {
     const QString word = arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP");
+    // Arabic reads a scaled amount in words ("1.5 ألف ج.م"), never a Latin letter.
+    const auto scaled = [&](const QString& number, QChar unit) {
+        return arabic ? withCurrencyScaledIn(true, number, unit) : word + QLatin1Char(' ') + number + unit;
+    };
     if (egp >= 1'000'000)
-        return word + QLatin1Char(' ') + QString::number(roundHalfAway(egp / 1'000'000, 2), 'f', 2)
-            + QLatin1Char('M');
+        return scaled(QString::number(roundHalfAway(egp / 1'000'000, 2), 'f', 2), QLatin1Char('M'));
     if (egp >= 1'000)
-        return word + QLatin1Char(' ') + QString::number(roundHalfAway(egp / 1'000, 1), 'f', 1)
-            + QLatin1Char('K');
+        return scaled(QString::number(roundHalfAway(egp / 1'000, 1), 'f', 1), QLatin1Char('K'));
     return word + QLatin1Char(' ') + QString::number(roundHalfAway(egp, 0), 'f', 0);
 }
 
@@ -283,9 +285,9 @@ QString medicalCentreCount(double v)
 QString medicalCentreMoney(double egp)
 {
     if (egp >= 1'000'000)
-        return QString::number(roundHalfAway(egp / 1'000'000, 1), 'f', 1) + QLatin1Char('M');
+        return withScaleWord(QString::number(roundHalfAway(egp / 1'000'000, 1), 'f', 1), QLatin1Char('M'));
     if (egp >= 1'000)
-        return QString::number(roundHalfAway(egp / 1'000, 0), 'f', 0) + QLatin1Char('k');
+        return withScaleWord(QString::number(roundHalfAway(egp / 1'000, 0), 'f', 0), QLatin1Char('k'));
     return medicalCentreCount(egp);
 }
 

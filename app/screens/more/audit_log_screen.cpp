@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
@@ -27,6 +28,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,6 +87,12 @@ QColor auditCategoryColor(const QString& category)
     if (category == QLatin1String("Auth"))
         return colmera::accent;
     return colmera::mutedText;
+}
+
+QString auditActionText(const QString& action)
+{
+    static const QRegularExpression words(QStringLiteral("^[a-z]+(?:_[a-z]+)+$"));
+    return words.match(action).hasMatch() ? statusText(action) : app::tr(action);
 }
 
 QString auditAge(const QString& createdAt, const QDateTime& nowUtc)
@@ -237,7 +245,7 @@ QWidget* AuditLogScreen::_entry(const Json& row)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString action = field(row, "action").is_null() ? QStringLiteral("Action") : text(row, "action");
-    auto* a = styledText(app::tr(action), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), inner);
+    auto* a = styledText(auditActionText(action), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), inner);
     a->setObjectName(QStringLiteral("auditAction"));
     a->setMaxLines(2);
     texts->addWidget(a);

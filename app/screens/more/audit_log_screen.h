@@ -27,6 +27,10 @@ QColor auditCategoryColor(const QString& category);
 // "<n>m ago" under an hour, "<n>h ago" under a day, else "<n>d ago"; a missing or
 // unreadable time counts as now.
 QString auditAge(const QString& createdAt, const QDateTime& nowUtc);
+// An action as a person reads it: a lower-case word sequence joined by "_"
+// ("leave_request_approved") in words, through the status vocabulary ("Leave Request
+// Approved"); a phrase as stored, through its translation where one exists.
+QString auditActionText(const QString& action);
 
 class AuditLogScreen : public QWidget {
     Q_OBJECT

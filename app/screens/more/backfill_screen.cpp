@@ -89,40 +89,56 @@ std::pair<QDate, QDate> backfillAllTime(const QDate& today)
 QString backfillFmt(double amount)
 {
     const QString label = appLocale() == QLatin1String("ar") ? QStringLiteral("ج.م") : QStringLiteral("EGP");
+    // Arabic reads a scaled amount in words ("4.5 ألف ج.م"), never a Latin letter.
+    const auto scaled = [&](const QString& number, QChar unit) {
+        return appIsArabic() ? withCurrencyScaled(number, unit) : label + QLatin1Char(' ') + number + unit;
+    };
     if (amount >= 1000000)
-        return label + QLatin1Char(' ') + QString::number(roundHalfAway(amount / 1000000, 1), 'f', 1)
-            + QLatin1Char('M');
+        return scaled(QString::number(roundHalfAway(amount / 1000000, 1), 'f', 1), QLatin1Char('M'));
     if (amount >= 1000)
-        return label + QLatin1Char(' ') + QString::number(roundHalfAway(amount / 1000, 1), 'f', 1)
-            + QLatin1Char('K');
+        return scaled(QString::number(roundHalfAway(amount / 1000, 1), 'f', 1), QLatin1Char('K'));
     return label + QLatin1Char(' ') + QString::number(roundHalfAway(amount), 'f', 0);
 }
 
+// The log lines read as written in English; in Arabic they are Arabic sentences with the
+// day kept left to right, counts through the plural rule and amounts as money.
 QString backfillStartLine(qint64 days)
 {
-    return QStringLiteral("Starting backfill for %1 days...").arg(days);
+    if (!appIsArabic())
+        return QStringLiteral("Starting backfill for %1 days...").arg(days);
+    return app::tr(QStringLiteral("Starting backfill for %1...")).arg(fmtDayCount(days));
 }
 
 QString backfillDayLine(const QString& day, qint64 synced, double total)
 {
-    return QStringLiteral("✓ %1 — %2 branches — EGP %3")
-        .arg(day)
-        .arg(synced)
-        .arg(QString::number(roundHalfAway(total), 'f', 0));
+    if (!appIsArabic())
+        return QStringLiteral("✓ %1 — %2 branches — EGP %3")
+            .arg(day)
+            .arg(synced)
+            .arg(QString::number(roundHalfAway(total), 'f', 0));
+    return QStringLiteral("✓ %1 — %2 — %3")
+        .arg(ltrIsolated(day), fmtCount(synced, QStringLiteral("branches")), fmtEgp(total));
 }
 
 QString backfillSkipLine(const QString& day, const QString& error)
 {
-    return QStringLiteral("⚠ ") + day + QStringLiteral(" — ") + (error.size() > 40 ? error.left(40) : error);
+    return QStringLiteral("⚠ ") + ltrIsolated(day) + QStringLiteral(" — ")
+        + (error.size() > 40 ? error.left(40) : error);
 }
 
 QStringList backfillSummaryLines(const BackfillTotals& t)
 {
-    return { QString(), QStringLiteral("✅ Backfill complete!"),
-        QStringLiteral("   Days processed : %1").arg(t.totalDays),
-        QStringLiteral("   Records synced : %1").arg(t.branchesSynced),
-        QStringLiteral("   Days skipped   : %1").arg(t.daysSkipped),
-        QStringLiteral("   Total revenue  : EGP ") + QString::number(roundHalfAway(t.revenue), 'f', 0) };
+    if (!appIsArabic())
+        return { QString(), QStringLiteral("✅ Backfill complete!"),
+            QStringLiteral("   Days processed : %1").arg(t.totalDays),
+            QStringLiteral("   Records synced : %1").arg(t.branchesSynced),
+            QStringLiteral("   Days skipped   : %1").arg(t.daysSkipped),
+            QStringLiteral("   Total revenue  : EGP ") + QString::number(roundHalfAway(t.revenue), 'f', 0) };
+    return { QString(), app::tr(QStringLiteral("✅ Backfill complete!")),
+        app::tr(QStringLiteral("Days processed: %1")).arg(t.totalDays),
+        app::tr(QStringLiteral("Records synced: %1")).arg(t.branchesSynced),
+        app::tr(QStringLiteral("Days skipped: %1")).arg(t.daysSkipped),
+        app::tr(QStringLiteral("Total revenue: %1")).arg(fmtEgp(t.revenue)) };
 }
 
 QColor backfillLineColor(const QString& line)
@@ -323,11 +339,11 @@ void BackfillScreen::rebuild()
         pc->setContentsMargins(0, 0, 0, 0);
         pc->setSpacing(10);
         auto* head = new QHBoxLayout;
-        auto* title = intakeText(_running ? QStringLiteral("Syncing...") : QStringLiteral("Complete!"), 16,
+        auto* title = intakeText(app::tr(_running ? QStringLiteral("Syncing...") : QStringLiteral("Complete!")), 16,
             QFont::Bold, colmera::white, pInner);
         title->setObjectName(QStringLiteral("progressTitle"));
         head->addWidget(title, 1);
-        auto* done = intakeText(QStringLiteral("%1 / %2 days").arg(_totals.daysDone).arg(_totals.totalDays),
+        auto* done = intakeText(app::tr(QStringLiteral("%1 / %2 days")).arg(_totals.daysDone).arg(_totals.totalDays),
             12, QFont::DemiBold, colmera::withOpacity(colmera::white, 0.8), pInner);
         done->setObjectName(QStringLiteral("daysDone"));
         head->addWidget(done);
@@ -386,7 +402,8 @@ void BackfillScreen::rebuild()
             f.setPointSizeF(9);
             t->setTextFont(f);
             t->setColor(backfillLineColor(line));
-            t->setLayoutDirection(Qt::LeftToRight);
+            // English lines keep their column layout left to right; Arabic ones read right to left.
+            t->setLayoutDirection(appIsArabic() ? Qt::RightToLeft : Qt::LeftToRight);
             lc->addWidget(t);
         }
         col->addWidget(new AppCard(lInner, page));

@@ -1,7 +1,9 @@
 #include "app/screens/more/csv_import_rules.h"
 
 #include "app/services/permission_service.h"
+#include "app/l10n/translations.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "platform/backend/backend_client.h"
 
 #include <QRegularExpression>
@@ -287,18 +289,30 @@ QList<QPair<int, int>> importBatches(int count, int size)
     return out;
 }
 
+// The result lines read as written in English; in Arabic the counts go through the
+// plural rule ("3 صفوف") and the target's label is its translation.
 QString importSuccessText(int inserted, const QString& label, int taken, int dataRows)
 {
-    const QString skipped
-        = taken == dataRows ? QString() : QStringLiteral(" (%1 skipped)").arg(dataRows - taken);
-    return QStringLiteral("✓ Imported %1 %2 row(s)%3.").arg(inserted).arg(label, skipped);
+    if (!appIsArabic()) {
+        const QString skipped
+            = taken == dataRows ? QString() : QStringLiteral(" (%1 skipped)").arg(dataRows - taken);
+        return QStringLiteral("✓ Imported %1 %2 row(s)%3.").arg(inserted).arg(label, skipped);
+    }
+    const QString skipped = taken == dataRows
+        ? QString()
+        : app::tr(QStringLiteral(" (%1 skipped)")).arg(fmtCount(dataRows - taken, QStringLiteral("rows")));
+    return app::tr(QStringLiteral("✓ Imported %1 into %2%3."))
+        .arg(fmtCount(inserted, QStringLiteral("rows")), app::tr(label), skipped);
 }
 
 QString importFailureText(int inserted, int total, const QString& why)
 {
     if (inserted <= 0)
         return failureLine(QStringLiteral("Import failed: "), why);
-    return QStringLiteral("Imported %1 of %2 row(s), then failed: %3").arg(inserted).arg(total).arg(why);
+    if (!appIsArabic())
+        return QStringLiteral("Imported %1 of %2 row(s), then failed: %3").arg(inserted).arg(total).arg(why);
+    return app::tr(QStringLiteral("Imported %1 of %2, then failed: %3"))
+        .arg(QString::number(inserted), fmtCount(total, QStringLiteral("rows")), why);
 }
 
 QCoro::Task<ImportOutcome> runImportBatches(

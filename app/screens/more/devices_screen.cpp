@@ -31,6 +31,7 @@
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,9 +158,29 @@ QString deviceTimeAgo(const QDateTime& at, const QDateTime& nowUtc)
 
 QString deviceDeregisterText(const QString& name)
 {
-    return QStringLiteral("This marks ") + name
-        + QStringLiteral(" as inactive in the device register. It does not sign the device out; a phone that "
-                         "registers for notifications again becomes active.");
+    return app::tr(QStringLiteral("This marks %1 as inactive in the device register. It does not sign the device "
+                                  "out; a phone that registers for notifications again becomes active."))
+        .arg(name);
+}
+
+QString deviceChoiceText(const QString& code)
+{
+    // English shows the stored codes as they are; Arabic reads their words.
+    if (!appIsArabic())
+        return code;
+    static const QHash<QString, QString> words {
+        { QStringLiteral("mobile"), QStringLiteral("Mobile") },
+        { QStringLiteral("tablet"), QStringLiteral("Tablet") },
+        { QStringLiteral("desktop"), QStringLiteral("Desktop") },
+        { QStringLiteral("pos"), QStringLiteral("POS terminal") },
+        { QStringLiteral("android"), QStringLiteral("Android") },
+        { QStringLiteral("ios"), QStringLiteral("iOS") },
+        { QStringLiteral("web"), QStringLiteral("Web") },
+        { QStringLiteral("windows"), QStringLiteral("Windows") },
+        { QStringLiteral("macos"), QStringLiteral("macOS") },
+    };
+    const auto it = words.constFind(code);
+    return it == words.constEnd() ? code : app::tr(*it);
 }
 
 std::optional<Json> deviceInsertRow(const QString& name, const QString& type, const QString& platform,
@@ -421,7 +442,7 @@ QWidget* DevicesScreen::_card(const Device& d)
     meta->setSpacing(8);
     meta->addWidget(new StatusChip(d.type.toUpper(), c, inner));
     if (d.platform)
-        meta->addWidget(styledText(appIsArabic() ? statusText(*d.platform) : *d.platform,
+        meta->addWidget(styledText(deviceChoiceText(*d.platform),
             TextStyle::of(12, QFont::Normal, colmera::mutedText), inner));
     if (d.appVersion)
         meta->addWidget(styledText(QStringLiteral("v") + *d.appVersion,
@@ -496,12 +517,12 @@ AddDeviceDialog::AddDeviceDialog(QWidget* parent, const Rows& branches, std::fun
         auto* pair = new QHBoxLayout;
         p.type = new QComboBox;
         p.type->setObjectName(QStringLiteral("deviceType"));
-        p.type->addItems({ QStringLiteral("mobile"), QStringLiteral("tablet"), QStringLiteral("desktop"),
-            QStringLiteral("pos") });
+        for (const char* code : { "mobile", "tablet", "desktop", "pos" })
+            p.type->addItem(deviceChoiceText(QString::fromLatin1(code)), QString::fromLatin1(code));
         p.platform = new QComboBox;
         p.platform->setObjectName(QStringLiteral("devicePlatform"));
-        p.platform->addItems({ QStringLiteral("android"), QStringLiteral("ios"), QStringLiteral("web"),
-            QStringLiteral("windows"), QStringLiteral("macos") });
+        for (const char* code : { "android", "ios", "web", "windows", "macos" })
+            p.platform->addItem(deviceChoiceText(QString::fromLatin1(code)), QString::fromLatin1(code));
         pair->addWidget(deviceLabelled(app::tr(QStringLiteral("Type")), p.type), 1);
         pair->addWidget(deviceLabelled(app::tr(QStringLiteral("Platform")), p.platform), 1);
         col->addLayout(pair);
@@ -554,7 +575,7 @@ QCoro::Task<> AddDeviceDialog::_save()
         co_return;
     const QVariant branch = _branch->currentData();
     const std::optional<Json> row
-        = deviceInsertRow(_name->text(), _type->currentText(), _platform->currentText(), _version->text(),
+        = deviceInsertRow(_name->text(), _type->currentData().toString(), _platform->currentData().toString(), _version->text(),
             branch.isValid() && !branch.toString().isEmpty() ? std::optional<QString>(branch.toString())
                                                              : std::nullopt,
             _notes->toPlainText(), platform::clock().nowLocal());

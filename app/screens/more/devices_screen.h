@@ -47,6 +47,8 @@ QColor deviceTypeColor(const QString& type);
 QString deviceTimeAgo(const QDateTime& at, const QDateTime& nowUtc);
 // The confirmation text of a deregistration: what it does, without promising a sign-out.
 QString deviceDeregisterText(const QString& name);
+// A type or platform choice of the add dialog: the code as written in English, its word in Arabic.
+QString deviceChoiceText(const QString& code);
 // The row the add dialog inserts; none when the trimmed name is empty.
 std::optional<Json> deviceInsertRow(const QString& name, const QString& type, const QString& platform,
     const QString& version, const std::optional<QString>& branchId, const QString& notes,

@@ -84,14 +84,14 @@ EtaxFilingDialog::EtaxFilingDialog(QWidget* parent)
     _period = intakeField(
         col, app::tr(QStringLiteral("Period (e.g. Jun 2025)")), {}, QStringLiteral("periodField"));
     _type = intakeField(col, app::tr(QStringLiteral("Type")), {}, QStringLiteral("typeField"));
-    _type->setText(QStringLiteral("VAT Return"));
+    _type->setText(app::tr(QStringLiteral("VAT Return")));
     // The amount is typed; a refused one says why under the field.
     _amount = intakeField(col, app::tr(QStringLiteral("Amount")), {}, QStringLiteral("amountField"));
     _amountNumber = NumberField::replaceIn(col, _amount, NumberRules::amount());
     col->addWidget(intakeText(
         app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, colmera::scheme().secondaryText, content));
     _dueText = intakeText(
-        QStringLiteral("Tap to select"), 13, QFont::Normal, colmera::scheme().mutedText, nullptr);
+        app::tr(QStringLiteral("Tap to select")), 13, QFont::Normal, colmera::scheme().mutedText, nullptr);
     _dueText->setObjectName(QStringLiteral("dueText"));
     auto* box = intakeTintBox(_dueText, colmera::scheme().field, colmera::scheme().line, nullptr);
     QPointer<EtaxFilingDialog> self(this);

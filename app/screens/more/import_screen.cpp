@@ -8,6 +8,7 @@
 #include "app/screens/more/intake_kit.h"
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
+#include "app/utils/errors.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/pickers/pickers.h"
@@ -155,7 +156,7 @@ QCoro::Task<> ImportScreen::_pickAndImport()
     poll.stop();
     _reading = false;
     if (const QString* refusal = std::get_if<QString>(&planned)) {
-        finish(app::tr(QStringLiteral("Import failed")) + QStringLiteral(": ") + app::tr(*refusal), true);
+        finish(failureLine(QStringLiteral("Import failed: "), app::tr(*refusal)), true);
         co_return;
     }
     ImportPlan plan = std::get<ImportPlan>(std::move(planned));

@@ -223,7 +223,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
         dl->setContentsMargins(0, 0, 0, 0);
         dl->addWidget(number, 0, Qt::AlignCenter);
         row->addWidget(disc, 0, Qt::AlignTop);
-        auto* t = intakeText(step, 13, QFont::Normal, colmera::scheme().ink, content);
+        auto* t = intakeText(app::tr(step), 13, QFont::Normal, colmera::scheme().ink, content);
         t->setWrap(true);
         row->addWidget(t, 1);
         col->addLayout(row);
@@ -236,7 +236,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
             ref->setText(text(*conn, "account_ref"));
     }
     // The token is write-only: the field starts empty every time.
-    QLineEdit* token = intakeField(col, {}, provider.tokenLabel, QStringLiteral("tokenField"));
+    QLineEdit* token = intakeField(col, {}, app::tr(provider.tokenLabel), QStringLiteral("tokenField"));
     token->setEchoMode(QLineEdit::Password);
     auto* connect = intakeButton(app::tr(QStringLiteral("Connect")), colmera::accent, content);
     connect->setObjectName(QStringLiteral("connectButton"));

@@ -249,7 +249,7 @@ void PosIntegrationScreen::_setUpBrand(const PosBrand& brand)
     QWidget* content = col->parentWidget();
     auto* head = new QHBoxLayout;
     head->addWidget(intakeMark(brand.mark, brand.color, 36, content));
-    head->addWidget(intakeText(app::tr(QStringLiteral("Set up")) + QLatin1Char(' ') + brand.name, 17,
+    head->addWidget(intakeText(app::tr(QStringLiteral("Set up")) + QLatin1Char(' ') + app::tr(brand.name), 17,
                         QFont::Bold, colmera::scheme().ink, content),
         1);
     col->addLayout(head);
@@ -297,7 +297,7 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
     auto* sheet = intakeSheet(this, QStringLiteral("configureSheet"), &col);
     QWidget* content = col->parentWidget();
     col->addWidget(intakeText(
-        QStringLiteral("POS for ") + text(branch, "name"), 17, QFont::Bold, colmera::scheme().ink, content));
+        app::tr(QStringLiteral("POS for %1")).arg(text(branch, "name")), 17, QFont::Bold, colmera::scheme().ink, content));
     col->addWidget(intakeText(app::tr(QStringLiteral("Select POS System")), 13, QFont::DemiBold,
         colmera::scheme().secondaryText, content));
 
@@ -323,14 +323,14 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
     auto* endpointBox = new QWidget(content);
     auto* eb = new QVBoxLayout(endpointBox);
     eb->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* endpoint = intakeField(eb, QStringLiteral("API Endpoint URL"),
+    QLineEdit* endpoint = intakeField(eb, app::tr(QStringLiteral("API Endpoint URL")),
         QStringLiteral("https://api.example-pos.com/v1"), QStringLiteral("endpointField"));
     if (config)
         endpoint->setText(text(*config, "endpoint"));
     col->addWidget(endpointBox);
-    QLineEdit* key = intakeField(col, QStringLiteral("API Key"),
+    QLineEdit* key = intakeField(col, app::tr(QStringLiteral("API Key")),
         keySaved ? app::tr(QStringLiteral("Key saved — leave empty to keep it"))
-                 : QStringLiteral("Paste your API key here"),
+                 : app::tr(QStringLiteral("Paste your API key here")),
         QStringLiteral("keyField"));
     key->setEchoMode(QLineEdit::Password);
 
@@ -366,7 +366,8 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
             auto* framed
                 = intakeTintBox(tile, on ? colmera::withOpacity(b.color, 0.12) : colmera::scheme().raised,
                     on ? b.color : colmera::scheme().line, nullptr);
-            framed->setFixedWidth(92);
+            // Wide enough for a two-word name on one line ("Simple Touch").
+            framed->setFixedWidth(104);
             const QString id = b.id;
             std::weak_ptr<std::function<void()>> again = paint;
             auto* tap = new core::Tappable(
@@ -381,7 +382,7 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
             stripRow->addWidget(tap);
         }
         stripRow->addStretch();
-        hint->setText(posBrandOf(*selected).hint);
+        hint->setText(app::tr(posBrandOf(*selected).hint));
         endpointBox->setVisible(*selected == QLatin1String("custom"));
     };
     (*paint)();

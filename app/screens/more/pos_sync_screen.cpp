@@ -29,9 +29,13 @@ namespace app {
 QString posSyncFmt(double amount)
 {
     const QString label = appLocale() == QLatin1String("ar") ? QStringLiteral("ج.م") : QStringLiteral("EGP");
-    if (amount >= 1000)
-        return label + QLatin1Char(' ') + QString::number(roundHalfAway(amount / 1000, 1), 'f', 1)
-            + QLatin1Char('K');
+    if (amount >= 1000) {
+        const QString thousands = QString::number(roundHalfAway(amount / 1000, 1), 'f', 1);
+        // Arabic reads the thousands in words ("12.3 ألف ج.م"), never a Latin letter.
+        if (appIsArabic())
+            return withCurrencyScaled(thousands, QLatin1Char('K'));
+        return label + QLatin1Char(' ') + thousands + QLatin1Char('K');
+    }
     return label + QLatin1Char(' ') + QString::number(roundHalfAway(amount), 'f', 0);
 }
 
@@ -79,6 +83,11 @@ QString posSyncStatusLine(const SyncAnswer& a)
 {
     if (a.kind != SyncAnswer::Kind::success)
         return failureLine(QStringLiteral("Error: "), a.why);
+    // As written in English; in Arabic a counted noun and the total as money.
+    if (appIsArabic())
+        return app::tr(QStringLiteral("✓ Synced %1 — %2"))
+            .arg(fmtCount(a.synced, QStringLiteral("branches")),
+                a.grandTotal ? fmtEgp(*a.grandTotal) : QStringLiteral("—"));
     const QString total
         = a.grandTotal ? QString::number(roundHalfAway(*a.grandTotal), 'f', 0) : QStringLiteral("—");
     return QStringLiteral("✓ Synced ") + QString::number(a.synced) + QStringLiteral(" branches — EGP ")

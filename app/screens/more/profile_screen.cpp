@@ -10,6 +10,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/role_words.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -161,7 +162,7 @@ void ProfileScreen::rebuild()
         auto* mail = styledText(email, TextStyle::of(13, QFont::Normal, colmera::scheme().mutedText), page);
         mail->setHAlign(Qt::AlignHCenter);
         col->addWidget(mail);
-        auto* role = new QLabel(app::appIsArabic() ? app::statusText(st.role()) : st.role().toUpper(), page);
+        auto* role = new QLabel(app::appIsArabic() ? roleText(st.role()) : st.role().toUpper(), page);
         role->setTextFormat(Qt::PlainText);
         role->setObjectName(QStringLiteral("profileRole"));
         paintPill(role, colmera::accentInk().name(), QStringLiteral("transparent"), 10, QStringLiteral("2px 9px"),
@@ -172,7 +173,7 @@ void ProfileScreen::rebuild()
                                      { QStringLiteral("Restaurant"),
                                          profileOr(st.restaurantName(), QStringLiteral("Your Restaurant")) },
                                      { QStringLiteral("Branch"), app::tr(st.selectedBranchName()) },
-                                     { QStringLiteral("Role"), st.role() } },
+                                     { QStringLiteral("Role"), roleText(st.role()) } },
             QStringLiteral("accountCard")));
         if (_employee) {
             const Json& e = *_employee;

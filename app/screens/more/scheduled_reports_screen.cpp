@@ -10,6 +10,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/widgets/status_chip.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
@@ -215,7 +216,7 @@ QWidget* scheduleLabelled(const QString& label, QWidget* control, QWidget* paren
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    col->addWidget(scheduleText(label, 12, QFont::DemiBold, colmera::secondaryText, w));
+    col->addWidget(scheduleText(label, 12, QFont::DemiBold, colmera::scheme().secondaryText, w));
     control->setParent(w);
     col->addWidget(control);
     return w;
@@ -235,25 +236,24 @@ void scheduleFailure(QWidget* anchor, const QString& text, const QColor& color)
         platform::ui::showSnackBar(anchor, text, color);
 }
 
-// The dialog's card is light in either theme: its fields and chips take the light
-// palette words.
+// The dialog follows the theme: its fields and chips take the theme's words.
 void scheduleFieldLook(QWidget* w)
 {
     const char* type = qobject_cast<QComboBox*>(w) ? "QComboBox"
         : qobject_cast<QLineEdit*>(w)              ? "QLineEdit"
                                                    : "QPlainTextEdit";
     paintField(w,
-        { .kinds = QLatin1String(type), .ground = colmera::fieldFill, .ink = colmera::ink, .border = colmera::line,
+        { .kinds = QLatin1String(type), .ground = colmera::scheme().field, .ink = colmera::scheme().ink, .border = colmera::scheme().line,
             .radius = 8, .padding = QStringLiteral("10px 12px"), .extra = QStringLiteral("font-size:15px;"),
             .focus = colmera::deepGreen, .dropWidth = 28, .listSelection = colmera::accentTint });
     QPalette pal = w->palette();
-    pal.setColor(QPalette::PlaceholderText, colmera::mutedText);
-    pal.setColor(QPalette::Text, colmera::ink);
-    pal.setColor(QPalette::ButtonText, colmera::ink);
+    pal.setColor(QPalette::PlaceholderText, colmera::scheme().mutedText);
+    pal.setColor(QPalette::Text, colmera::scheme().ink);
+    pal.setColor(QPalette::ButtonText, colmera::scheme().ink);
     w->setPalette(pal);
 }
 
-// A report-type chip: white with a line outline, deep green when chosen.
+// A report-type chip: the theme's surface with a line outline, deep green when chosen.
 class ScheduleChip : public QAbstractButton {
 public:
     ScheduleChip(const QString& label, QWidget* parent)
@@ -280,10 +280,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool on = isChecked();
-        p.setPen(QPen(on ? colmera::deepGreen : colmera::strongLine, 1));
-        p.setBrush(on ? colmera::deepGreen : colmera::white);
+        p.setPen(QPen(on ? colmera::deepGreen : colmera::scheme().strongLine, 1));
+        p.setBrush(on ? colmera::deepGreen : colmera::scheme().surface);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setPen(on ? colmera::white : colmera::ink);
+        p.setPen(on ? colmera::white : colmera::scheme().ink);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -386,10 +386,12 @@ QString ReportSchedule::recipientsLine() const
 {
     if (recipients.isEmpty())
         return {};
-    QString line = app::tr(QStringLiteral("To:")) + QLatin1Char(' ') + recipients.mid(0, 2).join(QStringLiteral(", "));
+    // The numbers and the "+n" kept whole and in order inside an Arabic line.
+    QString line = app::tr(QStringLiteral("To:")) + QLatin1Char(' ')
+        + ltrIsolated(recipients.mid(0, 2).join(QStringLiteral(", ")));
     if (recipients.size() >= 3)
-        line += QStringLiteral(" +") + QString::number(recipients.size() - 2) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("more"));
+        line += QLatin1Char(' ') + ltrIsolated(QStringLiteral("+") + QString::number(recipients.size() - 2))
+            + QLatin1Char(' ') + app::tr(QStringLiteral("more"));
     return line;
 }
 
@@ -691,7 +693,7 @@ QDialog* ScheduledReportsScreen::confirmDelete(const ReportSchedule& schedule)
     auto* d = new platform::ui::ModalDialog(this, app::tr(QStringLiteral("Delete?")));
     d->setObjectName(QStringLiteral("deleteScheduleDialog"));
     d->setAttribute(Qt::WA_DeleteOnClose);
-    auto* label = new QLabel(QStringLiteral("Delete \"") + schedule.name + QStringLiteral("\"?"), d);
+    auto* label = new QLabel(app::tr(QStringLiteral("Delete \"%1\"?")).arg(schedule.name), d);
     label->setObjectName(QStringLiteral("confirmText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -702,7 +704,8 @@ QDialog* ScheduledReportsScreen::confirmDelete(const ReportSchedule& schedule)
     auto* yes = new QPushButton(app::tr(QStringLiteral("Delete")), d);
     yes->setObjectName(QStringLiteral("confirmAccept"));
     yes->setCursor(Qt::PointingHandCursor);
-    paintScheduleButton(yes, colmera::danger);
+    // White on the danger word's fill for white text, readable in both themes.
+    paintScheduleButton(yes, colmera::fillUnderWhite(colmera::danger));
     d->addActionWidget(yes);
     connect(no, &QPushButton::clicked, d, &QDialog::reject);
     connect(yes, &QPushButton::clicked, d, &QDialog::accept);
@@ -890,7 +893,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
 
     // 2. the report types
     col->addWidget(scheduleText(app::tr(QStringLiteral("Reports (pick one or more)")), 12, QFont::DemiBold,
-        colmera::secondaryText, body));
+        colmera::scheme().secondaryText, body));
     auto* chips = new QWidget(body);
     auto* flow = new platform::ui::FlowLayout(chips, 6);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -924,7 +927,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     ai->addWidget(scheduleLabelled(app::tr(QStringLiteral("AI report instructions")), _ai, _aiBlock));
     auto* aiNote
         = scheduleText(app::tr(QStringLiteral("The AI uses real numbers (sales, covers, branches, labour, POs, maintenance). SMS-length.")),
-            11, QFont::Normal, colmera::mutedText, _aiBlock);
+            11, QFont::Normal, colmera::scheme().mutedText, _aiBlock);
     aiNote->setWrap(true);
     ai->addWidget(aiNote);
     _aiError = scheduleErrorLine(_aiBlock);
@@ -949,8 +952,10 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     pair->addWidget(scheduleLabelled(app::tr(QStringLiteral("Channel")), _channel, body), 1);
     _frequency = new QComboBox;
     _frequency->setObjectName(QStringLiteral("frequencyBox"));
+    // The codes as written in English; their words in Arabic.
     for (const char* f : { "daily", "weekly", "monthly" })
-        _frequency->addItem(QString::fromLatin1(f), QString::fromLatin1(f));
+        _frequency->addItem(
+            appIsArabic() ? statusText(QString::fromLatin1(f)) : QString::fromLatin1(f), QString::fromLatin1(f));
     scheduleFieldLook(_frequency);
     connect(_frequency, &QComboBox::currentIndexChanged, this, [this](int i) {
         const QString v = i < 0 ? QString() : _frequency->itemData(i).toString();
@@ -964,7 +969,10 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _weekday = new QComboBox;
     _weekday->setObjectName(QStringLiteral("weekdayBox"));
     for (int d = 0; d < int(kScheduleWeekdays.size()); ++d)
-        _weekday->addItem(QString::fromLatin1(kScheduleWeekdays.at(std::size_t(d))), d);
+        _weekday->addItem(appIsArabic() // 1 Jan 2023 was a Sunday
+                ? fmtDate(QDate(2023, 1, 1 + d).startOfDay(), QStringLiteral("dddd"))
+                : QString::fromLatin1(kScheduleWeekdays.at(std::size_t(d))),
+            d);
     scheduleFieldLook(_weekday);
     connect(_weekday, &QComboBox::currentIndexChanged, this,
         [this](int i) { _draft.dayOfWeek = i < 0 ? 0 : _weekday->itemData(i).toInt(); });
@@ -985,11 +993,11 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     // 7. send time
     _timeButton = new QPushButton;
     _timeButton->setObjectName(QStringLiteral("sendTimeButton"));
-    _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::ink, 18));
+    _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().ink, 18));
     _timeButton->setCursor(Qt::PointingHandCursor);
     paintField(_timeButton,
-        { .kinds = QStringLiteral("QPushButton"), .ground = colmera::fieldFill, .ink = colmera::ink,
-            .border = colmera::line, .radius = 8, .padding = QStringLiteral("0 12px"),
+        { .kinds = QStringLiteral("QPushButton"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink,
+            .border = colmera::scheme().line, .radius = 8, .padding = QStringLiteral("0 12px"),
             .extra = QStringLiteral("min-height:46px;max-height:46px;text-align:left;font-size:15px;font-weight:500;"),
             .focus = colmera::deepGreen });
     connect(_timeButton, &QPushButton::clicked, this, [this] { _pickTime(); });
@@ -1003,7 +1011,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _recipients->setFixedHeight(72);
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Recipient phone numbers *")), _recipients, body));
     auto* example = scheduleText(
-        QStringLiteral("01001234567, 01112345678"), 11, QFont::Normal, colmera::mutedText, body);
+        QStringLiteral("01001234567, 01112345678"), 11, QFont::Normal, colmera::scheme().mutedText, body);
     col->addWidget(example);
     _recipientsError = scheduleErrorLine(body);
     col->addWidget(_recipientsError);
@@ -1018,7 +1026,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _saveButton = b.save;
     if (cancel) {
         cancel->setObjectName(QStringLiteral("cancelButton"));
-        paintScheduleTextButton(cancel, colmera::secondaryText);
+        paintScheduleTextButton(cancel, colmera::scheme().secondaryText);
         cancel->setCursor(Qt::PointingHandCursor);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
@@ -1049,10 +1057,10 @@ void AddScheduleDialog::fitContent()
 {
     if (!wide())
         return; // the page form scrolls over the whole window
-    // The card is white in either theme: its title is drawn in the light ink.
+    // The card follows the theme: its title is drawn in the theme's ink.
     if (auto* card = findChild<QWidget*>(QStringLiteral("formDialogCard")))
         for (auto* t : card->findChildren<platform::ui::TextBlock*>(QString(), Qt::FindDirectChildrenOnly))
-            t->setColor(colmera::ink);
+            t->setColor(colmera::scheme().ink);
     // The centred card opens as tall as the form, up to the room the window leaves.
     for (auto* scroll : findChildren<QScrollArea*>()) {
         if (!scroll->widget() || !scroll->widget()->isAncestorOf(content()))
@@ -1148,7 +1156,7 @@ void AddScheduleDialog::refreshButtons()
     if (_previewButton) {
         _previewButton->setEnabled(!_saving && !_previewing);
         _previewButton->setIcon(
-            scheduleIcon(ScheduleGlyph::Eye, _previewing ? colmera::mutedText : colmera::accent, 18));
+            scheduleIcon(ScheduleGlyph::Eye, _previewing ? colmera::scheme().mutedText : colmera::accent, 18));
         _previewButton->setText(_previewing ? app::tr(QStringLiteral("Preview")) + QStringLiteral("…")
                                             : app::tr(QStringLiteral("Preview")));
     }

@@ -257,7 +257,7 @@ void SmsComposeTab::_build()
     smsFieldLook(_deptPick);
     _deptPick->addItem(app::tr(QStringLiteral("Select Department")), QString());
     for (const QString& d : smsDepartments())
-        _deptPick->addItem(d, d);
+        _deptPick->addItem(app::tr(d), d);
     dv->addWidget(_deptPick);
     connect(_deptPick, &QComboBox::activated, this, [self](int i) {
         if (self && i > 0)

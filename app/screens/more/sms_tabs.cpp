@@ -8,6 +8,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/widgets/status_chip.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
@@ -183,7 +184,7 @@ QColor smsStatusColor(const QString& status)
 QString smsHistoryTime(const SmsBroadcastRecord& b)
 {
     const QDateTime at = (b.sentAt ? *b.sentAt : b.createdAt).toTimeZone(platform::clock().localZone());
-    return QLocale(QLocale::English).toString(at, QStringLiteral("d MMM · h:mm AP"));
+    return fmtDate(at, QStringLiteral("d MMM · h:mm a"));
 }
 
 QString smsActivityTime(const Json& entry)
@@ -484,7 +485,7 @@ void SmsHistoryTab::rebuild()
         v->setSpacing(6);
         // On the dark page the status tones are lifted so they stay readable.
         const auto onPage = [&s](const QColor& c) { return s.dark ? c.lighter(170) : c; };
-        auto* chip = dlvPill(b.status.toUpper(), onPage(smsStatusColor(b.status)), inner);
+        auto* chip = dlvPill(statusText(b.status).toUpper(), onPage(smsStatusColor(b.status)), inner);
         chip->setObjectName(QStringLiteral("statusChip"));
         v->addLayout(smsTitleLine(b.name, chip, inner));
         v->addWidget(smsClampedText(b.message, QStringLiteral("messageLine"), inner));
@@ -496,7 +497,7 @@ void SmsHistoryTab::rebuild()
         counts->setObjectName(QStringLiteral("countsLine"));
         line->addWidget(counts);
         if (b.failedCount > 0) {
-            auto* failed = dlvText(QString::number(b.failedCount) + QStringLiteral(" failed"), 12,
+            auto* failed = dlvText(app::tr(QStringLiteral("%1 failed")).arg(b.failedCount), 12,
                 QFont::DemiBold, onPage(colmera::danger), inner);
             failed->setObjectName(QStringLiteral("failedLine"));
             line->addWidget(failed);

@@ -1,4 +1,5 @@
 #include "app/screens/more/tenant_settings_screen.h"
+#include "app/core/widgets/tappable.h"
 #include "app/core/screens/screen_parts.h"
 
 #include "app/app_state.h"
@@ -307,11 +308,9 @@ void TenantSettingsScreen::rebuild()
     auto* cc = new QVBoxLayout(conn);
     cc->setContentsMargins(0, 0, 0, 0);
     cc->setSpacing(10);
-    auto* posRow = new QPushButton(conn);
-    posRow->setObjectName(QStringLiteral("connectPos"));
-    posRow->setCursor(Qt::PointingHandCursor);
-    posRow->setFlat(true);
-    paintBareButton(posRow);
+    // A tap target around a plain row, so the two texts wrap and the row grows with them
+    // in a narrow window (a push button keeps the height of its own label).
+    auto* posRow = new QWidget;
     auto* ph = new QHBoxLayout(posRow);
     ph->setContentsMargins(0, 8, 0, 8);
     ph->addWidget(new ShellIconTile(
@@ -325,11 +324,16 @@ void TenantSettingsScreen::rebuild()
     ph->addWidget(new platform::ui::GlyphWidget(
         platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, posRow));
     posRow->setMinimumHeight(66);
-    connect(posRow, &QPushButton::clicked, this, [self] {
-        if (self)
-            openScreenNamed(self, QStringLiteral("PosConnectionsScreen"));
-    });
-    cc->addWidget(posRow);
+    auto* posTap = new core::Tappable(
+        posRow,
+        [self] {
+            if (self)
+                openScreenNamed(self, QStringLiteral("PosConnectionsScreen"));
+        },
+        10, false, conn);
+    posTap->setObjectName(QStringLiteral("connectPos"));
+    posTap->setCursor(Qt::PointingHandCursor);
+    cc->addWidget(posTap);
     auto* divider = new QWidget(conn);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
@@ -363,6 +367,8 @@ void TenantSettingsScreen::rebuild()
     _saveButton->setFixedHeight(48);
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setEnabled(_loaded && !_saving);
+    // Settings that could not be read are not offered for saving (defaults would replace them).
+    _saveButton->setVisible(_loaded);
     paintSolidButton(_saveButton, colmera::accent.name(), 12,
         QStringLiteral("font-weight:700;font-size:14px;"),
         colmera::withOpacity(colmera::accent, 0.45).name(QColor::HexArgb));

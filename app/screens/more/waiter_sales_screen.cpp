@@ -237,7 +237,7 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
     QWidget* content = sheet->content();
     col->addWidget(execText(app::tr(_foodOnly ? QStringLiteral("Food items") : QStringLiteral("All items"))
             + QStringLiteral(" · ") + waiterDateLabel(_date),
-        10, QFont::Normal, colmera::mutedText, content));
+        10, QFont::Normal, colmera::scheme().secondaryText, content));
     Rows lines = waiter.lines;
     std::stable_sort(lines.begin(), lines.end(),
         [](const Json& a, const Json& b) { return num(a, "revenue") > num(b, "revenue"); });
@@ -253,7 +253,7 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
         name->setObjectName(QStringLiteral("detailItem"));
         row->addWidget(name, 1);
         row->addWidget(execText(QStringLiteral("×") + fmtPlain(num(l, "qty"), 0), 11, QFont::Normal,
-            colmera::mutedText, inner, false));
+            colmera::scheme().secondaryText, inner, false));
         row->addSpacing(12);
         row->addWidget(
             execText(fmtEgpTenthsSigned(num(l, "revenue")), 11, QFont::Bold, colmera::scheme().ink, inner, false));
@@ -328,7 +328,7 @@ void WaiterSalesScreen::rebuild()
         auto* v = new QVBoxLayout(empty);
         v->addStretch(1);
         for (auto* l : { execText(QStringLiteral("📥"), 26, QFont::Normal, s.mutedText, empty),
-                 execText(QStringLiteral("No waiter data for ") + waiterDateLabel(_date), 13, QFont::Bold,
+                 execText(app::tr(QStringLiteral("No waiter data for %1")).arg(ltrIsolated(waiterDateLabel(_date))), 13, QFont::Bold,
                      s.ink, empty),
                  execText(app::tr(QStringLiteral(
                               "Reads from your Supabase. Per-waiter sales appear here once the POS waiter feed is syncing.")),

@@ -212,7 +212,7 @@ QCoro::Task<bool> TaskListItemsScreen::_saveItem(std::optional<Json> row, QStrin
     QPointer<TaskListItemsScreen> self(this);
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty()) {
-        taskItemsFail(this, QStringLiteral("Enter the item"));
+        taskItemsFail(this, app::tr(QStringLiteral("Enter the item")));
         co_return false;
     }
     const Json values { { "title", trimmed.toStdString() }, { "title_ar", taskOptionalText(titleAr) } };

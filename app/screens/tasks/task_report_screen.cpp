@@ -6,9 +6,11 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/widgets/status_chip.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
 #include "app/widgets/placeholders.h"
@@ -243,7 +245,7 @@ QCoro::Task<> TaskReportScreen::_sendOtp()
     QPointer<TaskReportScreen> self(this);
     const QString phone = _phone->text().trimmed();
     if (!taskPhoneAccepted(phone)) {
-        taskReportSay(this, QStringLiteral("Enter a valid phone number"), colmera::danger);
+        taskReportSay(this, app::tr(QStringLiteral("Enter a valid phone number")), colmera::danger);
         co_return;
     }
     if (_busy)
@@ -318,7 +320,7 @@ QCoro::Task<> TaskReportScreen::_captureGps()
         co_return;
     self->_busy = false;
     if (!fix)
-        taskReportSay(self, QStringLiteral("Could not read location — allow location access and retry"),
+        taskReportSay(self, app::tr(QStringLiteral("Could not read location — allow location access and retry")),
             colmera::danger);
     else
         self->_gps = fix;
@@ -329,7 +331,7 @@ QCoro::Task<> TaskReportScreen::_capture(QString kind)
 {
     QPointer<TaskReportScreen> self(this);
     if (_branchId.isEmpty()) {
-        taskReportSay(this, QStringLiteral("Pick a branch first"), colmera::danger);
+        taskReportSay(this, app::tr(QStringLiteral("Pick a branch first")), colmera::danger);
         co_return;
     }
     if (_busy)
@@ -546,7 +548,9 @@ void TaskReportScreen::rebuild()
     auto* list = new QComboBox(choices);
     list->setObjectName(QStringLiteral("listChoice"));
     for (const Json& l : _lists)
-        list->addItem(text(l, "name") + QStringLiteral("  ·  ") + text(l, "frequency"), text(l, "id"));
+        list->addItem(taskShownText(l, "name") + QStringLiteral("  ·  ")
+                + (appIsArabic() ? statusText(text(l, "frequency")) : text(l, "frequency")),
+            text(l, "id"));
     list->setCurrentIndex(list->findData(_listId));
     connect(list, &QComboBox::activated, this, [self, list](int i) {
         if (self)

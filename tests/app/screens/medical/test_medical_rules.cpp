@@ -4,9 +4,11 @@
 #include "app/screens/medical/medical_rules.h"
 #include "app/screens/medical/staff_enrollment_screen.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "tests/support/test_registry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using app::Json;
@@ -72,27 +74,40 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("deductionAr");
+        QTest::addColumn<QString>("centreAr");
         QTest::newRow("small") << 850.0 << "EGP 850"
-                               << "850";
+                               << "850" << "ج.م 850" << "850";
         QTest::newRow("thousands") << 12480.0 << "EGP 12.5K"
-                                   << "12k";
+                                   << "12k" << "12.5 ألف ج.م" << "12 ألف";
         QTest::newRow("half up") << 1500.0 << "EGP 1.5K"
-                                 << "2k";
+                                 << "2k" << "1.5 ألف ج.م" << "2 ألف";
         QTest::newRow("47k") << 47300.0 << "EGP 47.3K"
-                             << "47k";
+                             << "47k" << "47.3 ألف ج.م" << "47 ألف";
         QTest::newRow("millions") << 2345678.0 << "EGP 2.35M"
-                                  << "2.3M";
+                                  << "2.3M" << "2.35 مليون ج.م" << "2.3 مليون";
         QTest::newRow("zero") << 0.0 << "EGP 0"
-                              << "0";
+                              << "0" << "ج.م 0" << "0";
     }
     void moneyTexts()
     {
         QFETCH(double, amount);
         QFETCH(QString, deduction);
         QFETCH(QString, centre);
+        QFETCH(QString, deductionAr);
+        QFETCH(QString, centreAr);
         QCOMPARE(app::medicalDeductionMoney(amount, false), deduction);
         QCOMPARE(app::medicalCentreMoney(amount), centre);
-        QVERIFY(app::medicalDeductionMoney(amount, true).startsWith(QStringLiteral("ج.م ")));
+        // Arabic reads the scale in words, with no Latin letter (direction isolates aside).
+        const auto plain = [](QString s) {
+            s.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+            return s.replace(QChar(0x00A0), QLatin1Char(' '));
+        };
+        QCOMPARE(plain(app::medicalDeductionMoney(amount, true)), deductionAr);
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        const QString centreInArabic = plain(app::medicalCentreMoney(amount));
+        app::setAppLanguageSource({});
+        QCOMPARE(centreInArabic, centreAr);
     }
 
     void trendBars()

@@ -29,6 +29,8 @@ private slots:
     void cleanup()
     {
         app::applyColmeraTheme(app::colmeraTheme());
+        // The tests after these read English, as the language a fresh state starts in.
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
         testsupport::waitTask(app::AppState::instance().exitDemo());
         app::AppConfig::mode = app::AppMode::real;

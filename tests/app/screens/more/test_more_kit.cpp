@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("Save"));
         auto* bar = platform::ui::SnackBar::current(sheet);
         QVERIFY(bar);
-        QVERIFY(bar->text().startsWith(QStringLiteral("Could not save POS config: ")));
+        QVERIFY2(bar->text().startsWith(QStringLiteral("Could not save POS config: ")), qPrintable(bar->text()));
         QVERIFY(bar->text().size() > QStringLiteral("Could not save POS config: ").size());
     }
 

@@ -12,6 +12,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -55,6 +56,10 @@ private slots:
         QCOMPARE(app::posSyncFmt(12345), QStringLiteral("EGP 12.3K"));
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
         QCOMPARE(app::posSyncFmt(950), QStringLiteral("ج.م 950"));
+        // Thousands in words, with no Latin letter beside the Arabic currency.
+        QString thousands = app::posSyncFmt(12345);
+        thousands.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+        QCOMPARE(thousands.replace(QChar(0x00A0), QLatin1Char(' ')), QStringLiteral("12.3 ألف ج.م"));
         app::setAppLanguageSource({});
         const app::Rows rows { Json { { "date", "2026-03-10" }, { "amount", 1000 },
                                    { "discount_amount", "50" } },
