@@ -4,7 +4,8 @@
 // order; a process is timed from its spawn until it writes that its first paint is
 // done (host/qt/first_paint_report.h), and then ends itself.
 //
-// Run: build/bench/bench/bench_first_paint  (the program must be built: target Quillora)
+// Run: build/bench/bench/bench_first_paint  (the program must be built: target Quillora;
+// QUILLORA_BENCH_PROGRAM=<path to a Quillora program> times that one instead)
 
 #include "bench/bench_pair.h"
 #include "host/qt/first_paint_report.h"
@@ -115,7 +116,9 @@ void runToFirstPaint(const std::vector<std::string>& command)
 
 void BM_FirstPaint(benchmark::State& state)
 {
-    const std::vector<std::string> ours { QUILLORA_HOST_PROGRAM };
+    // QUILLORA_BENCH_PROGRAM times another build of the program (an earlier one, say).
+    const char* other = std::getenv("QUILLORA_BENCH_PROGRAM");
+    const std::vector<std::string> ours { other && *other ? other : QUILLORA_HOST_PROGRAM };
     const std::vector<std::string> reference { selfPath(), kBareFlag };
     // One start of each outside the timing, so both find the libraries in the page cache.
     runToFirstPaint(ours);
