@@ -1,6 +1,7 @@
 #include "app/engine_entry.h"
 
 #include "app/main.h"
+#include "app/widgets/after_paint.h"
 #include "platform/registrar/plugin_registrar.h"
 
 #include <QApplication>
@@ -23,38 +24,6 @@ std::vector<std::string>& storedEntryArguments()
     return arguments;
 }
 
-// Runs the frame callback once, after the view has painted.
-class FrameWatcher : public QObject {
-public:
-    explicit FrameWatcher(QWidget* view)
-        : QObject(view)
-    {
-        view->installEventFilter(this);
-    }
-
-    void arm(QuilloraFrameCallback callback, void* user)
-    {
-        _callback = callback;
-        _user = user;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && _callback) {
-            // The paint runs after this filter returns; the callback after the paint.
-            const QuilloraFrameCallback callback = std::exchange(_callback, nullptr);
-            void* const user = _user;
-            QTimer::singleShot(0, this, [callback, user] { callback(user); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QuilloraFrameCallback _callback = nullptr;
-    void* _user = nullptr;
-};
-
 } // namespace engine_internal
 
 const std::vector<std::string>& entryArguments()
@@ -66,7 +35,6 @@ const std::vector<std::string>& entryArguments()
 
 struct QuilloraEngine {
     QPointer<QWidget> view;
-    app::engine_internal::FrameWatcher* frames = nullptr;
 };
 
 namespace {
@@ -88,10 +56,8 @@ QuilloraEngine* engineCreate(int width, int height, const char* const* arguments
     }
     auto* engine = new QuilloraEngine;
     engine->view = app::createRoot(nullptr);
-    if (engine->view) {
+    if (engine->view)
         engine->view->resize(width, height);
-        engine->frames = new app::engine_internal::FrameWatcher(engine->view);
-    }
     return engine;
 }
 
@@ -118,8 +84,9 @@ void* engineViewWindow(QuilloraEngine* engine)
 
 void engineSetNextFrameCallback(QuilloraEngine* engine, QuilloraFrameCallback callback, void* user)
 {
-    if (engine && engine->frames)
-        engine->frames->arm(callback, user);
+    // Runs once, after the view's next paint.
+    if (engine && engine->view && callback)
+        app::afterFirstPaint(engine->view, [callback, user] { callback(user); });
 }
 
 void engineForceRedraw(QuilloraEngine* engine)

@@ -182,8 +182,9 @@ void startUp(StartUpOptions options)
 
 QWidget* createRoot(QWidget* parent)
 {
-    loadBundledFonts();
     startUp();
+    // The splash's own families now, the rest once its first frame is out.
+    loadSplashFonts(AppState::instance().isArabic());
     return new QuilloraApp(parent);
 }
 

@@ -9,6 +9,8 @@
 #include "app/navigation/screen_registry.h"
 #include "app/state/view_context.h"
 #include "app/theme/colmera_theme.h"
+#include "app/theme/fonts.h"
+#include "app/widgets/after_paint.h"
 #include "app/widgets/backend_broadcast_source.h"
 #include "app/widgets/broadcast_listener.h"
 #include "app/widgets/root_wrappers.h"
@@ -104,6 +106,16 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     connect(&AppState::instance(), &AppState::changed, this, &QuilloraApp::_rebuild);
     _rebuild();
     _holdWindowMinimum();
+
+    // Families the splash does not draw come in after its first frame, or before the
+    // next screen if that comes first.
+    if (bundledFontsDeferred()) {
+        afterFirstPaint(this, [] { loadBundledFonts(); });
+        connect(_navigator, &platform::ui::Navigator::stackChanged, this, [] {
+            if (bundledFontsDeferred())
+                loadBundledFonts();
+        });
+    }
 }
 
 void QuilloraApp::_rebuild()

@@ -3,6 +3,7 @@
 
 #include "host/core/engine_library.h"
 #include "host/core/host_entry.h"
+#include "host/qt/first_paint_report.h"
 #include "host/qt/qt_library_loader.h"
 #include "host/qt/qt_process_system.h"
 #include "host/qt/qt_window_system.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(QUILLORA_HOST_VERSION));
     const QIcon icon(QStringLiteral(":/host/quillora.png"));
     QApplication::setWindowIcon(icon);
+    if (host::FirstPaintReportWanted())
+        host::ReportFirstPaint(application);
 
     host::QtProcessSystem process(arguments);
     host::QtWindowSystem windows(icon);

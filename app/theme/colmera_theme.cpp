@@ -162,7 +162,10 @@ ColmeraTheme colmeraDarkTheme()
 
 void applyColmeraTheme(const ColmeraTheme& theme)
 {
-    loadBundledFonts();
+    // At start only the splash's families are in; the root loads the rest after its
+    // first frame.
+    if (!bundledFontsDeferred())
+        loadBundledFonts();
     // Screens built after this read the new roles; those on screen take them below
     // (restyleOpenWidgets), and painted parts repaint on the palette change.
     const bool switched = colmera::scheme().dark != theme.dark;

@@ -5,6 +5,7 @@
 #include "app/config/app_config.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/widgets/after_paint.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
@@ -97,6 +98,25 @@ OfflineBanner::OfflineBanner(QWidget* child, QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(child);
+    // The system's network information takes a backend to load: it is asked once the
+    // first frame is out (a service already in place is heard at once).
+    if (platform::connectivity::connectivityMade())
+        _watch();
+    else
+        afterFirstPaint(this, [this] { _watch(); });
+}
+
+void OfflineBanner::_watch()
+{
+    auto& service = platform::connectivity::connectivity();
+    connect(&service, &platform::connectivity::Connectivity::changed, this, &OfflineBanner::_apply);
+    _apply(service.current());
+}
+
+QWidget* OfflineBanner::_makeNotice()
+{
+    if (_notice)
+        return _notice;
     _notice = new QWidget(this);
     _notice->setObjectName(QStringLiteral("offlineNotice"));
     auto* outer = new QVBoxLayout(_notice);
@@ -120,10 +140,7 @@ OfflineBanner::OfflineBanner(QWidget* child, QWidget* parent)
     ts.color = colmera::withOpacity(colmera::white, 0.92);
     row->addWidget(styledText(kOfflineText, ts, box), 1);
     _notice->hide();
-
-    auto& service = platform::connectivity::connectivity();
-    connect(&service, &platform::connectivity::Connectivity::changed, this, &OfflineBanner::_apply);
-    _apply(service.current());
+    return _notice;
 }
 
 void OfflineBanner::_apply(const platform::connectivity::ConnectionKinds& kinds)
@@ -133,13 +150,17 @@ void OfflineBanner::_apply(const platform::connectivity::ConnectionKinds& kinds)
         return;
     _offline = off;
     ++_changes;
-    _notice->setVisible(off);
+    // Built the first time it is needed.
+    if (off)
+        _makeNotice();
+    if (_notice)
+        _notice->setVisible(off);
     placeNotice();
 }
 
 void OfflineBanner::placeNotice()
 {
-    if (!_notice->isVisibleTo(this))
+    if (!_notice || !_notice->isVisibleTo(this))
         return;
     const int h = _notice->heightForWidth(width()) > 0 ? _notice->heightForWidth(width())
                                                        : _notice->sizeHint().height();

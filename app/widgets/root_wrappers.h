@@ -50,6 +50,7 @@ class OfflineBanner : public QWidget {
 public:
     explicit OfflineBanner(QWidget* child, QWidget* parent = nullptr);
     bool offline() const { return _offline; }
+    // The notice, built the first time the device is offline (null until then).
     QWidget* notice() const { return _notice; }
     // Counts redraws caused by a change of the flag (repeated results cause none).
     int flagChanges() const { return _changes; }
@@ -60,8 +61,10 @@ protected:
 
 private:
     void placeNotice();
+    void _watch();
+    QWidget* _makeNotice();
     QWidget* _child;
-    QWidget* _notice;
+    QWidget* _notice = nullptr;
     bool _offline = false;
     int _changes = 0;
 };

@@ -65,6 +65,8 @@ Connectivity& connectivity()
     return *c;
 }
 
+bool connectivityMade() { return installedConnectivity() != nullptr; }
+
 void setConnectivity(std::shared_ptr<Connectivity> c) { installedConnectivity() = std::move(c); }
 
 } // namespace platform::connectivity

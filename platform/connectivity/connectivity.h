@@ -49,6 +49,9 @@ private:
 
 // The installed service (the system one unless replaced).
 Connectivity& connectivity();
+// Whether a service is in place yet (asking connectivity() makes the system one,
+// which loads the platform's network information backend).
+bool connectivityMade();
 // Replaces it; nullptr restores the system service.
 void setConnectivity(std::shared_ptr<Connectivity> c);
 

@@ -8,6 +8,7 @@
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/form_dialog.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/after_paint.h"
 #include "app/widgets/root_wrappers.h"
 #include "platform/connectivity/connectivity.h"
 #include "platform/prefs/preference_store.h"
@@ -176,6 +177,61 @@ private slots:
         QVERIFY(!banner.offline());
         QVERIFY(!banner.notice()->isVisible());
         platform::connectivity::setConnectivity(nullptr);
+    }
+
+    // Offline at start: the banner asks for the system's network information only once
+    // its first frame is out, builds its notice only when offline, and still shows it.
+    void offlineNoticeAfterFirstFrame()
+    {
+        using platform::connectivity::ConnectionKind;
+        platform::connectivity::setConnectivity(nullptr);
+        app::OfflineBanner banner(new QWidget);
+        banner.resize(400, 600);
+        QVERIFY(!platform::connectivity::connectivityMade());
+        QVERIFY(!banner.notice());
+        QCoreApplication::processEvents();
+        QVERIFY(!platform::connectivity::connectivityMade()); // not drawn yet: nothing asked
+        auto fake = std::make_shared<platform::connectivity::FakeConnectivity>(
+            platform::connectivity::ConnectionKinds { ConnectionKind::None });
+        platform::connectivity::setConnectivity(fake);
+        banner.show();
+        QTRY_VERIFY(banner.offline());
+        QVERIFY(banner.notice() && banner.notice()->isVisible());
+        QCOMPARE(banner.notice()->geometry().bottom(), banner.height() - 1);
+        fake->set({ ConnectionKind::Wifi });
+        QVERIFY(!banner.notice()->isVisible());
+        platform::connectivity::setConnectivity(nullptr);
+    }
+
+    // Work after the first frame runs once, after a paint, and not before one.
+    void afterFirstPaintRunsOnceAfterAPaint()
+    {
+        QWidget w;
+        w.resize(100, 100);
+        int runs = 0;
+        bool paintedBefore = false;
+        struct Painted : QObject {
+            bool* flag;
+            explicit Painted(bool* f) : flag(f) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    *flag = true;
+                return false;
+            }
+        } seen(&paintedBefore);
+        w.installEventFilter(&seen);
+        app::afterFirstPaint(&w, [&] {
+            QVERIFY(paintedBefore);
+            ++runs;
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+        w.show();
+        QTRY_COMPARE(runs, 1);
+        w.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
     }
 
     void branchSwitcher()
