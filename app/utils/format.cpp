@@ -178,17 +178,33 @@ QString withCurrencyAfter(const QString& amount, QChar gap)
     return appIsArabic() ? withCurrencyIn(true, amount, gap) : amount + gap + QStringLiteral("EGP");
 }
 
+namespace {
+// The Arabic word of a scale letter: thousands ('k', 'K') or millions ('M').
+QString scaleWord(QChar unit)
+{
+    if (unit == QLatin1Char('k') || unit == QLatin1Char('K'))
+        return QStringLiteral("ألف");
+    if (unit == QLatin1Char('M'))
+        return QStringLiteral("مليون");
+    return {};
+}
+} // namespace
+
 QString withCurrencyScaled(const QString& number, QChar unit, QChar gap)
 {
     if (!appIsArabic() || unit.isNull())
         return withCurrency(unit.isNull() ? number : number + unit, gap);
-    QString word;
-    if (unit == QLatin1Char('k') || unit == QLatin1Char('K'))
-        word = QStringLiteral("ألف");
-    else if (unit == QLatin1Char('M'))
-        word = QStringLiteral("مليون");
     return isolated(kRightToLeftIsolate,
-        isolated(kLeftToRightIsolate, number) + kNoBreakSpace + word + kNoBreakSpace + QStringLiteral("ج.م"));
+        isolated(kLeftToRightIsolate, number) + kNoBreakSpace + scaleWord(unit) + kNoBreakSpace + QStringLiteral("ج.م"));
+}
+
+QString withScale(const QString& number, QChar unit)
+{
+    if (unit.isNull())
+        return number;
+    if (!appIsArabic())
+        return number + unit;
+    return isolated(kRightToLeftIsolate, isolated(kLeftToRightIsolate, number) + kNoBreakSpace + scaleWord(unit));
 }
 
 QString fmtEgp(double value, int decimals)

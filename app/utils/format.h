@@ -57,6 +57,10 @@ QString fmtEgp(double value, int decimals = 0);
 // the currency word in its reading order ("99.5 ألف ج.م", "1.2 مليون ج.م"), as one
 // right-to-left isolate holding the number as a left-to-right one.
 QString withCurrencyScaled(const QString& number, QChar unit, QChar gap = QLatin1Char(' '));
+// A scaled figure without the currency word: English writes the number with its letter
+// ("15k", "1.2M"); Arabic the number and the unit's word ("15 ألف", "1.2 مليون"), as one
+// right-to-left isolate holding the number as a left-to-right one. No unit: the number.
+QString withScale(const QString& number, QChar unit);
 // The finance hub's short money text: the currency word, a space, then the amount in
 // millions with one decimal and "M" from 1,000,000 (absolute) up, in thousands without
 // decimals and "k" from 1,000 up, else grouped "#,##0".

@@ -3,6 +3,7 @@
 #include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/motion.h"
@@ -26,9 +27,9 @@ constexpr int kPlotHeight = 150;
 QString weekCompact(double v)
 {
     if (v >= 1'000'000)
-        return QString::number(roundHalfAway(v / 1'000'000, 1), 'f', 1) + QStringLiteral("M");
+        return withScale(QString::number(roundHalfAway(v / 1'000'000, 1), 'f', 1), QLatin1Char('M'));
     if (v >= 1'000)
-        return QString::number(roundHalfAway(v / 1'000), 'f', 0) + QStringLiteral("k");
+        return withScale(QString::number(roundHalfAway(v / 1'000), 'f', 0), QLatin1Char('k'));
     return QString::number(roundHalfAway(v), 'f', 0);
 }
 
