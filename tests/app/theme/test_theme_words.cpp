@@ -121,11 +121,22 @@ private slots:
     }
 
     // The selected row of a drop-down list and a turned-off submit button keep readable
-    // text in both themes.
+    // text in both themes, also when the theme is switched while they are open.
+    void selectedRowsAndDisabledSubmitRead_data()
+    {
+        QTest::addColumn<bool>("builtDark");
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false << false;
+        QTest::addRow("dark") << true << true;
+        QTest::addRow("light to dark") << false << true;
+        QTest::addRow("dark to light") << true << false;
+    }
     void selectedRowsAndDisabledSubmitRead()
     {
-        for (const bool dark : { false, true }) {
-            app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+        QFETCH(bool, builtDark);
+        QFETCH(bool, dark);
+        {
+            app::applyColmeraTheme(builtDark ? app::colmeraDarkTheme() : app::colmeraTheme());
             QWidget page;
             auto* box = new QComboBox(&page);
             box->addItems({ QStringLiteral("All branches"), QStringLiteral("Downtown") });
@@ -133,6 +144,8 @@ private slots:
             app::paintSubmitButton(submit);
             submit->setEnabled(false);
             page.show();
+            QCoreApplication::processEvents();
+            app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
             box->showPopup();
             QCoreApplication::processEvents();
             // The selected row as drawn: its ground, and the text pixel farthest from it.
