@@ -25,20 +25,22 @@ QString rgba(const QColor& c)
 // The inputs' part of the style sheet: fields, boxes and pickers in the scheme's roles.
 // The text fields' text colour comes from the palette when `paletteText`: a style-sheet
 // colour would also set their placeholder, at half its opacity (too faint to read), while
-// the palette's placeholder role is the theme's muted text.
+// the palette's placeholder role is the theme's muted text. Selected text and the selected
+// row of a box's list are white on the saturated accent, readable in both themes.
 QString inputSheet(const colmera::Scheme& c, bool paletteText)
 {
     using namespace colmera;
     return QStringLiteral(
         "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
         "background:%1;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
-        "selection-background-color:%4;}"
+        "selection-background-color:%4;selection-color:white;}"
+        "QComboBox QAbstractItemView{selection-background-color:%4;selection-color:white;}"
         "%7{color:%2;}"
         "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,"
         "QDoubleSpinBox:focus,QDateEdit:focus,QTimeEdit:focus{border:1.5px solid %5;}"
         "QComboBox::drop-down{border:none;background:transparent;width:30px;}"
         "QComboBox::down-arrow{image:url(:/assets/icon/chevron_down_%6.svg);width:18px;height:18px;}")
-        .arg(c.surface.name(), c.ink.name(), rgba(c.line), c.accent.name(),
+        .arg(c.surface.name(), c.ink.name(), rgba(c.line), fillUnderWhite(c.accent).name(),
             c.dark ? c.accent.name() : deepGreen.name(),
             c.dark ? QStringLiteral("dark") : QStringLiteral("light"),
             paletteText ? QStringLiteral("QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit")

@@ -179,6 +179,7 @@ QString withCurrencyAfter(const QString& amount, QChar gap)
 }
 
 namespace {
+// The Arabic word of a scale letter: thousands ('k', 'K') or millions ('M').
 QString scaleWord(QChar unit)
 {
     if (unit == QLatin1Char('k') || unit == QLatin1Char('K'))
@@ -203,7 +204,7 @@ QString withCurrencyScaledIn(bool arabic, const QString& number, QChar unit, QCh
             + QStringLiteral("ج.م"));
 }
 
-QString withScaleWord(const QString& number, QChar unit)
+QString withScale(const QString& number, QChar unit)
 {
     if (unit.isNull())
         return number;

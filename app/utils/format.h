@@ -62,7 +62,7 @@ QString withCurrencyScaledIn(bool arabic, const QString& number, QChar unit, QCh
 // A scaled figure without a currency word: `number` and its letter in English ("47k",
 // "1.2M"); in Arabic the number and the unit's word ("47 ألف", "1.2 مليون") as one
 // right-to-left isolate holding the number as a left-to-right one.
-QString withScaleWord(const QString& number, QChar unit);
+QString withScale(const QString& number, QChar unit);
 // The finance hub's short money text: the currency word, a space, then the amount in
 // millions with one decimal and "M" from 1,000,000 (absolute) up, in thousands without
 // decimals and "k" from 1,000 up, else grouped "#,##0".

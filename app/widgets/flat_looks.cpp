@@ -69,7 +69,8 @@ QString submitButtonSheet(int radius, int weight, const QString& padding, const 
     if (fontPx > 0)
         extra += QStringLiteral("font-size:%1px;").arg(fontPx);
     const QColor fill = colmera::fillUnderWhite(tone.isValid() ? tone : colmera::accent);
-    return solidButtonSheet(fill.name(), radius, extra, colmera::mutedText.name());
+    // Turned off: white on the saturated muted word, which reads in both themes.
+    return solidButtonSheet(fill.name(), radius, extra, colmera::fillUnderWhite(colmera::mutedText).name());
 }
 
 void paintSubmitButton(

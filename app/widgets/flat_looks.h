@@ -28,7 +28,7 @@ void paintSolidButton(QWidget* button, const QString& fill, int radius, const QS
 // The solid submit look: white text of `weight` on `tone` made readable under white
 // (colmera::fillUnderWhite; the accent when not given), corners rounded by `radius`,
 // `padding` a style padding ("0 18px") and `fontPx` the text's pixel size when given.
-// While turned off it is white on the muted word of the installed theme.
+// While turned off it is white on the light theme's muted word (readable in both themes).
 QString submitButtonSheet(
     int radius = 10, int weight = 600, const QString& padding = {}, const QColor& tone = {}, int fontPx = 0);
 // Gives `button` that sheet.

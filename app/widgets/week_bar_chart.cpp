@@ -28,9 +28,9 @@ QString weekCompact(double v)
 {
     // Arabic reads the scale in words ("12 ألف"), never a Latin letter.
     if (v >= 1'000'000)
-        return withScaleWord(QString::number(roundHalfAway(v / 1'000'000, 1), 'f', 1), QLatin1Char('M'));
+        return withScale(QString::number(roundHalfAway(v / 1'000'000, 1), 'f', 1), QLatin1Char('M'));
     if (v >= 1'000)
-        return withScaleWord(QString::number(roundHalfAway(v / 1'000), 'f', 0), QLatin1Char('k'));
+        return withScale(QString::number(roundHalfAway(v / 1'000), 'f', 0), QLatin1Char('k'));
     return QString::number(roundHalfAway(v), 'f', 0);
 }
 

@@ -285,9 +285,9 @@ QString medicalCentreCount(double v)
 QString medicalCentreMoney(double egp)
 {
     if (egp >= 1'000'000)
-        return withScaleWord(QString::number(roundHalfAway(egp / 1'000'000, 1), 'f', 1), QLatin1Char('M'));
+        return withScale(QString::number(roundHalfAway(egp / 1'000'000, 1), 'f', 1), QLatin1Char('M'));
     if (egp >= 1'000)
-        return withScaleWord(QString::number(roundHalfAway(egp / 1'000, 0), 'f', 0), QLatin1Char('k'));
+        return withScale(QString::number(roundHalfAway(egp / 1'000, 0), 'f', 0), QLatin1Char('k'));
     return medicalCentreCount(egp);
 }
 

@@ -5,11 +5,15 @@
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/support/contrast.h"
 #include "tests/support/test_registry.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 class TestThemeWords : public QObject {
@@ -114,6 +118,52 @@ private slots:
             }
         }
         QVERIFY(testsupport::contrastRatio(accent, darkScheme().surface) < 4.5);
+    }
+
+    // The selected row of a drop-down list and a turned-off submit button keep readable
+    // text in both themes, also when the theme is switched while they are open.
+    void selectedRowsAndDisabledSubmitRead_data()
+    {
+        QTest::addColumn<bool>("builtDark");
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false << false;
+        QTest::addRow("dark") << true << true;
+        QTest::addRow("light to dark") << false << true;
+        QTest::addRow("dark to light") << true << false;
+    }
+    void selectedRowsAndDisabledSubmitRead()
+    {
+        QFETCH(bool, builtDark);
+        QFETCH(bool, dark);
+        {
+            app::applyColmeraTheme(builtDark ? app::colmeraDarkTheme() : app::colmeraTheme());
+            QWidget page;
+            auto* box = new QComboBox(&page);
+            box->addItems({ QStringLiteral("All branches"), QStringLiteral("Downtown") });
+            auto* submit = new QPushButton(QStringLiteral("Save"), &page);
+            app::paintSubmitButton(submit);
+            submit->setEnabled(false);
+            page.show();
+            QCoreApplication::processEvents();
+            app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+            box->showPopup();
+            QCoreApplication::processEvents();
+            // The selected row as drawn: its ground, and the text pixel farthest from it.
+            QAbstractItemView* list = box->view();
+            const QImage rows = list->viewport()->grab().toImage();
+            const QRect rect = list->visualRect(list->currentIndex()) & rows.rect();
+            const QColor ground = rows.pixelColor(rect.left() + 2, rect.center().y());
+            qreal row = 1;
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    row = std::max(row, testsupport::contrastRatio(rows.pixelColor(x, y), ground));
+            box->hidePopup();
+            QVERIFY2(row >= 4.5, qPrintable(QStringLiteral("selected row %1 (dark %2)").arg(row).arg(dark)));
+            QImage shot = submit->grab().toImage();
+            const QColor fill = shot.pixelColor(shot.width() / 2, 3);
+            const qreal off = testsupport::contrastRatio(Qt::white, fill);
+            QVERIFY2(off >= 4.5, qPrintable(QStringLiteral("disabled submit %1 (dark %2)").arg(off).arg(dark)));
+        }
     }
 
     // A field whose style sheet sets its text colour keeps a readable, opaque placeholder

@@ -1,4 +1,6 @@
+#include "app/app_state.h"
 #include "app/widgets/week_bar_chart.h"
+#include "platform/prefs/preference_store.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -7,22 +9,33 @@ class TestWeekChart : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>()); }
+    void cleanup() { app::AppState::instance().setLanguage(QStringLiteral("en")); }
+
     void compact_data()
     {
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("millions") << 1234567.0 << "1.2M";
-        QTest::newRow("thousands") << 15400.0 << "15k";
-        QTest::newRow("plain") << 950.0 << "950";
-        QTest::newRow("rounds up to 1000") << 999.6 << "1000";
-        QTest::newRow("just under a million") << 999999.0 << "1000k";
-        QTest::newRow("half away") << 2500.0 << "3k";
-        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("millions") << "en" << 1234567.0 << "1.2M";
+        QTest::newRow("thousands") << "en" << 15400.0 << "15k";
+        QTest::newRow("plain") << "en" << 950.0 << "950";
+        QTest::newRow("rounds up to 1000") << "en" << 999.6 << "1000";
+        QTest::newRow("just under a million") << "en" << 999999.0 << "1000k";
+        QTest::newRow("half away") << "en" << 2500.0 << "3k";
+        QTest::newRow("zero") << "en" << 0.0 << "0";
+        // Arabic writes the unit's word after the number, kept whole in a right-to-left line.
+        const QString lri(QChar(0x2066)), rli(QChar(0x2067)), pdi(QChar(0x2069)), nbsp(QChar(0x00A0));
+        QTest::newRow("arabic thousands") << "ar" << 15400.0 << rli + lri + "15" + pdi + nbsp + "ألف" + pdi;
+        QTest::newRow("arabic millions") << "ar" << 1234567.0 << rli + lri + "1.2" + pdi + nbsp + "مليون" + pdi;
+        QTest::newRow("arabic plain") << "ar" << 950.0 << "950";
     }
     void compact()
     {
+        QFETCH(QString, lang);
         QFETCH(double, value);
         QFETCH(QString, text);
+        app::AppState::instance().setLanguage(lang);
         QCOMPARE(app::weekCompact(value), text);
     }
 
