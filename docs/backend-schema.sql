@@ -2238,6 +2238,7 @@ ALTER TABLE public.purchase_invoice_items ADD CONSTRAINT purchase_invoice_items_
 ALTER TABLE public.purchase_invoices ADD CONSTRAINT purchase_invoices_supplier_id_fkey FOREIGN KEY (supplier_id) REFERENCES public.suppliers (id);
 ALTER TABLE public.purchase_orders ADD CONSTRAINT purchase_orders_supplier_id_fkey FOREIGN KEY (supplier_id) REFERENCES public.suppliers (id);
 ALTER TABLE public.purchase_orders ADD CONSTRAINT purchase_orders_branch_id_fkey FOREIGN KEY (branch_id) REFERENCES public.branches (id);
+ALTER TABLE public.rfq_bids ADD CONSTRAINT rfq_bids_supplier_id_fkey FOREIGN KEY (supplier_id) REFERENCES public.suppliers (id);
 ALTER TABLE public.recipe_ingredients ADD CONSTRAINT recipe_ingredients_product_id_fkey FOREIGN KEY (product_id) REFERENCES public.global_products (id);
 ALTER TABLE public.recipe_ingredients ADD CONSTRAINT recipe_ingredients_recipe_id_fkey FOREIGN KEY (recipe_id) REFERENCES public.recipes (id);
 ALTER TABLE public.waste_log ADD CONSTRAINT waste_log_branch_id_fkey FOREIGN KEY (branch_id) REFERENCES public.branches (id);

@@ -229,7 +229,7 @@ private slots:
                 "لم يستجب الخادم في الوقت المحدد، لذا لا يُعرف إن كان هذا قد حُفظ. إعادة المحاولة لن تحفظه مرتين." },
             { "preview refusal", "Preview mode is read-only. Exit View-As to make changes.",
                 "وضع المعاينة للقراءة فقط. اخرج من وضع العرض كدور آخر لإجراء تغييرات." },
-            { "other", "Pick a branch first", "حدث خطأ ما. حاول مرة أخرى." },
+            { "other", "The printer tray is empty", "حدث خطأ ما. حاول مرة أخرى." },
         };
         int which = 0;
         for (const Case& c : cases) {
@@ -262,7 +262,7 @@ private slots:
         case 10: e = std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, "PATCH")); break;
         case 11: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::TimedOut)); break;
         case 12: e = std::make_exception_ptr(DatabaseError(QStringLiteral("42501"), app::PreviewWriteLock::kMessage)); break;
-        default: e = std::make_exception_ptr(std::runtime_error("Exception: Pick a branch first")); break;
+        default: e = std::make_exception_ptr(std::runtime_error("Exception: The printer tray is empty")); break;
         }
         app::setAppLanguageSource([language] { return language; });
         app::AppState::instance().setLanguage(language);
