@@ -2,6 +2,7 @@
 
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
@@ -41,11 +42,10 @@ QString qcEgp(std::optional<double> amount)
 {
     if (!amount)
         return QStringLiteral("—");
-    static const QLocale enUs(QLocale::English, QLocale::UnitedStates);
     double whole = app::roundHalfAway(*amount);
     if (whole == 0)
         whole = 0; // no "-0"
-    return QStringLiteral("EGP ") + enUs.toString(whole, 'f', 0);
+    return app::withCurrency(app::fmtNum(whole, 0), QLatin1Char(' '));
 }
 
 QString QcInput::styleSheet() const
