@@ -33,13 +33,15 @@ QString inputSheet(const colmera::Scheme& c, bool paletteText)
     return QStringLiteral(
         "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
         "background:%1;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
-        "selection-background-color:%4;}"
+        "selection-background-color:%4;selection-color:#ffffff;}"
         "%7{color:%2;}"
         "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,"
         "QDoubleSpinBox:focus,QDateEdit:focus,QTimeEdit:focus{border:1.5px solid %5;}"
         "QComboBox::drop-down{border:none;background:transparent;width:30px;}"
         "QComboBox::down-arrow{image:url(:/assets/icon/chevron_down_%6.svg);width:18px;height:18px;}")
-        .arg(c.surface.name(), c.ink.name(), rgba(c.line), c.accent.name(),
+        // Selections (a combo box's current row, selected text) carry white text on the
+        // accent's saturated fill, readable in both themes.
+        .arg(c.surface.name(), c.ink.name(), rgba(c.line), fillUnderWhite(c.accent).name(),
             c.dark ? c.accent.name() : deepGreen.name(),
             c.dark ? QStringLiteral("dark") : QStringLiteral("light"),
             paletteText ? QStringLiteral("QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit")

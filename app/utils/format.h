@@ -57,6 +57,9 @@ QString fmtEgp(double value, int decimals = 0);
 // the currency word in its reading order ("99.5 ألف ج.م", "1.2 مليون ج.م"), as one
 // right-to-left isolate holding the number as a left-to-right one.
 QString withCurrencyScaled(const QString& number, QChar unit, QChar gap = QLatin1Char(' '));
+// withCurrencyScaled of a short amount text that ends in its unit letter ("99k", "1.2M");
+// a text without one takes withCurrency.
+QString withCurrencyCompact(const QString& compact, QChar gap = QLatin1Char(' '));
 // The finance hub's short money text: the currency word, a space, then the amount in
 // millions with one decimal and "M" from 1,000,000 (absolute) up, in thousands without
 // decimals and "k" from 1,000 up, else grouped "#,##0".

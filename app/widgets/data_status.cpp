@@ -50,11 +50,12 @@ QString dataStatusMessage(const DataStatus& status)
 {
     if (!status.hasFailures())
         return {};
+    const KitState& kit = KitState::app();
+    // The figures' names are the program's own: in the interface language.
     QStringList distinct;
     for (const QString& l : status.failedLabels())
-        if (!distinct.contains(l))
-            distinct << l;
-    const KitState& kit = KitState::app();
+        if (const QString shown = kit.tr(l); !distinct.contains(shown))
+            distinct << shown;
     return kit.tr(QStringLiteral("Some figures could not be loaded ("))
         + distinct.join(kit.arabic() ? QStringLiteral("، ") : QStringLiteral(", "))
         + kit.tr(QStringLiteral("). They show as \"—\", not 0."));

@@ -2,6 +2,7 @@
 
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
@@ -453,7 +454,10 @@ QcPrimaryButton::QcPrimaryButton(const QString& label, std::function<void()> onT
     , _enabled(onTap && !busy)
     , _showsLabel(!busy)
 {
-    _bg = _enabled ? color : app::colmera::withOpacity(color, 0.5);
+    // White text over the colour: the theme's saturated fill of it (a dark theme's status
+    // word is pale).
+    const QColor fill = app::colmera::fillUnderWhite(color);
+    _bg = _enabled ? fill : app::colmera::withOpacity(fill, 0.5);
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* content = new QWidget;

@@ -149,7 +149,7 @@ QString prodCardSubline(const Json& order)
 
 QString prodCardValue(const Json& order)
 {
-    return withCurrency(prodFix(prodNum(order, "input_value"), 0), QLatin1Char(' '));
+    return withCurrency(fmtNum(prodNum(order, "input_value"), 0), QLatin1Char(' '));
 }
 
 QString prodCardWaste(const Json& order)
