@@ -120,7 +120,7 @@ QString DashData::shortAmount(double v)
 
 QString DashData::shortMoney(double v)
 {
-    return withCurrency(shortAmount(v), QLatin1Char(' '));
+    return withCurrencyCompact(shortAmount(v));
 }
 
 QString DashData::revenueText(const Rows& sales)

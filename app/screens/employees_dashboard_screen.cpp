@@ -358,13 +358,13 @@ QWidget* EmployeesDashboardScreen::_issuesTab()
         head->addWidget(peopleText(m.cleanName(), 14, QFont::DemiBold, colmera::scheme().ink, w), 1);
         const int n = int(issues.size());
         head->addWidget(peopleText(
-            fmtCount(n, QStringLiteral("issue")) + (n > 1 ? QStringLiteral("s") : QString()), 11,
+            fmtCount(n, QStringLiteral("issues"), QStringLiteral("issue")), 11,
             QFont::Bold, colmera::warning, w));
         v->addLayout(head);
         v->addWidget(peopleText(
             m.role + QStringLiteral(" · ") + m.branch(), 12, QFont::Normal, colmera::scheme().mutedText, w));
         for (const QString& i : issues)
-            v->addWidget(peopleText(QStringLiteral("⚠ ") + i, 12, QFont::Normal, colmera::warning, w));
+            v->addWidget(peopleText(QStringLiteral("⚠ ") + app::tr(i), 12, QFont::Normal, colmera::warning, w));
         QWidget* card = peopleCard(w, page, {}, colmera::warning);
         card->setObjectName(QStringLiteral("issueCard"));
         return card;

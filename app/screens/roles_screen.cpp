@@ -100,7 +100,7 @@ QWidget* rolesRefusalPage(QWidget* parent)
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(new AppTopBar(QStringLiteral("Roles & Access"), {}, nullptr, page));
-    col->addWidget(taskCentredText(QStringLiteral("You don’t have access"), page), 1);
+    col->addWidget(taskCentredText(app::tr(QStringLiteral("You don’t have access")), page), 1);
     return page;
 }
 
@@ -108,11 +108,17 @@ QWidget* rolesRefusalPage(QWidget* parent)
 
 // --- modules, rights and presets
 
+QString roleShownName(const Json& role)
+{
+    const QString nameAr = text(role, "name_ar").trimmed();
+    return AppState::instance().isArabic() && !nameAr.isEmpty() ? nameAr : text(role, "name_en");
+}
+
 QString roleModuleLabel(const QString& key)
 {
     for (const auto& m : kRolesModuleNames)
         if (key == QLatin1String(m.key))
-            return QString::fromLatin1(m.label);
+            return app::tr(QString::fromLatin1(m.label));
     return key;
 }
 
@@ -193,7 +199,7 @@ void rolesApplyPreset(RoleMatrix& matrix, const QString& preset)
 
 QString rolesPresetNotice(const QString& preset)
 {
-    return QStringLiteral("Applied \"") + preset + QStringLiteral("\" preset — review & Save");
+    return app::tr(QStringLiteral("Applied \"")) + app::tr(preset) + app::tr(QStringLiteral("\" preset — review & Save"));
 }
 
 void rolesMergeRows(RoleMatrix& matrix, const Json& rows)
@@ -250,12 +256,12 @@ AccessActor rolesCurrentActor()
 
 QString rolesViewOnlyText()
 {
-    return QStringLiteral("View only — changing access needs the edit right on Roles & Access");
+    return app::tr(QStringLiteral("View only — changing access needs the edit right on Roles & Access"));
 }
 
 QString rolesOwnAccessText()
 {
-    return QStringLiteral("You cannot change your own access");
+    return app::tr(QStringLiteral("You cannot change your own access"));
 }
 
 bool rolesOwnerOnlyRole(const QString& key, const QString& id, const QSet<QString>& roleEditorIds)
@@ -274,7 +280,7 @@ QString rolesMatrixRefusal(const AccessActor& actor, const QString& roleKey, con
     if (!roleKey.isEmpty() && roleKey == actor.roleKey)
         return rolesOwnAccessText();
     if (rolesOwnerOnlyRole(roleKey, roleId, roleEditorIds) || matrix.value(QStringLiteral("roles")).edit)
-        return QStringLiteral("Only an owner can change this role");
+        return app::tr(QStringLiteral("Only an owner can change this role"));
     return {};
 }
 
@@ -288,9 +294,9 @@ QString rolesAssignRefusal(const AccessActor& actor, const QString& memberUserId
     if (actor.isOwner)
         return {};
     if (rolesOwnerOnlyRole(text(next, "key"), text(next, "id"), roleEditorIds))
-        return QStringLiteral("Only an owner can assign this role");
+        return app::tr(QStringLiteral("Only an owner can assign this role"));
     if (current.is_object() && rolesOwnerOnlyRole(text(current, "key"), text(current, "id"), roleEditorIds))
-        return QStringLiteral("Only an owner can change this member’s access");
+        return app::tr(QStringLiteral("Only an owner can change this member’s access"));
     return {};
 }
 
@@ -303,14 +309,14 @@ QString rolesMemberRefusal(const AccessActor& actor, const QString& memberUserId
         return rolesOwnAccessText();
     if (!actor.isOwner && currentRole.is_object()
         && rolesOwnerOnlyRole(text(currentRole, "key"), text(currentRole, "id"), roleEditorIds))
-        return QStringLiteral("Only an owner can change this member’s access");
+        return app::tr(QStringLiteral("Only an owner can change this member’s access"));
     return {};
 }
 
 QPushButton* rolesSaveButton(QWidget* editor)
 {
     auto* b = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::white, 18),
-        QStringLiteral("Save"), editor);
+        app::tr(QStringLiteral("Save")), editor);
     b->setObjectName(QStringLiteral("saveButton"));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(48);
@@ -321,7 +327,7 @@ void rolesShowSaveButton(QWidget* editor, QPushButton* button, bool enabled, boo
 {
     const bool pressable = enabled && !saving;
     button->setEnabled(pressable);
-    button->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    button->setText(app::tr(saving ? QStringLiteral("Saving…") : QStringLiteral("Save")));
     paintSolidButton(button, (pressable || saving ? colmera::accent : colmera::mutedText).name(), 16,
         QStringLiteral("padding:0 20px;font-weight:600;font-size:14px;"));
     taskPlaceFab(editor, button);
@@ -553,9 +559,7 @@ void RolesTab::rebuild()
         h->setContentsMargins(0, 0, 0, 0);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        const QString nameAr = text(role, "name_ar").trimmed();
-        const QString shownName
-            = AppState::instance().isArabic() && !nameAr.isEmpty() ? nameAr : text(role, "name_en");
+        const QString shownName = roleShownName(role);
         names->addWidget(styledText(shownName, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
         // The role's key as the role vocabulary words it, where that says more than the name.
         if (const QString word = roleText(text(role, "key")); !word.isEmpty() && word != shownName)
@@ -570,7 +574,7 @@ void RolesTab::rebuild()
             if (!self)
                 return;
             openScreen(
-                self, new RolePermissionEditor(field(role, "id"), text(role, "name_en"), text(role, "key")));
+                self, new RolePermissionEditor(field(role, "id"), roleShownName(role), text(role, "key")));
         };
         auto* card = new AppCard(inner, o);
         card->setObjectName(QStringLiteral("roleCard"));
@@ -591,8 +595,8 @@ RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString 
     setObjectName(QStringLiteral("RolePermissionEditor"));
     auto* presets = new QToolButton(this);
     presets->setObjectName(QStringLiteral("presetMenu"));
-    presets->setToolTip(QStringLiteral("Apply preset"));
-    presets->setText(QStringLiteral("Presets"));
+    presets->setToolTip(app::tr(QStringLiteral("Apply preset")));
+    presets->setText(app::tr(QStringLiteral("Presets")));
     presets->setPopupMode(QToolButton::InstantPopup);
     presets->setCursor(Qt::PointingHandCursor);
     paintOutline(presets, colmera::scheme().accent, 12, QStringLiteral("font-weight:700;padding:4px 10px;"));
@@ -602,7 +606,7 @@ RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString 
     for (const auto& preset : rolePresets()) {
         const QString name = preset.first;
         // "&" would mark a shortcut letter in a menu ("Personnel & Payroll Officer").
-        menu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this, [self, name] {
+        menu->addAction(app::tr(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this, [self, name] {
             if (self)
                 self->_applyPreset(name);
         });
@@ -670,7 +674,7 @@ QCoro::Task<> RolePermissionEditor::_save()
             .execute();
         ok = true;
         if (self)
-            rolesSnack(self, QStringLiteral("Saved"), colmera::accent);
+            rolesSnack(self, app::tr(QStringLiteral("Saved")), colmera::accent);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (self)
@@ -700,10 +704,10 @@ void RolePermissionEditor::rebuild()
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(0, 1);
     const TextStyle head = TextStyle::of(12, QFont::Bold, colmera::scheme().mutedText);
-    grid->addWidget(styledText(QStringLiteral("Module"), head, scroll), 0, 0);
+    grid->addWidget(styledText(app::tr(QStringLiteral("Module")), head, scroll), 0, 0);
     const char* heads[] = { "View", "Add", "Edit", "Del" };
     for (int i = 0; i < 4; ++i)
-        grid->addWidget(styledText(QString::fromLatin1(heads[i]), head, scroll), 0, i + 1, Qt::AlignHCenter);
+        grid->addWidget(styledText(app::tr(QString::fromLatin1(heads[i])), head, scroll), 0, i + 1, Qt::AlignHCenter);
     auto* divider = new QWidget(scroll);
     divider->setFixedHeight(1);
     paintRoundedFill(divider, colmera::scheme().line.name(QColor::HexArgb), 0);

@@ -37,8 +37,10 @@ namespace app {
 
 // --- modules, rights and presets
 
-// A module key's English label; the key itself for a key outside the list.
+// A module key's label in the interface language; the key itself for a key outside the list.
 QString roleModuleLabel(const QString& key);
+// A role row's name in the interface language: its Arabic name in Arabic where it has one.
+QString roleShownName(const Json& role);
 // The right names of the matrix, in column order: view, create, edit, delete.
 const QStringList& roleRightNames();
 // The column of a right name ("can_view" for "view").

@@ -140,7 +140,7 @@ QString overridesRefusal(const AccessActor& actor, const QString& memberUserId, 
     // Allowing edit on "roles" makes the member an access administrator: an owner's call.
     const std::optional<bool> rolesEdit = set.value(QStringLiteral("roles")).edit;
     if (!actor.isOwner && rolesEdit && *rolesEdit)
-        return QStringLiteral("Only an owner can allow editing Roles & Access");
+        return app::tr(QStringLiteral("Only an owner can allow editing Roles & Access"));
     return {};
 }
 
@@ -227,7 +227,7 @@ QCoro::Task<> UsersTab::_load()
     if (editors)
         self->_roleEditorIds = *editors;
     if (!failure.isEmpty()) {
-        rolesSnack(self, QStringLiteral("Could not load users: ") + failure, colmera::danger);
+        rolesSnack(self, failureLine(QStringLiteral("Could not load users: "), failure), colmera::danger);
     } else {
         try {
             const Json p = co_await usersDb()
@@ -291,7 +291,7 @@ QWidget* UsersTab::_card(const Json& member)
     auto* role = usersCombo(QStringLiteral("roleCombo"), inner);
     int chosen = -1;
     for (const Json& r : _roles) {
-        role->addItem(text(r, "name_en"), text(r, "id"));
+        role->addItem(roleShownName(r), text(r, "id"));
         if (text(r, "id") == text(member, "role_id") && !text(member, "role_id").isEmpty())
             chosen = role->count() - 1;
     }
@@ -301,10 +301,10 @@ QWidget* UsersTab::_card(const Json& member)
         if (self)
             self->_assignRole(userId, role->itemData(index).toString());
     });
-    roleRow->addWidget(usersLabelled(QStringLiteral("Role"), role, inner), 1);
+    roleRow->addWidget(usersLabelled(app::tr(QStringLiteral("Role")), role, inner), 1);
     auto* tune = new QToolButton(inner);
     tune->setObjectName(QStringLiteral("overridesButton"));
-    tune->setToolTip(QStringLiteral("Overrides"));
+    tune->setToolTip(app::tr(QStringLiteral("Overrides")));
     tune->setText(QStringLiteral("⚙"));
     tune->setCursor(Qt::PointingHandCursor);
     paintLink(tune, colmera::scheme().accent, QStringLiteral("font-size:18px;padding:4px;"));
@@ -317,7 +317,7 @@ QWidget* UsersTab::_card(const Json& member)
     int deptIndex = -1;
     const QString stored = text(member, "department");
     for (const auto& [label, value] : usersDepartmentChoices()) {
-        dept->addItem(label, value);
+        dept->addItem(app::tr(label), value);
         if (value == stored)
             deptIndex = dept->count() - 1;
     }
@@ -327,7 +327,7 @@ QWidget* UsersTab::_card(const Json& member)
         if (self)
             self->_assignDepartment(userId, dept->itemData(index).toString());
     });
-    roleRow->addWidget(usersLabelled(QStringLiteral("Requisition department (optional)"), dept, inner), 1);
+    roleRow->addWidget(usersLabelled(app::tr(QStringLiteral("Requisition department (optional)")), dept, inner), 1);
     roleRow->addWidget(tune, 0, Qt::AlignBottom);
     col->addLayout(roleRow);
     if (!refused.isEmpty() && refused != rolesViewOnlyText()) {
@@ -355,7 +355,7 @@ QCoro::Task<bool> UsersTab::_assignRole(QString userId, QString roleId)
         = rolesAssignRefusal(rolesCurrentActor(), userId, roleOf(member), next, _roleEditorIds);
     if (!member.is_object() || !next.is_object() || !refused.isEmpty()) {
         rolesSnack(this,
-            refused.isEmpty() ? QStringLiteral("Could not assign role: unknown member or role") : refused,
+            refused.isEmpty() ? app::tr(QStringLiteral("Could not assign role: unknown member or role")) : refused,
             colmera::danger);
         rebuild(); // the picker goes back to what is stored
         emit assigned(false);
@@ -377,7 +377,7 @@ QCoro::Task<bool> UsersTab::_assignDepartment(QString userId, QString department
     const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, roleOf(member), _roleEditorIds);
     if (!member.is_object() || !refused.isEmpty()) {
         rolesSnack(this,
-            refused.isEmpty() ? QStringLiteral("Could not assign department: unknown member") : refused,
+            refused.isEmpty() ? app::tr(QStringLiteral("Could not assign department: unknown member")) : refused,
             colmera::danger);
         rebuild();
         emit assigned(false);
@@ -417,7 +417,7 @@ QCoro::Task<bool> UsersTab::writeMember(QString userId, Json values, QString suc
         co_return ok;
     self->_busy = false;
     if (ok) {
-        rolesSnack(self, success, colmera::accent);
+        rolesSnack(self, app::tr(success), colmera::accent);
         self->_load();
     } else {
         rolesSnack(self, failureLine(failure, why), colmera::danger);
@@ -455,7 +455,7 @@ OverrideEditor::OverrideEditor(
 
 QString OverrideEditor::title() const
 {
-    return QStringLiteral("Overrides · ") + _displayName;
+    return app::tr(QStringLiteral("Overrides")) + QStringLiteral(" · ") + _displayName;
 }
 
 QString OverrideEditor::refusal() const
@@ -591,7 +591,7 @@ QCoro::Task<> OverrideEditor::_save()
         [](OverrideEditor& editor, QString failure) {
             editor._saving = false;
             editor.rebuild();
-            rolesSnack(&editor, failure.isEmpty() ? QStringLiteral("Saved") : failure,
+            rolesSnack(&editor, failure.isEmpty() ? app::tr(QStringLiteral("Saved")) : failure,
                 failure.isEmpty() ? colmera::accent : colmera::danger);
             emit editor.saved(failure.isEmpty());
         },
@@ -613,7 +613,7 @@ void OverrideEditor::rebuild()
     const QString locked = rolesMemberRefusal(rolesCurrentActor(), _userId, _currentRole, _roleEditorIds);
     if (!locked.isEmpty())
         addRefusalNote(c, locked, scroll);
-    c->addWidget(styledText(QStringLiteral("Blank = inherit from role · ✓ allow · ✗ deny"),
+    c->addWidget(styledText(app::tr(QStringLiteral("Blank = inherit from role · ✓ allow · ✗ deny")),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), scroll));
     const bool editable = locked.isEmpty() && !_saving;
     QPointer<OverrideEditor> self(this);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/ui/placeholders.h"
+#include "platform/ui/date_pickers.h"
 
 #include "app/theme/fonts.h"
 #include "app/theme/palette.h"
@@ -190,6 +191,7 @@ void applyColmeraTheme(const ColmeraTheme& theme)
     platform::ui::setUiColors(c);
     QApplication::setPalette(theme.palette);
     platform::ui::installReadablePlaceholders();
+    platform::ui::installCalendarDress();
     QApplication::setFont(theme.font);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         followThemeInOverlays();

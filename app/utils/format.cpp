@@ -213,6 +213,15 @@ QString withScale(const QString& number, QChar unit)
     return isolated(kRightToLeftIsolate, isolated(kLeftToRightIsolate, number) + kNoBreakSpace + scaleWord(unit));
 }
 
+QString withCurrencyCompact(const QString& compact, QChar gap)
+{
+    const QChar unit = compact.size() > 1 ? compact.back() : QChar();
+    if ((unit == QLatin1Char('k') || unit == QLatin1Char('K') || unit == QLatin1Char('M'))
+        && compact.at(compact.size() - 2).isDigit())
+        return withCurrencyScaled(compact.chopped(1), unit, gap);
+    return withCurrency(compact, gap);
+}
+
 QString fmtEgp(double value, int decimals)
 {
     return withCurrency(fmtNum(value, decimals), kNoBreakSpace);

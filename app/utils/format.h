@@ -63,6 +63,9 @@ QString withCurrencyScaledIn(bool arabic, const QString& number, QChar unit, QCh
 // "1.2M"); in Arabic the number and the unit's word ("47 ألف", "1.2 مليون") as one
 // right-to-left isolate holding the number as a left-to-right one.
 QString withScale(const QString& number, QChar unit);
+// withCurrencyScaled of a short amount text that ends in its unit letter ("99k", "1.2M");
+// a text without one takes withCurrency.
+QString withCurrencyCompact(const QString& compact, QChar gap = QLatin1Char(' '));
 // The finance hub's short money text: the currency word, a space, then the amount in
 // millions with one decimal and "M" from 1,000,000 (absolute) up, in thousands without
 // decimals and "k" from 1,000 up, else grouped "#,##0".

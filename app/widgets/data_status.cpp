@@ -50,12 +50,15 @@ QString dataStatusMessage(const DataStatus& status)
 {
     if (!status.hasFailures())
         return {};
+    const KitState& kit = KitState::app();
+    // The figures' names are the program's own: in the interface language.
     QStringList distinct;
     for (const QString& l : status.failedLabels())
-        if (!distinct.contains(l))
-            distinct << l;
-    return QStringLiteral("Some figures could not be loaded (") + distinct.join(QStringLiteral(", "))
-        + QStringLiteral("). They show as \"—\", not 0.");
+        if (const QString shown = kit.tr(l); !distinct.contains(shown))
+            distinct << shown;
+    return kit.tr(QStringLiteral("Some figures could not be loaded ("))
+        + distinct.join(kit.arabic() ? QStringLiteral("، ") : QStringLiteral(", "))
+        + kit.tr(QStringLiteral("). They show as \"—\", not 0."));
 }
 
 DataStatusBanner::DataStatusBanner(
@@ -84,7 +87,8 @@ DataStatusBanner::DataStatusBanner(
     row->addWidget(_message, 1);
     _retry = new QPushButton(box);
     _retry->setFlat(true);
-    _retry->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:12px;font-weight:800;padding:0 8px;"
+    // 14 px bold: an action word at 3:1 or more on the warning tint in both themes.
+    _retry->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:14px;font-weight:800;padding:0 8px;"
                                          "min-height:0;min-width:0;background:transparent;border:none;}")
                               .arg(colmera::scheme().accent.name(QColor::HexArgb)));
     connect(_retry, &QPushButton::clicked, this, [onRetry] {

@@ -2,6 +2,7 @@
 
 #include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/glyphs.h"
@@ -54,8 +55,11 @@ ErrorWidget2::ErrorWidget2(const QString& message, std::function<void()> onRetry
     col->addWidget(_message);
     col->addSpacing(16);
     _retry = new QPushButton(this);
+    // White text takes the accent's saturated fill: the dark theme's light accent is too
+    // pale under it.
     _retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;}")
-                              .arg(colmera::scheme().accent.name(QColor::HexArgb), colmera::white.name()));
+                              .arg(colmera::fillUnderWhite(colmera::scheme().accent).name(QColor::HexArgb),
+                                  colmera::white.name()));
     connect(_retry, &QPushButton::clicked, this, [onRetry] {
         if (onRetry)
             onRetry();

@@ -2,8 +2,14 @@
 
 #include "platform/ui/kit_colors.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 
@@ -29,13 +35,68 @@ std::pair<QDate, QDate> normalizeRange(QDate a, QDate b, QDate first, QDate last
 
 void markWeekend(QCalendarWidget* c)
 {
-    // The toolkit marks Saturday and Sunday; here the weekend is Friday and Saturday.
-    const QTextCharFormat weekend = c->weekdayTextFormat(Qt::Saturday);
-    const QTextCharFormat weekday = c->weekdayTextFormat(Qt::Monday);
+    // The toolkit marks Saturday and Sunday; here the weekend is Friday and Saturday, in the
+    // accent (the toolkit's pure red reads under 4.5:1 on white and on the dark surface).
+    QTextCharFormat weekend;
+    weekend.setForeground(uiColors().primary);
+    const QTextCharFormat weekday;
     for (const Qt::DayOfWeek d : { Qt::Monday, Qt::Tuesday, Qt::Wednesday, Qt::Thursday, Qt::Sunday })
         c->setWeekdayTextFormat(d, weekday);
     c->setWeekdayTextFormat(Qt::Friday, weekend);
     c->setWeekdayTextFormat(Qt::Saturday, weekend);
+}
+
+QLocale calendarLocale(const QLocale& interface)
+{
+    if (interface.language() != QLocale::Arabic)
+        return interface;
+    return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
+}
+
+void dressCalendar(QCalendarWidget* c)
+{
+    const QLocale locale = calendarLocale(QLocale());
+    if (c->locale() != locale)
+        c->setLocale(locale);
+    c->setFirstDayOfWeek(locale.firstDayOfWeek());
+    markWeekend(c);
+    // The days of the months before and after are drawn in the view's disabled text colour.
+    if (auto* view = c->findChild<QTableView*>()) {
+        QPalette p = view->palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, uiColors().secondaryText);
+        view->setPalette(p);
+    }
+    // Room for the longest day name in each of the seven columns.
+    int widest = 0;
+    const QFontMetrics m(c->font());
+    for (int d = 1; d <= 7; ++d)
+        widest = std::max(widest, m.horizontalAdvance(locale.dayName(d, QLocale::ShortFormat)));
+    c->setMinimumWidth(std::max(c->minimumWidth(), 7 * (widest + 12)));
+}
+
+namespace {
+class CalendarDress : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* c = qobject_cast<QCalendarWidget*>(watched))
+                dressCalendar(c);
+        return false;
+    }
+};
+} // namespace
+
+void installCalendarDress()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(new CalendarDress(qApp));
 }
 
 namespace {
@@ -47,7 +108,7 @@ void boundCalendar(QCalendarWidget* c, QDate first, QDate last)
         c->setMaximumDate(last);
     c->setGridVisible(false);
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    markWeekend(c);
+    dressCalendar(c);
 }
 void wireOkCancel(ModalDialog* d, const QString& okLabel, const QString& cancelLabel)
 {

@@ -3,6 +3,7 @@
 #include "platform/ui/modal_dialog.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 #include <optional>
 #include <utility>
@@ -20,6 +21,21 @@ std::pair<QDate, QDate> normalizeRange(QDate a, QDate b, QDate first, QDate last
 // Marks Friday and Saturday, the Egyptian weekend, as the calendar's weekend days (the
 // pickers below do this for their calendars).
 void markWeekend(QCalendarWidget* calendar);
+
+// The locale a calendar of the interface reads in: for Arabic, the Egyptian month and day
+// names and week (Saturday first) with the Latin digits every other figure of the program
+// is written in (the Emirates' Arabic locale: the same names, Latin digits); else
+// `interface` itself.
+QLocale calendarLocale(const QLocale& interface);
+
+// Dresses a calendar for the interface: the names of the interface language (the default
+// locale, which follows it), Friday and Saturday as the weekend in the accent, the days of
+// the neighbouring months in the secondary text colour, all from the installed colours so
+// they read at 4.5:1 in both themes, and wide enough for the whole day names.
+void dressCalendar(QCalendarWidget* calendar);
+// Dresses every calendar of the application as it is shown: the pickers' and the popups of
+// date fields alike (once; later calls do nothing).
+void installCalendarDress();
 
 // Picks one day between two bounds.
 class DatePickerDialog : public ModalDialog {

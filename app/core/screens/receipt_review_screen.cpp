@@ -145,7 +145,8 @@ QList<ReceiptReviewDetail> receiptReviewDetails(const Json& record, bool isVoid)
         add(QStringLiteral("Signer"), app::text(record, "signer_name"));
         add(QStringLiteral("Company"), app::text(record, "signer_company"));
         add(QStringLiteral("Role"), app::text(record, "signer_role"));
-        add(QStringLiteral("Receipt type"), app::text(record, "receipt_type"));
+        const QString kind = app::text(record, "receipt_type");
+        add(QStringLiteral("Receipt type"), kind.isEmpty() ? kind : signedKindLabel(kind));
         add(QStringLiteral("Amount"), reviewMoney(record, "check_amount"));
         add(QStringLiteral("Discount"), reviewMoney(record, "discount_amount"));
         add(QStringLiteral("AI fraud risk"), app::text(record, "ai_fraud_risk"));

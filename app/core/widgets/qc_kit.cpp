@@ -2,6 +2,8 @@
 
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
+#include "app/theme/theme_fills.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
@@ -41,11 +43,10 @@ QString qcEgp(std::optional<double> amount)
 {
     if (!amount)
         return QStringLiteral("—");
-    static const QLocale enUs(QLocale::English, QLocale::UnitedStates);
     double whole = app::roundHalfAway(*amount);
     if (whole == 0)
         whole = 0; // no "-0"
-    return QStringLiteral("EGP ") + enUs.toString(whole, 'f', 0);
+    return app::withCurrency(app::fmtNum(whole, 0), QLatin1Char(' '));
 }
 
 QString QcInput::styleSheet() const
@@ -453,7 +454,10 @@ QcPrimaryButton::QcPrimaryButton(const QString& label, std::function<void()> onT
     , _enabled(onTap && !busy)
     , _showsLabel(!busy)
 {
-    _bg = _enabled ? color : app::colmera::withOpacity(color, 0.5);
+    // White text over the colour: the theme's saturated fill of it (a dark theme's status
+    // word is pale).
+    const QColor fill = app::colmera::fillUnderWhite(color);
+    _bg = _enabled ? fill : app::colmera::withOpacity(fill, 0.5);
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* content = new QWidget;

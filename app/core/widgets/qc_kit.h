@@ -33,7 +33,8 @@ namespace core {
 class Tappable;
 class QlBadge;
 
-// "—" for nothing, else "EGP " and the amount grouped "#,##0" in en_US digits.
+// "—" for nothing, else the currency word of the interface language ("EGP", "ج.م"), a
+// space and the amount grouped "#,##0" in Latin digits.
 QString qcEgp(std::optional<double> amount);
 
 // The input look shared by every core text field and drop-down.

@@ -161,9 +161,10 @@ void StaffPortalScreen::_setStep(const QString& step)
 
 void StaffPortalScreen::_snack(const QString& text, const QColor& color)
 {
-    _lastMessage = text;
+    // Every message of the portal is the program's own: shown in the interface language.
+    _lastMessage = gateway::tr(text);
     _lastColor = color;
-    gateway::showSnack(this, text, color);
+    gateway::showSnack(this, _lastMessage, color);
 }
 
 void StaffPortalScreen::_send()

@@ -99,7 +99,7 @@ QColor foodCostAverageColor(double pct)
 
 QString foodCostThousands(double amount)
 {
-    return withCurrency(foodCostOne(amount / 1000.0) + QLatin1Char('K'), QLatin1Char(' '));
+    return withCurrencyScaled(foodCostOne(amount / 1000.0), QLatin1Char('K'), QLatin1Char(' '));
 }
 
 FoodCostScreen::FoodCostScreen(QWidget* parent)

@@ -211,9 +211,12 @@ Json invLinesJson(const QList<InvLine>& lines)
 
 QString invPostedText(const Json& answer)
 {
-    return QStringLiteral("Posted: ") + toText(field(answer, "lines_saved")) + QStringLiteral(" lines, ")
-        + toText(field(answer, "products_created")) + QStringLiteral(" new products, WAC updated on ")
-        + toText(field(answer, "wac_updated")) + QStringLiteral(" products");
+    const auto count = [&](const char* column, const QString& noun) {
+        return fmtCount(qint64(toNum(field(answer, column))), noun);
+    };
+    return app::tr(QStringLiteral("Posted: ")) + count("lines_saved", QStringLiteral("lines"))
+        + QStringLiteral(", ") + count("products_created", QStringLiteral("new products"))
+        + app::tr(QStringLiteral(", WAC updated on ")) + count("wac_updated", QStringLiteral("products"));
 }
 
 // --- the picker
@@ -303,7 +306,7 @@ void InvProductPicker::rebuildList()
         name->setObjectName(QStringLiteral("pickerName"));
         rc->addWidget(name);
         const QString wac = field(r, "wac").is_number() ? invFix2(num(r, "wac")) : QStringLiteral("—");
-        rc->addWidget(invText(QStringLiteral("wac ") + wac + QStringLiteral(" / ") + text(r, "unit"), 11,
+        rc->addWidget(invText(app::tr(QStringLiteral("wac")) + QLatin1Char(' ') + wac + QStringLiteral(" / ") + app::tr(text(r, "unit")), 11,
             QFont::Normal, colmera::mutedText, row));
         auto* tap = new core::Tappable(
             row,

@@ -147,12 +147,13 @@ QList<MenuEngEntry> menuEngGrouped(const Rows& filtered)
 
 QString menuEngDetail(const Json& row)
 {
-    const QString currency = app::tr(QStringLiteral("EGP"));
+    // Money grouped with the interface's currency word, through the format module.
+    const auto money = [&](const char* column) {
+        return withCurrency(fmtNum(costStrictNum(row, column), 0), QLatin1Char(' '));
+    };
     QString s = menuEngWhole(costStrictNum(row, "units")) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"))
-        + QStringLiteral(" · ") + app::tr(QStringLiteral("net")) + QLatin1Char(' ') + currency + QLatin1Char(' ')
-        + menuEngWhole(costStrictNum(row, "net_revenue")) + QStringLiteral(" · ")
-        + app::tr(QStringLiteral("food cost")) + QLatin1Char(' ') + currency + QLatin1Char(' ')
-        + menuEngWhole(costStrictNum(row, "food_cost_total"));
+        + QStringLiteral(" · ") + app::tr(QStringLiteral("net")) + QLatin1Char(' ') + money("net_revenue")
+        + QStringLiteral(" · ") + app::tr(QStringLiteral("food cost")) + QLatin1Char(' ') + money("food_cost_total");
     if (!field(row, "net_margin_pct").is_null())
         s += QStringLiteral(" · ") + app::tr(QStringLiteral("margin")) + QLatin1Char(' ')
             + QString::number(roundHalfAway(costStrictNum(row, "net_margin_pct"), 1), 'f', 1)

@@ -149,7 +149,7 @@ QString prodCardSubline(const Json& order)
 
 QString prodCardValue(const Json& order)
 {
-    return withCurrency(prodFix(prodNum(order, "input_value"), 0), QLatin1Char(' '));
+    return withCurrency(fmtNum(prodNum(order, "input_value"), 0), QLatin1Char(' '));
 }
 
 QString prodCardWaste(const Json& order)
@@ -178,7 +178,8 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
     if (!supplier.isEmpty())
         d.subline += QStringLiteral(" · ") + supplier;
     d.kvLabels << QStringLiteral("Issued") << QStringLiteral("Value");
-    d.kvValues << prodFix(prodNum(order, "gross_weight"), 1) + QStringLiteral(" kg") << prodCardValue(order);
+    d.kvValues << prodFix(prodNum(order, "gross_weight"), 1) + QLatin1Char(' ') + app::tr(QStringLiteral("kg"))
+               << prodCardValue(order);
     if (inputs.empty()) {
         d.kvLabels << QStringLiteral("LF");
         d.kvValues << (field(order, "loading_factor").is_null()
@@ -211,17 +212,18 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
             out.name = text(o, "output_name");
         const bool waste = flag(o, "is_waste");
         const bool pieces = !field(o, "pieces").is_null();
-        out.sub = prodFix(prodNum(o, "weight"), 2) + QStringLiteral(" kg");
+        out.sub = prodFix(prodNum(o, "weight"), 2) + QLatin1Char(' ') + app::tr(QStringLiteral("kg"));
         if (pieces)
-            out.sub += QStringLiteral(" · ") + prodFix(prodNum(o, "pieces"), 0) + QStringLiteral(" pcs");
+            out.sub += QStringLiteral(" · ") + prodFix(prodNum(o, "pieces"), 0) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("pcs"));
         if (waste)
-            out.sub += QStringLiteral(" · WASTE");
+            out.sub += QStringLiteral(" · ") + app::tr(QStringLiteral("WASTE"));
         if (!waste) {
             const double kg = prodNum(o, "actual_cost_kg");
-            out.costKg = withCurrency(prodFix(kg, 2) + QStringLiteral("/kg"), QLatin1Char(' '));
+            out.costKg = withCurrency(prodFix(kg, 2) + QLatin1Char('/') + app::tr(QStringLiteral("kg")), QLatin1Char(' '));
             const double portion = prodNum(o, "portion_weight_kg");
             if (pieces && portion > 0)
-                out.costPiece = prodFix(kg * portion, 2) + QStringLiteral("/pc");
+                out.costPiece = prodFix(kg * portion, 2) + QLatin1Char('/') + app::tr(QStringLiteral("pc"));
         }
         d.outputs.append(out);
     }
@@ -451,7 +453,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
     QHBoxLayout* bandRow = nullptr;
     auto* band = prodSummaryBand(content, &bandRow);
     for (int i = 0; i < d.kvLabels.size(); ++i)
-        bandRow->addWidget(prodKv(d.kvLabels.at(i), d.kvValues.value(i), band), 1);
+        bandRow->addWidget(prodKv(app::tr(d.kvLabels.at(i)), d.kvValues.value(i), band), 1);
     col->addWidget(band);
     if (!d.inputLines.isEmpty()) {
         col->addWidget(prodText(app::tr(QStringLiteral("Inputs")), 14, QFont::Bold, colmera::scheme().ink, content));

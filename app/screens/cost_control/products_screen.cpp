@@ -94,10 +94,10 @@ QString productMergedText(const Json& answer)
 
 QString productMergeQuestion(const QString& sourceName, const QString& keepName)
 {
-    return productsQuoted(sourceName) + QStringLiteral(" will be DELETED.\n")
-        + QStringLiteral("All its invoice lines and recipe ingredients will repoint to ")
-        + productsQuoted(keepName)
-        + QStringLiteral(", and WAC will be recomputed.\n\nThis cannot be undone.");
+    return productsQuoted(sourceName) + app::tr(QStringLiteral(" will be DELETED.")) + QLatin1Char('\n')
+        + app::tr(QStringLiteral("All its invoice lines and recipe ingredients will repoint to "))
+        + productsQuoted(keepName) + app::tr(QStringLiteral(", and WAC will be recomputed."))
+        + QStringLiteral("\n\n") + app::tr(QStringLiteral("This cannot be undone."));
 }
 
 std::optional<Json> productEditValues(
@@ -320,7 +320,7 @@ void ProductsScreen::_edit(const Json& row)
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
     auto* wac = rcpText(app::tr(QStringLiteral("WAC: ")) + withCurrency(fmtNum(productNum(row, "wac"), 2), QLatin1Char(' '))
-            + QStringLiteral("  (computed from invoices — not editable)"),
+            + QStringLiteral("  (") + app::tr(QStringLiteral("computed from invoices — not editable")) + QLatin1Char(')'),
         12, QFont::DemiBold, colmera::secondaryText, content);
     wac->setObjectName(QStringLiteral("wacLine"));
     col->addWidget(wac);

@@ -234,7 +234,7 @@ void RecipeBuilderScreen::rebuildBody()
     if (swapToSpinner(_col, _body, _loading, this))
         return;
     if (_error) {
-        _body = rcpCentred(QStringLiteral("Couldn’t load recipes.\n") + *_error, rcpcolor::errorRed, this);
+        _body = rcpCentred(app::tr(QStringLiteral("Couldn’t load recipes.")) + QLatin1Char('\n') + *_error, rcpcolor::errorRed, this);
         _body->setObjectName(QStringLiteral("builderError"));
         _col->addWidget(_body, 1);
         return;
@@ -708,8 +708,8 @@ QCoro::Task<> RecipeEditorScreen::_save()
         self->setSaving(false);
         QWidget* anchor = platform::ui::overlayHost(self);
         platform::ui::showSnackBar(anchor ? anchor : self.data(),
-            QStringLiteral("Saved ") + toText(field(answer, "ingredients_saved"))
-                + QStringLiteral(" ingredients"),
+            app::tr(QStringLiteral("Saved")) + QLatin1Char(' ')
+                + fmtCount(qint64(toNum(field(answer, "ingredients_saved"))), QStringLiteral("ingredients")),
             colmera::success);
         emit self->saveAnswered();
         emit self->saved();

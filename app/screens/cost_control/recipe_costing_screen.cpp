@@ -538,8 +538,8 @@ QCoro::Task<> RecipeCostingScreen::_save()
             if (self->_sheet)
                 self->_sheet->accept();
             platform::ui::showSnackBar(self,
-                QStringLiteral("Saved · ") + toText(field(answer, "ingredients_saved"))
-                    + QStringLiteral(" ingredients"),
+                app::tr(QStringLiteral("Saved")) + QStringLiteral(" · ")
+                    + fmtCount(qint64(toNum(field(answer, "ingredients_saved"))), QStringLiteral("ingredients")),
                 colmera::success);
             self->_load();
         } else {
@@ -792,14 +792,14 @@ void RecipeCostingSheet::rebuildLines()
         bottom->setSpacing(8);
         auto* qty = new QLineEdit(card);
         qty->setObjectName(QStringLiteral("qtyField"));
-        qty->setPlaceholderText(QStringLiteral("Qty"));
+        qty->setPlaceholderText(app::tr(QStringLiteral("Qty")));
         qty->setMaximumWidth(110);
         rcpStyleField(qty, true);
         auto* qtyBox = new NumberField(qty, NumberRules::amount().optional(), card);
         qtyBox->setText(l.qtyText);
         auto* unit = new QLineEdit(l.unitText, card);
         unit->setObjectName(QStringLiteral("unitField"));
-        unit->setPlaceholderText(QStringLiteral("Unit"));
+        unit->setPlaceholderText(app::tr(QStringLiteral("Unit")));
         unit->setMaximumWidth(80);
         rcpStyleField(unit, true);
         connect(qty, &QLineEdit::textChanged, this, [this] { recompute(); });

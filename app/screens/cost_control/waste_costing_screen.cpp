@@ -251,7 +251,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     if (!reason.isEmpty()) {
-        auto* tag = new QLabel(app::tr(reason), inner);
+        auto* tag = new QLabel(trFor(u"WasteCostingScreen", reason), inner);
         tag->setObjectName(QStringLiteral("reasonTag"));
         tag->setTextFormat(Qt::PlainText);
         paintPill(tag, cssColor(rc), cssColor(colmera::withOpacity(rc, 0.15)), 6, QStringLiteral("1px 6px"),
@@ -327,19 +327,19 @@ void WasteCostingScreen::fillSheet()
                 self->repriceCost();
         });
     };
-    auto* item = taskHintField(QStringLiteral("Item name"), QStringLiteral("itemName"), 40, content);
+    auto* item = taskHintField(app::tr(QStringLiteral("Item name")), QStringLiteral("itemName"), 40, content);
     item->setText(_form.itemName);
     bind(item, &WasteCostForm::itemName, false);
     col->addWidget(item);
     auto* qtyRow = new QHBoxLayout;
     qtyRow->setSpacing(8);
-    auto* qty = taskHintField(QStringLiteral("Quantity"), QStringLiteral("quantity"), 40, content);
+    auto* qty = taskHintField(app::tr(QStringLiteral("Quantity")), QStringLiteral("quantity"), 40, content);
     qty->setText(_form.quantity);
     bind(qty, &WasteCostForm::quantity, true);
     // The quantity and the cost are typed amounts; each says what is wrong under itself.
     _qtyField = new NumberField(qty, NumberRules::amount(), content);
     qtyRow->addWidget(_qtyField, 3, Qt::AlignTop);
-    auto* unit = taskHintField(QStringLiteral("Unit"), QStringLiteral("unit"), 40, content);
+    auto* unit = taskHintField(app::tr(QStringLiteral("Unit")), QStringLiteral("unit"), 40, content);
     unit->setText(_form.unit);
     bind(unit, &WasteCostForm::unit, true);
     qtyRow->addWidget(unit, 1, Qt::AlignTop);
@@ -387,7 +387,7 @@ void WasteCostingScreen::fillSheet()
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const QString& r : wasteCostReasons()) {
-        auto* chip = new platform::ui::ChoiceChip(r, content);
+        auto* chip = new platform::ui::ChoiceChip(trFor(u"WasteCostingScreen", r), content);
         chip->setObjectName(QStringLiteral("reason_") + r);
         chip->setCheckable(true);
         chip->setChecked(r == _form.reason);
@@ -432,8 +432,8 @@ void WasteCostingScreen::repriceCost()
     const double wac = num(*_product, "wac");
     const QString wacUnit = text(*_product, "unit");
     const std::optional<double> qty = numberValue(_form.quantity, NumberRules::amount());
-    const QString note = text(*_product, "name") + QStringLiteral(" · wac ") + wcostFix(wac, 2)
-        + QStringLiteral(" / ") + wacUnit;
+    const QString note = text(*_product, "name") + QStringLiteral(" · ") + app::tr(QStringLiteral("wac"))
+        + QLatin1Char(' ') + wcostFix(wac, 2) + QStringLiteral(" / ") + app::tr(wacUnit);
     if (qty && *qty > 0) {
         _form.cost = wcostFix(wasteCostAtWac(*qty, _form.unit, wac, wacUnit), 2);
         if (_costEdit)

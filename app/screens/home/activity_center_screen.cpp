@@ -911,7 +911,7 @@ void ActivityCenterScreen::rebuildBody()
         activityCenterDrop(_col, _body);
     }
     if (_loading) {
-        _body = new LoadingWidget(QStringLiteral("Loading activity..."), this);
+        _body = new LoadingWidget(app::tr(QStringLiteral("Loading activity...")), this);
         _col->addWidget(_body, 1);
         emit rebuilt();
         return;

@@ -100,7 +100,8 @@ QString alertTypeLabel(const QString& type)
     for (QString& p : parts)
         if (!p.isEmpty())
             p[0] = p[0].toUpper();
-    return parts.join(QLatin1Char(' '));
+    // A known type has its row; an unknown one shows its words as they are.
+    return tr(parts.join(QLatin1Char(' ')));
 }
 
 } // namespace app

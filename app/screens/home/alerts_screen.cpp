@@ -378,6 +378,8 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
     auto* close = new QToolButton(content);
     close->setText(QStringLiteral("✕"));
     close->setAutoRaise(true);
+    close->setStyleSheet(QStringLiteral("QToolButton{color:%1;background:transparent;border:none;font-size:16px;}")
+                             .arg(colmera::scheme().ink.name()));
     head->addWidget(close);
     col->addLayout(head);
     if (link.isEmpty()) {

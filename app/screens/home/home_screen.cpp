@@ -112,6 +112,8 @@ platform::ui::TextBlock* homeText(const QString& text, qreal size, int weight, c
 platform::ui::TextBlock* oneLine(platform::ui::TextBlock* t)
 {
     t->setMaxLines(1);
+    // A line cut short on a narrow window shows its whole text on hover.
+    t->setToolTip(t->text());
     return t;
 }
 
@@ -670,11 +672,13 @@ QWidget* HomeScreen::_hero()
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     top->addWidget(_syncStatus(), 1);
-    const auto buttonStyle = [muted](QPushButton* b) {
+    // A button held back (loading, sharing, a failed read) keeps a text that reads on the
+    // hero: the muted word is too faint on the button's lighter ground.
+    const auto buttonStyle = [](QPushButton* b) {
         const QString fill = cssColor(colmera::withOpacity(colmera::white, 0.12));
         paintSolidButton(b, fill, 10,
             QStringLiteral("padding:0 10px;font-size:12px;font-weight:700;min-height:30px;min-width:0;"), fill,
-            muted.name());
+            colmera::darkSecondaryText.name());
     };
     auto* eye = homeButton(homeEyeIcon(hidden, colmera::white, 16), QString(), buttonStyle, card);
     eye->setFixedSize(34, 30);

@@ -65,8 +65,9 @@ QWidget* migrationAdminBadge(const QString& label, const QColor& color, bool fil
 {
     auto* t = intakeText(label, 11, QFont::Bold, filled ? colmera::white : color, nullptr);
     t->setWrap(false);
-    return intakeTintBox(t, filled ? color : colmera::withOpacity(color, 0.12),
-        filled ? color : colmera::withOpacity(color, 0.3), parent);
+    // A filled badge under white text takes the saturated fill of its word in both themes.
+    const QColor fill = filled ? colmera::fillUnderWhite(color) : colmera::withOpacity(color, 0.12);
+    return intakeTintBox(t, fill, filled ? fill : colmera::withOpacity(color, 0.3), parent);
 }
 
 } // namespace
@@ -316,7 +317,7 @@ platform::ui::DraggableSheet* MigrationAdminScreen::_showDetail(const Json& row)
         13, QFont::Normal, colmera::scheme().secondaryText, content));
     const auto info = [&](const QString& label, const QString& value) {
         auto* t = intakeText(
-            label + QStringLiteral(": ") + value, 13, QFont::Normal, colmera::scheme().ink, content);
+            trFor(u"MigrationAdminScreen", label) + QStringLiteral(": ") + value, 13, QFont::Normal, colmera::scheme().ink, content);
         t->setObjectName(QStringLiteral("infoRow"));
         t->setWrap(true);
         col->addWidget(t);

@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/utils/role_words.h"
 #include "app/dashboards/branch_dashboard.h"
@@ -180,6 +181,17 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(app::DashData::shortAmount(v), text);
         QCOMPARE(app::DashData::shortMoney(v), "EGP " + text);
+    }
+
+    // In Arabic the short money words its unit: no Latin "k" or "M" beside "ج.م".
+    void shortMoneyInArabic()
+    {
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        const QString thousands = app::DashData::shortMoney(99500).replace(QChar(0x00A0), QLatin1Char(' '));
+        const QString millions = app::DashData::shortMoney(1240000).replace(QChar(0x00A0), QLatin1Char(' '));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QVERIFY2(thousands.contains(QStringLiteral("ألف ج.م")) && !thousands.contains(QLatin1Char('k')), qPrintable(thousands));
+        QVERIFY2(millions.contains(QStringLiteral("مليون ج.م")) && !millions.contains(QLatin1Char('M')), qPrintable(millions));
     }
 
     void dayFigures()

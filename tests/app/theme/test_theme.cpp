@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -141,12 +142,14 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("text");
+        // Arabic writes its own currency word (direction marks aside, see below).
         for (const char* lang : { "en", "ar" }) {
-            QTest::addRow("%s half up", lang) << lang << 1234.5 << "EGP 1,235";
-            QTest::addRow("%s zero", lang) << lang << 0.0 << "EGP 0";
-            QTest::addRow("%s negative", lang) << lang << -50.0 << "EGP -50";
-            QTest::addRow("%s minus zero", lang) << lang << -0.4 << "EGP 0";
-            QTest::addRow("%s millions", lang) << lang << 1234567.0 << "EGP 1,234,567";
+            const QString cur = QLatin1String(lang) == QLatin1String("ar") ? QStringLiteral("ج.م ") : QStringLiteral("EGP ");
+            QTest::addRow("%s half up", lang) << lang << 1234.5 << cur + QStringLiteral("1,235");
+            QTest::addRow("%s zero", lang) << lang << 0.0 << cur + QStringLiteral("0");
+            QTest::addRow("%s negative", lang) << lang << -50.0 << cur + QStringLiteral("-50");
+            QTest::addRow("%s minus zero", lang) << lang << -0.4 << cur + QStringLiteral("0");
+            QTest::addRow("%s millions", lang) << lang << 1234567.0 << cur + QStringLiteral("1,234,567");
         }
     }
     void qcEgp()
@@ -156,7 +159,10 @@ private slots:
         QFETCH(QString, text);
         app::AppState::instance().setLanguage(language);
         core::AppState::instance().setLanguage(language);
-        QCOMPARE(core::qcEgp(amount), text);
+        QString shown = core::qcEgp(amount);
+        // The isolates and marks that keep the figure whole in a right-to-left line.
+        static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{2066}-\\x{2069}]"));
+        QCOMPARE(shown.remove(marks), text);
         QCOMPARE(core::qcEgp(std::nullopt), QStringLiteral("—"));
     }
 

@@ -197,7 +197,7 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
         file.replace(QRegularExpression(QStringLiteral("[^\\w.-]+")), QStringLiteral("_"));
         shot.save(QDir(shots).filePath(file));
     }
-    QList<tour::DrawnText> texts = tour::recordTexts(window);
+    QList<tour::DrawnText> texts = tour::recordTexts(window, face.scope);
     const QRect area = face.scope && face.scope != window ? tour::shownRect(face.scope, window) : shot.rect();
     texts.erase(std::remove_if(texts.begin(), texts.end(),
                     [&](const tour::DrawnText& t) { return !area.contains(t.rect.center().toPoint()); }),

@@ -188,6 +188,30 @@ private slots:
         QVERIFY(tour::contrastRatio(texts[1].color, behind) > 4.5);
     }
 
+    // An overlay's face holds the overlay's texts alone, placed in the window: the page's
+    // texts it hides are not read against its ground.
+    void overlayFaceLeavesTheHiddenPageOut()
+    {
+        QWidget window;
+        auto* page = new QLabel(QStringLiteral("Behind the sheet"), &window);
+        page->setGeometry(10, 60, 200, 30);
+        auto* panel = new QWidget(&window);
+        panel->setAttribute(Qt::WA_StyledBackground, true);
+        panel->setStyleSheet(QStringLiteral("background:white;"));
+        panel->setGeometry(0, 40, 300, 110);
+        auto* front = new QLabel(QStringLiteral("On the sheet"), panel);
+        front->setGeometry(20, 50, 200, 30);
+        window.resize(300, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<tour::DrawnText> whole = tour::recordTexts(&window);
+        QCOMPARE(whole.size(), 2);
+        const QList<tour::DrawnText> texts = tour::recordTexts(&window, panel);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0].text, QStringLiteral("On the sheet"));
+        QVERIFY(QRectF(20, 90, 200, 30).contains(texts[0].rect.center()));
+    }
+
     // On a dark page a white box is a light box, named by class and object name; a QR
     // code's light ground is left alone.
     void lightBoxesSpareTheQrCode()

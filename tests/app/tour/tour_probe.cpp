@@ -185,15 +185,18 @@ bool shown(const QWidget* w, const QWidget* window)
 
 } // namespace
 
-QList<DrawnText> recordTexts(QWidget* window)
+QList<DrawnText> recordTexts(QWidget* window, QWidget* within)
 {
-    RecordingDevice device(window->size());
-    window->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    QWidget* painted = within && within != window && window->isAncestorOf(within) ? within : window;
+    const QPointF offset = painted == window ? QPointF() : QPointF(painted->mapTo(window, QPoint()));
+    RecordingDevice device(painted->size());
+    painted->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     // The runs of one line (split by script, direction or figure) back into one text:
     // drawn one after the other, in the same pen and size, on the same baseline, close
     // together.
     QList<DrawnText> out;
-    for (const DrawnText& t : device.texts()) {
+    for (DrawnText t : device.texts()) {
+        t.rect.translate(offset);
         if (!out.isEmpty()) {
             DrawnText& last = out.last();
             const qreal gap = std::max(t.rect.left() - last.rect.right(), last.rect.left() - t.rect.right());

@@ -32,8 +32,11 @@ struct DrawnText {
     bool bold = false;
 };
 
-// Paints `window` (and everything inside it) through the recording engine.
-QList<DrawnText> recordTexts(QWidget* window);
+// Paints `window` (and everything inside it) through the recording engine. With `within`
+// (a sheet's panel, a dialog's card inside the window) only that widget and what it holds
+// are painted: the texts of the page under an overlay are hidden by it and are not the
+// overlay's; rects stay in the window's coordinates.
+QList<DrawnText> recordTexts(QWidget* window, QWidget* within = nullptr);
 
 using testsupport::contrastRatio;
 using testsupport::relativeLuminance;

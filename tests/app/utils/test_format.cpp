@@ -134,6 +134,30 @@ private slots:
         QCOMPARE(app::fmtEgpCompact(value), expected);
     }
 
+    // A short amount text with its unit letter takes the currency the same way: the
+    // Arabic words the unit; a text without a unit is plain money.
+    void compactText_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("compact");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("thousands") << "en" << "99k" << "EGP 99k";
+        QTest::newRow("millions") << "en" << "1.2M" << "EGP 1.2M";
+        QTest::newRow("plain") << "en" << "950" << "EGP 950";
+        QTest::newRow("arabic thousands") << "ar" << "99k" << kRli + kLri + "99" + kPdi + " ألف ج.م" + kPdi;
+        QTest::newRow("arabic capital K") << "ar" << "12.3K" << kRli + kLri + "12.3" + kPdi + " ألف ج.م" + kPdi;
+        QTest::newRow("arabic millions") << "ar" << "1.2M" << kRli + kLri + "1.2" + kPdi + " مليون ج.م" + kPdi;
+        QTest::newRow("arabic plain") << "ar" << "950" << arMoney("950", " ");
+    }
+    void compactText()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, compact);
+        QFETCH(QString, expected);
+        useLanguage(lang);
+        QCOMPARE(app::withCurrencyCompact(compact).replace(kNbsp, QStringLiteral(" ")), expected);
+    }
+
     // Counted nouns: the plural form of the count in each language, and the Arabic row of
     // that form ("%1" the number); English keeps the noun as the text writes it.
     void countedNouns_data()

@@ -1,5 +1,6 @@
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/date_pickers.h"
+#include "platform/ui/kit_colors.h"
 #include "platform/ui/lazy_list.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QCalendarWidget>
 #include <QTest>
 #include <QTextCharFormat>
@@ -75,6 +77,56 @@ private slots:
             QCOMPARE(c->weekdayTextFormat(Qt::Sunday).foreground(), workday);
             QCOMPARE(c->weekdayTextFormat(Qt::Thursday).foreground(), workday);
         }
+    }
+
+    // A calendar reads in the interface language: Arabic month and day names of Egypt with
+    // the Latin digits of every other figure, English as English; the weekend and the days
+    // of the neighbouring months take the installed colours, not the toolkit's red and grey.
+    void calendarsFollowTheInterface_data()
+    {
+        QTest::addColumn<QLocale>("interface");
+        QTest::addColumn<QString>("march");
+        QTest::addColumn<QString>("friday");
+        QTest::addRow("arabic") << QLocale(QLocale::Arabic, QLocale::Egypt) << QStringLiteral("مارس")
+                                << QStringLiteral("الجمعة");
+        QTest::addRow("english") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("March")
+                                 << QStringLiteral("Fri");
+    }
+    void calendarsFollowTheInterface()
+    {
+        QFETCH(QLocale, interface);
+        QFETCH(QString, march);
+        QFETCH(QString, friday);
+        const QLocale before;
+        QLocale::setDefault(interface);
+        QWidget host;
+        platform::ui::DatePickerDialog d(&host, QDate(2026, 3, 5), {}, {}, QStringLiteral("t"), QStringLiteral("OK"),
+            QStringLiteral("Cancel"));
+        const QLocale shown = d.calendar()->locale();
+        QLocale::setDefault(before);
+        QCOMPARE(shown.standaloneMonthName(3), march);
+        QCOMPARE(shown.dayName(Qt::Friday, QLocale::ShortFormat), friday);
+        QCOMPARE(shown.zeroDigit(), QStringLiteral("0"));
+        QCOMPARE(d.calendar()->firstDayOfWeek(), interface.firstDayOfWeek());
+        const auto& colors = platform::ui::uiColors();
+        QCOMPARE(d.calendar()->weekdayTextFormat(Qt::Friday).foreground().color(), colors.primary);
+        const auto* view = d.calendar()->findChild<QTableView*>();
+        QVERIFY(view);
+        QCOMPARE(view->palette().color(QPalette::Disabled, QPalette::Text), colors.secondaryText);
+    }
+
+    // Date fields' own popups are dressed too once the rule is installed.
+    void calendarPopupsAreDressed()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        platform::ui::installCalendarDress();
+        QCalendarWidget popup;
+        popup.show();
+        const QLocale shown = popup.locale();
+        QLocale::setDefault(before);
+        QCOMPARE(shown.standaloneMonthName(1), QStringLiteral("يناير"));
+        QCOMPARE(shown.zeroDigit(), QStringLiteral("0"));
     }
 
     void lazyListBuildsNoRowWidgets()

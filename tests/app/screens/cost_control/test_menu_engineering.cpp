@@ -106,7 +106,7 @@ private slots:
         const Json row = Json::parse(
             R"({"units":12.4,"net_revenue":1500.5,"food_cost_total":420,"net_margin_pct":72.04,"channel":"Talabat"})");
         QCOMPARE(app::menuEngDetail(row),
-            QStringLiteral("12 sold · net EGP 1501 · food cost EGP 420 · margin 72.0% · Talabat"));
+            QStringLiteral("12 sold · net EGP 1,501 · food cost EGP 420 · margin 72.0% · Talabat"));
         QCOMPARE(app::menuEngDetail(Json::parse(R"({"units":1})")),
             QStringLiteral("1 sold · net EGP 0 · food cost EGP 0"));
     }

@@ -45,7 +45,8 @@ private slots:
             { "waste_pct", 4.25 } };
         QCOMPARE(app::prodOrderName(fab), QStringLiteral("ربع خلفي"));
         QCOMPARE(app::prodCardSubline(fab), QStringLiteral("Butchery · #— · 2026-12-14 · 62.0 kg"));
-        QCOMPARE(app::prodCardValue(fab), QStringLiteral("EGP 21080"));
+        // Money is grouped where it is read.
+        QCOMPARE(app::prodCardValue(fab), QStringLiteral("EGP 21,080"));
         QCOMPARE(app::prodCardWaste(fab), QStringLiteral("waste 4.3%"));
         Json withLf = fab;
         withLf["loading_factor"] = 1.05234;
