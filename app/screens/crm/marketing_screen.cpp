@@ -320,8 +320,7 @@ void MarketingScreen::rebuild()
             if (_campaigns.empty())
                 col->addWidget(guestEmpty(QStringLiteral("📣"), app::tr(QStringLiteral("No campaigns yet")),
                     app::tr(QStringLiteral("Create your first SMS or email campaign")), page));
-            for (const Json& c : _campaigns)
-                col->addWidget(_campaignTile(c));
+            guestFeedRows(col, page, _campaigns, [this](const Json& c) { return _campaignTile(c); });
         });
     if (!shown)
         return;

@@ -179,8 +179,8 @@ PettyTotals pettyTotalsOf(const Rows& rows)
 
 QString pettyThousands(double value)
 {
-    return withCurrency(
-        QString::number(roundHalfAway(value / 1000, 1), 'f', 1) + QLatin1Char('k'), QLatin1Char(' '));
+    // Arabic words the scale ("1.2 ألف ج.م"), never a Latin letter.
+    return withCurrencyScaled(QString::number(roundHalfAway(value / 1000, 1), 'f', 1), QLatin1Char('k'), QLatin1Char(' '));
 }
 
 QString pettyCategoryLabel(const QString& key)

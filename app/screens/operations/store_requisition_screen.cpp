@@ -15,6 +15,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -595,10 +596,16 @@ void StoreRequisitionScreen::_openTool(const QString& key)
 void StoreRequisitionScreen::rebuild()
 {
     // A redraw after a tap or a reload keeps the list where it was.
+    // The cards it had made are made again at once, so that the kept place is there; the
+    // rest come as they are seen.
     int keptScroll = 0;
+    int keptCards = 0;
     if (_body)
-        if (auto* old = _body->findChild<QScrollArea*>(QStringLiteral("batchList")))
+        if (auto* old = _body->findChild<QScrollArea*>(QStringLiteral("batchList"))) {
             keptScroll = old->verticalScrollBar()->value();
+            if (old->widget())
+                keptCards = old->widget()->property("quilloraCardsMade").toInt();
+        }
     if (_body) {
         _col->removeWidget(_body);
         _body->deleteLater();
@@ -631,11 +638,23 @@ void StoreRequisitionScreen::rebuild()
         auto* pv = new QVBoxLayout(page);
         pv->setContentsMargins(14, 8, 14, 20);
         pv->setSpacing(12);
-        for (const Rows& batch : f.batches)
-            pv->addWidget(_batchCard(batch));
+        auto batches = std::make_shared<const QList<Rows>>(f.batches);
+        const int eager = std::min(keptCards, int(batches->size()));
+        for (int i = 0; i < eager; ++i)
+            pv->addWidget(_batchCard((*batches)[i]));
         pv->addStretch();
+        page->setProperty("quilloraCardsMade", eager);
         scroll->setWidget(page);
         col->addWidget(scroll, 1);
+        QPointer<StoreRequisitionScreen> self(this);
+        QPointer<QWidget> made(page);
+        feedColumnAsSeen(scroll, pv, eager, int(batches->size()) - eager,
+            [self, made, batches, eager](int i) -> QWidget* {
+                if (!self || !made)
+                    return nullptr;
+                made->setProperty("quilloraCardsMade", eager + i + 1);
+                return self->_batchCard((*batches)[eager + i]);
+            });
         invRestoreScroll(scroll, keptScroll);
     }
 

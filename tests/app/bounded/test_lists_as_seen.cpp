@@ -1,5 +1,5 @@
-// Long lists on the ledger, payables, receivables, payment runs, CRM and employees
-// screens are made as they are seen: opened on a table of hundreds of rows, a screen
+// Long lists on the ledger, payables, receivables, payment runs, CRM, employees and
+// campaigns screens are made as they are seen: opened on a table of hundreds of rows, a screen
 // makes only the first rows' widgets, and the rest as the view is scrolled to the end.
 
 #include "app/app_state.h"
@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("payment runs") << "PaymentsScreen" << "payment_runs" << "^run\\d+$";
         QTest::newRow("guests") << "CrmScreen" << "crm_guests" << "^guestName$";
         QTest::newRow("employees") << "EmployeesScreen" << "employees" << "^employeeRow$";
+        QTest::newRow("campaigns") << "MarketingScreen" << "marketing_campaigns" << "^campaignName$";
     }
     void aLongListOpensWithItsFirstRowsOnly()
     {

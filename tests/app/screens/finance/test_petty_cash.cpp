@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/petty_cash_screen.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
@@ -214,6 +215,12 @@ private slots:
         QCOMPARE(t.approved, 390.0);
         QCOMPARE(app::pettyThousands(t.pending), QStringLiteral("EGP 1.2k"));
         QCOMPARE(app::pettyThousands(0), QStringLiteral("EGP 0.0k"));
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        const QString arabic = app::pettyThousands(t.pending);
+        app::setAppLanguageSource({});
+        QVERIFY2(arabic.contains(QStringLiteral("ألف")) && arabic.contains(QStringLiteral("ج.م"))
+                && !arabic.contains(QLatin1Char('k')),
+            qPrintable(arabic));
         QCOMPARE(app::pettyReceiptObjectName(1700000000123, QStringLiteral("scan.jpg")),
             QStringLiteral("petty_cash_1700000000123_scan.jpg"));
         QCOMPARE(app::pettyReceiptObjectName(5, {}), QStringLiteral("petty_cash_5_receipt.jpg"));
