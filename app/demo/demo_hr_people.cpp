@@ -214,11 +214,11 @@ QUILLORA_DEMO_SEEDER(90_hr_people, [](app::DemoTables& t) { app::peopleSeed(t); 
 QUILLORA_DEMO_STORAGE_SEEDER(90_hr_people_photo, [](app::DemoTables& t, app::DemoStorage& storage) {
     storage.put("employee-photos", "employee_" + app::demoStaffId(1) + "_photo.jpg", app::peoplePhoto(),
         "image/jpeg");
-    for (int n = 1; n <= 12; ++n)
-        for (int k = 0; k < 4; ++k)
-            storage.put("employee-documents",
-                "doc_" + std::to_string(1000 + n) + "_" + std::to_string(k) + ".jpg", app::peoplePhoto(),
-                "image/jpeg");
+    // One stored file for every seeded document row, named by its path (staff with a
+    // point-of-sale code carry that code in the name, the others their legacy one).
+    for (const app::Json& d : t.rows("employee_documents"))
+        if (const std::string path = app::text(d, "doc_path").toStdString(); !path.empty())
+            storage.put("employee-documents", path, app::peoplePhoto(), "image/jpeg");
 })
 
 // New staff are current staff unless the row says otherwise, as the database's default.

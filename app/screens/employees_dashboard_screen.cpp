@@ -362,7 +362,7 @@ QWidget* EmployeesDashboardScreen::_issuesTab()
             QFont::Bold, colmera::warning, w));
         v->addLayout(head);
         v->addWidget(peopleText(
-            m.role + QStringLiteral(" · ") + m.branch(), 12, QFont::Normal, colmera::scheme().mutedText, w));
+            app::tr(m.role) + QStringLiteral(" · ") + m.branch(), 12, QFont::Normal, colmera::scheme().mutedText, w));
         for (const QString& i : issues)
             v->addWidget(peopleText(QStringLiteral("⚠ ") + app::tr(i), 12, QFont::Normal, colmera::warning, w));
         QWidget* card = peopleCard(w, page, {}, colmera::warning);
@@ -466,7 +466,7 @@ void EmployeesDashboardScreen::rebuildStaffList()
         auto* name = peopleText(m.cleanName(), 13, QFont::DemiBold, colmera::scheme().ink, r);
         name->setMaxLines(1);
         h->addWidget(name, 3);
-        auto* role = peopleText(m.role, 12, QFont::Normal, colmera::scheme().mutedText, r);
+        auto* role = peopleText(app::tr(m.role), 12, QFont::Normal, colmera::scheme().mutedText, r);
         role->setMaxLines(1);
         h->addWidget(role, 3);
         h->addWidget(peopleText(m.branch(), 11, QFont::Bold, colmera::info, r), 2);

@@ -1,5 +1,6 @@
 #include "app/screens/hr/employee_model.h"
 
+#include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -348,7 +349,13 @@ QList<EditField> profileEditFields(const Json& record, const QString& displayNam
     const QString name = peopleOptText(record, "name");
     out.append({ QStringLiteral("name"), QStringLiteral("Name"), name.isEmpty() ? displayName : name });
     out.append({ QStringLiteral("phone"), QStringLiteral("Phone"), peopleOptText(record, "phone") });
-    out.append({ QStringLiteral("role"), QStringLiteral("Job Title"), peopleOptText(record, "role") });
+    // A stored job title or department that is a word of the tables reads in the
+    // interface language; saved untouched it stays as stored.
+    const auto worded = [&](const char* key, const char* label) {
+        const QString stored = peopleOptText(record, key);
+        out.append({ QString::fromLatin1(key), QString::fromLatin1(label), app::tr(stored), false, stored });
+    };
+    worded("role", "Job Title");
     if (priv)
         out.append({ QStringLiteral("national_id"), QStringLiteral("National ID"),
             peopleOptText(record, "national_id") });
@@ -357,8 +364,7 @@ QList<EditField> profileEditFields(const Json& record, const QString& displayNam
     if (priv)
         out.append({ QStringLiteral("insurance_no"), QStringLiteral("Insurance No."),
             peopleOptText(record, "insurance_no") });
-    out.append(
-        { QStringLiteral("department"), QStringLiteral("Department"), peopleOptText(record, "department") });
+    worded("department", "Department");
     out.append(
         { QStringLiteral("branch_name"), QStringLiteral("Branch"), peopleOptText(record, "branch_name") });
     if (priv) {
@@ -402,6 +408,10 @@ EditValues profileEditValues(
             && t != f.initial.trimmed()) {
             out.error = QStringLiteral("Enter the hire date as YYYY-MM-DD");
             return out;
+        }
+        if (!f.stored.isNull() && t == f.initial.trimmed()) {
+            out.values[f.key.toStdString()] = f.stored.trimmed().toStdString();
+            continue;
         }
         out.values[f.key.toStdString()] = t.toStdString();
     }

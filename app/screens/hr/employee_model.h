@@ -115,12 +115,15 @@ QString docSafeLink(const QString& link);
 QString documentObjectName(
     const QString& legacyCode, const QString& type, qint64 msSinceEpoch, const QString& ext);
 
-// One input of the edit sheet.
+// One input of the edit sheet. A job title or department starts as its word in the
+// interface language; `stored` then holds the value as stored, which an untouched input
+// saves back.
 struct EditField {
     QString key;
     QString label;
     QString initial;
     bool numeric = false;
+    QString stored;
 };
 QList<EditField> profileEditFields(const Json& record, const QString& displayName);
 

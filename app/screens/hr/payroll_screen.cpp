@@ -810,11 +810,9 @@ void PayrollScreen::_pickMonth()
     col->addLayout(yr);
     auto* grid = new QGridLayout;
     col->addLayout(grid);
-    static const char* const kMonths[]
-        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     QList<QPushButton*> cells;
     for (int m = 0; m < 12; ++m) {
-        auto* b = new QPushButton(QString::fromLatin1(kMonths[m]), dialog);
+        auto* b = new QPushButton(peopleMonthName(m + 1), dialog);
         b->setObjectName(QStringLiteral("month:%1").arg(m + 1));
         b->setFixedHeight(34);
         b->setMinimumWidth(0);

@@ -5,6 +5,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_models.h"
+#include "app/services/edit_approval.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
@@ -241,6 +242,47 @@ private slots:
         QVERIFY(app::profileEditValues(record, fields, typed).values["hire_date"].is_null());
         typed["phone"] = QStringLiteral("010012345");
         QVERIFY(!app::profileEditValues(record, fields, typed).error.isEmpty());
+    }
+
+    // The Arabic sheet shows a stored job title and department as words of the interface;
+    // left untouched they save as stored (no change to file), typed anew as typed.
+    void wordedFieldsSaveAsStored_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed"); // empty: left as shown
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("English title") << false << "role" << "" << "Branch Manager" << "Branch Manager";
+        QTest::newRow("Arabic title") << true << "role" << "" << "مدير الفرع" << "Branch Manager";
+        QTest::newRow("Arabic department") << true << "department" << "" << "الإدارة" << "Management";
+        QTest::newRow("Arabic title typed") << true << "role" << "مشرف" << "مدير الفرع" << "مشرف";
+    }
+    void wordedFieldsSaveAsStored()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        const Json record
+            = Json::parse(R"({"name":"Mona","role":"Branch Manager","department":"Management"})");
+        app::AppState::instance().setLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        const QList<app::EditField> fields = app::profileEditFields(record, QStringLiteral("Mona"));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QMap<QString, QString> input;
+        QString initial;
+        for (const app::EditField& f : fields) {
+            input.insert(f.key, f.initial);
+            if (f.key == key)
+                initial = f.initial;
+        }
+        if (!typed.isEmpty())
+            input[key] = typed;
+        QCOMPARE(initial, shown);
+        const app::EditValues v = app::profileEditValues(record, fields, input);
+        QCOMPARE(app::text(v.values, key.toStdString()), saved);
+        QCOMPARE(app::EditApproval::changeSet(record, v.values).contains(key.toStdString()), !typed.isEmpty());
     }
 
     void newEmployeeRow()
