@@ -71,6 +71,19 @@ QString menuCatOf(const Json& item)
     return text(item, "category").trimmed();
 }
 
+QString menuCategoryWord(const QString& stored, bool arabic)
+{
+    return arabic && menuFixedCategories().contains(stored) ? trL(stored, true) : stored;
+}
+
+QString menuCategoryStored(const QString& shown)
+{
+    for (const QString& fixed : menuFixedCategories())
+        if (shown == fixed || shown == trL(fixed, true))
+            return fixed;
+    return shown;
+}
+
 int menuCategorisedCount(const Rows& items)
 {
     return int(
@@ -353,20 +366,21 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
     QWidget* content = col->parentWidget();
     col->addWidget(invLabel(menuUnitsSold(item), light.mutedText, 12, false, content));
     auto* field = taskField(col, app::tr(QStringLiteral("Category")), QStringLiteral("categoryField"),
-        menuCatOf(item), layoutDirection() == Qt::RightToLeft);
+        menuCategoryWord(menuCatOf(item), appIsArabic()), layoutDirection() == Qt::RightToLeft);
     auto* chipsBox = new QWidget(content);
     auto* flow = new platform::ui::FlowLayout(chipsBox, 6);
     QList<QToolButton*> chips;
     for (const QString& name : _knownCats()) {
         auto* chip = new QToolButton(chipsBox);
         chip->setObjectName(QStringLiteral("categoryChip"));
-        chip->setText(name);
+        const QString word = menuCategoryWord(name, appIsArabic());
+        chip->setText(word);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         const QColor onFill = colmera::fillUnderWhite(colmera::accent);
         paintCheckableChip(chip, colmera::paper, colmera::lightWords.secondaryText, colmera::line, 13,
             QStringLiteral("padding:3px 10px;"), onFill, colmera::white, onFill, QStringLiteral("font-weight:700;"));
-        connect(chip, &QToolButton::clicked, field, [field, name] { field->setText(name); });
+        connect(chip, &QToolButton::clicked, field, [field, word] { field->setText(word); });
         flow->addWidget(chip);
         chips << chip;
     }
@@ -404,7 +418,7 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
         [self, guard, field, allGuard, saveGuard, siblingCodes, ownCode] {
             if (!self || !guard)
                 return;
-            const QString category = field->text().trimmed();
+            const QString category = menuCategoryStored(field->text().trimmed());
             if (category.isEmpty())
                 return;
             const QStringList codes

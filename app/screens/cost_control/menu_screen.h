@@ -30,6 +30,13 @@ namespace app {
 QStringList menuFixedCategories();
 // The item's category trimmed; empty when missing.
 QString menuCatOf(const Json& item);
+// A category as the edit sheet offers it: one of the fixed names is a word of the
+// interface (Arabic in Arabic); a category the staff typed is shown as typed. The item's
+// pill shows the category as stored.
+QString menuCategoryWord(const QString& stored, bool arabic);
+// What is stored for a category the field shows: a fixed name's Arabic word goes back
+// to the fixed (English) name that other screens compare; anything else as it stands.
+QString menuCategoryStored(const QString& shown);
 // Categorised: a category that is not blank.
 int menuCategorisedCount(const Rows& items);
 // The fixed names and every item's trimmed category, exact duplicates dropped, sorted by

@@ -100,6 +100,16 @@ QString productMergeQuestion(const QString& sourceName, const QString& keepName)
         + QStringLiteral("\n\n") + app::tr(QStringLiteral("This cannot be undone."));
 }
 
+QString productFieldShown(const QString& stored)
+{
+    return app::tr(stored);
+}
+
+QString productFieldKept(const QString& typed, const QString& stored)
+{
+    return typed.trimmed() == productFieldShown(stored).trimmed() ? stored : typed;
+}
+
 std::optional<Json> productEditValues(
     const QString& name, const QString& unit, const QString& category, QString* refusal)
 {
@@ -331,10 +341,10 @@ void ProductsScreen::_edit(const Json& row)
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
     auto* unitCol = new QVBoxLayout;
-    QLineEdit* unit = rcpLabelledField(app::tr(QStringLiteral("Unit")), text(row, "unit"),
+    QLineEdit* unit = rcpLabelledField(app::tr(QStringLiteral("Unit")), productFieldShown(text(row, "unit")),
         QStringLiteral("unitField"), content, unitCol, true);
     auto* catCol = new QVBoxLayout;
-    QLineEdit* category = rcpLabelledField(app::tr(QStringLiteral("Category")), text(row, "category"),
+    QLineEdit* category = rcpLabelledField(app::tr(QStringLiteral("Category")), productFieldShown(text(row, "category")),
         QStringLiteral("categoryField"), content, catCol, true);
     pair->addLayout(unitCol, 1);
     pair->addLayout(catCol, 1);
@@ -353,7 +363,8 @@ void ProductsScreen::_edit(const Json& row)
     QPointer<ProductsScreen> self(this);
     connect(save, &QPushButton::clicked, this, [self, row, name, unit, category] {
         if (self)
-            self->_saveEdit(row, name->text(), unit->text(), category->text());
+            self->_saveEdit(row, name->text(), productFieldKept(unit->text(), text(row, "unit")),
+                productFieldKept(category->text(), text(row, "category")));
     });
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(merge, &QPushButton::clicked, this, [self, guard, row] {

@@ -39,6 +39,12 @@ QString productDetails(const Json& row);
 QString productMergedText(const Json& answer);
 // The merge question's text.
 QString productMergeQuestion(const QString& sourceName, const QString& keepName);
+// A stored unit or category as the edit sheet's field shows it: a word the translation
+// tables hold ("kg", "Dry Goods") in the interface language, anything typed as typed.
+QString productFieldShown(const QString& stored);
+// What the field's text stands for: the stored value while the field still shows its
+// word untouched (an Arabic "كجم" saves back "kg"), else what was typed.
+QString productFieldKept(const QString& typed, const QString& stored);
 // The values an edit writes: name trimmed, unit and category trimmed or null. None,
 // with `refusal` set, when the name is blank.
 std::optional<Json> productEditValues(

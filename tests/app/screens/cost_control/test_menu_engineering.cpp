@@ -205,6 +205,28 @@ private slots:
         QCOMPARE(app::text(rows[1], "item_code"), QStringLiteral("B"));
     }
 
+    // A fixed category name is a word of the interface and is stored as the fixed name;
+    // a category the staff typed shows and saves as typed.
+    void categoryWords_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English fixed") << false << "Coffee" << "Coffee";
+        QTest::newRow("Arabic fixed") << true << "Coffee" << "القهوة";
+        QTest::newRow("Arabic fixed, two words") << true << "Soft Drinks" << "المشروبات الغازية";
+        QTest::newRow("Arabic typed") << true << "drinks" << "drinks";
+        QTest::newRow("Arabic typed in Arabic") << true << "مشروبات" << "مشروبات";
+    }
+    void categoryWords()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(app::menuCategoryWord(stored, arabic), shown);
+        QCOMPARE(app::menuCategoryStored(shown), stored);
+    }
+
     // Two codes of one name: the sheet offers "Apply to all (2)" switched on and writes
     // both; switched off it writes the tapped code alone. An empty category writes nothing.
     void categorySheet()

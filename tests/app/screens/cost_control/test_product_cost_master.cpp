@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/products_screen.h"
 #include "app/utils/values.h"
@@ -53,6 +54,39 @@ private slots:
             = app::productEditValues(QStringLiteral(" Tahini "), QStringLiteral(" "), {}, &why);
         QCOMPARE((*v)["name"], Json("Tahini"));
         QVERIFY((*v)["unit"].is_null() && (*v)["category"].is_null());
+    }
+
+    // The sheet's unit and category fields show a word of the tables in the interface's
+    // language and save back the stored value while untouched; typed text saves as typed.
+    void fieldWords_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("English, untouched") << false << "kg" << "kg" << "kg" << "kg";
+        QTest::newRow("Arabic unit, untouched") << true << "kg" << "كجم" << " كجم " << "kg";
+        QTest::newRow("Arabic category, untouched") << true << "Dry Goods" << "البقالة الجافة"
+                                                    << "البقالة الجافة" << "Dry Goods";
+        QTest::newRow("Arabic, changed") << true << "kg" << "كجم" << "جم" << "جم";
+        QTest::newRow("Arabic, typed by staff") << true << "صندوق كبير" << "صندوق كبير" << "صندوق كبير"
+                                                << "صندوق كبير";
+        QTest::newRow("Arabic, emptied") << true << "pcs" << "قطعة" << "" << "";
+    }
+    void fieldWords()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        app::AppState::instance().setLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        const QString field = app::productFieldShown(stored);
+        const QString saved = app::productFieldKept(typed, stored);
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(field, shown);
+        QCOMPARE(saved, kept);
     }
 
     void editSavesAndKeepsTheSheetOnFailure()
