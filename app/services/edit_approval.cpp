@@ -9,6 +9,8 @@
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 
+#include <QHash>
+
 namespace app {
 
 namespace {
@@ -82,6 +84,35 @@ QStringList EditApproval::editableColumns(const QString& table)
         return { QStringLiteral("name"), QStringLiteral("location"), QStringLiteral("phone"),
             QStringLiteral("manager_phone") };
     return {};
+}
+
+QString EditApproval::fieldWord(const QString& table, const QString& column)
+{
+    static const QHash<QString, QString> employee {
+        { QStringLiteral("name"), QStringLiteral("Name") },
+        { QStringLiteral("phone"), QStringLiteral("Phone") },
+        { QStringLiteral("role"), QStringLiteral("Role") },
+        { QStringLiteral("national_id"), QStringLiteral("National ID") },
+        { QStringLiteral("hire_date"), QStringLiteral("Hire Date") },
+        { QStringLiteral("insurance_no"), QStringLiteral("Insurance No.") },
+        { QStringLiteral("department"), QStringLiteral("Department") },
+        { QStringLiteral("branch_name"), QStringLiteral("Branch") },
+        { QStringLiteral("salary"), QStringLiteral("Salary") },
+    };
+    static const QHash<QString, QString> branch {
+        { QStringLiteral("name"), QStringLiteral("Branch name") },
+        { QStringLiteral("location"), QStringLiteral("Location") },
+        { QStringLiteral("phone"), QStringLiteral("Branch phone") },
+        { QStringLiteral("manager_phone"), QStringLiteral("Manager phone") },
+    };
+    const QHash<QString, QString>& words = table == QLatin1String("branches") ? branch : employee;
+    if (const auto it = words.constFind(column); it != words.constEnd())
+        return it.value();
+    QString word = column.trimmed();
+    word.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!word.isEmpty())
+        word[0] = word[0].toUpper();
+    return word;
 }
 
 EditApproval::Approval EditApproval::approvalOf(const Json& storedEdit)

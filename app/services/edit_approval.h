@@ -53,6 +53,10 @@ public:
     static Json changeSet(const Json& loaded, const Json& edited);
     // The columns an approved edit may change, per table; empty for other tables.
     static QStringList editableColumns(const QString& table);
+    // The English word of a column an edit changes, as the forms label it ("manager_phone"
+    // of a branch: "Manager phone"); a column without one reads as its name in words
+    // ("shift_start": "Shift start"). Shown through the translation tables.
+    static QString fieldWord(const QString& table, const QString& column);
 
     struct Approval {
         QString table;

@@ -13,6 +13,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
@@ -59,10 +60,14 @@ QString pendingEditsShow(const Json& value)
     return t.isEmpty() ? QStringLiteral("—") : t;
 }
 
-QString pendingEditsChangeLine(const std::string& fieldName, const Json& change)
+QString pendingEditsChangeLine(const std::string& fieldName, const Json& change, const QString& table)
 {
-    // A value that is a word of the tables (a job title) reads in the interface language.
-    return app::tr(platform::fromUtf8(fieldName)) + QStringLiteral("  ") + app::tr(pendingEditsShow(field(change, "old")))
+    // The English list names the field by its column as stored; the Arabic one by the
+    // field's word. A value that is a word of the tables (a job title) reads in the
+    // interface language.
+    const QString column = platform::fromUtf8(fieldName);
+    return (appIsArabic() ? trFor(u"PendingEditsScreen", EditApproval::fieldWord(table, column)) : column)
+        + QStringLiteral("  ") + app::tr(pendingEditsShow(field(change, "old")))
         + QStringLiteral("  →  ") + app::tr(pendingEditsShow(field(change, "new")));
 }
 
@@ -279,7 +284,7 @@ QWidget* PendingEditsScreen::_card(const Json& row, bool actions)
     const Json& changes = field(row, "changes");
     if (changes.is_object()) {
         for (auto it = changes.begin(); it != changes.end(); ++it) {
-            auto* line = styledText(pendingEditsChangeLine(it.key(), it.value()),
+            auto* line = styledText(pendingEditsChangeLine(it.key(), it.value(), text(row, "target_table")),
                 TextStyle::of(13, QFont::Normal, colmera::scheme().secondaryText), inner);
             line->setObjectName(QStringLiteral("changeLine"));
             line->setWrap(true);

@@ -23,8 +23,9 @@ namespace app {
 
 // A change value as shown: "—" when missing or empty text, else its text.
 QString pendingEditsShow(const Json& value);
-// "<field>  <old>  →  <new>" for one entry of `changes`.
-QString pendingEditsChangeLine(const std::string& field, const Json& change);
+// "<field>  <old>  →  <new>" for one entry of `changes` of an edit of `table`: the field
+// as its column name in English, as its word (EditApproval::fieldWord) in Arabic.
+QString pendingEditsChangeLine(const std::string& field, const Json& change, const QString& table);
 // The status of a row ("pending" when missing) and its colour.
 QString pendingEditsStatus(const Json& row);
 QColor pendingEditsStatusColor(const QString& status);

@@ -195,12 +195,14 @@ QString branchDetailSheetText(const QString& english)
 
 const std::vector<std::pair<QString, QString>>& BranchDetailAdminScreen::editableFields()
 {
-    static const std::vector<std::pair<QString, QString>> fields {
-        { QStringLiteral("name"), QStringLiteral("Branch name") },
-        { QStringLiteral("location"), QStringLiteral("Location") },
-        { QStringLiteral("phone"), QStringLiteral("Branch phone") },
-        { QStringLiteral("manager_phone"), QStringLiteral("Manager phone") },
-    };
+    // The branch columns an edit may change, labelled by the approval's own field words.
+    static const std::vector<std::pair<QString, QString>> fields = [] {
+        std::vector<std::pair<QString, QString>> out;
+        const QString table = QStringLiteral("branches");
+        for (const QString& column : EditApproval::editableColumns(table))
+            out.emplace_back(column, EditApproval::fieldWord(table, column));
+        return out;
+    }();
     return fields;
 }
 

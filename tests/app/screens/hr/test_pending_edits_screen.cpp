@@ -55,24 +55,43 @@ private slots:
 
     void changeLines_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("arabic");
         QTest::addColumn<QString>("line");
-        QTest::newRow("both values") << R"({"old":"0100","new":"0122"})"
+        const QString e = QStringLiteral("employees");
+        const QString b = QStringLiteral("branches");
+        QTest::newRow("both values") << e << "phone" << R"({"old":"0100","new":"0122"})" << false
                                      << "phone  0100  →  0122";
-        QTest::newRow("from null") << R"({"old":null,"new":9500})"
+        QTest::newRow("from null") << e << "phone" << R"({"old":null,"new":9500})" << false
                                    << "phone  —  →  9500";
-        QTest::newRow("to empty text") << R"({"old":"Zamalek","new":""})"
+        QTest::newRow("to empty text") << e << "phone" << R"({"old":"Zamalek","new":""})" << false
                                        << "phone  Zamalek  →  —";
-        QTest::newRow("missing sides") << R"({})"
-                                       << "phone  —  →  —";
-        QTest::newRow("boolean") << R"({"old":true,"new":false})"
+        QTest::newRow("missing sides") << e << "phone" << R"({})" << false << "phone  —  →  —";
+        QTest::newRow("boolean") << e << "phone" << R"({"old":true,"new":false})" << false
                                  << "phone  true  →  false";
+        QTest::newRow("a branch's column") << b << "manager_phone" << R"({"old":"0100","new":"0122"})"
+                                           << false << "manager_phone  0100  →  0122";
+        QTest::newRow("Arabic, a column without a word: its name in words") << e << "shift_start" << R"({"old":"9","new":"10"})"
+                                                         << true << "Shift start  9  →  10";
+        QTest::newRow("Arabic, a branch's column") << b << "manager_phone" << R"({"old":"0100","new":"0122"})"
+                                                   << true << "هاتف المدير  0100  →  0122";
+        QTest::newRow("Arabic, salary") << e << "salary" << R"({"old":null,"new":9500})" << true
+                                        << "الراتب  —  →  9500";
     }
     void changeLines()
     {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
         QFETCH(QString, change);
+        QFETCH(bool, arabic);
         QFETCH(QString, line);
-        QCOMPARE(app::pendingEditsChangeLine("phone", Json::parse(change.toStdString())), line);
+        app::AppState::instance().setLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+        const QString shown
+            = app::pendingEditsChangeLine(column.toStdString(), Json::parse(change.toStdString()), table);
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(shown, line);
     }
 
     void cardTextsAndSplit()
