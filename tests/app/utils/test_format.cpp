@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
+#include "app/utils/file_download_io.h"
 #include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/text_helpers.h"
@@ -240,6 +241,19 @@ private slots:
         useLanguage("ar");
         QCOMPARE(app::ltrIsolated(QStringLiteral("+20 2 2555 0100")), kLri + "+20 2 2555 0100" + kPdi);
         QCOMPARE(app::ltrIsolated(QString()), QString());
+    }
+
+    // The export snack's file name keeps its order in an Arabic line: it stands isolated.
+    void exportSnackIsolatesTheFileName()
+    {
+        const QString file = QStringLiteral("employee_profile_Youssef_Fathy.pdf");
+        QCOMPARE(QString(app::exportShareTexts().saved).replace(QStringLiteral("%1"), file),
+            QStringLiteral("Saved to the export folder: ") + file);
+        useLanguage("ar");
+        const platform::documents::ShareTexts ar = app::exportShareTexts();
+        QCOMPARE(QString(ar.saved).replace(QStringLiteral("%1"), file),
+            app::tr(QStringLiteral("Saved to the export folder:")) + QLatin1Char(' ') + kLri + file + kPdi);
+        QVERIFY(ar.noViewer.contains(kLri + QStringLiteral("%1") + kPdi));
     }
 
     // The word after a count of days takes the Arabic plural its number asks for.
