@@ -3,6 +3,7 @@
 // task report (any code of four to six digits verifies in the demo).
 
 #include "app/demo/demo_extensions.h"
+#include "app/demo/demo_language.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
@@ -19,38 +20,33 @@ namespace {
 
 constexpr const char* kDemoTasksTenant = "demo";
 
+// A list's name and its steps' titles are seeded in English; their Arabic (the "_ar"
+// columns, and the texts themselves when the demo is entered in Arabic) are the
+// sample-text rows of the translation data.
 struct DemoTaskList {
     const char* id;
     const char* name;
-    const char* nameAr;
+    bool arabicName;
     int brand; // -1: every brand
     const char* frequency;
     bool active;
-    std::array<std::pair<const char*, const char*>, 5> steps;
+    std::array<const char*, 5> steps;
 };
 
 const std::array<DemoTaskList, 4> kDemoTaskLists { {
-    { "demo-list-open", "Opening checklist", "قائمة الافتتاح", -1, "daily", true,
-        { { { "Unlock and switch on lights", "فتح الأبواب وتشغيل الإضاءة" },
-            { "Check fridge temperatures", "فحص درجات حرارة الثلاجات" },
-            { "Clean and set the tables", "تنظيف الطاولات وتجهيزها" },
-            { "Count the opening float", "عد نقدية الافتتاح" },
-            { "Brief the shift team", "إحاطة فريق الوردية" } } } },
-    { "demo-list-close", "Closing checklist", "قائمة الإغلاق", -1, "daily", true,
-        { { { "Cash up and lock the safe", "تقفيل النقدية وقفل الخزنة" },
-            { "Switch off grills and fryers", "إطفاء الشوايات والقلايات" },
-            { "Take out the rubbish", "إخراج القمامة" }, { "Mop the kitchen floor", "مسح أرضية المطبخ" },
-            { "Set the alarm", "تفعيل جهاز الإنذار" } } } },
-    { "demo-list-deep", "Weekly deep clean", "تنظيف أسبوعي شامل", 0, "weekly", true,
-        { { { "Degrease the hood filters", "إزالة الدهون من فلاتر الشفاط" },
-            { "Descale the coffee machine", "إزالة الترسبات من ماكينة القهوة" },
-            { "Clean behind the cooking line", "تنظيف خلف خط الطهي" },
-            { "Empty and wash the cold room", "تفريغ وغسل غرفة التبريد" }, { nullptr, nullptr } } } },
-    { "demo-list-audit", "Monthly safety audit", nullptr, 1, "monthly", false,
-        { { { "Check fire extinguisher dates", "فحص تواريخ طفايات الحريق" },
-            { "Test the emergency lights", "اختبار إضاءة الطوارئ" },
-            { "First-aid box stocked", "صندوق الإسعافات مكتمل" }, { nullptr, nullptr },
-            { nullptr, nullptr } } } },
+    { "demo-list-open", "Opening checklist", true, -1, "daily", true,
+        { "Unlock and switch on lights", "Check fridge temperatures", "Clean and set the tables",
+            "Count the opening float", "Brief the shift team" } },
+    { "demo-list-close", "Closing checklist", true, -1, "daily", true,
+        { "Cash up and lock the safe", "Switch off grills and fryers", "Take out the rubbish",
+            "Mop the kitchen floor", "Set the alarm" } },
+    { "demo-list-deep", "Weekly deep clean", true, 0, "weekly", true,
+        { "Degrease the hood filters", "Descale the coffee machine", "Clean behind the cooking line",
+            "Empty and wash the cold room", nullptr } },
+    // A list without an Arabic name of its own.
+    { "demo-list-audit", "Monthly safety audit", false, 1, "monthly", false,
+        { "Check fire extinguisher dates", "Test the emergency lights", "First-aid box stocked", nullptr,
+            nullptr } },
 } };
 
 std::string demoTasksBrandId(int i)
@@ -83,17 +79,17 @@ void demoTasksSeed(DemoTables& t)
     Rows& items = t.ensure("task_list_items");
     for (const DemoTaskList& l : kDemoTaskLists) {
         lists.push_back(Json { { "id", l.id }, { "tenant_id", kDemoTasksTenant }, { "name", l.name },
-            { "name_ar", l.nameAr ? Json(l.nameAr) : Json(nullptr) },
+            { "name_ar", l.arabicName ? Json(demoTextIn(l.name, true)) : Json(nullptr) },
             { "brand_id", l.brand < 0 ? Json(nullptr) : Json(demoTasksBrandId(l.brand)) },
             { "frequency", l.frequency }, { "active", l.active } });
         int sort = 0;
-        for (const auto& [title, titleAr] : l.steps) {
+        for (const char* title : l.steps) {
             if (!title)
                 continue;
             ++sort;
             items.push_back(Json { { "id", std::string(l.id) + "-" + std::to_string(sort) },
                 { "tenant_id", kDemoTasksTenant }, { "list_id", l.id }, { "title", title },
-                { "title_ar", titleAr }, { "sort", sort } });
+                { "title_ar", demoTextIn(title, true) }, { "sort", sort } });
         }
     }
 
@@ -123,7 +119,7 @@ void demoTasksSeed(DemoTables& t)
                     results.push_back(
                         Json { { "id", id + "-" + std::to_string(s) }, { "tenant_id", kDemoTasksTenant },
                             { "report_id", id }, { "item_id", std::string(l.id) + "-" + std::to_string(s) },
-                            { "title", l.steps[s - 1].first }, { "done", !(missed && s == 4) },
+                            { "title", l.steps[s - 1] }, { "done", !(missed && s == 4) },
                             { "note", nullptr } });
             }
         }

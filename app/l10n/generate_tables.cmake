@@ -8,7 +8,7 @@
 #   -DOUTPUT=<file>            the C++ source written
 #
 # Data file format (UTF-8, one row per line):
-#   # a comment                 ignored, as are blank lines
+#   # a comment                 ignored (a line without a tab), as are blank lines
 #   @table <name>               names the table the following rows go to (required
 #                               before the first row)
 #   @screen <Class> [<Class>…]  the following rows are the named screens' own wordings
@@ -73,7 +73,9 @@ foreach(file IN LISTS INPUTS)
   foreach(line IN LISTS lines)
     math(EXPR lineno "${lineno} + 1")
     set(where "${file}:${lineno}")
-    if(line STREQUAL "" OR line MATCHES "^#")
+    # A row whose English starts with a number ("# kg sea bass") begins with "#" too:
+    # a comment holds no tab.
+    if(line STREQUAL "" OR (line MATCHES "^#" AND NOT line MATCHES "\t"))
       continue()
     endif()
     if(line MATCHES "^@table[ \t]+([A-Za-z_]+)[ \t]*$")

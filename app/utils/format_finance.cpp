@@ -55,24 +55,9 @@ QString fmtWhatIfImpact(double value)
     return sign + QLatin1Char(' ') + financeScaled(value);
 }
 
-namespace {
-
-// The whole amount without grouping, its minus sign kept in front in Arabic lines too.
-QString franchiseWhole(double value)
-{
-    return fmtNum(value, 0).remove(QLatin1Char(','));
-}
-
-} // namespace
-
-QString fmtFranchiseMoney(double value)
-{
-    return withCurrency(franchiseWhole(value), QLatin1Char(' '));
-}
-
 QString fmtFranchiseMonthLine(const QString& word, double value)
 {
-    return word + QLatin1Char(' ') + withCurrency(franchiseWhole(value), QLatin1Char(' '));
+    return word + QLatin1Char(' ') + fmtFinanceWhole(value);
 }
 
 QString fmtProjectOverspend(double value)

@@ -20,11 +20,8 @@ QString fmtWhatIfAbs(double value);
 // The what-if planner's signed impact: "+ EGP 12k", "− EGP 1.5M" (U+2212), "+ EGP 0".
 QString fmtWhatIfImpact(double value);
 
-// The franchise overview's amount: the currency word, one space and the whole amount with
-// no grouping: "EGP 48250", "EGP -1200".
-QString fmtFranchiseMoney(double value);
-// A line of an outlet's monthly breakdown, the word, one space and fmtFranchiseMoney:
-// fmtFranchiseMonthLine("Sales", 48250) is "Sales EGP 48250" ("ج.م" in Arabic).
+// A line of an outlet's monthly breakdown: the word, one space and fmtFinanceWhole:
+// fmtFranchiseMonthLine("Sales", 48250) is "Sales EGP 48,250" ("ج.م" in Arabic).
 QString fmtFranchiseMonthLine(const QString& word, double value);
 // A project's overspend: "+", the currency word, one space and the absolute amount grouped
 // "#,##0": "+EGP 1,500".

@@ -251,7 +251,7 @@ void RecipeBuilderScreen::rebuildBody()
     countRow->addWidget(count);
     bcol->addLayout(countRow);
     QVBoxLayout* list = nullptr;
-    bcol->addWidget(rcpScrollColumn(_body, QMargins(16, 0, 16, 88), 8, &list), 1);
+    bcol->addWidget(rcpScrollColumn(_body, QMargins(16, 0, 16, 12), 8, &list), 1);
     for (const Json& row : _rows)
         list->addWidget(_recipeCard(row));
     list->addStretch();
@@ -427,6 +427,7 @@ void RecipeEditorScreen::rebuildBody()
     _costTexts.clear();
     _linesCol = nullptr;
     _fab->setVisible(!_loading && !_error);
+    rcpPlaceFab(this, _fab);
     if (_loading) {
         swapBody(_col, _body, new LoadingWidget({}, this));
         return;
@@ -445,7 +446,7 @@ void RecipeEditorScreen::rebuildBody()
     _bar = bar;
 
     QVBoxLayout* col = nullptr;
-    _body = rcpScrollColumn(this, QMargins(16, 8, 16, 96), 10, &col);
+    _body = rcpScrollColumn(this, QMargins(16, 8, 16, 12), 10, &col);
     const QColor ink = colmera::scheme().ink;
     const RecipeSheetStart start = recipeEditorStart(_recipe);
 
@@ -515,7 +516,6 @@ void RecipeEditorScreen::rebuildBody()
     col->addStretch();
     _col->addWidget(_body, 1);
     rebuildLines();
-    rcpPlaceFab(this, _fab);
 }
 
 void RecipeEditorScreen::rebuildLines()

@@ -189,6 +189,13 @@ void rcpPlaceFab(QWidget* screen, QPushButton* fab)
     const int x = screen->layoutDirection() == Qt::RightToLeft ? 20 : screen->width() - fab->width() - 20;
     fab->move(x, screen->height() - fab->height() - 20);
     fab->raise();
+    // The screen's column ends above the button's line while it shows, so the button never
+    // lies over a card or a control (at the smallest window the list would run beneath it).
+    if (QLayout* column = screen->layout()) {
+        QMargins m = column->contentsMargins();
+        m.setBottom(fab->isHidden() ? 0 : fab->height() + 28);
+        column->setContentsMargins(m);
+    }
 }
 
 RcpTyped rcpReadTyped(const QString& text, std::optional<double> blank)

@@ -75,7 +75,8 @@ QLineEdit* rcpSearchField(
 QColor rcpInk(const QColor& color);
 // A full-width button in the accent colour.
 QPushButton* rcpAccentButton(const QString& label, QWidget* parent = nullptr);
-// A floating button at the bottom end corner of `screen`; placed again by rcpPlaceFab.
+// A floating button at the bottom end corner of `screen`; placed again by rcpPlaceFab,
+// which also keeps the screen's column clear of it while it shows.
 QPushButton* rcpFab(QWidget* screen, const QString& label);
 void rcpPlaceFab(QWidget* screen, QPushButton* fab);
 

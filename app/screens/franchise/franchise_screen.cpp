@@ -383,7 +383,7 @@ QWidget* FranchiseScreen::_buildToday(double total)
     const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
     hv->addWidget(
         revenueText(app::tr(QStringLiteral("Network Revenue Today")), 12, QFont::Normal, onDark, hero));
-    auto* totalText = revenueText(fmtFranchiseMoney(total), 26, QFont::ExtraBold, onDark, hero);
+    auto* totalText = revenueText(fmtFinanceWhole(total), 26, QFont::ExtraBold, onDark, hero);
     totalText->setObjectName(QStringLiteral("networkTotal"));
     hv->addWidget(totalText);
     hv->addWidget(revenueText(fmtCount(_branches.size(), QStringLiteral("branches reporting")), 11,
@@ -406,7 +406,7 @@ QWidget* FranchiseScreen::_buildToday(double total)
         if (!where.isEmpty())
             names->addWidget(revenueText(where, 11, QFont::Normal, s.mutedText, card));
         head->addLayout(names, 1);
-        auto* rev = revenueText(fmtFranchiseMoney(day.revenue), 14, QFont::Bold, s.accent, card);
+        auto* rev = revenueText(fmtFinanceWhole(day.revenue), 14, QFont::Bold, s.accent, card);
         rev->setObjectName(QStringLiteral("branchRevenue"));
         head->addWidget(rev, 0, Qt::AlignTop);
         cv->addLayout(head);
@@ -418,7 +418,7 @@ QWidget* FranchiseScreen::_buildToday(double total)
                              QStringLiteral("Network Share"), colmera::success, card),
             1);
         const QString avg
-            = day.covers < 1 ? QStringLiteral("-") : fmtFranchiseMoney(day.revenue / double(day.covers));
+            = day.covers < 1 ? QStringLiteral("-") : fmtFinanceWhole(day.revenue / double(day.covers));
         stats->addWidget(_stat(avg, QStringLiteral("Avg Check"), colmera::mutedText, card), 1);
         cv->addLayout(stats);
         cv->addWidget(new CostsBar(share, colmera::accent, 5, card));
@@ -449,18 +449,18 @@ QWidget* FranchiseScreen::_franchiseCard(const Json& outlet)
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(8);
     row1->addWidget(
-        _stat(fmtFranchiseMoney(f.latestSales), QStringLiteral("Latest Month Sales"), colmera::success, card),
+        _stat(fmtFinanceWhole(f.latestSales), QStringLiteral("Latest Month Sales"), colmera::success, card),
         1);
     row1->addWidget(
-        _stat(fmtFranchiseMoney(f.latestExpenses), QStringLiteral("HQ Expenses"), colmera::warning, card), 1);
+        _stat(fmtFinanceWhole(f.latestExpenses), QStringLiteral("HQ Expenses"), colmera::warning, card), 1);
     cv->addLayout(row1);
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(8);
     row2->addWidget(
-        _stat(fmtFranchiseMoney(f.balance), QStringLiteral("Current Account Balance"), kFranchiseBlue, card),
+        _stat(fmtFinanceWhole(f.balance), QStringLiteral("Current Account Balance"), kFranchiseBlue, card),
         1);
     row2->addWidget(
-        _stat(fmtFranchiseMoney(f.petty), QStringLiteral("Petty Cash Float"), colmera::mutedText, card), 1);
+        _stat(fmtFinanceWhole(f.petty), QStringLiteral("Petty Cash Float"), colmera::mutedText, card), 1);
     cv->addLayout(row2);
     if (f.monthsNewestFirst.size() >= 2) {
         const bool open = _expanded.contains(id);
@@ -501,10 +501,10 @@ QWidget* FranchiseScreen::_franchiseCard(const Json& outlet)
             for (const QString& m : f.monthsNewestFirst) {
                 auto* h = new QHBoxLayout;
                 h->addWidget(revenueText(franchiseMonthLabel(m), 12, QFont::DemiBold, s.ink, panel), 1);
-                h->addWidget(revenueText(fmtFranchiseMonthLine(QStringLiteral("Sales"), sales.value(m, 0)),
+                h->addWidget(revenueText(fmtFranchiseMonthLine(app::tr(QStringLiteral("Sales")), sales.value(m, 0)),
                     12, QFont::Normal, colmera::success, panel));
                 h->addSpacing(12);
-                h->addWidget(revenueText(fmtFranchiseMonthLine(QStringLiteral("Exp"), expenses.value(m, 0)),
+                h->addWidget(revenueText(fmtFranchiseMonthLine(app::tr(QStringLiteral("Exp")), expenses.value(m, 0)),
                     12, QFont::Normal, colmera::warning, panel));
                 pv->addLayout(h);
             }

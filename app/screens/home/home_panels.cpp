@@ -79,6 +79,8 @@ platform::ui::TextBlock* oneLine(const QString& s, const TextStyle& style, QWidg
 {
     auto* t = styledText(s, style, parent);
     t->setMaxLines(1);
+    // A line cut short on a narrow window shows its whole text on hover.
+    t->setToolTip(s);
     return t;
 }
 

@@ -41,6 +41,9 @@ void MedicalListScreen::addList(std::function<void()> add, std::function<void()>
     _col->setContentsMargins(0, 0, 0, 0);
     _outer->addWidget(body, 1);
     _fab = taskFab(this, {});
+    // The list ends above the add button's band, so the button never lies over a card's
+    // delete button.
+    _outer->addSpacing(taskFabBand(_fab));
     connect(_fab, &QPushButton::clicked, this, std::move(add));
     addAction(new platform::ui::RefreshAction(this, std::move(refresh)));
 }

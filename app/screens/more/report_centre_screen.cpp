@@ -1016,11 +1016,15 @@ void _ReportDetailScreen::rebuildBody()
     const auto& s = colmera::scheme();
     paintTable(_table, s.surface, s.ink, s.line, 8, colmera::ink, colmera::white,
         QStringLiteral("font-size:12pt;padding:8px;"));
+    // Room between the columns, so that a figure and the name beside it read apart.
+    _table->setStyleSheet(_table->styleSheet() + QStringLiteral("QTableView::item{padding:0 10px;}"));
     for (qsizetype r = 0; r < cells.size(); ++r)
         for (qsizetype c = 0; c < cells.at(r).size() && c < heads.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(r).at(c));
             _table->setItem(int(r), int(c), item);
         }
+    // Polished first, so the columns are measured with the cells' room.
+    _table->ensurePolished();
     _table->resizeColumnsToContents();
     _table->horizontalHeader()->setStretchLastSection(false);
     col->addWidget(_table, 1);

@@ -399,8 +399,10 @@ void MaintenanceCopilotScreen::rebuild()
     _input->setText(typed);
     auto* send = new QPushButton(QStringLiteral("\u27A4"), bar);
     send->setObjectName(QStringLiteral("sendButton"));
-    send->setFixedSize(40, 40);
-    paintSolidButton(send, colmera::accent.name(), 20, QStringLiteral("font-size:16px;"));
+    // The round button keeps its 40 × 40 beside the field in its own style: the
+    // application's button minimums would widen it over the field in a right-to-left row.
+    paintSolidButton(send, colmera::accent.name(), 20,
+        QStringLiteral("font-size:16px;padding:0;min-width:40px;max-width:40px;min-height:40px;max-height:40px;"));
     connect(send, &QPushButton::clicked, this, [self] {
         if (self)
             self->_send();

@@ -64,6 +64,19 @@ private slots:
         QVERIFY(r.output.contains(QStringLiteral("std::array<::app::l10n::TextRow, 0> k_second")));
     }
 
+    // A sample text that starts with a number is written "#" first; a comment holds no tab.
+    void rowStartingWithANumberIsNoComment()
+    {
+        QTemporaryDir dir;
+        const auto r = runGenerator(dir, {{QStringLiteral("a.tsv"),
+                                           "# a comment\n@table first\n# Corniche El Nil\t# كورنيش النيل\n"}});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains(QStringLiteral("{u\"# Corniche El Nil\", u\"# كورنيش النيل\"}")),
+            qPrintable(r.output));
+        QVERIFY(r.output.contains(QStringLiteral("std::array<::app::l10n::TextRow, 1> k_first")));
+        QVERIFY(!r.output.contains(QStringLiteral("a comment")));
+    }
+
     // A text has one Arabic: a repeat with the same wording is left out silently, a
     // repeat with another wording stops the build naming both rows, in one table or
     // across the shared tables.

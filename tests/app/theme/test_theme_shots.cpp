@@ -41,13 +41,17 @@ class TestThemeShots : public QObject {
         w->grab().save(_dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    std::unique_ptr<app::QuilloraApp> root(const QString& screen)
+    // `demo`: the sign-in the splash routes to leaves the demo; the screens are shot in it,
+    // so it is entered again (else every read fails and a screen shows its failure face).
+    std::unique_ptr<app::QuilloraApp> root(const QString& screen, bool demo = true)
     {
         auto r = std::make_unique<app::QuilloraApp>();
         r->resize(1366, 900);
         r->show();
         // The splash routes first (it replaces the stack); the screen goes on top after.
         QTest::qWait(1500);
+        if (demo)
+            testsupport::waitTask(app::AppState::instance().enterDemo());
         if (!screen.isEmpty())
             r->navigator()->push(app::ScreenRegistry::instance().create(screen));
         QTest::qWait(800);
@@ -103,14 +107,16 @@ private slots:
         map.show();
         QTRY_VERIFY_WITH_TIMEOUT(!map.loading() && !map.tables().empty(), 8000);
         QTest::qWait(800);
-        // An occupied table shows the live lines.
-        app::Json pick = map.tables().front();
+        // An occupied table shows the live lines: occupied as the map shows it (the live
+        // feed decides), not by the status stored by hand.
+        std::optional<app::Json> pick;
         for (const app::Json& t : map.tables())
-            if (app::text(t, "status") == QLatin1String("occupied")) {
+            if (app::tmEffStatus(map.feed(), t) == QLatin1String("occupied")) {
                 pick = t;
                 break;
             }
-        map._showTableDetail(pick);
+        QVERIFY(pick);
+        map._showTableDetail(*pick);
         save(&map, QStringLiteral("table_sheet_ar_dark"));
     }
 
@@ -141,6 +147,7 @@ private slots:
         auto* petty = qobject_cast<app::PettyCashScreen*>(r->navigator()->top());
         QVERIFY(petty);
         QTRY_VERIFY_WITH_TIMEOUT(!petty->loading(), 8000);
+        QVERIFY(!petty->rows().empty());
         QVERIFY(petty->_newRequest());
         save(r.get(), QStringLiteral("petty_cash_request_ar_dark"));
     }
@@ -156,6 +163,8 @@ private slots:
         auto* page = new app::_ReportDetailScreen(daily);
         r->navigator()->push(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 8000);
+        // The report itself, not its failure or empty face.
+        QVERIFY(page->table());
         save(r.get(), QStringLiteral("report_centre_daily_sales_ar_dark"));
     }
 
@@ -185,7 +194,7 @@ private slots:
     {
         app::AppState::instance().toggleDarkMode(); // light
         app::AppState::instance().setLanguage(QStringLiteral("en"));
-        auto r = root({});
+        auto r = root({}, false);
         r->resize(1024, 700);
         save(r.get(), QStringLiteral("signin_1024x700"));
         r->navigator()->push(app::ScreenRegistry::instance().create(QStringLiteral("SettingsScreen")));

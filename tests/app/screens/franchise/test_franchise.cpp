@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(f.latestExpenses, 400.0);
         QCOMPARE(f.monthsNewestFirst, QStringList({ "2025-03", "2025-02" }));
         QCOMPARE(f.petty, 0.0);
-        QCOMPARE(app::fmtFranchiseMoney(f.balance), QStringLiteral("EGP -1200"));
-        QCOMPARE(app::fmtFranchiseMoney(sales.value("7").value("2025-02")), QStringLiteral("EGP 1251"));
+        QCOMPARE(app::fmtFinanceWhole(f.balance), QStringLiteral("EGP -1,200"));
+        QCOMPARE(app::fmtFinanceWhole(sales.value("7").value("2025-02")), QStringLiteral("EGP 1,251"));
         const app::FranchiseOutletFigures none
             = app::franchiseOutletFigures({}, {}, std::nullopt, std::nullopt);
         QVERIFY(none.latestMonth.isEmpty());
@@ -101,14 +101,14 @@ private slots:
             app::franchiseByMonth(
                 { Json { { "sale_date", "2025-02-01" }, { "total", "12" } } }, "sale_date", "total"));
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
-        QVERIFY(app::fmtFranchiseMoney(48250).contains(QStringLiteral("ج.م")));
+        QVERIFY(app::fmtFinanceWhole(48250).contains(QStringLiteral("ج.م")));
         // An Arabic face writes the Arabic currency word, never "EGP".
         const QString arabicLine = app::fmtFranchiseMonthLine(QStringLiteral("Sales"), 48250);
-        QVERIFY(arabicLine.contains(QStringLiteral("ج.م")) && arabicLine.contains(QStringLiteral("48250")));
+        QVERIFY(arabicLine.contains(QStringLiteral("ج.م")) && arabicLine.contains(QStringLiteral("48,250")));
         QVERIFY(!arabicLine.contains(QStringLiteral("EGP")));
         app::setAppLanguageSource({});
         QCOMPARE(
-            app::fmtFranchiseMonthLine(QStringLiteral("Sales"), 48250), QStringLiteral("Sales EGP 48250"));
+            app::fmtFranchiseMonthLine(QStringLiteral("Sales"), 48250), QStringLiteral("Sales EGP 48,250"));
     }
 
     void demoOverview()
