@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QUrl>
 
 namespace platform::documents {
@@ -51,6 +52,9 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
         QPrintDialog dialog(&printer);
         dialog.setWindowTitle(documentName);
         ui::SystemDialogScope::placeOver(&dialog, parent);
+        // Its texts are laid out only once it shows (Arabic ones run longer): sized again
+        // then, it cuts none of its buttons or the printer's name.
+        QTimer::singleShot(0, &dialog, [&dialog, parent] { ui::SystemDialogScope::placeOver(&dialog, parent); });
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (!accepted)

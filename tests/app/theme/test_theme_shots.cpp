@@ -108,13 +108,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!map.loading() && !map.tables().empty(), 8000);
         QTest::qWait(800);
         // An occupied table shows the live lines: occupied as the map shows it (the live
-        // feed decides), not by the status stored by hand.
+        // feed decides), not by the status stored by hand; one with items ordered first.
         std::optional<app::Json> pick;
-        for (const app::Json& t : map.tables())
-            if (app::tmEffStatus(map.feed(), t) == QLatin1String("occupied")) {
+        for (const app::Json& t : map.tables()) {
+            if (app::tmEffStatus(map.feed(), t) != QLatin1String("occupied"))
+                continue;
+            const std::optional<app::Json> live = app::tmLiveOf(map.feed(), t);
+            if (!pick || (live && !app::text(*live, "items").trimmed().isEmpty()))
                 pick = t;
+            if (live && !app::text(*live, "items").trimmed().isEmpty())
                 break;
-            }
+        }
         QVERIFY(pick);
         map._showTableDetail(*pick);
         save(&map, QStringLiteral("table_sheet_ar_dark"));
