@@ -87,7 +87,6 @@ CREATE TABLE public.broadcast_messages (
     body text,
     created_at timestamptz DEFAULT now(),
     created_by_name text,
-    "current" text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     queue text,
     settings text,
@@ -1057,7 +1056,6 @@ CREATE TABLE public.contracts (
     CONSTRAINT contracts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.employee_allowances (
-    "all" text,
     allowance_type text,
     amount numeric,
     employee_id text,
@@ -1068,7 +1066,6 @@ CREATE TABLE public.employee_allowances (
 );
 CREATE TABLE public.employee_bank_accounts (
     account_number text,
-    "all" text,
     bank_code text,
     bank_id text,
     bank_name text,
@@ -1081,7 +1078,6 @@ CREATE TABLE public.employee_bank_accounts (
     CONSTRAINT employee_bank_accounts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.employee_documents (
-    "all" text,
     doc_name text,
     doc_path jsonb,
     file_name jsonb,
@@ -1163,7 +1159,6 @@ CREATE TABLE public.leave_balances (
     al_bal text,
     ihalvern_id text,
     o_bal text,
-    "one" text,
     ph_bal text,
     s_bal text,
     tenant_id text NOT NULL,  -- filled by the server
@@ -1224,8 +1219,6 @@ CREATE TABLE public.overtime_logs (
     hours numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
-    p_days text,
-    p_min_hours text,
     reason text,
     role text,
     tenant_id text NOT NULL,  -- filled by the server
@@ -1235,7 +1228,6 @@ CREATE TABLE public.payroll_history (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     a_day text,
     basic_sal text,
-    "both" text,
     d_day text,
     ihalvern_id text,
     med_ins text,
@@ -2008,7 +2000,6 @@ CREATE TABLE public.income_audits (
     "from" text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     income_auditor_screen text,
-    loading text,
     notes text,
     run text,
     status text,
@@ -2764,8 +2755,41 @@ $$;
 --     answer (whole body) jsonb: not read: a failure only tells the sender the push did not go out
 --   access-request
 --     request.action text: lookup, send_otp, submit, status or decide
+--     request.name text: lookup: the company's name as typed
+--     request.tenant_id text: send_otp, submit, status: the company the lookup found
+--     request.phone text: send_otp, submit, status
+--     request.purpose text: send_otp: request or status
+--     request.code text: submit, status: the code sent by SMS
+--     request.full_name text: submit
+--     request.email text: submit
+--     request.branch_id text: submit: the branch asked for; decide: the branch granted, or null
+--     request.position text: submit
+--     request.employee_code text: submit
+--     request.alias jsonb: submit: the lookup's alias of the company, or null
+--     request.request_id text: decide: the access_requests row
+--     request.decision text: decide: approve or reject
+--     request.role_id text: decide approve: the role granted
+--     request.employee_id text: decide approve: the employee record linked, or null
+--     request.reason text: decide reject: why, sent to the person by SMS
+--     answer.ok boolean: true marks acceptance
+--     answer.reason text: why not, when ok is not true (a refusal key such as not_found or too_many)
+--     answer.company jsonb: lookup: {tenant_id, name, brand, logo_url, requests_enabled, alias}
+--     answer.branches jsonb: lookup: a list of {id, name, back_office, suggested}
+--     answer.status text: status: pending, approved, rejected or expired
+--     answer.email text: status: the address the invitation goes to
+--     answer.created_at timestamptz: status: when the request was made
 --   staff-portal
 --     request.action text: send or verify
+--     request.phone text: the employee's phone
+--     request.code text: verify: the code sent by SMS
+--     answer.ok boolean: true marks acceptance
+--     answer.reason text: why not, when ok is not true (not_found, too_many, expired, ...)
+--     answer.employee jsonb: verify: {name, role, department, branch_name}
+--     answer.payslip jsonb: verify: the latest payslip: {pay_yr, pay_mnth, basic_sal, ttl_allow_pay, ttl_ern, ttl_ded, tax, si_empl, med_ins, a_day, o_day, d_day, net_pay}, or null
+--     answer.attendance jsonb: verify: a list of {date, clock_in, clock_out}
+--     answer.shifts jsonb: verify: a list of {date, shift_type, clock_in, clock_out}
+--     answer.leave_balance jsonb: verify: the days left by kind: {al_bal, s_bal, a_bal, ul_bal}, or null
+--     answer.leave_requests jsonb: verify: a list of {leave_type, from_date, status}
 --   send-scheduled-reports
 --     request.preview boolean: true: answer the message without sending it
 --     request.report_types text[]: the schedule's report keys
