@@ -2808,8 +2808,11 @@ $$;
 --   notify-sms
 --     request.phones text[]
 --     request.message text
---     request.language text: "en"
+--     request.lang text: "en", whatever language the program shows
 --     request.reason text: offer, voucher, maintenance or training
+--     answer.sent integer: how many went out (read by the offer messages)
+--     answer.error text: what went wrong; an answer naming one did not send
+--     answer.ok boolean: true when the gateway took the messages (not read)
 --   geofence-from-google
 --     request (whole body) jsonb: none: the body is null
 --     answer.filled integer: how many branch locations were filled
@@ -2820,6 +2823,7 @@ $$;
 --     request.code text: verify only: the code the person typed
 --     answer.ok boolean: verify: true when the code is right and not expired
 --     answer.error text: send: what went wrong, null when the code was sent
+--     answer.sent boolean: send: true when the code went out (not read; error tells a failure)
 --   translate-cctv
 --     request (whole body) jsonb: none: the body is null; the function translates the reports waiting for it
 --     answer (whole body) jsonb: not read: the program neither waits for it nor reports its failure

@@ -163,6 +163,75 @@ private slots:
         QVERIFY(answered >= 40);
     }
 
+    // Every edge function the demo answers answers with the fields the contract lists for
+    // its answer (or for its refusal), each of its type, unless the contract leaves the
+    // whole answer unread.
+    void functionAnswersHaveTheContractShape()
+    {
+        const auto& c = app::DemoContract::product();
+        // A body from the request fields the contract lists, with the actions the program sends.
+        std::map<std::string, Json> bodies;
+        std::map<std::string, std::map<std::string, std::string>> answers;
+        std::vector<std::string> names;
+        for (const app::DemoContract::Line& l : c.lines()) {
+            if (l.entry != app::DemoContract::Entry::Function)
+                continue;
+            if (l.member.empty()) {
+                names.push_back(l.name);
+                continue;
+            }
+            const std::string field = l.member.substr(l.member.find('.') + 1);
+            if (l.member.starts_with("request.") && field != "*") {
+                Json& b = bodies[l.name];
+                b[field] = l.type == "boolean" ? Json(true)
+                    : l.type == "integer"      ? Json(5)
+                    : l.type == "text[]"       ? Json::array({ "+201005550100" })
+                    : l.type == "jsonb"        ? Json(nullptr)
+                    : l.type == "date"         ? Json("2026-03-10")
+                                               : Json("demo");
+            } else if (!l.member.starts_with("request.")) {
+                answers[l.name][field] = l.type;
+            }
+        }
+        const std::map<std::string, Json> actions { { "access-request", Json { { "action", "lookup" } } },
+            { "apex-proxy", Json { { "action", "orders_today" } } }, { "task-otp", Json { { "action", "send" } } },
+            { "staff-portal", Json { { "action", "send" } } }, { "notify-sms", Json { { "reason", "offer" } } },
+            { "analyze-receipt", Json { { "type", "void" } } } };
+        int answered = 0;
+        QStringList wrong;
+        for (const std::string& name : names) {
+            Json body = bodies.count(name) ? bodies[name] : Json::object();
+            if (const auto it = actions.find(name); it != actions.end())
+                body.update(it->second);
+            Json answer;
+            try {
+                answer = DemoStore::invoke(QString::fromStdString(name), body);
+            } catch (const app::DemoNotAvailable&) {
+                continue;
+            }
+            ++answered;
+            const auto& fields = answers[name];
+            if (fields.count("*"))
+                continue;
+            const QString at = QString::fromStdString(name) + QStringLiteral(": ");
+            if (!answer.is_object()) {
+                wrong << at + QStringLiteral("not an object");
+                continue;
+            }
+            for (auto it = answer.begin(); it != answer.end(); ++it) {
+                const auto field = fields.find(it.key());
+                if (field == fields.end())
+                    wrong << at + QStringLiteral("answers %1, which the contract lacks").arg(QString::fromStdString(it.key()));
+                else if (!fitsType(it.value(), field->second))
+                    wrong << at + QStringLiteral("%1 is %2, not %3")
+                                      .arg(QString::fromStdString(it.key()), QString::fromStdString(it.value().dump()),
+                                          QString::fromStdString(field->second));
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(answered >= 15);
+    }
+
     // A function the demo has no answer for is refused, never answered with no rows.
     void namesWithoutFakesAreRefused_data()
     {
