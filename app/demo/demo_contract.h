@@ -14,10 +14,10 @@
 
 #include <map>
 #include <optional>
-#include <utility>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
