@@ -1,7 +1,9 @@
 -- The backend schema the program expects (PostgreSQL 15).
 -- Generated from app/demo/contract/*.tsv by tools/contract/make_schema.py; edit the data, not this file.
 --
--- Ids are text holding a UUID, as the program treats them (compared and sent as text).
+-- Ids are text holding a UUID, as the program treats them (compared and sent as text);
+-- text and not uuid because the demo's seeded rows and the tests' fixtures hold ids that
+-- are not UUIDs ("inv-demo-1", "b1").
 -- Every table the program inserts into has an `id` that defaults to a new UUID and
 -- accepts a UUID the client made: every insert carries its own id
 -- (on_conflict=id), so a retry after a lost answer stores one row. `created_at` defaults to
@@ -14,11 +16,11 @@ CREATE TABLE public.invoice_items (
     description text,
     discount_pct numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    invoice_id text,
+    invoice_id text NOT NULL,
     line_total numeric,
     qty numeric,
     sort integer,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     unit_price numeric,
     vat_pct numeric,
@@ -33,24 +35,24 @@ CREATE TABLE public.profiles (
     module text,
     name text,
     role text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     user_id text,
     CONSTRAINT profiles_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.registered_devices (
     app_version text,
     branch_id text,
-    device_name text,
+    device_name text NOT NULL,
     device_token text,
     device_type text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    is_active boolean,
+    is_active boolean NOT NULL DEFAULT true,
     last_seen timestamptz,
     main text,
     notes text,
     platform text,
-    registered_at timestamptz,
-    tenant_id text,
+    registered_at timestamptz NOT NULL DEFAULT now(),  -- filled by the server
+    tenant_id text NOT NULL,  -- filled by the server
     user_id text,
     CONSTRAINT registered_devices_pkey PRIMARY KEY (id),
     CONSTRAINT registered_devices_device_token_key UNIQUE (device_token)
@@ -62,7 +64,7 @@ CREATE TABLE public.role_permissions (
     can_view boolean,
     module text NOT NULL,
     role_id text NOT NULL,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT role_permissions_pkey PRIMARY KEY (role_id, module)
 );
 CREATE TABLE public.screen_visits (
@@ -77,7 +79,7 @@ CREATE TABLE public.user_permission_overrides (
     can_edit boolean,
     can_view boolean,
     module text NOT NULL,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     user_id text NOT NULL,
     CONSTRAINT user_permission_overrides_pkey PRIMARY KEY (user_id, module)
 );
@@ -85,11 +87,10 @@ CREATE TABLE public.broadcast_messages (
     body text,
     created_at timestamptz DEFAULT now(),
     created_by_name text,
-    "current" text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     queue text,
     settings text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     CONSTRAINT broadcast_messages_pkey PRIMARY KEY (id)
 );
@@ -101,7 +102,7 @@ CREATE TABLE public.tasks (
     is_done boolean,
     priority text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     title_ar text,
     CONSTRAINT tasks_pkey PRIMARY KEY (id)
@@ -121,7 +122,7 @@ CREATE TABLE public.access_requests (
     reason jsonb,
     role_id text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT access_requests_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.tenants (
@@ -151,14 +152,14 @@ CREATE TABLE public.activity_events (
     record_id text,
     record_table text,
     severity text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     CONSTRAINT activity_events_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.card_settlements (
     amex text,
     batch_number text,
-    branch_id text,
+    branch_id text NOT NULL,
     card_total numeric,
     cash_total numeric,
     grand_total numeric,
@@ -173,7 +174,7 @@ CREATE TABLE public.card_settlements (
     ref_id text,
     settled_on text,
     source text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     terminal_id text,
     txn_count integer,
     variance text,
@@ -198,7 +199,7 @@ CREATE TABLE public.talabat_orders (
     service_fee text,
     store text,
     subtotal numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT talabat_orders_pkey PRIMARY KEY (id)
 );
@@ -206,7 +207,7 @@ CREATE TABLE public.branch_targets (
     branch_id text NOT NULL,
     period date NOT NULL,
     target_amount numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT branch_targets_pkey PRIMARY KEY (branch_id, period)
 );
 CREATE TABLE public.report_schedules (
@@ -224,7 +225,7 @@ CREATE TABLE public.report_schedules (
     report_type text,
     report_types text,
     send_time text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT report_schedules_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sms_credit_ledger (
@@ -232,13 +233,13 @@ CREATE TABLE public.sms_credit_ledger (
     created_at timestamptz DEFAULT now(),
     delta text,
     reason text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT sms_credit_ledger_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sms_log (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT sms_log_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.talabat_customers (
@@ -268,7 +269,7 @@ CREATE TABLE public.delivery_vouchers (
     redeemed_by text,
     scope text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     token text,
     tr text,
     voucher_photo_url text,
@@ -279,7 +280,7 @@ CREATE TABLE public.floor_rooms (
     h numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     w numeric,
     x numeric,
     y numeric,
@@ -316,7 +317,7 @@ CREATE TABLE public.table_maps (
     shape text,
     status text,
     table_no integer,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     updated_at timestamptz,
     zone text,
     CONSTRAINT table_maps_pkey PRIMARY KEY (id)
@@ -327,7 +328,7 @@ CREATE TABLE public.table_turns (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     table_map_id text,
     table_no integer,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT table_turns_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.branches (
@@ -335,14 +336,14 @@ CREATE TABLE public.branches (
     created_at timestamptz DEFAULT now(),
     floorplan_url text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    is_active boolean,
+    is_active boolean NOT NULL DEFAULT true,
     is_back_office boolean,
     location text,
     manager_phone text,
     name text,
     phone text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     tripadvisor_rating text,
     tripadvisor_review_count integer,
     tripadvisor_url text,
@@ -352,7 +353,7 @@ CREATE TABLE public.cctv_reports (
     branch_id text,
     created_at timestamptz DEFAULT now(),
     details text,
-    details_en text,
+    details_en text,  -- filled by the server
     employee_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     image_url text,
@@ -365,7 +366,7 @@ CREATE TABLE public.cctv_reports (
     report_type text,
     report_type_ar text,
     reported_by text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT cctv_reports_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.job_openings (
@@ -375,8 +376,8 @@ CREATE TABLE public.job_openings (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     posted_at timestamptz,
-    status text,
-    tenant_id text,
+    status text NOT NULL DEFAULT 'active',
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     type text,
     urgent boolean,
@@ -389,7 +390,7 @@ CREATE TABLE public.outlets_coords (
     latitude numeric,
     longitude numeric,
     radius_m integer,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     updated_at timestamptz,
     CONSTRAINT outlets_coords_pkey PRIMARY KEY (id),
     CONSTRAINT outlets_coords_branch_id_key UNIQUE (branch_id)
@@ -398,8 +399,8 @@ CREATE TABLE public.task_list_items (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     list_id text,
     sort integer,
-    tenant_id text,
-    title text,
+    tenant_id text NOT NULL,  -- filled by the server
+    title text NOT NULL,
     title_ar text,
     CONSTRAINT task_list_items_pkey PRIMARY KEY (id)
 );
@@ -408,9 +409,9 @@ CREATE TABLE public.task_lists (
     brand_id text,
     frequency text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    name text,
+    name text NOT NULL,
     name_ar text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT task_lists_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.task_report_items (
@@ -419,7 +420,7 @@ CREATE TABLE public.task_report_items (
     item_id text,
     note text,
     report_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     CONSTRAINT task_report_items_pkey PRIMARY KEY (id)
 );
@@ -434,18 +435,18 @@ CREATE TABLE public.task_reports (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     items_done text,
     items_total numeric,
-    list_id text,
+    list_id text NOT NULL,
     otp_verified text,
     outlet_url text,
     selfie_url text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT task_reports_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.ai_conversations (
     context_type text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     user_id text,
     CONSTRAINT ai_conversations_pkey PRIMARY KEY (id)
@@ -456,18 +457,18 @@ CREATE TABLE public.ai_messages (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     role text,
     source text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT ai_messages_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.alerts (
     branch_id text,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    is_read boolean,
+    is_read boolean NOT NULL DEFAULT false,
     message text,
     ref_id text,
     ref_table text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     type text,
     CONSTRAINT alerts_pkey PRIMARY KEY (id)
 );
@@ -475,7 +476,7 @@ CREATE TABLE public.brands (
     code text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT brands_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.equipment (
@@ -492,7 +493,7 @@ CREATE TABLE public.equipment (
     serial_no text,
     status text,
     task_name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     tr text,
     CONSTRAINT equipment_pkey PRIMARY KEY (id)
 );
@@ -503,7 +504,7 @@ CREATE TABLE public.equipment_pm_schedules (
     last_done_at timestamptz,
     next_due_at timestamptz,
     task_name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT equipment_pm_schedules_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.equipment_service_logs (
@@ -514,7 +515,7 @@ CREATE TABLE public.equipment_service_logs (
     notes text,
     schedule_id text,
     task_name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     tr text,
     CONSTRAINT equipment_service_logs_pkey PRIMARY KEY (id)
 );
@@ -526,9 +527,9 @@ CREATE TABLE public.it_requests (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     photo_url text,
     priority text,
-    status text,
-    tenant_id text,
-    title text,
+    status text NOT NULL DEFAULT 'pending',
+    tenant_id text NOT NULL,  -- filled by the server
+    title text NOT NULL,
     CONSTRAINT it_requests_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.maintenance_dispatch (
@@ -542,8 +543,8 @@ CREATE TABLE public.maintenance_dispatch (
     request_id text,
     status text,
     technician_id text,
-    tenant_id text,
-    token text,
+    tenant_id text NOT NULL,  -- filled by the server
+    token text NOT NULL DEFAULT gen_random_uuid()::text,  -- filled by the server
     trade text,
     CONSTRAINT maintenance_dispatch_pkey PRIMARY KEY (id)
 );
@@ -554,7 +555,7 @@ CREATE TABLE public.maintenance_parts (
     qty numeric,
     request_id text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total_cost numeric,
     unit_cost numeric,
     CONSTRAINT maintenance_parts_pkey PRIMARY KEY (id)
@@ -562,7 +563,7 @@ CREATE TABLE public.maintenance_parts (
 CREATE TABLE public.maintenance_requests (
     assigned_technician_id text,
     assigned_to text,
-    branch_id text,
+    branch_id text NOT NULL,
     brand_id text,
     category text,
     checklist text,
@@ -584,7 +585,7 @@ CREATE TABLE public.maintenance_requests (
     reported_by_name text,
     resolved_at timestamptz,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     title text,
     trade text,
     video_url text,
@@ -594,10 +595,10 @@ CREATE TABLE public.maintenance_technicians (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     is_active boolean,
     is_outsource boolean,
-    name text,
+    name text NOT NULL,
     notes text,
     phones text[],
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     trades text[],
     user_id text,
     CONSTRAINT maintenance_technicians_pkey PRIMARY KEY (id)
@@ -605,10 +606,10 @@ CREATE TABLE public.maintenance_technicians (
 CREATE TABLE public.maintenance_trades (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     is_active boolean,
-    name text,
+    name text NOT NULL,
     name_ar text,
     sort integer,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     trades text[],
     CONSTRAINT maintenance_trades_pkey PRIMARY KEY (id)
 );
@@ -625,8 +626,8 @@ CREATE TABLE public.preventive_schedules (
     priority text,
     require_photos boolean,
     safety_instructions text,
-    task_name text,
-    tenant_id text,
+    task_name text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT preventive_schedules_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.tenant_users (
@@ -642,7 +643,7 @@ CREATE TABLE public.tenant_users (
     role text,
     role_id text,
     role_key text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     user_id text,
     CONSTRAINT tenant_users_pkey PRIMARY KEY (id)
 );
@@ -654,7 +655,7 @@ CREATE TABLE public.cycle_count_lines (
     opened text,
     product_id text,
     product_name text,
-    session_id text,
+    session_id text NOT NULL,
     status text,
     system_qty numeric,
     unit text,
@@ -662,7 +663,7 @@ CREATE TABLE public.cycle_count_lines (
     CONSTRAINT cycle_count_lines_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.cycle_count_sessions (
-    branch_id text,
+    branch_id text NOT NULL,
     category_filter text,
     closed_at timestamptz,
     count_type text,
@@ -672,7 +673,7 @@ CREATE TABLE public.cycle_count_sessions (
     notes text,
     opened_at timestamptz,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT cycle_count_sessions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.global_products (
@@ -686,7 +687,7 @@ CREATE TABLE public.global_products (
     name text,
     product_id text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     wac numeric,
     weight numeric,
@@ -710,7 +711,7 @@ CREATE TABLE public.stock_on_hand (
     product_id text NOT NULL,
     product_name text,
     qty_on_hand numeric,
-    tenant_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     total_value numeric,
     unit text,
     CONSTRAINT stock_on_hand_pkey PRIMARY KEY (tenant_id, product_id)
@@ -721,7 +722,7 @@ CREATE TABLE public.stock_transfer_lines (
     product_name text,
     qty_received numeric,
     qty_sent numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     transfer_id text,
     unit text,
     unit_cost numeric,
@@ -731,7 +732,7 @@ CREATE TABLE public.stock_transfers (
     from_branch_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     to_branch_id text,
     transfer_date date,
     transfer_no text,
@@ -745,13 +746,13 @@ CREATE TABLE public.store_requisition_items (
     name_ar text,
     notes text,
     product_master_id text,
-    qty_dispatched numeric,
+    qty_dispatched numeric,  -- filled by the server
     qty_on_hand numeric,
-    qty_received numeric,
+    qty_received numeric,  -- filled by the server
     qty_requested numeric,
-    requisition_id text,
+    requisition_id text NOT NULL,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     inventory_id text,
     CONSTRAINT store_requisition_items_pkey PRIMARY KEY (id)
@@ -760,7 +761,7 @@ CREATE TABLE public.store_requisitions (
     approval_notes text,
     approved_at timestamptz,
     approved_by text,
-    branch_id text,
+    branch_id text NOT NULL,
     brand_id text,
     created_at timestamptz DEFAULT now(),
     department text,
@@ -770,7 +771,7 @@ CREATE TABLE public.store_requisitions (
     qty_requested numeric,
     status text,
     submitted_by text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT store_requisitions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.ck_items (
@@ -780,7 +781,7 @@ CREATE TABLE public.ck_items (
     name_en text,
     price_per_kg numeric,
     price_per_unit numeric,
-    tenant_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     CONSTRAINT ck_items_pkey PRIMARY KEY (tenant_id, item_code)
 );
@@ -790,11 +791,11 @@ CREATE TABLE public.po_items (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     item_name text,
     notes text,
-    po_id text,
+    po_id text NOT NULL,
     product_master_id text,
     qty_received numeric,
     quantity numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     unit_price numeric,
     CONSTRAINT po_items_pkey PRIMARY KEY (id)
@@ -814,19 +815,19 @@ CREATE TABLE public.product_master (
     name_en text,
     par_level numeric,
     supplier_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     CONSTRAINT product_master_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.purchase_invoice_items (
     code text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    invoice_id text,
+    invoice_id text NOT NULL,
     line_total numeric,
     name text,
     product_id text,
     qty numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     unit_price numeric,
     CONSTRAINT purchase_invoice_items_pkey PRIMARY KEY (id)
@@ -841,7 +842,7 @@ CREATE TABLE public.purchase_invoice_lines (
     product_name text,
     qty numeric,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     unit_price numeric,
     CONSTRAINT purchase_invoice_lines_pkey PRIMARY KEY (id)
@@ -859,7 +860,7 @@ CREATE TABLE public.purchase_invoices (
     supplier_id text,
     supplier_name text,
     tax text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT purchase_invoices_pkey PRIMARY KEY (id)
 );
@@ -871,24 +872,24 @@ CREATE TABLE public.purchase_orders (
     expected_delivery date,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     notes text,
-    order_date date,
+    order_date date,  -- filled by the server
     placed_at timestamptz,
     po_number text,
     status text,
     supplier text,
     supplier_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT purchase_orders_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.rfq_bids (
-    awarded boolean,
+    awarded boolean NOT NULL DEFAULT false,  -- filled by the server
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     lead_time_days integer,
     notes text,
     rfq_id text,
-    supplier_id text,
-    tenant_id text,
+    supplier_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT rfq_bids_pkey PRIMARY KEY (id)
 );
@@ -898,8 +899,8 @@ CREATE TABLE public.rfqs (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     needed_by date,
     status text,
-    tenant_id text,
-    title text,
+    tenant_id text NOT NULL,  -- filled by the server
+    title text NOT NULL,
     CONSTRAINT rfqs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.suppliers (
@@ -923,7 +924,7 @@ CREATE TABLE public.suppliers (
     status text,
     supplier_name text,
     tax_card_no text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     trade_license_no text,
     whatsapp_number text,
     CONSTRAINT suppliers_pkey PRIMARY KEY (id)
@@ -937,7 +938,7 @@ CREATE TABLE public.demand_forecasts (
     method text,
     period text,
     product_ref text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT demand_forecasts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.menu_item_categories (
@@ -982,7 +983,7 @@ CREATE TABLE public.production_orders (
     serial_no text,
     status text,
     supplier_name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     waste_pct numeric,
     CONSTRAINT production_orders_pkey PRIMARY KEY (id)
 );
@@ -991,8 +992,8 @@ CREATE TABLE public.recipe_ingredients (
     ingredient_name text,
     product_id text,
     qty numeric,
-    recipe_id text,
-    tenant_id text,
+    recipe_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     wac_at_entry text,
     CONSTRAINT recipe_ingredients_pkey PRIMARY KEY (id)
@@ -1002,7 +1003,7 @@ CREATE TABLE public.recipes (
     name text,
     name_ar text,
     selling_price numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT recipes_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.reorder_suggestions (
@@ -1012,7 +1013,7 @@ CREATE TABLE public.reorder_suggestions (
     product_ref text,
     reason text,
     suggested_qty numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT reorder_suggestions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.waste_log (
@@ -1026,7 +1027,7 @@ CREATE TABLE public.waste_log (
     photo_url text,
     quantity numeric,
     reason text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     CONSTRAINT waste_log_pkey PRIMARY KEY (id)
 );
@@ -1035,14 +1036,14 @@ CREATE TABLE public.attendance (
     clock_in timestamptz,
     clock_out timestamptz,
     date date,
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT attendance_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.contracts (
-    employee_id text,
+    employee_id text NOT NULL,
     end_date date,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
@@ -1050,23 +1051,21 @@ CREATE TABLE public.contracts (
     role text,
     start_date date,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     type text,
     CONSTRAINT contracts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.employee_allowances (
-    "all" text,
     allowance_type text,
     amount numeric,
     employee_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT employee_allowances_pkey PRIMARY KEY (id),
     CONSTRAINT employee_allowances_employee_id_allowance_type_key UNIQUE (employee_id, allowance_type)
 );
 CREATE TABLE public.employee_bank_accounts (
     account_number text,
-    "all" text,
     bank_code text,
     bank_id text,
     bank_name text,
@@ -1075,17 +1074,16 @@ CREATE TABLE public.employee_bank_accounts (
     is_primary boolean,
     name text[],
     pay_method text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT employee_bank_accounts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.employee_documents (
-    "all" text,
     doc_name text,
     doc_path jsonb,
     file_name jsonb,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     ihalvern_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     uploaded_on text,
     CONSTRAINT employee_documents_pkey PRIMARY KEY (id)
 );
@@ -1122,7 +1120,7 @@ CREATE TABLE public.employees (
     salary numeric,
     separation_date date,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     waiter_name text,
     CONSTRAINT employees_pkey PRIMARY KEY (id)
 );
@@ -1133,25 +1131,25 @@ CREATE TABLE public.esign_documents (
     file_path text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     status text,
-    tenant_id text,
-    title text,
+    tenant_id text NOT NULL,  -- filled by the server
+    title text NOT NULL,
     CONSTRAINT esign_documents_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.esign_signatures (
     document_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    signature_text text,
+    signature_text text NOT NULL,
     signed_at timestamptz,
-    signer_name text,
+    signer_name text NOT NULL,
     signer_role text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT esign_signatures_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.holidays (
     date date,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    name text,
-    tenant_id text,
+    name text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     type text,
     CONSTRAINT holidays_pkey PRIMARY KEY (id)
 );
@@ -1161,24 +1159,23 @@ CREATE TABLE public.leave_balances (
     al_bal text,
     ihalvern_id text,
     o_bal text,
-    "one" text,
     ph_bal text,
     s_bal text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     ul_bal text,
     CONSTRAINT leave_balances_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.leave_entitlements (
     balance numeric,
-    carried_over numeric,
+    carried_over numeric NOT NULL DEFAULT 0,
     employee_id text,
     entitled_days numeric,
     entitlement text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     leave_type text,
     taken text,
-    taken_days numeric,
-    tenant_id text,
+    taken_days numeric NOT NULL DEFAULT 0,
+    tenant_id text NOT NULL,  -- filled by the server
     year integer,
     CONSTRAINT leave_entitlements_pkey PRIMARY KEY (id),
     CONSTRAINT leave_entitlements_tenant_id_employee_id_year_leave_type_key UNIQUE (tenant_id, employee_id, year, leave_type)
@@ -1189,7 +1186,7 @@ CREATE TABLE public.leave_requests (
     created_at timestamptz DEFAULT now(),
     days numeric,
     decided_at timestamptz,
-    employee_id text,
+    employee_id text NOT NULL,
     entitlement text,
     from_date date,
     hire_date date,
@@ -1199,41 +1196,38 @@ CREATE TABLE public.leave_requests (
     paid boolean,
     status text,
     taken text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     to_date date,
     CONSTRAINT leave_requests_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.misconducts (
     created_at timestamptz DEFAULT now(),
     description text,
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
     role text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     type text,
     CONSTRAINT misconducts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.overtime_logs (
     amount numeric,
     date date,
-    employee_id text,
+    employee_id text NOT NULL,
     hours numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
-    p_days text,
-    p_min_hours text,
     reason text,
     role text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT overtime_logs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payroll_history (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     a_day text,
     basic_sal text,
-    "both" text,
     d_day text,
     ihalvern_id text,
     med_ins text,
@@ -1244,7 +1238,7 @@ CREATE TABLE public.payroll_history (
     s_day text,
     si_empl text,
     tax text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     ttl_allow_pay numeric,
     ttl_ded text,
     ttl_ern text,
@@ -1253,13 +1247,13 @@ CREATE TABLE public.payroll_history (
 );
 CREATE TABLE public.separation_requests (
     created_at timestamptz DEFAULT now(),
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     last_working_day date,
     notes text,
     reason text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT separation_requests_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.shifts (
@@ -1268,23 +1262,23 @@ CREATE TABLE public.shifts (
     clock_out timestamptz,
     date date,
     earliest text,
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
     role text,
     shift_type text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT shifts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.employee_family_members (
     date_of_birth date,
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    name text,
+    name text NOT NULL,
     policy_id text,
     relation text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT employee_family_members_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.med_insurance_deductions (
@@ -1294,27 +1288,27 @@ CREATE TABLE public.med_insurance_deductions (
     ihalvern_id integer,
     per_amt numeric,
     pol_name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT med_insurance_deductions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.medical_enrollments (
-    employee_id text,
+    employee_id text NOT NULL,
     end_date date,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    policy_id text,
-    start_date date,
-    tenant_id text,
+    policy_id text NOT NULL,
+    start_date date NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT medical_enrollments_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.medical_policies (
     coverage_amount numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    name text,
+    name text NOT NULL,
     notes text,
     policy_id text,
     premium numeric,
     provider text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT medical_policies_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payroll (
@@ -1324,7 +1318,7 @@ CREATE TABLE public.payroll (
     cogs text,
     created_at timestamptz DEFAULT now(),
     deductions_total numeric,
-    employee_id text,
+    employee_id text NOT NULL,
     gross_pay numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     income_tax numeric,
@@ -1338,13 +1332,13 @@ CREATE TABLE public.payroll (
     pay_method text,
     revenue text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT payroll_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payroll_adjustments (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     amount numeric,
-    employee_id text,
+    employee_id text NOT NULL,
     ihalvern_id integer,
     month integer,
     reason text,
@@ -1356,23 +1350,23 @@ CREATE TABLE public.salary_advances (
     amount numeric,
     created_at timestamptz DEFAULT now(),
     deduction_month text,
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
     reason text,
     role text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT salary_advances_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.performance_reviews (
     created_at timestamptz DEFAULT now(),
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     notes text,
     quarter text,
     rating numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT performance_reviews_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.staff_terminations (
@@ -1381,20 +1375,20 @@ CREATE TABLE public.staff_terminations (
     brand_name text,
     ihalvern_id text,
     reason text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     ter_date date,
     ter_reason text,
     CONSTRAINT staff_terminations_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.training_enrollments (
     completed_at timestamptz,
-    employee_id text,
-    enrolled_at timestamptz,
+    employee_id text NOT NULL,
+    enrolled_at timestamptz NOT NULL DEFAULT now(),  -- filled by the server
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     score integer,
-    session_id text,
+    session_id text NOT NULL,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT training_enrollments_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.training_programs (
@@ -1402,13 +1396,13 @@ CREATE TABLE public.training_programs (
     description text,
     duration_hours numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    is_active boolean,
+    is_active boolean NOT NULL DEFAULT true,
     is_mandatory boolean,
-    name text,
+    name text NOT NULL,
     name_ar text,
     passing_score integer,
     recurrence_months integer,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT training_programs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.training_sessions (
@@ -1417,11 +1411,11 @@ CREATE TABLE public.training_sessions (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     location text,
     mandatory text,
-    program_id text,
+    program_id text NOT NULL,
     session_date date,
     session_time text,
-    status text,
-    tenant_id text,
+    status text NOT NULL DEFAULT 'scheduled',
+    tenant_id text NOT NULL,  -- filled by the server
     trainer_name text,
     CONSTRAINT training_sessions_pkey PRIMARY KEY (id)
 );
@@ -1440,7 +1434,7 @@ CREATE TABLE public.cheques (
     po_number text,
     purpose text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT cheques_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.company_settings (
@@ -1464,7 +1458,7 @@ CREATE TABLE public.company_settings (
     stamp_url text,
     swift text,
     tax_reg_no text,
-    tenant_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     updated_at timestamptz,
     vat_pct numeric,
     website text,
@@ -1476,15 +1470,15 @@ CREATE TABLE public.expense_claims (
     category text,
     created_at timestamptz DEFAULT now(),
     description text,
-    employee_id text,
+    employee_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT expense_claims_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.invoices (
     amount numeric,
-    client text,
+    client text NOT NULL,
     created_at timestamptz DEFAULT now(),
     currency text,
     customer_address text,
@@ -1503,7 +1497,7 @@ CREATE TABLE public.invoices (
     status text,
     subtotal numeric,
     tax_total numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT invoices_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.petty_cash (
@@ -1518,7 +1512,7 @@ CREATE TABLE public.petty_cash (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     receipt_path text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     txn_date date,
     CONSTRAINT petty_cash_pkey PRIMARY KEY (id)
 );
@@ -1531,13 +1525,13 @@ CREATE TABLE public.recurring_invoices (
     name text,
     next_run_date date,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT recurring_invoices_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sales (
     amount numeric,
     beverage_revenue text,
-    branch_id text,
+    branch_id text NOT NULL,
     card text,
     cash text,
     covers integer,
@@ -1551,13 +1545,13 @@ CREATE TABLE public.sales (
     service numeric,
     shisha_revenue text,
     tax_amount numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT sales_pkey PRIMARY KEY (id),
     CONSTRAINT sales_branch_id_date_key UNIQUE (branch_id, date)
 );
 CREATE TABLE public.breakeven_config (
     fixed_costs_override numeric,
-    tenant_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     variable_cost_pct numeric,
     CONSTRAINT breakeven_config_pkey PRIMARY KEY (tenant_id)
 );
@@ -1587,7 +1581,7 @@ CREATE TABLE public.franchise_balance_ledger (
     ordered text,
     row_seq text,
     running_balance numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT franchise_balance_ledger_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.franchise_branches (
@@ -1595,14 +1589,14 @@ CREATE TABLE public.franchise_branches (
     display_name text,
     folder_key text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT franchise_branches_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.franchise_daily_sales (
     franchise_branch_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     sale_date date,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT franchise_daily_sales_pkey PRIMARY KEY (id)
 );
@@ -1611,7 +1605,7 @@ CREATE TABLE public.franchise_expenses (
     expense_date date,
     franchise_branch_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT franchise_expenses_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.franchise_petty_cash (
@@ -1620,7 +1614,7 @@ CREATE TABLE public.franchise_petty_cash (
     "order" text,
     row_seq text,
     running_balance numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT franchise_petty_cash_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.inventory_movements (
@@ -1631,7 +1625,7 @@ CREATE TABLE public.inventory_movements (
     notes text,
     product_id text,
     qty numeric,
-    tenant_id text,
+    tenant_id text,  -- filled by the server
     total_value numeric,
     unit_cost numeric,
     CONSTRAINT inventory_movements_pkey PRIMARY KEY (id)
@@ -1639,7 +1633,7 @@ CREATE TABLE public.inventory_movements (
 CREATE TABLE public.period_closings (
     closed_by text,
     month text NOT NULL,
-    tenant_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     year text NOT NULL,
     CONSTRAINT period_closings_pkey PRIMARY KEY (tenant_id, year, month)
 );
@@ -1648,7 +1642,7 @@ CREATE TABLE public.project_budget_lines (
     category text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     project_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT project_budget_lines_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.project_costs (
@@ -1656,7 +1650,7 @@ CREATE TABLE public.project_costs (
     category text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     project_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT project_costs_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.projects (
@@ -1669,7 +1663,7 @@ CREATE TABLE public.projects (
     name text,
     start_date date,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT projects_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sales_daily (
@@ -1708,25 +1702,25 @@ CREATE TABLE public.ap_bills (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     po_id text,
     status text,
-    supplier_id text,
-    tenant_id text,
+    supplier_id text NOT NULL,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT ap_bills_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.ar_customers (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT ar_customers_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.ar_invoices (
-    customer_id text,
+    customer_id text NOT NULL,
     due_date date,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     invoice_date date,
     invoice_no text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT ar_invoices_pkey PRIMARY KEY (id)
 );
@@ -1738,7 +1732,7 @@ CREATE TABLE public.bank_accounts (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
     opening_balance numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT bank_accounts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.bank_statement_lines (
@@ -1748,7 +1742,7 @@ CREATE TABLE public.bank_statement_lines (
     matched text,
     matched_ref text,
     statement_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     txn_date date,
     CONSTRAINT bank_statement_lines_pkey PRIMARY KEY (id)
 );
@@ -1758,7 +1752,7 @@ CREATE TABLE public.bank_statements (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     statement_date date,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT bank_statements_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.chart_of_accounts (
@@ -1766,7 +1760,7 @@ CREATE TABLE public.chart_of_accounts (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     name text,
     parent_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     type text,
     CONSTRAINT chart_of_accounts_pkey PRIMARY KEY (id)
 );
@@ -1778,7 +1772,7 @@ CREATE TABLE public.depreciation_entries (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     "only" text,
     period text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT depreciation_entries_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.fixed_assets (
@@ -1792,7 +1786,7 @@ CREATE TABLE public.fixed_assets (
     name text,
     salvage_value text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     useful_life_months text,
     CONSTRAINT fixed_assets_pkey PRIMARY KEY (id)
 );
@@ -1800,7 +1794,7 @@ CREATE TABLE public.gl_periods (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     month numeric,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     year numeric,
     CONSTRAINT gl_periods_pkey PRIMARY KEY (id)
 );
@@ -1811,15 +1805,15 @@ CREATE TABLE public.journal_entries (
     memo text,
     period_id text,
     posted boolean,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT journal_entries_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.journal_lines (
     credit numeric,
     debit numeric,
-    entry_id text,
+    entry_id text NOT NULL,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT journal_lines_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payment_run_lines (
@@ -1828,7 +1822,7 @@ CREATE TABLE public.payment_run_lines (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     run_id text,
     supplier_id text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT payment_run_lines_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.payment_runs (
@@ -1837,7 +1831,7 @@ CREATE TABLE public.payment_runs (
     method text,
     run_date date,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total numeric,
     CONSTRAINT payment_runs_pkey PRIMARY KEY (id)
 );
@@ -1846,7 +1840,7 @@ CREATE TABLE public.branch_ratings (
     rating text,
     review_count numeric,
     snapshot_date date NOT NULL,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT branch_ratings_pkey PRIMARY KEY (branch_id, snapshot_date)
 );
 CREATE TABLE public.crm_guests (
@@ -1859,7 +1853,7 @@ CREATE TABLE public.crm_guests (
     last_seen text,
     name text,
     phone text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     total_spend numeric,
     visits integer,
     CONSTRAINT crm_guests_pkey PRIMARY KEY (id)
@@ -1868,21 +1862,21 @@ CREATE TABLE public.crm_interactions (
     created_at timestamptz DEFAULT now(),
     guest_id text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    kind text,
+    kind text NOT NULL,
     note text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT crm_interactions_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.gift_cards (
     balance numeric,
     branch_id text,
-    code text,
+    code text NOT NULL,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     initial_value text,
     issued_to text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT gift_cards_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.guest_reviews (
@@ -1895,16 +1889,16 @@ CREATE TABLE public.guest_reviews (
     review_time timestamptz,
     source text,
     source_url text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     text text,
     CONSTRAINT guest_reviews_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.loyalty_accounts (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    phone text,
+    phone text NOT NULL,
     points_balance numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     tier text,
     CONSTRAINT loyalty_accounts_pkey PRIMARY KEY (id)
 );
@@ -1918,7 +1912,7 @@ CREATE TABLE public.marketing_campaigns (
     segment text,
     sent_count integer,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT marketing_campaigns_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.reservations (
@@ -1932,7 +1926,7 @@ CREATE TABLE public.reservations (
     reserved_for text,
     status text,
     table_ref text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT reservations_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sms_broadcasts (
@@ -1949,7 +1943,7 @@ CREATE TABLE public.sms_broadcasts (
     target_branch_id text,
     target_dept text,
     target_type text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT sms_broadcasts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.sms_templates (
@@ -1958,7 +1952,7 @@ CREATE TABLE public.sms_templates (
     message_ar text,
     message_en text,
     name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT sms_templates_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.voice_letters (
@@ -1970,7 +1964,7 @@ CREATE TABLE public.voice_letters (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     is_read boolean,
     sender_name text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT voice_letters_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.waitlist (
@@ -1982,17 +1976,17 @@ CREATE TABLE public.waitlist (
     phone text,
     quoted_wait_min text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT waitlist_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.cash_variance (
     actual numeric,
-    branch_id text,
+    branch_id text NOT NULL,
     date date,
     expected numeric,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     notes text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     variance numeric,
     CONSTRAINT cash_variance_pkey PRIMARY KEY (id)
 );
@@ -2000,17 +1994,16 @@ CREATE TABLE public.income_audits (
     actual_cash numeric,
     apex_revenue numeric,
     audits text,
-    branch_id text,
+    branch_id text NOT NULL,
     created_at timestamptz DEFAULT now(),
     date date,
     "from" text,
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     income_auditor_screen text,
-    loading text,
     notes text,
     run text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     "to" text,
     variance numeric,
     CONSTRAINT income_audits_pkey PRIMARY KEY (id),
@@ -2025,7 +2018,7 @@ CREATE TABLE public.signed_receipts (
     approver1_name text,
     approver2_name text,
     approver3_name text,
-    branch_id text,
+    branch_id text NOT NULL,
     check_amount numeric,
     created_at timestamptz DEFAULT now(),
     date date,
@@ -2045,7 +2038,7 @@ CREATE TABLE public.signed_receipts (
     signer_name text,
     signer_role text,
     submitted_by text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT signed_receipts_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.void_authorizations (
@@ -2059,7 +2052,7 @@ CREATE TABLE public.void_authorizations (
     approver2_role text,
     approver3_name text,
     approver3_role text,
-    branch_id text,
+    branch_id text NOT NULL,
     created_at timestamptz DEFAULT now(),
     date date,
     flag_reason text,
@@ -2073,7 +2066,7 @@ CREATE TABLE public.void_authorizations (
     signatures_count integer,
     status text,
     submitted_by text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT void_authorizations_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.inventory (
@@ -2090,7 +2083,7 @@ CREATE TABLE public.inventory (
     product_master_id text,
     quantity numeric,
     reorder_qty numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     unit text,
     CONSTRAINT inventory_pkey PRIMARY KEY (id)
 );
@@ -2110,7 +2103,7 @@ CREATE TABLE public.audit_log (
     category text,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     user_name text,
     CONSTRAINT audit_log_pkey PRIMARY KEY (id)
 );
@@ -2120,7 +2113,7 @@ CREATE TABLE public.company_aliases (
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     label text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT company_aliases_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.pending_edits (
@@ -2136,7 +2129,7 @@ CREATE TABLE public.pending_edits (
     target_id text,
     target_label text,
     target_table text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT pending_edits_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.roles (
@@ -2149,7 +2142,7 @@ CREATE TABLE public.roles (
     name_ar text,
     name_en text,
     settings text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT roles_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.menu_items (
@@ -2158,7 +2151,7 @@ CREATE TABLE public.menu_items (
     is_active boolean,
     name text,
     price numeric,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT menu_items_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.migration_requests (
@@ -2171,7 +2164,7 @@ CREATE TABLE public.migration_requests (
     id text NOT NULL DEFAULT gen_random_uuid()::text,
     notes text,
     status text,
-    tenant_id text,
+    tenant_id text,  -- filled by the server
     CONSTRAINT migration_requests_pkey PRIMARY KEY (id)
 );
 CREATE TABLE public.pos_configs (
@@ -2180,7 +2173,7 @@ CREATE TABLE public.pos_configs (
     endpoint text,
     is_active boolean,
     pos_brand text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT pos_configs_pkey PRIMARY KEY (branch_id)
 );
 CREATE TABLE public.pos_connections (
@@ -2188,11 +2181,11 @@ CREATE TABLE public.pos_connections (
     api_token text,
     created_at timestamptz DEFAULT now(),
     id text NOT NULL DEFAULT gen_random_uuid()::text,
-    last_error text,
-    last_sync_at timestamptz,
+    last_error text,  -- filled by the server
+    last_sync_at timestamptz,  -- filled by the server
     provider text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     CONSTRAINT pos_connections_pkey PRIMARY KEY (id),
     CONSTRAINT pos_connections_tenant_id_provider_key UNIQUE (tenant_id, provider)
 );
@@ -2204,7 +2197,7 @@ CREATE TABLE public.tax_filings (
     period text,
     ref text,
     status text,
-    tenant_id text,
+    tenant_id text NOT NULL,  -- filled by the server
     type text,
     CONSTRAINT tax_filings_pkey PRIMARY KEY (id)
 );
@@ -2283,20 +2276,18 @@ ALTER TABLE public.inventory ADD CONSTRAINT inventory_product_master_id_fkey FOR
 
 -- Views: typed stubs; the server defines what each one computes.
 
+-- v_sales_daily: one row per branch per business day.
 CREATE VIEW public.v_sales_daily AS SELECT
     NULL::text AS branch_id,
     NULL::text AS branch_name,
-    NULL::date AS brand_name,
-    NULL::text AS cl,
+    NULL::text AS brand_name,
     NULL::numeric AS covers,
-    NULL::text AS daily,
     NULL::date AS date,
-    NULL::text AS hospitality,
     NULL::numeric AS net_sale,
-    NULL::text AS officer,
     NULL::numeric AS revenue,
     NULL::text AS tenant_id
 WHERE false;
+-- v_sales_monthly: one row per branch per month ("yyyy-MM").
 CREATE VIEW public.v_sales_monthly AS SELECT
     NULL::text AS branch_name,
     NULL::text AS brand_name,
@@ -2307,16 +2298,18 @@ CREATE VIEW public.v_sales_monthly AS SELECT
     NULL::text AS tenant_id,
     NULL::numeric AS trading_days
 WHERE false;
+-- v_supplier_spend: one row per supplier per month: the spend and the invoices counted.
 CREATE VIEW public.v_supplier_spend AS SELECT
     NULL::text AS category,
-    NULL::text AS invoice_count,
+    NULL::integer AS invoice_count,
     NULL::text AS month_key,
     NULL::text AS supplier_id,
     NULL::text AS supplier_name,
     NULL::text AS tenant_id,
-    NULL::text AS total_spend,
-    NULL::text AS yr
+    NULL::numeric AS total_spend,
+    NULL::integer AS yr
 WHERE false;
+-- v_recipe_costs: one row per recipe: its cost against its selling price.
 CREATE VIEW public.v_recipe_costs AS SELECT
     NULL::numeric AS actual_cost_pct,
     NULL::text AS category,
@@ -2330,42 +2323,48 @@ CREATE VIEW public.v_recipe_costs AS SELECT
     NULL::text AS tenant_id,
     NULL::numeric AS total_cost
 WHERE false;
+-- v_daily_food_cost: one row per branch per business day: the cost of goods sold and the revenue it was costed against.
 CREATE VIEW public.v_daily_food_cost AS SELECT
     NULL::text AS branch_id,
     NULL::numeric AS cogs,
     NULL::numeric AS costed_revenue,
     NULL::date AS date,
-    NULL::text AS revenue,
+    NULL::numeric AS revenue,
     NULL::text AS tenant_id
 WHERE false;
+-- v_ap_aging: one row per supplier with bills outstanding: what is owed, split by age.
 CREATE VIEW public.v_ap_aging AS SELECT
-    NULL::text AS "current",
-    NULL::text AS d30,
-    NULL::text AS d60,
-    NULL::text AS d90plus,
+    NULL::numeric AS "current",
+    NULL::numeric AS d30,
+    NULL::numeric AS d60,
+    NULL::numeric AS d90plus,
     NULL::text AS grn_id,
     NULL::text AS po_id,
     NULL::text AS supplier,
     NULL::text AS supplier_id,
     NULL::numeric AS total
 WHERE false;
+-- v_ar_aging: one row per customer with invoices outstanding: what is owed, split by age.
 CREATE VIEW public.v_ar_aging AS SELECT
-    NULL::text AS "current",
+    NULL::numeric AS "current",
     NULL::text AS customer,
     NULL::text AS customer_id,
-    NULL::text AS d30,
-    NULL::text AS d60,
-    NULL::text AS d90plus,
+    NULL::numeric AS d30,
+    NULL::numeric AS d60,
+    NULL::numeric AS d90plus,
     NULL::numeric AS total
 WHERE false;
+-- v_balance_sheet: one row per ledger account of the balance sheet: its type and balance.
 CREATE VIEW public.v_balance_sheet AS SELECT
     NULL::text AS account_type,
     NULL::numeric AS balance
 WHERE false;
+-- v_pnl_gl: one row per income or expense ledger account: its type and amount.
 CREATE VIEW public.v_pnl_gl AS SELECT
     NULL::text AS account_type,
     NULL::numeric AS amount
 WHERE false;
+-- v_trial_balance: one row per ledger account: its debit and credit totals.
 CREATE VIEW public.v_trial_balance AS SELECT
     NULL::numeric AS credit_total,
     NULL::numeric AS debit_total
@@ -2373,302 +2372,320 @@ WHERE false;
 
 -- Database functions: signatures only; each raises until the server implements it.
 
-CREATE FUNCTION public.approve_cycle_count(p_session_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.approve_cycle_count(p_session_id text) RETURNS integer LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- bootstrap_session answers one object: tenant_id text, tenant jsonb ({name, brands: a list of texts, features: {apex_pos, biotime, talabat: true or false}, onboarding_completed}), membership_role text (the user's role in the tenant), profile jsonb ({name, role}, or null), is_master boolean, branches jsonb (a list of branches rows), branch_ids jsonb (a list of the branch ids the user may work in; empty or null: all), role_key text (or null), role_permissions jsonb (a list of {module, can_view, can_create, can_edit, can_delete}), permission_overrides jsonb (the same, for this user; a null flag leaves the role's right).
 CREATE FUNCTION public.bootstrap_session() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- branch_dashboard answers one object: status text ("ok"), branch_id text, branch_name text, today jsonb ({net, gross, covers}), last_week jsonb ({full_net, same_time_net}), month jsonb ({net, gross, net_before_today, target, days_in_month, day}), health jsonb ({score, critical, attention, low_reviews_48h}), reviews jsonb ({avg, count, five, low, latest_low: a list of {author, rating, review_time, source, text}}), store_pending integer.
 CREATE FUNCTION public.branch_dashboard(p_sales_day date, p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.dashboard_users() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.dashboard_users() RETURNS TABLE(name text, role_key text, branch_id text, branch text) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- employee_private answers one object: <employee id> jsonb (one key per visible employee: {salary, ins_sal, bank_name, bank_account, bank_code, bank_ledger, bank_id, national_id, insurance_no}).
 CREATE FUNCTION public.employee_private(p_ids text[]) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.preview_role_permissions(p_role_key text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.preview_role_permissions(p_role_key text) RETURNS TABLE(module text, can_view boolean, can_create boolean, can_edit boolean, can_delete boolean) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_hires_by_year() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_hires_by_year() RETURNS TABLE(yr integer, hires integer) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- home_dashboard answers one object: sales jsonb ({revenue, net_sale, covers}), yesterday_net numeric, yesterday_same_time_net numeric, bad_reviews_48h integer, five_star_48h integer, recent_low jsonb (a list of low reviews), leave_pending integer, po_pending integer, maint_pending integer, branches integer, alerts_unread integer, alerts_preview jsonb (a list of {id, type, message}), alerts_sev jsonb ({critical, attention, info}), alerts_top jsonb (a list of {id, type, message, sev, branch, created_at}), branch_health jsonb (a list of {id, name, score}), on_shift integer.
 CREATE FUNCTION public.home_dashboard(p_biz_start timestamptz, p_sales_day date, p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- home_dashboard_extras answers one object: branch_perf jsonb (a list of {id, name, net, covers, yday_net, yday_same_time}), curve_today jsonb (a list of {m, net}: minutes since the business day opened, net so far), curve_yday jsonb (the same for yesterday's whole day), updated_at timestamptz.
 CREATE FUNCTION public.home_dashboard_extras(p_sales_day date, p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.dashboard_roles() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.dashboard_roles() RETURNS TABLE(key text) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_sales_daily(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_sales_daily(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(branch_id text, branch_name text, brand_name text, date date, covers integer, gross numeric, discount numeric, net numeric, service numeric, tax numeric, charged numeric, food numeric, beverage numeric, shisha numeric, dessert numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_sales_monthly(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_sales_monthly(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(branch_id text, branch_name text, brand_name text, month_key text, covers integer, trading_days integer, gross numeric, discount numeric, net numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- rpt_discounts answers one object: daily jsonb (a list of {branch_id, branch_name, date, gross, discount}), comps jsonb (a list of {receipt_type, count, check_amount, discount_amount, flagged}), comp_rows jsonb (a list of signed_receipts rows with branch_name and date), voids_by_branch jsonb (a list of {branch_id, branch_name, count, amount, flagged}), voids_by_reason jsonb (a list of {reason, item_type, count, amount}), void_rows jsonb (a list of void_authorizations rows with branch_name and date).
 CREATE FUNCTION public.rpt_discounts(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_hourly(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_hourly(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(date date, branch_id text, hour integer, net numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_item_days(p_from date, p_item_code text, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_item_days(p_from date, p_item_code text, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(date date, branch_name text, units numeric, revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_item_groups(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_item_groups(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(category text, items integer, units numeric, revenue numeric, cost numeric, costed_revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_items_no_sales(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_items_no_sales(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(item_code text, item_name text, category text, last_sold date, prior_units numeric, prior_revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_live(p_day date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_live(p_day date, p_branches text[] DEFAULT NULL) RETURNS TABLE(branch_id text, branch_name text, captured_at timestamptz, net numeric, gross numeric, yesterday_same_time numeric, yesterday_close numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_payments(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_payments(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(branch_id text, branch_name text, date date, visa numeric, mastercard numeric, meeza numeric, amex numeric, other_card numeric, card_total numeric, charged numeric, other_implied numeric, slips integer, reconciled boolean) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_sales_items(p_from date, p_to date, p_branches text[] DEFAULT NULL, p_category text DEFAULT NULL, p_limit integer DEFAULT NULL, p_offset integer DEFAULT NULL, p_search text DEFAULT NULL, p_sort text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_sales_items(p_from date, p_to date, p_branches text[] DEFAULT NULL, p_category text DEFAULT NULL, p_limit integer DEFAULT NULL, p_offset integer DEFAULT NULL, p_search text DEFAULT NULL, p_sort text DEFAULT NULL) RETURNS TABLE(item_code text, item_name text, category text, units numeric, revenue numeric, cost numeric, unit_cost numeric, gross_profit numeric, total_count integer, total_units numeric, total_revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_talabat(p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_talabat(p_from date, p_to date) RETURNS TABLE(order_date date, brand text, branch text, pay_way text, orders integer, subtotal numeric, fees numeric, total numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_waiter_items(p_from date, p_to date, p_waiter_code text, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_waiter_items(p_from date, p_to date, p_waiter_code text, p_branches text[] DEFAULT NULL) RETURNS TABLE(item_name text, units numeric, revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.rpt_waiter_sales(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.rpt_waiter_sales(p_from date, p_to date, p_branches text[] DEFAULT NULL) RETURNS TABLE(waiter_name text, waiter_code text, employee_id text, branch_id text, branch_name text, days integer, revenue numeric, units numeric, items integer) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.delivery_summary(p_today date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.delivery_summary(p_today date) RETURNS TABLE(brand text, today_count integer, today_revenue numeric, total_count integer, total_revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.delivery_summary_by_store(p_today date) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.delivery_summary_by_store(p_today date) RETURNS TABLE(branch text, branch_code text, brand text, today_count integer, today_revenue numeric, total_count integer, total_revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.branch_team(p_branch text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.branch_team(p_branch text DEFAULT NULL) RETURNS TABLE(id text, name text, role text, phone text) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.mt_claim_request(p_request text, p_technician text, p_user text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.mt_claim_request(p_request text, p_technician text, p_user text) RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.confirm_requisition_receipt(p_lines jsonb, p_req_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.confirm_requisition_receipt(p_lines jsonb, p_req_id text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.dispatch_transfer(p_transfer_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.dispatch_transfer(p_transfer_id text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.fulfill_requisition(p_lines jsonb, p_req_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.fulfill_requisition(p_lines jsonb, p_req_id text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.open_cycle_count(p_branch_id text, p_count_type text, p_session_id text, p_category text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.open_cycle_count(p_branch_id text, p_count_type text, p_session_id text, p_category text DEFAULT NULL) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.receive_transfer(p_transfer_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.receive_transfer(p_transfer_id text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.generate_purchase_orders() RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.generate_purchase_orders() RETURNS integer LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.receive_po(p_lines jsonb, p_po_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.receive_po(p_lines jsonb, p_po_id text) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- commit_purchase_invoice answers one object: ok boolean (true marks success), already_committed boolean (the invoice was committed before), lines integer (lines stored), new_products integer (products made for unknown names), error text (why, when ok is not true).
 CREATE FUNCTION public.commit_purchase_invoice(p_file_url text, p_header jsonb, p_lines jsonb) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- commit_assembly_order_v2 answers one object: ok boolean (true marks success), error text (why, when ok is not true).
 CREATE FUNCTION public.commit_assembly_order_v2(p_header jsonb, p_inputs jsonb, p_outputs jsonb) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- commit_production_order_v2 answers one object: ok boolean (true marks success), error text (why, when ok is not true).
 CREATE FUNCTION public.commit_production_order_v2(p_header jsonb, p_outputs jsonb) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.menu_categorization_items() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.menu_categorization_items() RETURNS TABLE(item_code text, item_name text, category text, units numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- merge_products answers one object: ok boolean (true marks success), merged text (the deleted product's name), kept text (the kept product's name), invoice_lines_repointed integer, recipe_ingredients_repointed integer, error text (why, when ok is not true).
 CREATE FUNCTION public.merge_products(p_keep_id text, p_merge_id text) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- post_purchase_invoice answers one object: ok boolean (true marks success), lines_saved integer, products_created integer, wac_updated integer (products whose average cost changed), error text (why, when ok is not true).
 CREATE FUNCTION public.post_purchase_invoice(p_header jsonb, p_lines jsonb) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.product_search(p_limit integer DEFAULT NULL, p_q text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.product_search(p_limit integer DEFAULT NULL, p_q text DEFAULT NULL) RETURNS TABLE(id text, name text, unit text, wac numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- recipe_costing_list answers one object: ok boolean, error text (why, when ok is not true), rows jsonb (a list of recipe rows with their costs), summary jsonb ({priced, uncosted, avg_food, avg_shisha, avg_drink, avg_dessert}), total integer (recipes over every page).
 CREATE FUNCTION public.recipe_costing_list(p_brand text DEFAULT NULL, p_limit integer DEFAULT NULL, p_offset integer DEFAULT NULL, p_q text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- save_recipe_costing answers one object: ok boolean (true marks success), ingredients_saved integer, error text (why, when ok is not true).
 CREATE FUNCTION public.save_recipe_costing(p_ingredients jsonb, p_recipe_id text, p_selling_price numeric, p_target_cost_pct numeric, p_yield_qty numeric) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.top_items(p_since date, p_branch text DEFAULT NULL, p_limit integer DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.top_items(p_since date, p_branch text DEFAULT NULL, p_limit integer DEFAULT NULL) RETURNS TABLE(item_name text, total_qty numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_item_popularity(p_days integer) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_item_popularity(p_days integer) RETURNS TABLE(item_code text, item_name text, units numeric, revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_menu_engineering_quadrant(p_days integer, p_brand text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_menu_engineering_quadrant(p_days integer, p_brand text DEFAULT NULL) RETURNS TABLE(item_code text, item_name text, category text, channel text, classification text, units numeric, net_revenue numeric, food_cost_total numeric, net_margin_pct numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- recipe_costing_detail answers one object: ok boolean, error text (why, when ok is not true), recipe jsonb ({name, yield_qty, selling_price, target_cost_pct}), derived_price numeric (or null), lines jsonb (a list of {product_id, product_name, ingredient_name, qty, unit, wac, wac_at_entry}).
 CREATE FUNCTION public.recipe_costing_detail(p_recipe_id text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.hr_attendance_gaps() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.hr_attendance_gaps() RETURNS TABLE(employee_id text, name text, branch_name text, days_present integer, days_since integer) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- hr_on_shift_now answers one object: on_shift_ids jsonb (a list of the employee ids on shift now), worked_24h integer (people who worked in the last 24 hours), worked_24h_ids jsonb (a list of their ids).
 CREATE FUNCTION public.hr_on_shift_now() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_overtime_from_punches(p_days integer, p_min_hours numeric) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_overtime_from_punches(p_days integer, p_min_hours numeric) RETURNS TABLE(name text, work_date date, worked_hours numeric, ot_hours numeric, amount numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.payroll_branch_summary(p_mn integer, p_yr integer) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.payroll_branch_summary(p_mn integer, p_yr integer) RETURNS TABLE(branch text, gross numeric, net numeric, tax numeric, si numeric, emps integer, revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.payroll_monthly_summary() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.payroll_monthly_summary() RETURNS TABLE(month text, emp_count integer, gross numeric, net numeric, tax numeric, si numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.current_user_role() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.current_user_role() RETURNS text LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- quillora_labor_optimizer answers one object: summary jsonb ({labor_pct, target_pct}).
 CREATE FUNCTION public.quillora_labor_optimizer(p_target numeric) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- get_pnl_summary answers one object: revenue numeric, payroll numeric, cogs numeric, opex numeric.
 CREATE FUNCTION public.get_pnl_summary(p_branch_id text, p_month text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_post_gl(p_from date, p_to date) RETURNS jsonb LANGUAGE plpgsql VOLATILE AS $$
+CREATE FUNCTION public.quillora_post_gl(p_from date, p_to date) RETURNS void LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
+-- sms_wallet answers one object: balance integer (messages left), allowance integer, used_month integer, history jsonb (a list of {created_at, delta, reason}).
 CREATE FUNCTION public.sms_wallet() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_item_branch_breakdown(p_days integer, p_item_code text) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_item_branch_breakdown(p_days integer, p_item_code text) RETURNS TABLE(branch_id text, units numeric, revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.quillora_top_food_sellers_by_brand(p_days integer, p_limit integer DEFAULT NULL, p_sort text DEFAULT NULL) RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.quillora_top_food_sellers_by_brand(p_days integer, p_limit integer DEFAULT NULL, p_sort text DEFAULT NULL) RETURNS TABLE(brand text, item_code text, item_name text, units numeric, revenue numeric) LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
 $$;
-CREATE FUNCTION public.access_approver_level() RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+CREATE FUNCTION public.access_approver_level() RETURNS text LANGUAGE plpgsql STABLE AS $$
 BEGIN
     RAISE EXCEPTION 'not implemented';
 END
@@ -2685,7 +2702,24 @@ END
 $$;
 
 -- Storage buckets: public ones are read through their public address, the others
--- through signed links.
+-- through signed links. The object paths the program writes:
+--   floorplans (public): <branch_id>/floor_<epoch ms>.jpg
+--   voucher-proofs (signed): v_<voucher id>_<epoch ms>.<extension> (the voucher photo), c_<voucher id>_<epoch ms>.<extension> (the cheque photo)
+--   cctv-photos (public): cctv_<epoch ms>.png or cctv_<epoch ms>.mp4; never overwritten
+--   task-proofs (public): <branch_id>/<epoch ms>_<selfie|outlet>.jpg
+--   it_requests (public): it_<epoch ms>.jpg
+--   maintenance-photos (public): maint_<epoch ms>.jpg or maint_<epoch ms>.mp4
+--   waste-photos (public): waste_<epoch ms>.<jpg|png>
+--   product-images (public): products/<product id>.jpg; overwritten on a new picture
+--   invoices (signed): <epoch ms>_<invoice number made safe>.<extension>
+--   employee-documents (signed): doc_<legacy employee code>_<document type, blanks as _>_<epoch ms>.jpg; overwritten
+--   employee-photos (signed): employee_<employee id>_photo.jpg
+--   cheque-photos (signed): cheque_<epoch ms>_<file name> (entry sheet), cheque_<cheque id>_<epoch ms>_<file name> (a scan added later); overwritten
+--   company-assets (public): <tenant_id>/<logo_url|signature_url|stamp_url>_<epoch ms>.jpg
+--   petty-cash-receipts (signed): petty_cash_<epoch ms>_<file name>
+--   settlement-receipts (signed): manual/<tenant_id>/<branch_id>_<business day>.jpg (manual entry), <epoch ms>_<settlement day>_<batch number made safe>.<jpg|png> (a scanned slip)
+--   signed-receipts (signed): <branch_id>/<business day>_<epoch ms>.<png|jpg>; never overwritten
+--   void-receipts (signed): <branch_id>/<business day>_<epoch ms>.<png|jpg>; never overwritten
 DO $$
 BEGIN
     IF to_regclass('storage.buckets') IS NOT NULL THEN
@@ -2711,28 +2745,159 @@ END
 $$;
 
 -- Edge functions (served by the functions service, not by this database), with the
--- request and answer fields the program relies on where they are fixed.
+-- request, answer and refusal fields the program relies on. A refusal is a status
+-- other than 2xx whose JSON body carries the reason in "error".
 --   send-push-notification
---   access-request: request.action text
---   staff-portal: request.action text
+--     request.title text: the broadcast's title
+--     request.body text: the broadcast's message
+--     request.type text: "broadcast"
+--     request.tenant_id text: the tenant whose app users are notified
+--     answer (whole body) jsonb: not read: a failure only tells the sender the push did not go out
+--   access-request
+--     request.action text: lookup, send_otp, submit, status or decide
+--     request.name text: lookup: the company's name as typed
+--     request.tenant_id text: send_otp, submit, status: the company the lookup found
+--     request.phone text: send_otp, submit, status
+--     request.purpose text: send_otp: request or status
+--     request.code text: submit, status: the code sent by SMS
+--     request.full_name text: submit
+--     request.email text: submit
+--     request.branch_id text: submit: the branch asked for; decide: the branch granted, or null
+--     request.position text: submit
+--     request.employee_code text: submit
+--     request.alias jsonb: submit: the lookup's alias of the company, or null
+--     request.request_id text: decide: the access_requests row
+--     request.decision text: decide: approve or reject
+--     request.role_id text: decide approve: the role granted
+--     request.employee_id text: decide approve: the employee record linked, or null
+--     request.reason text: decide reject: why, sent to the person by SMS
+--     answer.ok boolean: true marks acceptance
+--     answer.reason text: why not, when ok is not true (a refusal key such as not_found or too_many)
+--     answer.company jsonb: lookup: {tenant_id, name, brand, logo_url, requests_enabled, alias}
+--     answer.branches jsonb: lookup: a list of {id, name, back_office, suggested}
+--     answer.status text: status: pending, approved, rejected or expired
+--     answer.email text: status: the address the invitation goes to
+--     answer.created_at timestamptz: status: when the request was made
+--   staff-portal
+--     request.action text: send or verify
+--     request.phone text: the employee's phone
+--     request.code text: verify: the code sent by SMS
+--     answer.ok boolean: true marks acceptance
+--     answer.reason text: why not, when ok is not true (not_found, too_many, expired, ...)
+--     answer.employee jsonb: verify: {name, role, department, branch_name}
+--     answer.payslip jsonb: verify: the latest payslip: {pay_yr, pay_mnth, basic_sal, ttl_allow_pay, ttl_ern, ttl_ded, tax, si_empl, med_ins, a_day, o_day, d_day, net_pay}, or null
+--     answer.attendance jsonb: verify: a list of {date, clock_in, clock_out}
+--     answer.shifts jsonb: verify: a list of {date, shift_type, clock_in, clock_out}
+--     answer.leave_balance jsonb: verify: the days left by kind: {al_bal, s_bal, a_bal, ul_bal}, or null
+--     answer.leave_requests jsonb: verify: a list of {leave_type, from_date, status}
 --   send-scheduled-reports
+--     request.preview boolean: true: answer the message without sending it
+--     request.report_types text[]: the schedule's report keys
+--     request.report_type text: the first of report_types, or null
+--     request.ai_prompt text: the schedule's own instruction, or null
+--     answer.text text: the message as it would be sent
 --   apex-proxy
---   apex-shift-delivery: request.date date, answer.comps jsonb
---   notify-sms: request.phones text[], request.message text, request.language text, request.reason text
+--     request.action text: "orders_today"
+--     request.date date: the business day
+--     answer.status text: "success" marks success
+--     answer.data jsonb: an object whose orders is the list of the day's point-of-sale orders
+--     answer.error text: what went wrong when status is not "success" (else detail or message)
+--   apex-shift-delivery
+--     request.date date
+--     answer.comps jsonb: a list of {bucket, amount}; bucket officer, hospitality or discount
+--   notify-sms
+--     request.phones text[]
+--     request.message text
+--     request.lang text: "en", whatever language the program shows
+--     request.reason text: offer, voucher, maintenance or training
+--     answer.sent integer: how many went out (read by the offer messages)
+--     answer.error text: what went wrong; an answer naming one did not send
+--     answer.ok boolean: true when the gateway took the messages (not read)
 --   geofence-from-google
+--     request (whole body) jsonb: none: the body is null
+--     answer.filled integer: how many branch locations were filled
 --   task-otp
+--     request.action text: send or verify
+--     request.employee_id text: the employee reporting, or null
+--     request.phone text: the phone the code goes to
+--     request.code text: verify only: the code the person typed
+--     answer.ok boolean: verify: true when the code is right and not expired
+--     answer.error text: send: what went wrong, null when the code was sent
+--     answer.sent boolean: send: true when the code went out (not read; error tells a failure)
 --   translate-cctv
---   claude-proxy: request.model text, request.max_tokens integer, request.system text, request.messages jsonb, answer.text text
+--     request (whole body) jsonb: none: the body is null; the function translates the reports waiting for it
+--     answer (whole body) jsonb: not read: the program neither waits for it nor reports its failure
+--   claude-proxy
+--     request.model text
+--     request.max_tokens integer
+--     request.system text
+--     request.messages jsonb: a list of {role, content}; content may hold an image part
+--     answer.text text
 --   mt-external
+--     request.token text: in the address's query (?token=): the outside technician's link to one request
+--     answer (whole body) jsonb: the page the technician sees; the program only builds the link
 --   ean-lookup
+--     request.query text: the item's name
+--     answer.ok boolean: true marks an answer
+--     answer.candidates jsonb: a list of {code, name, brands}
 --   extract-invoice
+--     request.file_base64 text: the picture's bytes in base64
+--     request.media_type text: "image/jpeg" or "image/png" or "application/pdf"
+--     answer.ok boolean: true marks a reading
+--     answer.error text: what went wrong when ok is not true
+--     answer.data jsonb: {supplier_name, invoice_no, invoice_date, currency, subtotal, tax, total, lines: a list of {product_name, unit, qty, unit_price, line_total}}
 --   menu-auto-categorise
+--     request (whole body) jsonb: none: the body is null
+--     answer.codes_categorised integer: how many menu codes were given a category
 --   cheque-scan
+--     request.file_base64 text: the picture's bytes in base64
+--     request.media_type text: "image/jpeg" or "image/png"
+--     answer.ok boolean: true marks a reading
+--     answer.data jsonb: {cheque_no, bank_name, payee_name, amount, cheque_date "yyyy-MM-dd"}; a field not read is null
 --   create-checkout-session
+--     request.kind text: "sms_pack"
+--     request.pack text: the pack's size in messages, as text
+--     request.tenant_id text: the tenant whose wallet the pack fills
+--     request.email text: the signed-in user's address, or null
+--     answer.url text: the payment page the program opens
 --   sms-broadcast
+--     request.broadcast_id text: the broadcast_messages row sent
+--     request.message text: the text
+--     request.phones text[]: the numbers it goes to
+--     request.lang text: "en" or "ar"
+--     answer.sent integer: how many went out; absent marks no answer
+--     answer.failed integer: how many did not
+--     error.error text: "insufficient_credits" when the wallet is short (in the answer or in a refusal's body)
+--     error.needed integer: with insufficient_credits: the messages needed
+--     error.balance integer: with insufficient_credits: the wallet's balance
 --   analyze-receipt
+--     request.type text: signed or void
+--     request.image_storage_path text: the slip's object path in signed-receipts or void-receipts
+--     request.signer_name text: signed only: the name the slip was signed with, when known
+--     answer.extracted jsonb: signed: {signature_desc, check_amount, discount_amount}; void: {item_name, amount, signature_count, reason, notes}
+--     answer.fraud_risk text: signed: low, medium or high
+--     answer.fraud_notes text: signed: why
+--     answer.error text: what went wrong; present marks a failure
 --   settlement-scan
+--     request.file_base64 text: the picture's bytes in base64
+--     request.media_type text: "image/jpeg" or "image/png"
+--     answer.ok boolean: true marks a reading
+--     answer.error text: what went wrong when ok is not true
+--     answer.data jsonb: {settlement_date, terminal_id, batch_number, visa, mastercard, meeza, amex, other_card, cash_total, grand_total, transaction_count}
 --   ceo-briefing
+--     request.date date: the business day the figures are of (yesterday)
+--     request.metrics jsonb: {currency, revenue_yesterday, revenue_vs_same_weekday_last_week_pct, covers_yesterday, avg_check_yesterday, month_to_date_revenue, top_branch, worst_branch, products_out_of_stock, low_stock_items, open_alerts, critical_alerts, food_cost_pct_last_month, labour_pct_last_month, gross_profit_last_month, avg_google_rating, waste_today, estimated_recoverable_revenue_per_day, pending_purchase_orders, items_to_reorder}; sales figures null when sales could not be read
+--     answer.narrative text: the briefing; empty or absent: none
+--     answer.recommendations jsonb: a list of texts
 --   delete-account
---   apex-sales-sync: request.date date, answer.synced integer, answer.grand_total numeric, answer.error text
+--     request.confirm text: "DELETE"
+--     answer (whole body) jsonb: not read: success signs the user out
+--     error.error text: "last_owner" or "shared_account" (each has its own message); anything else is a general failure
+--   apex-sales-sync
+--     request.date date
+--     answer.synced integer: how many branches were synced; present and not null marks success
+--     answer.grand_total numeric: the day's total over the synced branches, or null
+--     answer.error text: what went wrong, when synced is absent or null
 --   pos-sync
+--     request (whole body) jsonb: none: an empty object
+--     answer (whole body) jsonb: not read: the sync runs on its own

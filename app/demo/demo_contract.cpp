@@ -235,12 +235,16 @@ DemoContract DemoContract::fromText(const std::vector<std::pair<std::string, std
             case Entry::Rpc: {
                 auto& params = c._rpcs[l.name];
                 Rpc& info = c._rpcInfo[l.name];
-                if (!l.member.empty()) {
+                if (l.member.starts_with("result.")) {
+                    // A field of what the function returns, not a parameter.
+                    info.result.fields.emplace_back(l.member.substr(7), l.type.empty() ? std::string("text") : l.type);
+                } else if (!l.member.empty()) {
                     params.insert(l.member);
                     info.parameters.insert(l.member);
                     info.types[l.member] = l.type.empty() ? std::string("text") : l.type;
                 } else {
                     info.readOnly = hasNote(l.schema, "read only");
+                    info.result.shape = l.type.empty() ? std::string("jsonb") : l.type;
                 }
                 break;
             }
@@ -312,6 +316,12 @@ std::string_view DemoContract::parameterType(std::string_view rpc, std::string_v
         return {};
     const auto type = it->second.types.find(parameter);
     return type == it->second.types.end() ? std::string_view() : std::string_view(type->second);
+}
+
+const DemoContract::RpcResult* DemoContract::rpcResult(std::string_view name) const
+{
+    const auto it = _rpcInfo.find(name);
+    return it == _rpcInfo.end() ? nullptr : &it->second.result;
 }
 
 std::vector<std::string> DemoContract::primaryKey(std::string_view table) const

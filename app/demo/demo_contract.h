@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -81,6 +82,15 @@ public:
     const std::vector<ForeignKey>& foreignKeys() const { return _foreignKeys; }
     // Whether a foreign key joins the two tables, either way (what an embed needs).
     bool joined(std::string_view a, std::string_view b) const;
+    // What a database function answers: "setof" (rows with these columns), "jsonb" (one
+    // object with these fields; a field written "<...>" stands for any key) or a scalar
+    // type ("integer", "text", "boolean", "void") with no fields. None when the function
+    // is not in the contract.
+    struct RpcResult {
+        std::string shape;
+        std::vector<std::pair<std::string, std::string>> fields; // name, PostgreSQL type
+    };
+    const RpcResult* rpcResult(std::string_view name) const;
     // The database functions that only read (a preview may call them), or those that write.
     std::vector<std::string> rpcNames(bool readOnly) const;
     bool isRealtime(std::string_view table) const;
@@ -115,6 +125,7 @@ private:
         std::set<std::string, std::less<>> parameters;
         std::map<std::string, std::string, std::less<>> types;
         bool readOnly = false;
+        RpcResult result;
     };
     std::vector<Line> _lines;
     std::map<std::string, Relation, std::less<>> _relations;

@@ -2,7 +2,9 @@
 
 One line a fact, tab-separated:  entry, name, member, type, addition, schema.
 - "table"/"view" NAME COLUMN TYPE: a column and its PostgreSQL type; the schema field may say
-  "not null" and "default EXPR" (separated by ";").
+  "not null", "default EXPR" and "server fills" (the server sets it on insert; the program
+  never sends it), separated by ";". A view's own line (no column) gives its grain in the
+  schema field ("grain: one row per ...").
 - "key" TABLE COLUMNS: the primary key (columns separated by ","); a table with an `id` and no
   key line has the primary key (id).
 - "unique" TABLE COLUMNS: a unique key (the program's upserts name it in on_conflict).
@@ -10,10 +12,14 @@ One line a fact, tab-separated:  entry, name, member, type, addition, schema.
 - "realtime" TABLE: the table is in the realtime publication.
 - "rpc" NAME PARAMETER TYPE: a parameter (schema "optional" when it may be left out: the
   filters of a report or list, which the program leaves out or sends null); the
-  function's own line (no member) gives its result type and "read only" or "writes".
-- "function" NAME: an edge function; with a member "request.FIELD" or "answer.FIELD", a field
-  of its request or answer body and its type (the schema field says what it holds).
-- "bucket" NAME: a storage bucket, its type "public" or "signed".
+  function's own line (no member) gives its result and "read only" or "writes": "setof" (a
+  set of rows, the columns in "result.COLUMN" lines), "jsonb" (one object, its fields in
+  "result.FIELD" lines) or a scalar type ("integer", "text", "boolean", "void").
+- "function" NAME: an edge function; with a member "request.FIELD", "answer.FIELD" or
+  "error.FIELD", a field of its request body, its answer or the body of its refusal, and its
+  type (the schema field says what it holds); FIELD "*" stands for the whole body.
+- "bucket" NAME: a storage bucket, its type "public" or "signed"; the schema field gives the
+  object path layout the program writes.
 The addition field gives the reason for a name the program needs beyond the published schema."""
 import collections
 import glob
@@ -31,10 +37,11 @@ RESERVED = {'all', 'both', 'current', 'default', 'end', 'from', 'limit', 'offset
             'window', 'with'}
 
 Line = collections.namedtuple('Line', 'area entry name member type addition schema')
-Column = collections.namedtuple('Column', 'name type not_null default addition')
+Column = collections.namedtuple('Column', 'name type not_null default addition server_fills')
 Param = collections.namedtuple('Param', 'name type optional')
 ForeignKey = collections.namedtuple('ForeignKey', 'table column target target_column embeds addition')
-Bucket = collections.namedtuple('Bucket', 'name public')
+Bucket = collections.namedtuple('Bucket', 'name public path')
+ResultField = collections.namedtuple('ResultField', 'name type note')
 BodyField = collections.namedtuple('BodyField', 'function part name type note')
 
 
@@ -42,11 +49,22 @@ class Relation:
     def __init__(self, name, view):
         self.name, self.view = name, view
         self.columns, self.primary, self.uniques = [], [], []
+        self.grain = ''
 
 
 class Rpc:
     def __init__(self, name):
         self.name, self.params, self.result, self.read_only = name, [], 'jsonb', False
+        self.fields = []
+
+    @property
+    def shape(self):
+        """The result in words: a set of rows, one object, or a value of a type."""
+        if self.result == 'setof':
+            return 'set of rows'
+        if self.result == 'jsonb':
+            return 'object' if self.fields else 'jsonb'
+        return self.result
 
 
 class Contract:
@@ -99,7 +117,10 @@ def read():
             if l.member:
                 f = flags(l.schema)
                 default = next((x[len('default '):] for x in f if x.startswith('default ')), '')
-                r.columns.append(Column(l.member, l.type or 'text', 'not null' in f, default, l.addition))
+                r.columns.append(Column(l.member, l.type or 'text', 'not null' in f, default, l.addition,
+                                        'server fills' in f))
+            elif l.schema.startswith('grain: '):
+                r.grain = l.schema[len('grain: '):]
         elif l.entry == 'key':
             keys[l.name] = l.member.split(',')
         elif l.entry == 'unique':
@@ -112,7 +133,9 @@ def read():
             c.realtime.append(l.name)
         elif l.entry == 'rpc':
             r = c.rpcs_by_name.setdefault(l.name, Rpc(l.name))
-            if l.member:
+            if l.member.startswith('result.'):
+                r.fields.append(ResultField(l.member[len('result.'):], l.type or 'text', l.schema))
+            elif l.member:
                 r.params.append(Param(l.member, l.type or 'text', 'optional' in flags(l.schema)))
             else:
                 r.result = l.type or 'jsonb'
@@ -124,7 +147,7 @@ def read():
                 part, _, field = l.member.partition('.')
                 c.bodies.append(BodyField(l.name, part, field, l.type, l.schema))
         elif l.entry == 'bucket':
-            c.buckets.append(Bucket(l.name, l.type == 'public'))
+            c.buckets.append(Bucket(l.name, l.type == 'public', l.schema))
     for r in c.relations.values():
         names = [col.name for col in r.columns]
         if r.view:

@@ -33,19 +33,38 @@ def main():
            'follow the column\'s type, and no answer holds more than 1,000 rows. '
            'Generated from `app/demo/contract/*.tsv` by `tools/contract/make_doc.py`; edit the '
            'data, not this page. `docs/backend-schema.sql` is the same schema as PostgreSQL DDL.', '',
-           'Ids are `text` holding a UUID, as the program treats them (compared and sent as text). '
+           'Ids are `text` holding a UUID. The records\' own data models give most ids as text or '
+           'identifiers and some as UUIDs; the program compares and sends every id as text, and the '
+           'demo\'s seeded rows and the fixtures of its tests hold ids that are not UUIDs ("inv-demo-1", '
+           '"b1"), which a `uuid` column refuses (22P02). '
+           'So the kind stays `text` throughout: a server may hold UUIDs in it, and the program '
+           'makes UUIDs for the ids it sends. '
            'Every table the program inserts into has an `id` that accepts a UUID the '
            'client made (every insert carries its own id, so a retry after a lost answer stores one '
            'row); `id` defaults to a new UUID and `created_at` to `now()`. `tenant_id` is '
-           'filled by the server from the signed-in user and scopes every read. A key below is the '
-           'primary key; a table with an `id` and no key named has the key (`id`).', '']
+           'filled by the server from the signed-in user and scopes every read; other columns the '
+           'server fills are marked "(server)". A column is "not null" where the records need a '
+           'value; "= x" is its default on insert. A key below is the '
+           'primary key; a table with an `id` and no key named has the key (`id`).', '',
+           'An RPC answers a set of rows (its columns listed), one object (its fields listed) or one '
+           'value of a type. An edge function answers a JSON object; it refuses with a status other '
+           'than 2xx and a JSON body whose `error` holds the reason (the fields below under "error" '
+           'where the program reads more). A storage bucket\'s objects are named as its path layout '
+           'says; epoch ms is the device clock in milliseconds since 1970.', '']
     kinds = collections.Counter(col.type for r in c.relations.values() for col in r.columns)
-    typed = sum(1 for r in c.rpcs if r.params or r.result)
-    out += ['In all: %d tables, %d views, %d RPCs (%d read only), %d edge functions, %d storage buckets '
-            '(%d public), %d realtime tables; %d columns, %d primary keys, %d unique keys, %d foreign keys.'
-            % (len(c.tables), len(c.views), len(c.rpcs), sum(r.read_only for r in c.rpcs),
+    shaped = sum(1 for r in c.rpcs if r.fields or r.result not in ('jsonb', 'setof'))
+    out += ['In all: %d tables, %d views, %d RPCs (%d read only, %d with their result\'s shape), %d edge '
+            'functions (%d with their bodies), %d storage buckets '
+            '(%d public), %d realtime tables; %d columns (%d not null, %d with a default, %d filled by the '
+            'server), %d primary keys, %d unique keys, %d foreign keys.'
+            % (len(c.tables), len(c.views), len(c.rpcs), sum(r.read_only for r in c.rpcs), shaped,
+               len({b.function for b in c.bodies}),
                len(c.functions), len(c.buckets), sum(b.public for b in c.buckets), len(c.realtime),
-               sum(kinds.values()), sum(1 for t in c.tables if t.primary),
+               sum(kinds.values()),
+               sum(col.not_null for r in c.relations.values() for col in r.columns),
+               sum(bool(col.default) for r in c.relations.values() for col in r.columns),
+               sum(col.server_fills for r in c.relations.values() for col in r.columns),
+               sum(1 for t in c.tables if t.primary),
                sum(len(t.uniques) for t in c.tables), len(c.foreign_keys)), '',
             'Columns by type: %s.' % ', '.join('`%s` %d' % (k, n) for k, n in sorted(kinds.items())), '']
     additions = [(l, '%s.%s' % (l.name, l.member) if l.member else l.name) for l in c.lines if l.addition]
@@ -73,11 +92,12 @@ def main():
             for name in rel:
                 r = c.relations[name]
                 here = {l.member for l in entries[('view' if r.view else 'table', name)]}
-                cols = ', '.join('`%s` %s%s%s%s' % (col.name, col.type, ' not null' if col.not_null else '',
-                                                    ' = %s' % col.default if col.default else '',
-                                                    ' *' if col.addition else '')
+                cols = ', '.join('`%s` %s%s%s%s%s' % (col.name, col.type, ' not null' if col.not_null else '',
+                                                      ' = %s' % col.default if col.default else '',
+                                                      ' (server)' if col.server_fills else '',
+                                                      ' *' if col.addition else '')
                                  for col in r.columns if col.name in here)
-                keys = []
+                keys = ['grain: %s' % r.grain] if r.grain else []
                 if r.primary:
                     keys.append('key (%s)' % ', '.join(r.primary))
                 keys += ['unique (%s)' % ', '.join(u) for u in r.uniques]
@@ -96,7 +116,11 @@ def main():
                 r = c.rpcs_by_name[name]
                 params = ', '.join('`%s` %s%s' % (p.name, p.type, ' (optional)' if p.optional else '')
                                    for p in r.params)
-                out.append('| `%s` | %s | %s | %s |' % (name, cell(params) or '—', r.result,
+                result = r.shape
+                if r.fields:
+                    result += ': ' + ', '.join('`%s` %s%s' % (f.name, f.type, ' (%s)' % f.note if f.note else '')
+                                               for f in r.fields)
+                out.append('| `%s` | %s | %s | %s |' % (name, cell(params) or '—', cell(result),
                                                       'no' if r.read_only else 'yes'))
             out.append('')
         functions = [name for (entry, name) in entries if entry == 'function']
@@ -105,13 +129,16 @@ def main():
             bodies = [b for b in c.bodies if b.function in functions]
             if bodies:
                 out += ['| edge function | body | field (type) |', '|---|---|---|']
-                out += ['| `%s` | %s | `%s` %s%s |' % (b.function, b.part, b.name, b.type,
-                                                     ': ' + cell(b.note) if b.note else '') for b in bodies]
+                out += ['| `%s` | %s | %s %s%s |' % (b.function, b.part,
+                                                   '(whole body)' if b.name == '*' else '`%s`' % b.name, b.type,
+                                                   ': ' + cell(b.note) if b.note else '') for b in bodies]
                 out.append('')
         buckets = [b for b in c.buckets if ('bucket', b.name) in entries]
         if buckets:
-            out += ['Storage buckets: %s.' % ', '.join('`%s` (%s)' % (b.name, 'public' if b.public else 'signed links')
-                                                     for b in buckets), '']
+            out += ['| storage bucket | read through | object path |', '|---|---|---|']
+            out += ['| `%s` | %s | %s |' % (b.name, 'public address' if b.public else 'signed links',
+                                           cell(b.path) or '—') for b in buckets]
+            out.append('')
     text = '\n'.join(out).rstrip('\n') + '\n'
     if '--check' in sys.argv:
         current = open(OUT, encoding='utf-8').read() if os.path.exists(OUT) else ''

@@ -370,11 +370,14 @@ private slots:
         const DemoContract c = DemoContract::fromText({ { "area",
             "# "
             "comment\ntable\tap_bills\tid\tid\t\nview\tv_x\tn\tnumber\t\nrpc\tf\t\tjson\t\nrpc\tf\tp_"
-            "a\tid\t\n"
+            "a\tid\t\nrpc\tf\tresult.total\tnumeric\t\n"
             "function\tapex-proxy\t\t\t\nbucket\tphotos\t\t\t\n" } });
         QVERIFY(c.hasColumn("ap_bills", "id"));
         QVERIFY(c.isView("v_x") && !c.isView("ap_bills"));
         QVERIFY(c.rpcParameters("f") && c.rpcParameters("f")->count("p_a") == 1);
+        // A field of the function's result is not one of its parameters.
+        QCOMPARE(c.rpcParameters("f")->size(), std::size_t(1));
+        QVERIFY(c.parameterType("f", "result.total").empty());
         QVERIFY(c.hasFunction("apex-proxy") && c.hasBucket("photos") && !c.hasBucket("apex-proxy"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, DemoContract::fromText({ { "area", "tabel\tx\n" } }));
         QVERIFY(!DemoContract::product().lines().empty());

@@ -717,15 +717,23 @@ private slots:
                         where << cols.last() + QStringLiteral(" = ") + values.last();
                     }
                     body[*other] = "upserted";
+                    // The server fills a row's tenant from the signed-in user: the database's
+                    // insert carries the seeded row's tenant, as the server's would.
+                    QString filled, filledValue;
+                    if (!contract.columnType(name, "tenant_id").empty() && std::find(key.begin(), key.end(), "tenant_id") == key.end()
+                        && row->contains("tenant_id") && !(*row)["tenant_id"].is_null()) {
+                        filled = QStringLiteral(", \"tenant_id\"");
+                        filledValue = QStringLiteral(", ") + typedLiteral((*row)["tenant_id"], contract.columnType(name, "tenant_id"));
+                    }
                     const QString changed = QLatin1Char('"') + QString::fromStdString(*other) + QLatin1Char('"');
                     const QString table = QStringLiteral("public.") + QString::fromStdString(name);
-                    const QString sql = QStringLiteral("BEGIN;\nINSERT INTO %1 (%2, %3) VALUES (%4, 'upserted') "
+                    const QString sql = QStringLiteral("BEGIN;\nINSERT INTO %1 (%2%7, %3) VALUES (%4%8, 'upserted') "
                                                        "ON CONFLICT (%2) DO %5;\nSELECT (SELECT count(*) FROM %1), "
                                                        "(SELECT %3 FROM %1 WHERE %6);\nROLLBACK;\n")
                                             .arg(table, cols.join(QLatin1Char(',')), changed, values.join(QLatin1Char(',')),
                                                 merge ? QStringLiteral("UPDATE SET %1 = EXCLUDED.%1").arg(changed)
                                                       : QStringLiteral("NOTHING"),
-                                                where.join(QStringLiteral(" AND ")));
+                                                where.join(QStringLiteral(" AND ")), filled, filledValue);
                     QString out, error;
                     if (!psql(sql, &out, &error, QStringLiteral("schema_load"))) {
                         differences << QString::fromStdString(name) + QStringLiteral(": the database refused: ") + error.trimmed();

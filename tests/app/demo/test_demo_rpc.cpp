@@ -1,3 +1,4 @@
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
@@ -5,6 +6,7 @@
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <set>
 
@@ -26,6 +28,57 @@ QStringList keysOf(const Json& object)
     for (auto it = object.begin(); it != object.end(); ++it)
         out << QString::fromStdString(it.key());
     return out;
+}
+
+// Whether a value of an answer is one the contract's type gives (null always is).
+bool fitsType(const Json& v, const std::string& type)
+{
+    if (v.is_null() || type == "jsonb")
+        return true;
+    if (type == "integer")
+        return v.is_number_integer() || (v.is_number_float() && v.get<double>() == std::floor(v.get<double>()));
+    if (type == "numeric")
+        return v.is_number();
+    if (type == "boolean")
+        return v.is_boolean();
+    if (type == "date") {
+        static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        return v.is_string() && day.match(QString::fromStdString(v.get<std::string>())).hasMatch();
+    }
+    if (type.ends_with("[]"))
+        return v.is_array();
+    return v.is_string(); // text, timestamptz
+}
+
+// The contract's type of a result's field; empty when it names no such field.
+std::string fieldType(const app::DemoContract::RpcResult& result, const std::string& key)
+{
+    for (const auto& [name, type] : result.fields)
+        if (name == key || name.starts_with('<'))
+            return type;
+    return {};
+}
+
+// Arguments for a call of a function from its parameters' names and types, the way the
+// screens fill them: a month back to today, this year, the default windows.
+Json argumentsFor(const std::string& rpc)
+{
+    const auto& c = app::DemoContract::product();
+    Json p = Json::object();
+    for (const std::string& name : *c.rpcParameters(rpc)) {
+        const std::string type(c.parameterType(rpc, name));
+        if (name.find("from") != std::string::npos || name == "p_since")
+            p[name] = "2026-02-10";
+        else if (type == "date")
+            p[name] = "2026-03-10";
+        else if (name == "p_yr")
+            p[name] = 2026;
+        else if (name == "p_mn")
+            p[name] = 3;
+        else if (type == "integer" || type == "numeric")
+            p[name] = 30;
+    }
+    return p;
 }
 
 } // namespace
@@ -57,6 +110,126 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, answer);
         QCOMPARE(QByteArray::fromStdString(DemoStore::rpc(name, nullptr).dump()), answer);
+    }
+
+    // Every function the demo answers answers in the shape the contract gives: rows whose
+    // columns the contract lists, one object whose fields it lists, or one value, each
+    // value of its declared type.
+    void answersHaveTheContractShape()
+    {
+        const auto& c = app::DemoContract::product();
+        int answered = 0;
+        QStringList wrong;
+        for (bool readOnly : { true, false }) {
+            for (const std::string& name : c.rpcNames(readOnly)) {
+                const app::DemoContract::RpcResult* result = c.rpcResult(name);
+                QVERIFY(result);
+                QVERIFY2(!result->shape.empty(), name.c_str());
+                if (!readOnly)
+                    continue; // a write's answer needs its own setting up
+                Json answer;
+                try {
+                    answer = DemoStore::rpc(QString::fromStdString(name), argumentsFor(name));
+                } catch (const app::DemoNotAvailable&) {
+                    continue;
+                }
+                ++answered;
+                const QString at = QString::fromStdString(name) + QStringLiteral(": ");
+                const auto check = [&](const Json& object) {
+                    for (auto it = object.begin(); it != object.end(); ++it) {
+                        const std::string type = fieldType(*result, it.key());
+                        if (type.empty())
+                            wrong << at + QStringLiteral("answers %1, which the contract lacks").arg(QString::fromStdString(it.key()));
+                        else if (!fitsType(it.value(), type))
+                            wrong << at + QStringLiteral("%1 is %2, not %3")
+                                              .arg(QString::fromStdString(it.key()), QString::fromStdString(it.value().dump()),
+                                                  QString::fromStdString(type));
+                    }
+                };
+                if (result->shape == "setof") {
+                    if (!answer.is_array())
+                        wrong << at + QStringLiteral("not a set of rows");
+                    for (const Json& row : answer)
+                        row.is_object() ? check(row) : void(wrong << at + QStringLiteral("a row is not an object"));
+                } else if (result->shape == "jsonb" && !result->fields.empty()) {
+                    answer.is_object() ? check(answer) : void(wrong << at + QStringLiteral("not an object"));
+                } else if (!fitsType(answer, result->shape)) {
+                    wrong << at + QStringLiteral("%1 is not %2").arg(QString::fromStdString(answer.dump()),
+                                      QString::fromStdString(result->shape));
+                }
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(answered >= 40);
+    }
+
+    // Every edge function the demo answers answers with the fields the contract lists for
+    // its answer (or for its refusal), each of its type, unless the contract leaves the
+    // whole answer unread.
+    void functionAnswersHaveTheContractShape()
+    {
+        const auto& c = app::DemoContract::product();
+        // A body from the request fields the contract lists, with the actions the program sends.
+        std::map<std::string, Json> bodies;
+        std::map<std::string, std::map<std::string, std::string>> answers;
+        std::vector<std::string> names;
+        for (const app::DemoContract::Line& l : c.lines()) {
+            if (l.entry != app::DemoContract::Entry::Function)
+                continue;
+            if (l.member.empty()) {
+                names.push_back(l.name);
+                continue;
+            }
+            const std::string field = l.member.substr(l.member.find('.') + 1);
+            if (l.member.starts_with("request.") && field != "*") {
+                Json& b = bodies[l.name];
+                b[field] = l.type == "boolean" ? Json(true)
+                    : l.type == "integer"      ? Json(5)
+                    : l.type == "text[]"       ? Json::array({ "+201005550100" })
+                    : l.type == "jsonb"        ? Json(nullptr)
+                    : l.type == "date"         ? Json("2026-03-10")
+                                               : Json("demo");
+            } else if (!l.member.starts_with("request.")) {
+                answers[l.name][field] = l.type;
+            }
+        }
+        const std::map<std::string, Json> actions { { "access-request", Json { { "action", "lookup" } } },
+            { "apex-proxy", Json { { "action", "orders_today" } } }, { "task-otp", Json { { "action", "send" } } },
+            { "staff-portal", Json { { "action", "send" } } }, { "notify-sms", Json { { "reason", "offer" } } },
+            { "analyze-receipt", Json { { "type", "void" } } } };
+        int answered = 0;
+        QStringList wrong;
+        for (const std::string& name : names) {
+            Json body = bodies.count(name) ? bodies[name] : Json::object();
+            if (const auto it = actions.find(name); it != actions.end())
+                body.update(it->second);
+            Json answer;
+            try {
+                answer = DemoStore::invoke(QString::fromStdString(name), body);
+            } catch (const app::DemoNotAvailable&) {
+                continue;
+            }
+            ++answered;
+            const auto& fields = answers[name];
+            if (fields.count("*"))
+                continue;
+            const QString at = QString::fromStdString(name) + QStringLiteral(": ");
+            if (!answer.is_object()) {
+                wrong << at + QStringLiteral("not an object");
+                continue;
+            }
+            for (auto it = answer.begin(); it != answer.end(); ++it) {
+                const auto field = fields.find(it.key());
+                if (field == fields.end())
+                    wrong << at + QStringLiteral("answers %1, which the contract lacks").arg(QString::fromStdString(it.key()));
+                else if (!fitsType(it.value(), field->second))
+                    wrong << at + QStringLiteral("%1 is %2, not %3")
+                                      .arg(QString::fromStdString(it.key()), QString::fromStdString(it.value().dump()),
+                                          QString::fromStdString(field->second));
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(answered >= 15);
     }
 
     // A function the demo has no answer for is refused, never answered with no rows.
