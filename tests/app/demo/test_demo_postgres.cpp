@@ -12,6 +12,12 @@
 #include "app/demo/demo_contract.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
+#include "app/reports/report_data.h"
+#include "app/screens/cost_control/invoice_upload_screen.h"
+#include "app/screens/cost_control/recipe_kit.h"
+#include "app/screens/operations/store_requisition_rules.h"
+#include "app/screens/purchasing/purchase_orders_rules.h"
+#include "tests/app/demo/demo_requests.h"
 #include "tests/support/test_registry.h"
 
 #include <QDir>
@@ -24,6 +30,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <numeric>
+#include <set>
 #include <unistd.h>
 
 using app::DemoAnswer;
@@ -770,6 +777,156 @@ private slots:
         qInfo("%d upserts compared with %d differences", compared, int(differences.size()));
         QVERIFY(compared >= 10);
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    }
+
+    // Every database function called with the arguments the program sends, read into the
+    // function's parameters as the backend reads a call's JSON body (one record of the
+    // parameters' types, passed by name; a key the body leaves out takes the default):
+    // the call reaches the stub's "not implemented", never a conversion or lookup error.
+    // Lists of ids, lists of lines, empty lists and nulls for the optional parameters.
+    void rpcArgumentsConvertToTheParameters()
+    {
+        if (!_schemaLoaded)
+            QSKIP("the schema did not load");
+        const DemoContract& contract = DemoContract::product();
+        struct Call {
+            std::string rpc;
+            QString form;
+            Json args;
+        };
+        std::vector<Call> calls;
+        std::vector<std::string> names = contract.rpcNames(true);
+        for (const std::string& n : contract.rpcNames(false))
+            names.push_back(n);
+        std::map<std::string, std::vector<std::string>, std::less<>> optional;
+        for (const DemoContract::Line& l : contract.lines())
+            if (l.entry == DemoContract::Entry::Rpc && !l.member.empty() && !l.member.starts_with("result.")
+                && l.schema.find("optional") != std::string::npos)
+                optional[l.name].push_back(l.member);
+        for (const std::string& rpc : names) {
+            const Json every = demotest::everyArgumentFor(rpc);
+            calls.push_back({ rpc, QStringLiteral("every parameter"), every });
+            for (const std::string& p : *contract.rpcParameters(rpc)) {
+                const std::string_view type = contract.parameterType(rpc, p);
+                if (type.ends_with("[]") || (type == "jsonb" && every[p].is_array())) {
+                    Json empty = every;
+                    empty[p] = Json::array();
+                    calls.push_back({ rpc, QString::fromStdString(p) + QStringLiteral(" empty"), empty });
+                }
+            }
+            if (const auto it = optional.find(rpc); it != optional.end()) {
+                Json nulls = every, left = every;
+                for (const std::string& p : it->second) {
+                    nulls[p] = nullptr;
+                    left.erase(p);
+                }
+                calls.push_back({ rpc, QStringLiteral("optional ones null"), nulls });
+                calls.push_back({ rpc, QStringLiteral("optional ones left out"), left });
+            }
+        }
+        // The bodies the program's own builders make.
+        for (const std::string& rpc : names) {
+            const auto* params = contract.rpcParameters(rpc);
+            if (!params->count("p_branches"))
+                continue;
+            for (const QStringList& branches :
+                { QStringList { QString::fromLatin1(demotest::kDowntown), QStringLiteral("de300000-0000-0000-0000-000000000102") },
+                    QStringList {} }) {
+                app::ReportFilters f;
+                f.from = QStringLiteral("2026-02-10");
+                f.to = QStringLiteral("2026-03-10");
+                f.branchIds = branches;
+                Json args = demotest::everyArgumentFor(rpc);
+                if (params->count("p_from"))
+                    args.update(app::ReportRepo::_base(f));
+                else
+                    args["p_branches"] = f.branchParam();
+                calls.push_back({ rpc, branches.isEmpty() ? QStringLiteral("report filters, all branches")
+                                                          : QStringLiteral("report filters, two branches"),
+                    args });
+            }
+        }
+        const app::Rows lines { Json { { "id", "de300000-0000-0000-0000-000000000901" }, { "quantity", 4 } },
+            Json { { "id", "de300000-0000-0000-0000-000000000902" }, { "quantity", 2.5 } } };
+        const QMap<QString, double> received { { QStringLiteral("de300000-0000-0000-0000-000000000901"), 3.5 } };
+        const QMap<QString, QDate> expiry { { QStringLiteral("de300000-0000-0000-0000-000000000902"), QDate(2026, 9, 30) } };
+        calls.push_back({ "receive_po", QStringLiteral("the receiving sheet's lines"),
+            Json { { "p_po_id", "de300000-0000-0000-0000-000000000900" },
+                { "p_lines", app::posReceiveLines(lines, received, expiry) } } });
+        calls.push_back({ "confirm_requisition_receipt", QStringLiteral("the receipt's lines"),
+            Json { { "p_req_id", "de300000-0000-0000-0000-000000000900" },
+                { "p_lines", app::reqReceiptLines(lines, received) } } });
+        app::InvHeader header;
+        header.supplier = QStringLiteral("Nile Foods");
+        header.invoiceNo = QStringLiteral("INV-77");
+        header.date = QStringLiteral("2026-03-09");
+        header.total = QStringLiteral("1,234.50");
+        app::InvLine line;
+        line.productName = QStringLiteral("Rice");
+        line.qty = QStringLiteral("2");
+        line.unitPrice = QStringLiteral("617.25");
+        line.lineTotal = QStringLiteral("1234.5");
+        calls.push_back({ "post_purchase_invoice", QStringLiteral("the read invoice"),
+            Json { { "p_header", app::invHeaderJson(header, std::nullopt) },
+                { "p_lines", app::invLinesJson({ line }) } } });
+        const Json ingredients = Json::array({ Json { { "product_id", "de300000-0000-0000-0000-000000000903" }, { "qty", 0.25 } } });
+        for (const app::RcpRecipeFigures& figures : { app::RcpRecipeFigures { 4, 85.5, 30 }, app::RcpRecipeFigures {} })
+            calls.push_back({ "save_recipe_costing",
+                figures.price ? QStringLiteral("the costing form, every figure") : QStringLiteral("the costing form, yield only"),
+                app::rcpRecipeSaveParams("de300000-0000-0000-0000-000000000904", figures, ingredients) });
+
+        QStringList differences;
+        std::set<std::size_t> unknown;
+        QString sql = QStringLiteral("CREATE TEMP TABLE outcome (n integer, state text, message text);\n");
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const Call& c = calls[i];
+            QStringList named, record;
+            for (auto it = c.args.begin(); it != c.args.end(); ++it) {
+                const std::string_view type = contract.parameterType(c.rpc, it.key());
+                const QString q = QLatin1Char('"') + QString::fromStdString(it.key()) + QLatin1Char('"');
+                if (type.empty()) {
+                    // The backend finds no function of that parameter (PGRST202).
+                    differences << QStringLiteral("%1 (%2): %3 is no parameter of it")
+                                       .arg(QString::fromStdString(c.rpc), c.form, q);
+                    unknown.insert(i);
+                    continue;
+                }
+                named << q + QStringLiteral(" := a.") + q;
+                record << q + QLatin1Char(' ') + QString::fromUtf8(type.data(), qsizetype(type.size()));
+            }
+            const QString call = QStringLiteral("public.\"%1\"(%2)")
+                                     .arg(QString::fromStdString(c.rpc), named.join(QStringLiteral(", ")));
+            const QString perform = record.isEmpty()
+                ? QStringLiteral("PERFORM %1;").arg(call)
+                : QStringLiteral("PERFORM %1 FROM json_to_record(%2::json) AS a(%3);")
+                      .arg(call, sqlLiteral(Json(c.args.dump())), record.join(QStringLiteral(", ")));
+            sql += QStringLiteral("DO $call$ BEGIN\n%1\nINSERT INTO outcome VALUES (%2, 'returned', '');\n"
+                                  "EXCEPTION WHEN OTHERS THEN INSERT INTO outcome VALUES (%2, SQLSTATE, SQLERRM);\n"
+                                  "END $call$;\n")
+                       .arg(perform)
+                       .arg(i);
+        }
+        sql += QStringLiteral("SELECT n, state, message FROM outcome ORDER BY n;\n");
+        QString out, error;
+        QVERIFY2(psql(sql, &out, &error, QStringLiteral("schema_load")), qPrintable(error));
+        const QStringList rows = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), qsizetype(calls.size()));
+        int converted = 0;
+        for (const QString& row : rows) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            const Call& c = calls[std::size_t(f[0].toInt())];
+            if (unknown.count(std::size_t(f[0].toInt())))
+                continue;
+            if (f.value(1) == QStringLiteral("P0001") && f.value(2) == QStringLiteral("not implemented"))
+                ++converted;
+            else
+                differences << QStringLiteral("%1 (%2): %3 %4, sent %5")
+                                   .arg(QString::fromStdString(c.rpc), c.form, f.value(1), f.mid(2).join(QLatin1Char('|')),
+                                       QString::fromStdString(c.args.dump()).left(160));
+        }
+        qInfo("%d RPC calls converted with %d differences", converted, int(differences.size()));
+        QVERIFY(converted >= int(names.size()));
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 30).join(QLatin1Char('\n'))));
     }
 
 private:

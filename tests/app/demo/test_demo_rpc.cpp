@@ -15,6 +15,7 @@ using app::Json;
 
 namespace {
 
+using demotest::argumentsFor;
 using demotest::kDowntown;
 
 Json rpcCall(const char* name, const Json& params = nullptr)
@@ -57,28 +58,6 @@ std::string fieldType(const app::DemoContract::RpcResult& result, const std::str
         if (name == key || name.starts_with('<'))
             return type;
     return {};
-}
-
-// Arguments for a call of a function from its parameters' names and types, the way the
-// screens fill them: a month back to today, this year, the default windows.
-Json argumentsFor(const std::string& rpc)
-{
-    const auto& c = app::DemoContract::product();
-    Json p = Json::object();
-    for (const std::string& name : *c.rpcParameters(rpc)) {
-        const std::string type(c.parameterType(rpc, name));
-        if (name.find("from") != std::string::npos || name == "p_since")
-            p[name] = "2026-02-10";
-        else if (type == "date")
-            p[name] = "2026-03-10";
-        else if (name == "p_yr")
-            p[name] = 2026;
-        else if (name == "p_mn")
-            p[name] = 3;
-        else if (type == "integer" || type == "numeric")
-            p[name] = 30;
-    }
-    return p;
 }
 
 } // namespace
