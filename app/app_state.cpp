@@ -125,8 +125,10 @@ void AppState::setTenantValues(const QString& tenantId, const QStringList& brand
 void AppState::loadLocal()
 {
     auto& s = store();
-    // A demo flag saved by an earlier version never survives a launch.
-    s.setBool(Keys::demoMode, false);
+    // A demo flag saved by an earlier version never survives a launch (written only when
+    // it is not already off: each write rewrites the file before the first frame).
+    if (s.getBool(Keys::demoMode).value_or(true))
+        s.setBool(Keys::demoMode, false);
 
     _restaurantName = s.getString(Keys::restaurantName).value_or(QString());
     _ownerName = s.getString(Keys::ownerName).value_or(QString());

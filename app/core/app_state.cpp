@@ -22,7 +22,8 @@ AppState::AppState(QObject* parent)
 void AppState::loadLocal()
 {
     auto& s = platform::prefs();
-    s.setBool(Keys::demoMode, false);
+    if (s.getBool(Keys::demoMode).value_or(true))
+        s.setBool(Keys::demoMode, false);
     _language = s.getString(Keys::language).value_or(QStringLiteral("en"));
     _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
     _selectedBranchId = s.getString(Keys::selectedBranchId);

@@ -119,9 +119,10 @@ void BrandLogo::setPresentation(qreal opacity, qreal scale)
 
 void BrandLogo::paintEvent(QPaintEvent*)
 {
-    static const QImage logo(QStringLiteral(":/assets/icon/logo.png"));
     if (_opacity <= 0)
         return;
+    // Read the first time it shows: the splash's first frame has the mark still hidden.
+    static const QImage logo(QStringLiteral(":/assets/icon/logo.png"));
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(_opacity);

@@ -5,8 +5,11 @@
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <qcorotask.h>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using app::AppState;
 using app::Json;
@@ -40,6 +43,41 @@ private slots:
             QVERIFY(AppState::hasFeature(QString::fromLatin1(key)));
         // An old demo flag never survives a launch.
         QCOMPARE(_prefs->getBool(Keys::demoMode), std::optional<bool>(false));
+    }
+
+    // Both session states clear a saved demo flag at launch; a flag already off leaves the
+    // preferences file as it is (each write replaces the file: a new inode).
+    void staleDemoFlagIsClearedWithoutRewritingAnOffOne_data()
+    {
+        QTest::addColumn<int>("saved"); // -1 none, 0 off, 1 on
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("none saved") << -1 << true;
+        QTest::newRow("saved on") << 1 << true;
+        QTest::newRow("saved off") << 0 << false;
+    }
+
+    void staleDemoFlagIsClearedWithoutRewritingAnOffOne()
+    {
+        QFETCH(int, saved);
+        QFETCH(bool, rewritten);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        auto store = std::make_shared<platform::IniPreferenceStore>(path);
+        store->setString(Keys::language, QStringLiteral("en"));
+        if (saved >= 0)
+            store->setBool(Keys::demoMode, saved == 1);
+        platform::setPrefs(store);
+        auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        AppState s;
+        s.loadLocal();
+        core::AppState core;
+        core.loadLocal();
+        QCOMPARE(store->getBool(Keys::demoMode), std::optional<bool>(false));
+        QCOMPARE(inode() != before, rewritten);
     }
 
     void savedValuesComeBack()
