@@ -8,6 +8,7 @@
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/franchise/franchise_screen.h"
+#include "app/screens/inventory/warehouse_picklist_screen.h"
 #include "app/utils/values.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -15,11 +16,13 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -58,6 +61,17 @@ void financialsTab(QWidget* screen)
     static_cast<app::FranchiseScreen*>(screen)->setTab(1);
 }
 
+void changeASend(QWidget* screen)
+{
+    static_cast<app::WarehousePicklistScreen*>(screen)->setSend(QStringLiteral("some-req"), QStringLiteral("some-item"), 1);
+}
+
+void openFirstBreakdown(QWidget* screen)
+{
+    auto* franchise = static_cast<app::FranchiseScreen*>(screen);
+    franchise->toggleExpanded(app::text(franchise->franchises().front(), "id"));
+}
+
 // The branch the first seeded forecast belongs to (its suggestions' too), chosen.
 void forecastBranch(QWidget*)
 {
@@ -71,6 +85,30 @@ int widgetsNamed(QWidget* screen, const QRegularExpression& name)
     for (QWidget* w : screen->findChildren<QWidget*>())
         n += name.match(w->objectName()).hasMatch() ? 1 : 0;
     return n;
+}
+
+// The screen's shown scroll area that has something to scroll.
+QScrollArea* shownScroll(QWidget* screen)
+{
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* a : screen->findChildren<QScrollArea*>())
+        if (a->isVisible() && a->verticalScrollBar()->maximum() > 0)
+            scroll = a;
+    return scroll;
+}
+
+// Scrolls to the end until no more rows are made; gives how many are.
+int scrollToTheEnd(QWidget* screen, QScrollArea* scroll, const QRegularExpression& name)
+{
+    int made = widgetsNamed(screen, name);
+    for (int still = 0; still < 5;) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(5);
+        const int now = widgetsNamed(screen, name);
+        still = now == made ? still + 1 : 0;
+        made = now;
+    }
+    return made;
 }
 
 } // namespace
@@ -151,20 +189,61 @@ private slots:
         qInfo("%s: %d of %d made at first", QTest::currentDataTag(), first, kRows);
         QVERIFY2(first < kRows * 3 / 4, qPrintable(QString::number(first)));
 
-        QScrollArea* scroll = nullptr;
-        for (QScrollArea* a : s->findChildren<QScrollArea*>())
-            if (a->isVisible() && a->verticalScrollBar()->maximum() > 0)
-                scroll = a;
+        QScrollArea* scroll = shownScroll(s.get());
         QVERIFY(scroll);
-        int made = first;
-        for (int still = 0; still < 5;) {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(5);
-            const int now = widgetsNamed(s.get(), name);
-            still = now == made ? still + 1 : 0;
-            made = now;
-        }
+        const int made = scrollToTheEnd(s.get(), scroll, name);
         QVERIFY2(made >= kRows, qPrintable(QString::number(made)));
+    }
+
+    // A list rebuilt where it stands (a tap that redraws the screen) makes again at once
+    // the rows it had, so that the place kept at the end of the list is still there.
+    void aListRebuiltInPlaceKeepsItsPlace_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("apart");
+        QTest::addColumn<Prepare>("prepare");
+        QTest::addColumn<Prepare>("rebuild");
+        QTest::newRow("pick list, a send changed")
+            << "WarehousePicklistScreen" << "store_requisitions" << "^pickCard$" << R"({"status": "approved"})"
+            << "branch_id" << Prepare(nullptr) << Prepare(changeASend);
+        QTest::newRow("franchise, a breakdown opened") << "FranchiseScreen" << "franchise_branches" << "^outletCard$"
+                                                       << "{}" << "" << Prepare(financialsTab)
+                                                       << Prepare(openFirstBreakdown);
+    }
+    void aListRebuiltInPlaceKeepsItsPlace()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, table);
+        QFETCH(QString, row);
+        QFETCH(QString, shape);
+        QFETCH(QString, apart);
+        QFETCH(Prepare, prepare);
+        QFETCH(Prepare, rebuild);
+        addRows(table.toLatin1().constData(), kRows, Json::parse(shape.toStdString()), apart.toStdString());
+        const QRegularExpression name(row);
+        std::unique_ptr<QWidget> s(app::ScreenRegistry::instance().create(screen));
+        QVERIFY(s);
+        s->resize(420, 500);
+        s->show();
+        if (prepare)
+            prepare(s.get());
+        QTRY_VERIFY_WITH_TIMEOUT(shownScroll(s.get()) && widgetsNamed(s.get(), name) > 0, 10000);
+        QScrollArea* scroll = shownScroll(s.get());
+        const int made = scrollToTheEnd(s.get(), scroll, name);
+        const int place = scroll->verticalScrollBar()->value();
+        QVERIFY(made >= kRows);
+
+        const QPointer<QScrollArea> before(scroll);
+        rebuild(s.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!before && shownScroll(s.get()), 5000);
+        QTest::qWait(50);
+        QVERIFY2(widgetsNamed(s.get(), name) >= made, qPrintable(QString::number(widgetsNamed(s.get(), name))));
+        // Within a line's height: the page may settle a few pixels after the place is set.
+        const int now = shownScroll(s.get())->verticalScrollBar()->value();
+        QVERIFY2(std::abs(now - place) < 40, qPrintable(QStringLiteral("%1 for %2").arg(now).arg(place)));
     }
 };
 
