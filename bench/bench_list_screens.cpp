@@ -10,7 +10,6 @@
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/employees_dashboard_screen.h"
-#include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "bench/bench_demo.h"
 #include "bench/bench_pair.h"
@@ -151,24 +150,11 @@ void allStaff(QWidget* screen)
     static_cast<app::EmployeesDashboardScreen*>(screen)->setTab(2);
 }
 
-// Forecasts are kept per branch: the branch the copied forecasts belong to, chosen.
-void forecastBranch(QWidget*)
-{
-    const Rows& rows = app::DemoStore::tables().ensure("demand_forecasts");
-    if (!rows.empty())
-        app::AppState::instance().selectBranch(app::text(rows.front(), "branch_id"), QStringLiteral("Forecast branch"));
-}
-
 // Approved requisitions, each of a branch of its own: one pick batch apiece.
 void pickBatch(Json& row, int i)
 {
     row["status"] = "approved";
     row["branch_id"] = "bench-branch-" + std::to_string(i);
-}
-
-void outOfStock(Json& row, int)
-{
-    row["current_stock"] = 0;
 }
 
 } // namespace
@@ -199,9 +185,6 @@ LIST_SCREEN(AccountsPayable, "ApScreen", "ap_bills", nullptr);
 LIST_SCREEN(PaymentRuns, "PaymentsScreen", "payment_runs", nullptr);
 LIST_SCREEN(AccountsReceivable, "ArScreen", "ar_invoices", nullptr);
 LIST_SCREEN_SHAPED(WarehousePicklist, "WarehousePicklistScreen", "store_requisitions", nullptr, pickBatch);
-LIST_SCREEN(DemandForecast, "ForecastingScreen", "demand_forecasts", forecastBranch);
 LIST_SCREEN(Projects, "ProjectsScreen", "projects", nullptr);
-LIST_SCREEN(PreventiveMaintenance, "PreventiveMaintenanceScreen", "preventive_schedules", nullptr);
-LIST_SCREEN_SHAPED(StockAlerts, "StockAlertsScreen", "inventory", nullptr, outOfStock);
 
 BENCHMARK_MAIN();
