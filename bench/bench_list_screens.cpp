@@ -67,9 +67,12 @@ struct StallMeter {
     }
 };
 
+// What a case changes in the i-th copied row (a status, a column that groups rows).
+using Shape = void (*)(Json& row, int i);
+
 // The table's rows: `count` copies of its first seeded row, each with an id and name of
-// its own (an empty table when count is 0). Gives back the rows it held.
-Rows fillTable(const char* table, int count)
+// its own, then shaped (an empty table when count is 0). Gives back the rows it held.
+Rows fillTable(const char* table, int count, Shape shape = nullptr)
 {
     Rows& rows = app::DemoStore::tables().ensure(table);
     Rows kept = rows;
@@ -81,6 +84,8 @@ Rows fillTable(const char* table, int count)
         for (const char* name : { "name", "full_name", "guest_name" })
             if (row.contains(name))
                 row[name] = std::string("Row ") + std::to_string(i);
+        if (shape)
+            shape(row, i);
         rows.push_back(std::move(row));
     }
     return kept;
@@ -119,7 +124,7 @@ Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prep
 }
 
 void BM_ListScreen(benchmark::State& state, const char* screen, const char* table, bool whole,
-    std::function<void(QWidget*)> prepare)
+    std::function<void(QWidget*)> prepare, Shape shape = nullptr)
 {
     demoMode();
     app::columnFeedBatch() = whole ? INT_MAX : app::kCardBatch;
@@ -128,7 +133,7 @@ void BM_ListScreen(benchmark::State& state, const char* screen, const char* tabl
     for (auto _ : state) {
         const Rows kept = fillTable(table, 0);
         empty = openScreen(name, prepare);
-        fillTable(table, kRows);
+        fillTable(table, kRows, shape);
         full = openScreen(name, prepare);
         app::DemoStore::tables().ensure(table) = kept;
     }
@@ -145,7 +150,22 @@ void allStaff(QWidget* screen)
     static_cast<app::EmployeesDashboardScreen*>(screen)->setTab(2);
 }
 
+// Approved requisitions, each of a branch of its own: one pick batch apiece.
+void pickBatch(Json& row, int i)
+{
+    row["status"] = "approved";
+    row["branch_id"] = "bench-branch-" + std::to_string(i);
+}
+
 } // namespace
+
+#define LIST_SCREEN_SHAPED(Label, Screen, Table, Prepare, Shape)                                                \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, false, Prepare, Shape)                     \
+        ->Iterations(1)                                                                                          \
+        ->Unit(benchmark::kMillisecond);                                                                         \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_whole, Screen, Table, true, Prepare, Shape)                        \
+        ->Iterations(1)                                                                                          \
+        ->Unit(benchmark::kMillisecond)
 
 #define LIST_SCREEN(Label, Screen, Table, Prepare)                                                               \
     BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, false, Prepare)                            \
@@ -164,5 +184,7 @@ LIST_SCREEN(GeneralLedger, "GeneralLedgerScreen", "journal_entries", nullptr);
 LIST_SCREEN(AccountsPayable, "ApScreen", "ap_bills", nullptr);
 LIST_SCREEN(PaymentRuns, "PaymentsScreen", "payment_runs", nullptr);
 LIST_SCREEN(AccountsReceivable, "ArScreen", "ar_invoices", nullptr);
+LIST_SCREEN_SHAPED(WarehousePicklist, "WarehousePicklistScreen", "store_requisitions", nullptr, pickBatch);
+LIST_SCREEN(Projects, "ProjectsScreen", "projects", nullptr);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/list_place.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -44,6 +45,12 @@ int& columnFeedBatch()
 
 void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, std::function<QWidget*(int)> make)
 {
+    feedColumnKeepingPlace(scroll, col, at, count, std::move(make), 0);
+}
+
+void feedColumnKeepingPlace(QScrollArea* scroll, QVBoxLayout* col, int at, int count,
+    std::function<QWidget*(int)> make, int atOnce)
+{
     struct Feed {
         std::function<QWidget*(int)> make;
         int at;
@@ -58,22 +65,24 @@ void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, 
     auto feed = std::make_shared<Feed>(Feed { std::move(make), at, count });
     const QPointer<QScrollArea> guard(scroll);
     const QPointer<QVBoxLayout> column(col);
-    auto more = [guard, column, feed, token] {
+    auto more = [guard, column, feed, token](int least) {
         if (!guard || !column || feed->made >= feed->count
             || column->property("quilloraFeed").toULongLong() != token)
             return;
-        const int end = feed->count - feed->made > columnFeedBatch() ? feed->made + columnFeedBatch() : feed->count;
+        const int batch = std::max(columnFeedBatch(), least);
+        const int end = feed->count - feed->made > batch ? feed->made + batch : feed->count;
         for (; feed->made < end; ++feed->made)
             if (QWidget* w = feed->make(feed->made))
                 column->insertWidget(feed->at + feed->placed++, w);
+        column->setProperty("quilloraRowsMade", feed->made);
     };
-    more();
+    more(atOnce);
     if (feed->made >= feed->count)
         return;
     QScrollBar* bar = scroll->verticalScrollBar();
     auto nearEnd = [guard, bar, more] {
         if (guard && bar->value() >= bar->maximum() - 2 * std::max(bar->pageStep(), guard->viewport()->height()))
-            more();
+            more(0);
     };
     // Queued: the next batch is made after the layout that moved the bar, not inside it.
     QObject::connect(bar, &QScrollBar::valueChanged, scroll, nearEnd, Qt::QueuedConnection);
@@ -81,7 +90,22 @@ void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, 
     QObject::connect(bar, &QScrollBar::rangeChanged, scroll, nearEnd, Qt::QueuedConnection);
 }
 
+int rowsMadeAsSeen(const QScrollArea* scroll)
+{
+    int most = 0;
+    if (scroll && scroll->widget())
+        for (const QLayout* l : scroll->widget()->findChildren<QLayout*>())
+            most = std::max(most, l->property("quilloraRowsMade").toInt());
+    return most;
+}
+
 QWidget* pageListAsSeen(QScrollArea* scroll, QVBoxLayout* v, int count, std::function<QWidget*(int, QWidget*)> make)
+{
+    return pageListKeepingPlace(scroll, v, count, std::move(make), 0);
+}
+
+QWidget* pageListKeepingPlace(QScrollArea* scroll, QVBoxLayout* v, int count,
+    std::function<QWidget*(int, QWidget*)> make, int atOnce)
 {
     auto* host = new QWidget;
     auto* col = new QVBoxLayout(host);
@@ -94,7 +118,8 @@ QWidget* pageListAsSeen(QScrollArea* scroll, QVBoxLayout* v, int count, std::fun
                 col->addWidget(w);
         return host;
     }
-    feedColumnAsSeen(scroll, col, 0, count, [make = std::move(make), host](int i) { return make(i, host); });
+    feedColumnKeepingPlace(
+        scroll, col, 0, count, [make = std::move(make), host](int i) { return make(i, host); }, atOnce);
     return host;
 }
 

@@ -18,6 +18,7 @@
 #include "app/utils/write_steps.h"
 #include "app/utils/errors.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -628,8 +629,7 @@ void ReconcileView::_rebuild()
         v->addWidget(box);
         if (_lines.empty())
             v->addWidget(acctEmptyState(QStringLiteral("No statement lines"), page));
-        for (const Json& l : _lines)
-            v->addWidget(_lineTile(l, page));
+        feedRowsAsSeen(list.scroll, v, _lines, [this, page](const Json& l) { return _lineTile(l, page); });
         v->addStretch();
         list.scroll->setWidget(page);
         next = list.scroll;

@@ -17,6 +17,7 @@
 #include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -399,7 +401,7 @@ void ForecastingScreen::rebuild()
 QWidget* ForecastingScreen::_buildBody()
 {
     QVBoxLayout* c = nullptr;
-    QWidget* scroll = taskScrollColumn(this, 88, 10, &c);
+    QScrollArea* scroll = taskScrollColumn(this, 88, 10, &c);
     c->addWidget(screenBranchRow(scroll));
     if (!_branch()) {
         c->addWidget(_emptyState(
@@ -438,14 +440,13 @@ QWidget* ForecastingScreen::_buildBody()
     if (_forecasts.empty())
         c->addWidget(
             _emptyState(QStringLiteral("No forecasts yet."), QStringLiteral("Tap New Forecast to add one.")));
-    for (const Json& r : _forecasts)
-        c->addWidget(_forecastTile(r));
+    // Each list is made as it is seen.
+    feedRowsAsSeen(scroll, c, _forecasts, [this](const Json& r) { return _forecastTile(r); });
     c->addWidget(_sectionTitle(QStringLiteral("Reorder Suggestions"), int(_suggestions.size())));
     if (_suggestions.empty())
         c->addWidget(_emptyState(QStringLiteral("No reorder suggestions."),
             QStringLiteral("Suggestions appear here as they are generated.")));
-    for (const Json& r : _suggestions)
-        c->addWidget(_suggestionTile(r));
+    feedRowsAsSeen(scroll, c, _suggestions, [this](const Json& r) { return _suggestionTile(r); });
     c->addStretch(1);
     return scroll;
 }

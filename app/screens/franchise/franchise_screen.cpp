@@ -16,6 +16,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace app {
@@ -368,7 +370,7 @@ QWidget* FranchiseScreen::_stat(
     return box;
 }
 
-QWidget* FranchiseScreen::_buildToday(double total)
+QWidget* FranchiseScreen::_buildToday(double total, QScrollArea* scroll, int keepCards)
 {
     const auto& s = colmera::scheme();
     auto* page = new QWidget;
@@ -390,7 +392,11 @@ QWidget* FranchiseScreen::_buildToday(double total)
         QFont::Normal, colmera::darkMutedText, hero));
     v->addWidget(hero);
     v->addWidget(revenueText(app::tr(QStringLiteral("Branch Performance")), 15, QFont::Bold, s.ink, page));
-    for (const Json& b : _branches) {
+    // The rows are kept with the page: a later load may change the screen's.
+    auto branches = std::make_shared<const Rows>(_branches);
+    auto branchCard = [this, total, page, branches](int at, QWidget*) -> QWidget* {
+        const auto& s = colmera::scheme();
+        const Json& b = (*branches)[std::size_t(at)];
         const FranchiseDay day = _today.value(text(b, "id"));
         const double share = franchiseShare(day.revenue, total);
         QVBoxLayout* cv = nullptr;
@@ -422,8 +428,9 @@ QWidget* FranchiseScreen::_buildToday(double total)
         stats->addWidget(_stat(avg, QStringLiteral("Avg Check"), colmera::mutedText, card), 1);
         cv->addLayout(stats);
         cv->addWidget(new CostsBar(share, colmera::accent, 5, card));
-        v->addWidget(card);
-    }
+        return card;
+    };
+    pageListKeepingPlace(scroll, v, int(branches->size()), branchCard, keepCards);
     v->addStretch();
     return page;
 }
@@ -514,7 +521,7 @@ QWidget* FranchiseScreen::_franchiseCard(const Json& outlet)
     return card;
 }
 
-QWidget* FranchiseScreen::_buildFinancials()
+QWidget* FranchiseScreen::_buildFinancials(QScrollArea* scroll, int keepCards)
 {
     const auto& s = colmera::scheme();
     auto* page = new QWidget;
@@ -531,11 +538,9 @@ QWidget* FranchiseScreen::_buildFinancials()
         auto* none = costsEmptyText(QStringLiteral("No franchise financial data yet."), page);
         v->addWidget(none);
     }
-    for (const Json& outlet : _franchises) {
-        QWidget* card = _franchiseCard(outlet);
-        card->setParent(page);
-        v->addWidget(card);
-    }
+    auto outlets = std::make_shared<const Rows>(_franchises);
+    pageListKeepingPlace(scroll, v, int(outlets->size()),
+        [this, outlets](int at, QWidget*) { return _franchiseCard((*outlets)[std::size_t(at)]); }, keepCards);
     v->addStretch();
     return page;
 }
@@ -572,9 +577,13 @@ void FranchiseScreen::_rebuild()
     costsReplace(_col, _tabs, tabsHost);
 
     // A tap on a breakdown line rebuilds the tab: the list keeps its place.
+    // The cards it had made are made again at once, so that the kept place is there.
     int keepScroll = 0;
-    if (auto* old = qobject_cast<QScrollArea*>(_body); old && old->property("tab").toInt() == _tab)
+    int keepCards = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body); old && old->property("tab").toInt() == _tab) {
         keepScroll = old->verticalScrollBar()->value();
+        keepCards = rowsMadeAsSeen(old);
+    }
     QWidget* next = nullptr;
     if (_tab == 0 && _loading) {
         next = new LoadingWidget(QStringLiteral("Loading franchise data..."), this);
@@ -584,7 +593,8 @@ void FranchiseScreen::_rebuild()
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(_tab == 0 ? _buildToday(franchiseNetworkTotal(_today)) : _buildFinancials());
+        scroll->setWidget(_tab == 0 ? _buildToday(franchiseNetworkTotal(_today), scroll, keepCards)
+                                    : _buildFinancials(scroll, keepCards));
         scroll->setProperty("tab", _tab);
         if (keepScroll > 0) {
             QPointer<QScrollArea> guard(scroll);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <qcorotask.h>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -86,8 +87,10 @@ private:
     void _rebuild();
     // Reads the shown tab again: today's branches, or the outlets' financials.
     void _reloadTab();
-    QWidget* _buildToday(double total);
-    QWidget* _buildFinancials();
+    // The page of each tab; its cards are made as `scroll` shows them, the first
+    // `keepCards` at once (those a rebuild in place had made).
+    QWidget* _buildToday(double total, QScrollArea* scroll, int keepCards);
+    QWidget* _buildFinancials(QScrollArea* scroll, int keepCards);
     QWidget* _franchiseCard(const Json& outlet);
     QWidget* _stat(const QString& value, const QString& label, const QColor& color, QWidget* parent);
     QWidget* _tabBtn(const QString& label, int index, QWidget* parent);

@@ -12,6 +12,7 @@
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -193,7 +195,8 @@ void StockAlertsScreen::rebuild()
         return;
     }
     QVBoxLayout* c = nullptr;
-    _col->addWidget(taskScrollColumn(this, 24, 12, &c), 1);
+    QScrollArea* scroll = taskScrollColumn(this, 24, 12, &c);
+    _col->addWidget(scroll, 1);
     auto* counters = new QHBoxLayout;
     counters->setSpacing(12);
     counters->addWidget(_summaryCard(QString::number(_out.size()), QStringLiteral("Out of Stock"),
@@ -232,14 +235,12 @@ void StockAlertsScreen::rebuild()
     if (!_out.empty()) {
         c->addWidget(
             _sectionHeader(QStringLiteral("Out of Stock"), colmera::danger, QStringLiteral("close")));
-        for (const Json& r : _out)
-            c->addWidget(_itemCard(r, true, ar));
+        feedRowsAsSeen(scroll, c, _out, [this, ar](const Json& r) { return _itemCard(r, true, ar); });
     }
     if (!_low.empty()) {
         c->addWidget(
             _sectionHeader(QStringLiteral("Low Stock"), colmera::warning, QStringLiteral("warning")));
-        for (const Json& r : _low)
-            c->addWidget(_itemCard(r, false, ar));
+        feedRowsAsSeen(scroll, c, _low, [this, ar](const Json& r) { return _itemCard(r, false, ar); });
     }
     if (count == 0) {
         auto* box = new QWidget;

@@ -11,6 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -324,10 +326,14 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
 
 void WarehousePicklistScreen::rebuild()
 {
-    // A redraw after a tap keeps the list where it was.
+    // A redraw after a tap keeps the list where it was: the cards it had made are made
+    // again at once, the rest as they are seen.
     int keptScroll = 0;
-    if (auto* old = qobject_cast<QScrollArea*>(_body))
+    int keptCards = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body)) {
         keptScroll = old->verticalScrollBar()->value();
+        keptCards = rowsMadeAsSeen(old);
+    }
     if (_body) {
         _col->removeWidget(_body);
         _body->deleteLater();
@@ -363,8 +369,8 @@ void WarehousePicklistScreen::rebuild()
     Rows approved, dispatched;
     for (const Json& r : _reqs)
         (text(r, "status") == QLatin1String("approved") ? approved : dispatched).push_back(r);
-    const QList<Rows> pick = pickGroup(approved);
-    const QList<Rows> waiting = pickGroup(dispatched);
+    auto pick = std::make_shared<const QList<Rows>>(pickGroup(approved));
+    auto waiting = std::make_shared<const QList<Rows>>(pickGroup(dispatched));
     auto heading = [&](const QString& title, int count, const QString& name) {
         auto* h = new QHBoxLayout;
         QLabel* t = invLabel(title, sc.ink, 16, true, page);
@@ -374,20 +380,24 @@ void WarehousePicklistScreen::rebuild()
         h->addStretch();
         pv->addLayout(h);
     };
-    if (!pick.isEmpty()) {
+    scroll->setWidget(page);
+    // Both lists are made as they are seen, under their headings.
+    QPointer<WarehousePicklistScreen> self(this);
+    if (!pick->isEmpty()) {
         heading(ar ? QStringLiteral("للتجهيز والإرسال") : QStringLiteral("To pick & dispatch"),
-            int(pick.size()), QStringLiteral("pickHeading"));
-        for (const Rows& b : pick)
-            pv->addWidget(_pickBatchCard(b));
+            int(pick->size()), QStringLiteral("pickHeading"));
+        pageListKeepingPlace(scroll, pv, int(pick->size()), [self, pick](int i, QWidget*) -> QWidget* {
+            return self ? self->_pickBatchCard((*pick)[i]) : nullptr;
+        }, keptCards);
     }
-    if (!waiting.isEmpty()) {
+    if (!waiting->isEmpty()) {
         heading(ar ? QStringLiteral("بانتظار استلام الفرع") : QStringLiteral("Awaiting branch receipt"),
-            int(waiting.size()), QStringLiteral("awaitingHeading"));
-        for (const Rows& b : waiting)
-            pv->addWidget(_awaitingBatchCard(b));
+            int(waiting->size()), QStringLiteral("awaitingHeading"));
+        pageListKeepingPlace(scroll, pv, int(waiting->size()), [self, waiting](int i, QWidget*) -> QWidget* {
+            return self ? self->_awaitingBatchCard((*waiting)[i]) : nullptr;
+        }, keptCards);
     }
     pv->addStretch();
-    scroll->setWidget(page);
     _body = scroll;
     _col->addWidget(_body, 1);
     invRestoreScroll(scroll, keptScroll);

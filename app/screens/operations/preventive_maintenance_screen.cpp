@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -237,8 +238,7 @@ void PreventiveMaintenanceScreen::rebuild()
         });
         c->addWidget(first, 0, Qt::AlignHCenter);
     }
-    for (const Json& r : _schedules)
-        c->addWidget(_card(r));
+    feedRowsAsSeen(scroll, c, _schedules, [this](const Json& r) { return _card(r); });
     c->addStretch(1);
     _fab->raise();
 }

@@ -19,6 +19,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/placeholders.h"
@@ -60,6 +61,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace app {
 
@@ -1608,6 +1610,9 @@ void TableMapScreen::_showTableDetail(const Json& row)
         total += num(c, "total");
 
     TmSheet s = tmOpenSheet(this, QStringLiteral("tableDetail"), 0.78);
+    // The sheet's scrolling body holds the content from the start: a long list of checks
+    // is made as it is seen.
+    auto* body = new platform::ui::SheetScrollBody(s.content);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* t = tmText(title, 22, QFont::Black, colmera::scheme().ink, s.content);
@@ -1724,8 +1729,11 @@ void TableMapScreen::_showTableDetail(const Json& row)
         }
     } else {
         s.content->setProperty("body", QStringLiteral("checks"));
-        for (const Json& c : checks) {
-            auto* card = tmCard(s.content);
+        auto kept = std::make_shared<const Rows>(checks);
+        const QMap<qint64, QString> waiters = _waiterNames;
+        pageListAsSeen(body, s.col, int(kept->size()), [kept, waiters, arabic](int at, QWidget* list) -> QWidget* {
+            const Json& c = (*kept)[std::size_t(at)];
+            auto* card = tmCard(list);
             card->setObjectName(QStringLiteral("tmCard"));
             auto* cc = new QVBoxLayout(card);
             QString first;
@@ -1734,7 +1742,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
                 no = text(c, "order_id").trimmed();
             if (!no.isEmpty())
                 first = QStringLiteral("#") + no + QStringLiteral("   ");
-            if (const std::optional<QString> w = tmWaiterOf(c, _waiterNames))
+            if (const std::optional<QString> w = tmWaiterOf(c, waiters))
                 first += QStringLiteral("👤 ") + *w;
             if (qint64 g = wholeNumber(num(c, "covers")).value_or(0); g > 0)
                 first += QStringLiteral("   👥 ") + QString::number(g);
@@ -1749,8 +1757,8 @@ void TableMapScreen::_showTableDetail(const Json& row)
             auto* tot = tmText(tmMoney(num(c, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
-            s.col->addWidget(card);
-        }
+            return card;
+        });
         QString label = app::tr(QStringLiteral("Total"));
         if (seats > 0)
             label += QStringLiteral("   👥 ") + QString::number(seats);
@@ -1758,7 +1766,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
             tmText(label, 14, QFont::Bold, colmera::scheme().ink, s.content), tmMoney(total, arabic), s.content);
         s.col->addLayout(totalLine);
     }
-    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
+    s.sheet->setContent(body);
     s.sheet->open();
 }
 

@@ -17,6 +17,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
@@ -370,8 +371,7 @@ void ProjectsScreen::_rebuild()
         v->addWidget(_summaryCard(list.page));
         if (_projects.empty())
             v->addWidget(_emptyState(list.page));
-        for (const Json& p : _projects)
-            v->addWidget(_projectTile(p, list.page));
+        feedRowsAsSeen(list.scroll, v, _projects, [this, page = list.page](const Json& p) { return _projectTile(p, page); });
         acctFinishPage(list, col, body);
     }
     // The floating button stays through every load.

@@ -1,22 +1,28 @@
-// Long lists on the ledger, payables, receivables, payment runs, CRM, employees and
-// campaigns screens are made as they are seen: opened on a table of hundreds of rows, a screen
+// Long lists on the ledger, payables, receivables, payment runs, CRM, employees,
+// campaigns, pick list, forecasting, franchise, projects, maintenance and stock alert
+// screens are made as they are seen: opened on a table of hundreds of rows, a screen
 // makes only the first rows' widgets, and the rest as the view is scrolled to the end.
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/franchise/franchise_screen.h"
+#include "app/screens/inventory/warehouse_picklist_screen.h"
+#include "app/utils/values.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -28,19 +34,49 @@ namespace {
 constexpr int kRows = 120;
 
 // `count` more rows in the demo table, copies of its first seeded row with ids and
-// names of their own.
-void addRows(const char* table, int count)
+// names of their own, the values of `shape` over them and `apart` (a column) made
+// different in each, where a screen groups rows that share it.
+void addRows(const char* table, int count, const Json& shape, const std::string& apart)
 {
     Rows& rows = app::DemoStore::tables().ensure(table);
-    const Json model = rows.empty() ? Json::object() : rows.front();
+    Json model = rows.empty() ? Json::object() : rows.front();
+    model.update(shape);
     for (int i = 0; i < count; ++i) {
         Json row = model;
         row["id"] = app::DemoStore::newId();
-        for (const char* name : { "name", "full_name", "memo" })
+        for (const char* name : { "name", "full_name", "memo", "display_name" })
             if (row.contains(name))
                 row[name] = std::string("Long list ") + std::to_string(i);
+        if (!apart.empty())
+            row[apart] = std::string("apart-") + std::to_string(i);
         rows.push_back(std::move(row));
     }
+}
+
+// What a case does to the opened screen before its list is counted.
+using Prepare = void (*)(QWidget*);
+
+void financialsTab(QWidget* screen)
+{
+    static_cast<app::FranchiseScreen*>(screen)->setTab(1);
+}
+
+void changeASend(QWidget* screen)
+{
+    static_cast<app::WarehousePicklistScreen*>(screen)->setSend(QStringLiteral("some-req"), QStringLiteral("some-item"), 1);
+}
+
+void openFirstBreakdown(QWidget* screen)
+{
+    auto* franchise = static_cast<app::FranchiseScreen*>(screen);
+    franchise->toggleExpanded(app::text(franchise->franchises().front(), "id"));
+}
+
+// The branch the first seeded forecast belongs to (its suggestions' too), chosen.
+void forecastBranch(QWidget*)
+{
+    const Json& first = app::DemoStore::tables().ensure("demand_forecasts").front();
+    app::AppState::instance().selectBranch(app::text(first, "branch_id"), QStringLiteral("Forecast branch"));
 }
 
 int widgetsNamed(QWidget* screen, const QRegularExpression& name)
@@ -51,7 +87,33 @@ int widgetsNamed(QWidget* screen, const QRegularExpression& name)
     return n;
 }
 
+// The screen's shown scroll area that has something to scroll.
+QScrollArea* shownScroll(QWidget* screen)
+{
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* a : screen->findChildren<QScrollArea*>())
+        if (a->isVisible() && a->verticalScrollBar()->maximum() > 0)
+            scroll = a;
+    return scroll;
+}
+
+// Scrolls to the end until no more rows are made; gives how many are.
+int scrollToTheEnd(QWidget* screen, QScrollArea* scroll, const QRegularExpression& name)
+{
+    int made = widgetsNamed(screen, name);
+    for (int still = 0; still < 5;) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(5);
+        const int now = widgetsNamed(screen, name);
+        still = now == made ? still + 1 : 0;
+        made = now;
+    }
+    return made;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Prepare)
 
 class TestListsAsSeen : public QObject {
     Q_OBJECT
@@ -76,45 +138,112 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("row");
-        QTest::newRow("journal entries") << "GeneralLedgerScreen" << "journal_entries" << "^entry\\d+$";
-        QTest::newRow("bills payable") << "ApScreen" << "ap_bills" << "^billRow$";
-        QTest::newRow("invoices receivable") << "ArScreen" << "ar_invoices" << "^invoiceRow$";
-        QTest::newRow("payment runs") << "PaymentsScreen" << "payment_runs" << "^run\\d+$";
-        QTest::newRow("guests") << "CrmScreen" << "crm_guests" << "^guestName$";
-        QTest::newRow("employees") << "EmployeesScreen" << "employees" << "^employeeRow$";
-        QTest::newRow("campaigns") << "MarketingScreen" << "marketing_campaigns" << "^campaignName$";
+        QTest::addColumn<QString>("shape"); // JSON over the copied rows
+        QTest::addColumn<QString>("apart");
+        QTest::addColumn<Prepare>("prepare");
+        auto add = [](const char* tag, const char* screen, const char* table, const char* row,
+                       const char* shape = "{}", const char* apart = "", Prepare prepare = nullptr) {
+            QTest::newRow(tag) << screen << table << row << shape << apart << prepare;
+        };
+        add("journal entries", "GeneralLedgerScreen", "journal_entries", "^entry\\d+$");
+        add("bills payable", "ApScreen", "ap_bills", "^billRow$");
+        add("invoices receivable", "ArScreen", "ar_invoices", "^invoiceRow$");
+        add("payment runs", "PaymentsScreen", "payment_runs", "^run\\d+$");
+        add("guests", "CrmScreen", "crm_guests", "^guestName$");
+        add("employees", "EmployeesScreen", "employees", "^employeeRow$");
+        add("campaigns", "MarketingScreen", "marketing_campaigns", "^campaignName$");
+        // One batch per branch and day: every copy a branch of its own.
+        add("pick batches", "WarehousePicklistScreen", "store_requisitions", "^pickCard$",
+            R"({"status": "approved"})", "branch_id");
+        add("dispatched batches", "WarehousePicklistScreen", "store_requisitions", "^awaitingCard$",
+            R"({"status": "dispatched"})", "branch_id");
+        add("demand forecasts", "ForecastingScreen", "demand_forecasts", "^forecastTile$", "{}", "",
+            forecastBranch);
+        add("reorder suggestions", "ForecastingScreen", "reorder_suggestions", "^suggestionTile$", "{}", "",
+            forecastBranch);
+        add("franchised outlets", "FranchiseScreen", "franchise_branches", "^outletCard$", "{}", "",
+            financialsTab);
+        add("projects", "ProjectsScreen", "projects", "^projectTile$");
+        add("maintenance schedules", "PreventiveMaintenanceScreen", "preventive_schedules", "^scheduleCard$");
+        add("out of stock", "StockAlertsScreen", "inventory", "^outCard$", R"({"current_stock": 0})");
     }
     void aLongListOpensWithItsFirstRowsOnly()
     {
         QFETCH(QString, screen);
         QFETCH(QString, table);
         QFETCH(QString, row);
-        addRows(table.toLatin1().constData(), kRows);
+        QFETCH(QString, shape);
+        QFETCH(QString, apart);
+        QFETCH(Prepare, prepare);
+        addRows(table.toLatin1().constData(), kRows, Json::parse(shape.toStdString()), apart.toStdString());
         const QRegularExpression name(row);
         std::unique_ptr<QWidget> s(app::ScreenRegistry::instance().create(screen));
         QVERIFY(s);
         s->resize(420, 500);
         s->show();
+        if (prepare)
+            prepare(s.get());
         QTRY_VERIFY_WITH_TIMEOUT(widgetsNamed(s.get(), name) > 0, 10000);
         QTest::qWait(50);
         const int first = widgetsNamed(s.get(), name);
         qInfo("%s: %d of %d made at first", QTest::currentDataTag(), first, kRows);
         QVERIFY2(first < kRows * 3 / 4, qPrintable(QString::number(first)));
 
-        QScrollArea* scroll = nullptr;
-        for (QScrollArea* a : s->findChildren<QScrollArea*>())
-            if (a->isVisible() && a->verticalScrollBar()->maximum() > 0)
-                scroll = a;
+        QScrollArea* scroll = shownScroll(s.get());
         QVERIFY(scroll);
-        int made = first;
-        for (int still = 0; still < 5;) {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(5);
-            const int now = widgetsNamed(s.get(), name);
-            still = now == made ? still + 1 : 0;
-            made = now;
-        }
+        const int made = scrollToTheEnd(s.get(), scroll, name);
         QVERIFY2(made >= kRows, qPrintable(QString::number(made)));
+    }
+
+    // A list rebuilt where it stands (a tap that redraws the screen) makes again at once
+    // the rows it had, so that the place kept at the end of the list is still there.
+    void aListRebuiltInPlaceKeepsItsPlace_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("apart");
+        QTest::addColumn<Prepare>("prepare");
+        QTest::addColumn<Prepare>("rebuild");
+        QTest::newRow("pick list, a send changed")
+            << "WarehousePicklistScreen" << "store_requisitions" << "^pickCard$" << R"({"status": "approved"})"
+            << "branch_id" << Prepare(nullptr) << Prepare(changeASend);
+        QTest::newRow("franchise, a breakdown opened") << "FranchiseScreen" << "franchise_branches" << "^outletCard$"
+                                                       << "{}" << "" << Prepare(financialsTab)
+                                                       << Prepare(openFirstBreakdown);
+    }
+    void aListRebuiltInPlaceKeepsItsPlace()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, table);
+        QFETCH(QString, row);
+        QFETCH(QString, shape);
+        QFETCH(QString, apart);
+        QFETCH(Prepare, prepare);
+        QFETCH(Prepare, rebuild);
+        addRows(table.toLatin1().constData(), kRows, Json::parse(shape.toStdString()), apart.toStdString());
+        const QRegularExpression name(row);
+        std::unique_ptr<QWidget> s(app::ScreenRegistry::instance().create(screen));
+        QVERIFY(s);
+        s->resize(420, 500);
+        s->show();
+        if (prepare)
+            prepare(s.get());
+        QTRY_VERIFY_WITH_TIMEOUT(shownScroll(s.get()) && widgetsNamed(s.get(), name) > 0, 10000);
+        QScrollArea* scroll = shownScroll(s.get());
+        const int made = scrollToTheEnd(s.get(), scroll, name);
+        const int place = scroll->verticalScrollBar()->value();
+        QVERIFY(made >= kRows);
+
+        const QPointer<QScrollArea> before(scroll);
+        rebuild(s.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!before && shownScroll(s.get()), 5000);
+        QTest::qWait(50);
+        QVERIFY2(widgetsNamed(s.get(), name) >= made, qPrintable(QString::number(widgetsNamed(s.get(), name))));
+        // Within a line's height: the page may settle a few pixels after the place is set.
+        const int now = shownScroll(s.get())->verticalScrollBar()->value();
+        QVERIFY2(std::abs(now - place) < 40, qPrintable(QStringLiteral("%1 for %2").arg(now).arg(place)));
     }
 };
 
