@@ -12,8 +12,8 @@
 // the JSON rows (fetchAllRows) and the raw read. The growth exponent of each is printed
 // at the end.
 //
-// QUILLORA_BENCH_FIRST=json|table runs only the first read of the process and a second
-// one (100k rows) and prints both: run it as a process of its own.
+// QUILLORA_BENCH_FIRST=json|table runs only the first read of the process and two more
+// (100k rows, or QUILLORA_BENCH_ROWS) and prints them: run it as a process of its own.
 
 #include "app/utils/paged_query.h"
 #include "app/utils/row_table.h"
@@ -507,7 +507,9 @@ void printExponents()
 int firstReads(const std::string& kind)
 {
     PageServer& s = server();
-    s.setPages(kPages);
+    const char* rows = std::getenv("QUILLORA_BENCH_ROWS");
+    const int pages = rows ? std::max(1, std::atoi(rows) / kPageRows) : kPages;
+    s.setPages(pages);
     platform::backend::BackendClient& db = benchClient();
     std::vector<double> times;
     const double rss0 = rssMib();
@@ -518,8 +520,8 @@ int firstReads(const std::string& kind)
             else
                 benchmark::DoNotOptimize(programRead(db));
         }));
-    std::printf("%s rows, 100k: first read %.1f ms, second %.1f ms, third %.1f ms; resident after %.1f MiB (+%.1f)\n",
-        kind.c_str(), times[0] * 1e3, times[1] * 1e3, times[2] * 1e3, rssMib(), rssMib() - rss0);
+    std::printf("%s rows, %d: first read %.1f ms, second %.1f ms, third %.1f ms; resident after %.1f MiB (+%.1f)\n",
+        kind.c_str(), pages * kPageRows, times[0] * 1e3, times[1] * 1e3, times[2] * 1e3, rssMib(), rssMib() - rss0);
     return 0;
 }
 

@@ -161,7 +161,9 @@ void RowTable::append(RowTable&& other)
     const auto pageBase = static_cast<std::uint32_t>(_pages.size());
     for (Page& p : other._pages)
         _pages.push_back(std::move(p));
-    _rows.reserve(_rows.size() + other._rows.size());
+    // Grown by doubling: a read of many pages appends page after page.
+    if (_rows.capacity() < _rows.size() + other._rows.size())
+        _rows.reserve(std::max(_rows.size() + other._rows.size(), 2 * _rows.capacity()));
     for (const RowEntry& e : other._rows)
         _rows.push_back(RowEntry { e.firstCell, e.shape == kNoMap ? kNoMap : shapes[e.shape], e.page + pageBase });
     other = RowTable();
