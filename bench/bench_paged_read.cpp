@@ -436,15 +436,23 @@ void BM_PagedRead(benchmark::State& state)
     PageServer& s = server();
     s.setPages(rows / kPageRows);
     platform::backend::BackendClient& db = benchClient();
-    std::vector<double> table, floor, json, raw, ratios, jsonRatios;
+    std::vector<double> table, floor, json, raw, ratios, jsonRatios, tableCpu, floorCpu, cpuRatios;
     std::vector<SaleRow> typed;
     std::size_t got = 0;
     int turn = 0;
     for (auto _ : state) {
         // Each side goes first in turn, so none always finds the caches warm.
-        double t = 0, f = 0, j = 0, r = 0;
-        const auto runTable = [&] { t = quillora_bench::secondsOf([&] { got = programTableRead(db); }); };
-        const auto runFloor = [&] { f = quillora_bench::secondsOf([&] { fastClientRead(s.port(), typed); }); };
+        // CPU time of the process, the server's threads left out: steadier than the clock
+        // on a busy machine.
+        double t = 0, f = 0, j = 0, r = 0, tc = 0, fc = 0;
+        const auto cpuOf = [&s](double& cpu, auto&& f) {
+            const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), s0 = s.cpu();
+            const double wall = quillora_bench::secondsOf(f);
+            cpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0) - (s.cpu() - s0);
+            return wall;
+        };
+        const auto runTable = [&] { t = cpuOf(tc, [&] { got = programTableRead(db); }); };
+        const auto runFloor = [&] { f = cpuOf(fc, [&] { fastClientRead(s.port(), typed); }); };
         const auto runJson = [&] { j = quillora_bench::secondsOf([&] { benchmark::DoNotOptimize(programRead(db)); }); };
         const auto runRaw = [&] { r = quillora_bench::secondsOf([&] { benchmark::DoNotOptimize(rawRead(s.port())); }); };
         switch (turn++ % 4) {
@@ -460,6 +468,9 @@ void BM_PagedRead(benchmark::State& state)
         raw.push_back(r);
         ratios.push_back(f > 0 ? t / f : 0);
         jsonRatios.push_back(f > 0 ? j / f : 0);
+        tableCpu.push_back(tc);
+        floorCpu.push_back(fc);
+        cpuRatios.push_back(fc > 0 ? tc / fc : 0);
         typed = {};
     }
     if (got != std::size_t(rows))
@@ -471,6 +482,9 @@ void BM_PagedRead(benchmark::State& state)
     state.counters["json_ms"] = median(json) * 1e3;
     state.counters["json_ratio"] = median(jsonRatios);
     state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["ours_cpu_ms"] = median(tableCpu) * 1e3;
+    state.counters["ref_cpu_ms"] = median(floorCpu) * 1e3;
+    state.counters["cpu_ratio"] = median(cpuRatios);
     figures()[rows] = SizeFigures { median(table), median(floor), median(json), median(raw) };
 }
 BENCHMARK(BM_PagedRead)
