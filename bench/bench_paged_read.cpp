@@ -5,12 +5,29 @@
 // program's first read of the process, before its heap has grown; "rows_mib" what
 // the read rows hold in memory; "cpu_ratio" the median ratio of the process CPU time
 // spent on each side (the server's threads left out).
+//
+// BM_PagedRead/N reads N rows (1k to 1M) through the program's compact rows
+// (fetchAllTable over readTable) against the fast-client floor: the same pages on one
+// kept-alive socket, each parsed with simdjson On-Demand into typed rows. Beside them
+// the JSON rows (fetchAllRows) and the raw read. The growth exponent of each is printed
+// at the end.
+//
+// QUILLORA_BENCH_FIRST=json|table runs only the first read of the process and two more
+// (100k rows, or QUILLORA_BENCH_ROWS) and prints them: run it as a process of its own.
 
 #include "app/utils/paged_query.h"
+#include "app/utils/row_table.h"
 #include "bench/bench_pair.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/session_store.h"
+#include "platform/backend/table_read.h"
 #include "platform/http/network_transport.h"
+
+// As the system's simdjson library was built.
+#ifndef SIMDJSON_THREADS_ENABLED
+#define SIMDJSON_THREADS_ENABLED 1
+#endif
+#include <simdjson.h>
 
 #include <QCoreApplication>
 #include <qcorotask.h>
@@ -22,7 +39,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -34,6 +56,7 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kPageRows = 1000;
+constexpr int kMostPages = 1000;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -53,7 +76,7 @@ double rssMib()
 // A page of sales rows as the REST layer answers them.
 std::string pageBody(int page)
 {
-    if (page >= kPages)
+    if (page >= kMostPages)
         return "[]";
     std::string out = "[";
     char row[512];
@@ -78,8 +101,7 @@ class PageServer {
 public:
     PageServer()
     {
-        for (int p = 0; p <= kPages; ++p)
-            _bodies.push_back(pageBody(p));
+        setPages(kPages);
         _listener = socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
         setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -101,11 +123,19 @@ public:
         }).detach();
     }
     int port() const { return _port; }
+    // Serves `pages` pages of rows (then empty ones); made once, kept for later sizes.
+    void setPages(int pages)
+    {
+        std::lock_guard lock(_made);
+        while (int(_bodies.size()) < pages)
+            _bodies.push_back(pageBody(int(_bodies.size())));
+        _pages = pages;
+    }
     std::size_t bytes() const
     {
-        std::size_t n = 0;
-        for (const auto& b : _bodies)
-            n += b.size();
+        std::size_t n = 2;
+        for (int p = 0; p < _pages; ++p)
+            n += _bodies[std::size_t(p)].size();
         return n;
     }
     // CPU time the server's threads have spent answering.
@@ -134,7 +164,8 @@ private:
             int offset = 0;
             if (const std::size_t at = head.find("offset="); at != std::string::npos)
                 offset = std::atoi(head.c_str() + at + 7);
-            const std::string& body = _bodies[std::size_t(std::min(offset / kPageRows, kPages))];
+            const int page = offset / kPageRows;
+            const std::string& body = page < _pages.load() ? _bodies[std::size_t(page)] : _empty;
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
                                       "Content-Length: "
                 + std::to_string(body.size()) + "\r\n\r\n";
@@ -155,6 +186,9 @@ private:
     }
 
     std::vector<std::string> _bodies;
+    const std::string _empty = "[]";
+    std::atomic<int> _pages { 0 };
+    std::mutex _made;
     int _listener = -1;
     int _port = 0;
     std::atomic<long long> _cpuNanos { 0 };
@@ -195,10 +229,21 @@ std::size_t programRead(platform::backend::BackendClient& db, app::Rows* keep = 
     return n;
 }
 
-// What curl does with the same pages: one connection, each body read into memory.
-// With `parse`, each body is also parsed into JSON values as a plain parse makes them: a
-// read that must hand on rows can go no faster than that.
-std::size_t rawRead(int port, bool parse = false)
+// The program's read into compact rows: every page through the same paged reader.
+std::size_t programTableRead(platform::backend::BackendClient& db, app::RowTable* keep = nullptr)
+{
+    app::RowTable rows = QCoro::waitFor(app::fetchAllTable([&db](int first, int last) {
+        return platform::backend::readTable(db, db.from(QStringLiteral("sales")).select(QStringLiteral("*")).range(first, last));
+    }));
+    const std::size_t n = rows.size();
+    if (keep)
+        *keep = std::move(rows);
+    return n;
+}
+
+// What curl does with the same pages: one connection, each body read into memory and
+// handed to `take` (in a buffer with simdjson's padding behind its end).
+template <typename Take> std::size_t readPages(int port, Take&& take)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
@@ -227,7 +272,7 @@ std::size_t rawRead(int port, bool parse = false)
         const std::size_t at = in.find("Content-Length: ");
         const std::size_t length = std::strtoull(in.c_str() + at + 16, nullptr, 10);
         std::string body = in.substr(end + 4);
-        body.reserve(length);
+        body.reserve(length + simdjson::SIMDJSON_PADDING);
         while (body.size() < length) {
             const ssize_t got = read(fd, buf.data(), buf.size());
             if (got <= 0)
@@ -238,15 +283,77 @@ std::size_t rawRead(int port, bool parse = false)
         body.resize(length);
         total += body.size();
         benchmark::DoNotOptimize(body.data());
-        if (parse) {
-            app::Json rows = app::Json::parse(body);
-            benchmark::DoNotOptimize(rows);
-        }
+        take(body);
         if (length <= 2)
             break;
     }
     close(fd);
     return total;
+}
+
+// With `parse`, each body is also parsed into JSON values as a plain parse makes them: a
+// read that must hand on rows can go no faster than that.
+std::size_t rawRead(int port, bool parse = false)
+{
+    return readPages(port, [parse](const std::string& body) {
+        if (parse) {
+            app::Json rows = app::Json::parse(body);
+            benchmark::DoNotOptimize(rows);
+        }
+    });
+}
+
+// A row of the sales table as a client built for it holds it.
+struct SaleRow {
+    std::string id, tenantId, branchId, date, status, createdAt;
+    std::optional<std::string> notes;
+    double amount = 0, cash = 0, card = 0, discount = 0;
+    std::int64_t covers = 0;
+};
+
+// The fast client: the same pages on one kept-alive socket, each parsed with simdjson
+// On-Demand (one parser kept) into typed rows, all kept in one list.
+std::size_t fastClientRead(int port, std::vector<SaleRow>& rows)
+{
+    static simdjson::ondemand::parser parser;
+    rows.clear();
+    readPages(port, [&rows](const std::string& body) {
+        simdjson::ondemand::document doc
+            = parser.iterate(body.data(), body.size(), body.capacity()).value();
+        for (simdjson::ondemand::object o : doc.get_array()) {
+            SaleRow& r = rows.emplace_back();
+            for (simdjson::ondemand::field f : o) {
+                const std::string_view key = f.unescaped_key().value();
+                simdjson::ondemand::value v = f.value();
+                if (key == "id")
+                    r.id = std::string_view(v.get_string());
+                else if (key == "tenant_id")
+                    r.tenantId = std::string_view(v.get_string());
+                else if (key == "branch_id")
+                    r.branchId = std::string_view(v.get_string());
+                else if (key == "date")
+                    r.date = std::string_view(v.get_string());
+                else if (key == "amount")
+                    r.amount = double(v.get_double());
+                else if (key == "covers")
+                    r.covers = std::int64_t(v.get_int64());
+                else if (key == "status")
+                    r.status = std::string_view(v.get_string());
+                else if (key == "cash")
+                    r.cash = double(v.get_double());
+                else if (key == "card")
+                    r.card = double(v.get_double());
+                else if (key == "discount")
+                    r.discount = double(v.get_double());
+                else if (key == "notes") {
+                    if (!v.is_null())
+                        r.notes = std::string(std::string_view(v.get_string()));
+                } else if (key == "created_at")
+                    r.createdAt = std::string_view(v.get_string());
+            }
+        }
+    });
+    return rows.size();
 }
 
 // The program's backend client, pointed at the page server; made once, never destroyed
@@ -267,6 +374,7 @@ platform::backend::BackendClient& benchClient()
 void BM_PagedReadVsRawRead(benchmark::State& state)
 {
     PageServer& s = server();
+    s.setPages(kPages);
     platform::backend::BackendClient& db = benchClient();
 
     // The first read of the process, alone, with what its rows hold.
@@ -304,6 +412,7 @@ BENCHMARK(BM_PagedReadVsRawRead)->Iterations(9)->UseManualTime()->Unit(benchmark
 void BM_PagedReadVsRawReadAndParse(benchmark::State& state)
 {
     PageServer& s = server();
+    s.setPages(kPages);
     platform::backend::BackendClient& db = benchClient();
     quillora_bench::runPaired(
         state, [&] { benchmark::DoNotOptimize(programRead(db)); },
@@ -311,6 +420,136 @@ void BM_PagedReadVsRawReadAndParse(benchmark::State& state)
 }
 BENCHMARK(BM_PagedReadVsRawReadAndParse)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Medians of BM_PagedRead by rows, for the growth exponents.
+struct SizeFigures {
+    double table = 0, floor = 0, json = 0, raw = 0;
+};
+std::map<int, SizeFigures>& figures()
+{
+    static std::map<int, SizeFigures> f;
+    return f;
+}
+
+void BM_PagedRead(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    PageServer& s = server();
+    s.setPages(rows / kPageRows);
+    platform::backend::BackendClient& db = benchClient();
+    std::vector<double> table, floor, json, raw, ratios, jsonRatios, tableCpu, floorCpu, cpuRatios;
+    std::vector<SaleRow> typed;
+    std::size_t got = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        // Each side goes first in turn, so none always finds the caches warm.
+        // CPU time of the process, the server's threads left out: steadier than the clock
+        // on a busy machine.
+        double t = 0, f = 0, j = 0, r = 0, tc = 0, fc = 0;
+        const auto cpuOf = [&s](double& cpu, auto&& f) {
+            const double c0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), s0 = s.cpu();
+            const double wall = quillora_bench::secondsOf(f);
+            cpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0) - (s.cpu() - s0);
+            return wall;
+        };
+        const auto runTable = [&] { t = cpuOf(tc, [&] { got = programTableRead(db); }); };
+        const auto runFloor = [&] { f = cpuOf(fc, [&] { fastClientRead(s.port(), typed); }); };
+        const auto runJson = [&] { j = quillora_bench::secondsOf([&] { benchmark::DoNotOptimize(programRead(db)); }); };
+        const auto runRaw = [&] { r = quillora_bench::secondsOf([&] { benchmark::DoNotOptimize(rawRead(s.port())); }); };
+        switch (turn++ % 4) {
+        case 0: runTable(); runFloor(); runJson(); runRaw(); break;
+        case 1: runFloor(); runJson(); runRaw(); runTable(); break;
+        case 2: runJson(); runRaw(); runTable(); runFloor(); break;
+        default: runRaw(); runTable(); runFloor(); runJson(); break;
+        }
+        state.SetIterationTime(t);
+        table.push_back(t);
+        floor.push_back(f);
+        json.push_back(j);
+        raw.push_back(r);
+        ratios.push_back(f > 0 ? t / f : 0);
+        jsonRatios.push_back(f > 0 ? j / f : 0);
+        tableCpu.push_back(tc);
+        floorCpu.push_back(fc);
+        cpuRatios.push_back(fc > 0 ? tc / fc : 0);
+        typed = {};
+    }
+    if (got != std::size_t(rows))
+        state.SkipWithError("the read brought the wrong number of rows");
+    using quillora_bench::median;
+    state.counters["ours_ms"] = median(table) * 1e3;
+    state.counters["ref_ms"] = median(floor) * 1e3;
+    state.counters["ratio"] = median(ratios);
+    state.counters["json_ms"] = median(json) * 1e3;
+    state.counters["json_ratio"] = median(jsonRatios);
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["ours_cpu_ms"] = median(tableCpu) * 1e3;
+    state.counters["ref_cpu_ms"] = median(floorCpu) * 1e3;
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    figures()[rows] = SizeFigures { median(table), median(floor), median(json), median(raw) };
+}
+BENCHMARK(BM_PagedRead)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void printExponents()
+{
+    const auto& f = figures();
+    if (f.size() < 2)
+        return;
+    std::printf("\nGrowth exponents of the paged read (time ~ rows^k), per step of rows:\n");
+    std::printf("%10s %10s %8s %8s %8s %8s\n", "from", "to", "ours", "floor", "json", "raw");
+    const auto k = [](double a, double b, double ra, double rb) {
+        return a > 0 && b > 0 ? std::log(b / a) / std::log(rb / ra) : 0.0;
+    };
+    for (auto a = f.begin(), b = std::next(a); b != f.end(); ++a, ++b)
+        std::printf("%10d %10d %8.3f %8.3f %8.3f %8.3f\n", a->first, b->first,
+            k(a->second.table, b->second.table, a->first, b->first), k(a->second.floor, b->second.floor, a->first, b->first),
+            k(a->second.json, b->second.json, a->first, b->first), k(a->second.raw, b->second.raw, a->first, b->first));
+    const auto& lo = *f.begin();
+    const auto& hi = *f.rbegin();
+    std::printf("%10d %10d %8.3f %8.3f %8.3f %8.3f\n", lo.first, hi.first,
+        k(lo.second.table, hi.second.table, lo.first, hi.first), k(lo.second.floor, hi.second.floor, lo.first, hi.first),
+        k(lo.second.json, hi.second.json, lo.first, hi.first), k(lo.second.raw, hi.second.raw, lo.first, hi.first));
+}
+
+// The first read of the process and the one after it, alone (QUILLORA_BENCH_FIRST).
+int firstReads(const std::string& kind)
+{
+    PageServer& s = server();
+    const char* rows = std::getenv("QUILLORA_BENCH_ROWS");
+    const int pages = rows ? std::max(1, std::atoi(rows) / kPageRows) : kPages;
+    s.setPages(pages);
+    platform::backend::BackendClient& db = benchClient();
+    std::vector<double> times;
+    const double rss0 = rssMib();
+    for (int i = 0; i < 3; ++i)
+        times.push_back(quillora_bench::secondsOf([&] {
+            if (kind == "table")
+                benchmark::DoNotOptimize(programTableRead(db));
+            else
+                benchmark::DoNotOptimize(programRead(db));
+        }));
+    std::printf("%s rows, %d: first read %.1f ms, second %.1f ms, third %.1f ms; resident after %.1f MiB (+%.1f)\n",
+        kind.c_str(), pages * kPageRows, times[0] * 1e3, times[1] * 1e3, times[2] * 1e3, rssMib(), rssMib() - rss0);
+    return 0;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (const char* first = std::getenv("QUILLORA_BENCH_FIRST"))
+        return firstReads(first);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printExponents();
+    return 0;
+}

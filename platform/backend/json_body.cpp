@@ -1,5 +1,7 @@
 #include "platform/backend/json_body.h"
 
+#include "platform/backend/table_read.h"
+
 #include "platform/core/utf8.h"
 #include "platform/http/http_transport.h"
 
@@ -27,14 +29,40 @@ ParsedBody parseBody(const QByteArray& body, std::size_t maxRows)
     return parsed;
 }
 
+ParsedTable parseTableBody(const QByteArray& body, std::size_t maxRows)
+{
+    ParsedTable parsed;
+    if (body.trimmed().isEmpty()) {
+        parsed.rows = std::make_shared<RowTable>();
+        return parsed;
+    }
+    std::optional<RowTable> rows = parseJsonTable(
+        std::string_view(body.constData(), static_cast<std::size_t>(body.size())), &parsed.fault, maxRows);
+    if (rows)
+        parsed.rows = std::make_shared<RowTable>(std::move(*rows));
+    return parsed;
+}
+
+// `parse(body, maxRows)` on the calling thread for a short body, else on a worker thread.
+template <typename Result>
+QCoro::Task<Result> parseOnWorker(QByteArray body, std::size_t maxRows, Result (*parse)(const QByteArray&, std::size_t))
+{
+    if (body.size() <= kParseOnThreadBytes)
+        co_return parse(body, maxRows);
+    QFuture<Result> parsing = QtConcurrent::run(parse, std::move(body), maxRows);
+    co_return co_await parsing;
+}
+
 } // namespace
 
 QCoro::Task<ParsedBody> parseJsonBodyOffThread(QByteArray body, std::size_t maxRows)
 {
-    if (body.size() <= kParseOnThreadBytes)
-        co_return parseBody(body, maxRows);
-    QFuture<ParsedBody> parsing = QtConcurrent::run(parseBody, std::move(body), maxRows);
-    co_return co_await parsing;
+    return parseOnWorker(std::move(body), maxRows, &parseBody);
+}
+
+QCoro::Task<ParsedTable> parseJsonTableOffThread(QByteArray body, std::size_t maxRows)
+{
+    return parseOnWorker(std::move(body), maxRows, &parseTableBody);
 }
 
 QString unreadableAnswerWording(JsonFault fault)

@@ -1,4 +1,5 @@
 #include "platform/core/json.h"
+#include "platform/core/row_table.h"
 
 // As the system's simdjson library was built.
 #ifndef SIMDJSON_THREADS_ENABLED
@@ -213,29 +214,43 @@ void build(simdjson::dom::element e, Json& out)
 // buffers of its largest answer.
 constexpr std::size_t kKeptReaderText = std::size_t(4) << 20;
 
+// The reader for a text of this size: the thread's own for a text up to
+// kKeptReaderText, else one made for it in `own`; nothing when none can be made.
+simdjson::dom::parser* readerFor(std::size_t size, std::unique_ptr<simdjson::dom::parser>& own)
+{
+    thread_local std::unique_ptr<simdjson::dom::parser> kept;
+    if (size <= kKeptReaderText) {
+        if (!kept) {
+            kept = std::make_unique<simdjson::dom::parser>();
+            if (kept->allocate(4096, kMaxJsonDepth) != simdjson::SUCCESS) {
+                kept.reset();
+                return nullptr;
+            }
+        }
+        return kept.get();
+    }
+    own = std::make_unique<simdjson::dom::parser>();
+    if (own->allocate(size, kMaxJsonDepth) != simdjson::SUCCESS)
+        return nullptr;
+    return own.get();
+}
+
+// simdjson's tree of a well-formed text within the depth bound into `root` (valid while
+// the reader lives: the thread's own, or `own`); false for any text simdjson refuses.
+bool readTree(std::string_view text, std::unique_ptr<simdjson::dom::parser>& own, simdjson::dom::element& root)
+{
+    simdjson::dom::parser* reader = readerFor(text.size(), own);
+    return reader && reader->parse(text.data(), text.size()).get(root) == simdjson::SUCCESS;
+}
+
 // The fast read: a well-formed text within the depth bound, built at once. Nothing for
 // any text simdjson refuses; the event reader then finds the fault (and its order), or
 // the rows before a cut that ill-formed text follows.
 std::optional<Json> parseFast(std::string_view text, std::size_t maxRows, bool* cut)
 {
-    thread_local std::unique_ptr<simdjson::dom::parser> kept;
     std::unique_ptr<simdjson::dom::parser> own;
-    simdjson::dom::parser* reader = nullptr;
-    if (text.size() <= kKeptReaderText) {
-        if (!kept) {
-            kept = std::make_unique<simdjson::dom::parser>();
-            if (kept->allocate(4096, kMaxJsonDepth) != simdjson::SUCCESS)
-                return std::nullopt;
-        }
-        reader = kept.get();
-    } else {
-        own = std::make_unique<simdjson::dom::parser>();
-        if (own->allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS)
-            return std::nullopt;
-        reader = own.get();
-    }
     simdjson::dom::element root;
-    if (reader->parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+    if (!readTree(text, own, root))
         return std::nullopt;
     Json parsed;
     if (root.type() == simdjson::dom::element_type::ARRAY) {
@@ -259,6 +274,253 @@ std::optional<Json> parseFast(std::string_view text, std::size_t maxRows, bool* 
 }
 
 } // namespace
+
+// Fills a table row by row. A map row whose columns are those of the row before (the
+// rows of an answer share their columns) is placed straight into cells; any other map
+// is built as parseJson builds it first, so a repeated key keeps its first place and
+// its last value there too.
+class RowTable::Builder {
+public:
+    Builder(RowTable& table, std::size_t rows, std::size_t textCapacity)
+        : _t(table)
+    {
+        _page = &_t._pages.emplace_back();
+        _page->text.reserve(textCapacity);
+        _t._rows.reserve(rows);
+    }
+
+    void add(simdjson::dom::element e)
+    {
+        if (e.type() != simdjson::dom::element_type::OBJECT) {
+            Json other;
+            build(e, other);
+            addOther(std::move(other));
+            return;
+        }
+        const simdjson::dom::object members(e);
+        if (matchesShape(members)) {
+            const std::uint64_t first = _page->cells.size();
+            for (const simdjson::dom::key_value_pair member : members)
+                _page->cells.push_back(cellOf(member.value));
+            _t._rows.push_back(RowEntry { first, _shape, page() });
+            return;
+        }
+        Json row;
+        build(e, row);
+        add(row);
+    }
+
+    void add(const Json& row)
+    {
+        if (!row.is_object()) {
+            addOther(row);
+            return;
+        }
+        Shape shape;
+        shape.names.reserve(row.size());
+        for (const auto& [name, value] : row.items())
+            shape.names.push_back(name);
+        _shape = _t.shapeIndex(std::move(shape));
+        // The rows that follow most likely have these columns too.
+        if (_page->cells.empty())
+            _page->cells.reserve(_t._rows.capacity() * row.size());
+        const std::uint64_t first = _page->cells.size();
+        for (const auto& member : row.items())
+            _page->cells.push_back(cellOf(member.value()));
+        _t._rows.push_back(RowEntry { first, _shape, page() });
+    }
+
+private:
+    std::uint32_t page() const { return static_cast<std::uint32_t>(_t._pages.size() - 1); }
+
+    bool matchesShape(simdjson::dom::object members) const
+    {
+        if (_shape == kNoMap)
+            return false;
+        const std::vector<std::string>& names = _t._shapes[_shape].names;
+        if (members.size() != names.size())
+            return false;
+        std::size_t i = 0;
+        for (const simdjson::dom::key_value_pair member : members)
+            if (member.key != names[i++])
+                return false;
+        return true;
+    }
+
+    void addOther(Json value)
+    {
+        _t._rows.push_back(RowEntry { _page->cells.size(), kNoMap, page() });
+        _page->cells.push_back(nestedCell(std::move(value)));
+    }
+
+    Cell textCell(std::string_view text)
+    {
+        std::string& buffer = _page->text;
+        Cell c;
+        c.kind = CellKind::Text;
+        c.offset = buffer.size();
+        c.size = static_cast<std::uint32_t>(text.size());
+        buffer.append(text);
+        return c;
+    }
+
+    Cell nestedCell(Json value)
+    {
+        Cell c;
+        c.kind = CellKind::Nested;
+        c.offset = _page->nested.size();
+        _page->nested.push_back(std::move(value));
+        return c;
+    }
+
+    Cell cellOf(simdjson::dom::element e)
+    {
+        using simdjson::dom::element_type;
+        Cell c;
+        switch (e.type()) {
+        case element_type::STRING:
+            return textCell(std::string_view(e));
+        case element_type::INT64: {
+            // A whole number that is not negative is held unsigned, as parseJson does.
+            const std::int64_t v = int64_t(e);
+            if (v >= 0) {
+                c.kind = CellKind::Unsigned;
+                c.unsignedInteger = static_cast<std::uint64_t>(v);
+            } else {
+                c.kind = CellKind::Integer;
+                c.integer = v;
+            }
+            return c;
+        }
+        case element_type::UINT64:
+            c.kind = CellKind::Unsigned;
+            c.unsignedInteger = uint64_t(e);
+            return c;
+        case element_type::DOUBLE:
+            c.kind = CellKind::Real;
+            c.real = double(e);
+            return c;
+        case element_type::BOOL:
+            c.kind = bool(e) ? CellKind::True : CellKind::False;
+            return c;
+        case element_type::NULL_VALUE:
+            c.kind = CellKind::Null;
+            return c;
+        default: {
+            Json nested;
+            build(e, nested);
+            return nestedCell(std::move(nested));
+        }
+        }
+    }
+
+    Cell cellOf(const Json& v)
+    {
+        Cell c;
+        switch (v.type()) {
+        case Json::value_t::string:
+            return textCell(v.get_ref<const std::string&>());
+        case Json::value_t::number_integer:
+            c.kind = CellKind::Integer;
+            c.integer = v.get<std::int64_t>();
+            return c;
+        case Json::value_t::number_unsigned:
+            c.kind = CellKind::Unsigned;
+            c.unsignedInteger = v.get<std::uint64_t>();
+            return c;
+        case Json::value_t::number_float:
+            c.kind = CellKind::Real;
+            c.real = v.get<double>();
+            return c;
+        case Json::value_t::boolean:
+            c.kind = v.get<bool>() ? CellKind::True : CellKind::False;
+            return c;
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            c.kind = CellKind::Null;
+            return c;
+        default:
+            return nestedCell(v);
+        }
+    }
+
+    RowTable& _t;
+    Page* _page;
+    std::uint32_t _shape = kNoMap;
+};
+
+RowTable RowTable::fromJson(const Json& list)
+{
+    RowTable table;
+    if (!list.is_array())
+        return table;
+    Builder builder(table, list.size(), 0);
+    for (const Json& row : list)
+        builder.add(row);
+    return table;
+}
+
+namespace {
+
+// parseFast for a table: nothing for any text simdjson refuses.
+std::optional<RowTable> tableFast(std::string_view text, std::size_t maxRows, bool* cut, bool* list)
+{
+    std::unique_ptr<simdjson::dom::parser> own;
+    simdjson::dom::element root;
+    if (!readTree(text, own, root))
+        return std::nullopt;
+    RowTable table;
+    if (root.type() != simdjson::dom::element_type::ARRAY) {
+        if (list)
+            *list = false;
+        return table;
+    }
+    const simdjson::dom::array items(root);
+    const std::size_t total = items.size();
+    const std::size_t keep = std::min(total, maxRows);
+    // The texts of the rows are never longer than the text they are read from.
+    RowTable::Builder builder(table, keep, keep == total ? text.size() : text.size() / total * keep);
+    std::size_t taken = 0;
+    for (simdjson::dom::element item : items) {
+        if (taken++ == keep)
+            break;
+        builder.add(item);
+    }
+    if (cut)
+        *cut = total > maxRows;
+    return table;
+}
+
+} // namespace
+
+std::optional<RowTable> parseJsonTable(
+    std::string_view text, JsonFault* fault, std::size_t maxRows, bool* cut, bool* list)
+{
+    if (cut)
+        *cut = false;
+    if (list)
+        *list = true;
+    try {
+        if (std::optional<RowTable> fast = tableFast(text, maxRows, cut, list)) {
+            if (fault)
+                *fault = JsonFault::None;
+            return fast;
+        }
+    } catch (...) {
+        // Allocation failure: the event reader below gives its own verdict.
+    }
+    if (list)
+        *list = true;
+    std::optional<Json> parsed = parseJson(text, fault, maxRows, cut);
+    if (!parsed)
+        return std::nullopt;
+    if (!parsed->is_array()) {
+        if (list)
+            *list = false;
+        return RowTable();
+    }
+    return RowTable::fromJson(*parsed);
+}
 
 std::optional<Json> parseJson(std::string_view text, JsonFault* fault, std::size_t maxRows, bool* cut)
 {

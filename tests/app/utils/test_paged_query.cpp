@@ -1,4 +1,5 @@
 #include "app/utils/paged_query.h"
+#include "app/utils/row_table.h"
 #include "tests/support/test_registry.h"
 
 #include "tests/support/wait_task.h"
@@ -40,6 +41,14 @@ struct FakeTable {
             for (int i = first; i < end; ++i)
                 page.push_back(Json { { "n", i } });
             co_return page;
+        };
+    }
+    // The same pages kept compactly.
+    app::TablePageRoutine tableRoutine()
+    {
+        return [this](int first, int last) -> QCoro::Task<app::RowTable> {
+            const Json page = co_await routine()(first, last);
+            co_return app::RowTable::fromJson(page);
         };
     }
 };
@@ -124,6 +133,46 @@ private slots:
         const app::Rows rows = testsupport::waitTask(app::fetchAllRows(table.routine(), 200));
         QCOMPARE(int(rows.size()), 200);
         QCOMPARE(table.asked.size(), 1);
+    }
+
+    // Compact rows page as JSON rows do: the same ranges asked, the same rows kept, the
+    // same bound, a failed page failing the read.
+    void tablesPageAsRows_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("atMost");
+        QTest::addColumn<bool>("honoursRange");
+        QTest::addColumn<int>("failAtFirst");
+        QTest::newRow("0 rows") << 0 << 1000 << app::kAllRows << false << -1;
+        QTest::newRow("1,000 rows") << 1000 << 1000 << app::kAllRows << false << -1;
+        QTest::newRow("2,500 rows") << 2500 << 1000 << app::kAllRows << false << -1;
+        QTest::newRow("bound inside a later page") << 5000 << 1000 << 2500 << true << -1;
+        QTest::newRow("larger server pages") << 2500 << 1200 << app::kAllRows << false << -1;
+        QTest::newRow("a server ignoring the range") << 50000 << 50000 << 200 << false << -1;
+        QTest::newRow("a failed page") << 3000 << 1000 << app::kAllRows << false << 1000;
+    }
+    void tablesPageAsRows()
+    {
+        QFETCH(int, total);
+        QFETCH(int, pageSize);
+        QFETCH(int, atMost);
+        QFETCH(bool, honoursRange);
+        QFETCH(int, failAtFirst);
+        FakeTable plain(total, pageSize), compact(total, pageSize);
+        plain.honoursRange = compact.honoursRange = honoursRange;
+        plain.failAtFirst = compact.failAtFirst = failAtFirst;
+        if (failAtFirst >= 0) {
+            QVERIFY_THROWS_EXCEPTION(
+                std::runtime_error, testsupport::waitTask(app::fetchAllTable(compact.tableRoutine(), atMost)));
+            QVERIFY_THROWS_EXCEPTION(
+                std::runtime_error, testsupport::waitTask(app::fetchAllRows(plain.routine(), atMost)));
+        } else {
+            const app::Rows rows = testsupport::waitTask(app::fetchAllRows(plain.routine(), atMost));
+            const app::RowTable table = testsupport::waitTask(app::fetchAllTable(compact.tableRoutine(), atMost));
+            QCOMPARE(Json(table.toJson()).dump(), Json(rows).dump());
+        }
+        QCOMPARE(compact.asked, plain.asked);
     }
 
     void failedPageFailsTheRead()

@@ -1,4 +1,5 @@
 #include "app/utils/values.h"
+#include "app/utils/row_table.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -6,6 +7,17 @@
 #include <limits>
 
 using app::Json;
+
+namespace {
+
+// A one-row table whose column "v" holds `json`, as a large read keeps it.
+app::RowTable oneRow(const QByteArray& json)
+{
+    const std::string text = "[{\"v\":" + json.toStdString() + "}]";
+    return *platform::parseJsonTable(text);
+}
+
+} // namespace
 
 class TestValues : public QObject {
     Q_OBJECT
@@ -32,6 +44,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(double, expected);
         QCOMPARE(app::toNum(Json::parse(json.toStdString())), expected);
+        QCOMPARE(app::num(oneRow(json)[0], "v"), expected);
     }
 
     void numberRuleIgnoresProcessLocale()
@@ -60,6 +73,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
         QCOMPARE(app::toText(Json::parse(json.toStdString())), expected);
+        QCOMPARE(app::text(oneRow(json)[0], "v"), expected);
     }
 
     void columnAccess()
@@ -72,6 +86,20 @@ private slots:
         QVERIFY(app::flag(row, "active"));
         QVERIFY(!app::flag(row, "name"));
         QCOMPARE(app::num(Json::array({1, 2}), "amount"), 0.0); // not a map
+
+        // The same row kept compactly reads the same.
+        const app::RowTable table = *platform::parseJsonTable(
+            R"([{"amount":"250","name":"A","active":true,"n":null},[1,2]])");
+        const app::RowRef compact = table[0];
+        QCOMPARE(app::num(compact, "amount"), 250.0);
+        QCOMPARE(app::num(compact, "missing"), 0.0);
+        QCOMPARE(app::text(compact, "name"), QStringLiteral("A"));
+        QCOMPARE(app::text(compact, "n"), QString());
+        QCOMPARE(app::field(compact, "n"), Json(nullptr));
+        QVERIFY(app::flag(compact, "active"));
+        QVERIFY(!app::flag(compact, "name"));
+        QCOMPARE(app::num(table[1], "amount"), 0.0); // not a map
+        QCOMPARE(table[1].json(), Json::array({ 1, 2 }));
     }
 
     void rounding_data()

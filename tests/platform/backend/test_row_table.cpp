@@ -1,0 +1,185 @@
+#include "platform/backend/table_read.h"
+#include "platform/core/row_table.h"
+#include "tests/platform/backend/backend_fixture.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+
+using platform::Json;
+using platform::JsonFault;
+using platform::RowTable;
+using platform::backend::DatabaseError;
+using testsupport::ScriptedResponse;
+using testsupport::waitTask;
+
+namespace {
+
+QByteArray deep(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
+}
+
+// Rows with the columns of the first, then other columns, then the first again.
+QByteArray longAnswer(int rows)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < rows; ++i) {
+        out += i % 1000 == 500 ? "{\"other\":" + QByteArray::number(i) + "},"
+                               : "{\"id\":\"r-" + QByteArray::number(i) + "\",\"name\":\"row \\u00e9 "
+                + QByteArray::number(i) + "\",\"amount\":" + QByteArray::number(i * 1.25) + ",\"n\":"
+                + QByteArray::number(i - 50) + "},";
+    }
+    out.back() = ']';
+    return out;
+}
+
+} // namespace
+
+// Rows kept compactly read back as the rows the one JSON reader makes of the same text,
+// with the same verdicts, faults, row bound and cut.
+class TestRowTable : public QObject {
+    Q_OBJECT
+private slots:
+    void tablesReadAsTheReaderReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("maxRows");
+        const int all = -1;
+        QTest::newRow("rows of one shape") << QByteArray(R"([{"id":1,"b":"x","a":2.5},{"id":2,"b":null,"a":-3}])")
+                                           << all;
+        QTest::newRow("rows of several shapes")
+            << QByteArray(R"([{"id":1},{"id":2,"x":true},{"x":false,"id":3},{},{"id":4}])") << all;
+        QTest::newRow("repeated key") << QByteArray(R"([{"a":1,"b":2},{"a":1,"b":2,"a":3}])") << all;
+        QTest::newRow("numbers")
+            << QByteArray(R"([{"a":0,"b":-0,"c":1e3,"d":18446744073709551615,"e":-9223372036854775808,"f":1.0}])")
+            << all;
+        QTest::newRow("escapes and empty text")
+            << QByteArray("[{\"t\":\"a\\\"b\\\\c\\u00e9\\n\",\"e\":\"\",\"k\\u00e9y\":1}]") << all;
+        QTest::newRow("nested values") << QByteArray(R"([{"site":{"name":"A","tags":[1,{"x":[]}]},"l":[]}])") << all;
+        QTest::newRow("elements that are no maps") << QByteArray(R"([1,"x",null,[2,{"a":3}],{"a":4},true])") << all;
+        QTest::newRow("empty list") << QByteArray(" [ ] ") << all;
+        QTest::newRow("an object is no list") << QByteArray(R"({"a":[1,2,3]})") << all;
+        QTest::newRow("null") << QByteArray("null") << all;
+        QTest::newRow("past the bound") << QByteArray(R"([{"a":[1,{"b":2}]},{"a":2},3,"x",[4]])") << 1;
+        QTest::newRow("bound 0") << QByteArray(R"([{"a":1}])") << 0;
+        QTest::newRow("broken past the bound") << QByteArray(R"([{"a":1},{"a":)") << 1;
+        QTest::newRow("broken before the bound") << QByteArray(R"([{"a":1},{"a":)") << 5;
+        QTest::newRow("not JSON") << QByteArray("[1,") << all;
+        QTest::newRow("empty") << QByteArray() << all;
+        QTest::newRow("deep inside a kept row") << "[" + deep(100) + ",1]" << 1;
+        QTest::newRow("too large inside a kept row") << QByteArray("[{\"a\":1e400}]") << all;
+        QTest::newRow("whole number past 64 bits") << QByteArray("[{\"a\":18446744073709551616}]") << all;
+        // Past 4 MiB the text gets a reader of its own rather than the one kept per thread.
+        QTest::newRow("a long answer") << longAnswer(90000) << all;
+        QTest::newRow("a long answer, bounded") << longAnswer(3000) << 1700;
+    }
+    void tablesReadAsTheReaderReads()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, maxRows);
+        const std::size_t bound = maxRows < 0 ? platform::kAllJsonRows : std::size_t(maxRows);
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        JsonFault plainFault = JsonFault::None, tableFault = JsonFault::None;
+        bool plainCut = false, tableCut = false, list = false;
+        const std::optional<Json> plain = platform::parseJson(view, &plainFault, bound, &plainCut);
+        const std::optional<RowTable> table = platform::parseJsonTable(view, &tableFault, bound, &tableCut, &list);
+        QCOMPARE(int(tableFault), int(plainFault));
+        QCOMPARE(table.has_value(), plain.has_value());
+        if (!plain)
+            return;
+        QCOMPARE(tableCut, plainCut);
+        QCOMPARE(list, plain->is_array());
+        const Json rows = plain->is_array() ? *plain : Json::array();
+        QCOMPARE(table->size(), rows.size());
+        QCOMPARE(Json(table->toJson()).dump(), rows.dump());
+        // Column by column, as a screen reads them (a thousand rows of a long answer).
+        const std::size_t step = std::max<std::size_t>(1, rows.size() / 1000);
+        for (std::size_t r = 0; r < rows.size(); r += step) {
+            const RowTable::Row row = table->row(r);
+            QCOMPARE(row.isMap(), rows[r].is_object());
+            QCOMPARE(row.value("no such column").kind, platform::RowValue::Kind::Missing);
+            if (!rows[r].is_object())
+                continue;
+            for (const auto& [name, value] : rows[r].items())
+                QCOMPARE(row.value(name).json(), value);
+        }
+    }
+
+    // Rows of several pages make one table, in order, whatever columns each page has.
+    void pagesAppendInOrder()
+    {
+        const QByteArray pages[] = { R"([{"a":1,"t":"x"},{"a":2,"t":"y"}])", R"([{"b":[1]},{"a":3,"t":"z"}])",
+            "[]", R"([{"a":4,"t":"w"}])" };
+        RowTable all;
+        Json expected = Json::array();
+        for (const QByteArray& page : pages) {
+            const std::string_view view(page.constData(), std::size_t(page.size()));
+            std::optional<RowTable> t = platform::parseJsonTable(view);
+            QVERIFY(t);
+            all.append(std::move(*t));
+            const std::optional<Json> plain = platform::parseJson(view);
+            for (const Json& row : *plain)
+                expected.push_back(row);
+        }
+        QCOMPARE(Json(all.toJson()).dump(), expected.dump());
+        all.truncate(3);
+        QCOMPARE(all.size(), std::size_t(3));
+        QCOMPARE(all.row(2).json(), expected[2]);
+    }
+
+    // Through a loopback server: the request, the row bound and the failures of a
+    // table read are those of the same query's execute().
+    void readsFailAsTheQueryFails_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("refused") << 400
+                                 << QByteArray(R"({"code":"42501","message":"permission denied for table sales"})");
+        QTest::newRow("not JSON") << 200 << QByteArray("[{\"a\":");
+        QTest::newRow("too deep") << 200 << deep(20000);
+        QTest::newRow("number too large") << 200 << QByteArray("[{\"a\":1e400}]");
+    }
+    void readsFailAsTheQueryFails()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        testsupport::pinDefaultClock();
+        testsupport::LoopbackHttpServer server;
+        server.enqueue(ScriptedResponse::json(status, body));
+        server.enqueue(ScriptedResponse::json(status, body));
+        auto backend = testsupport::makeBackend(server);
+        QString expected;
+        try {
+            waitTask(backend->from("sales").select("id").range(0, 9).execute());
+            QFAIL("the answer was taken as rows");
+        } catch (const DatabaseError& e) {
+            expected = e.text();
+        }
+        try {
+            waitTask(platform::backend::readTable(*backend, backend->from("sales").select("id").range(0, 9)));
+            QFAIL("the answer was taken as rows");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.text(), expected);
+        }
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests()[1].rawTarget, server.requests()[0].rawTarget);
+    }
+
+    void readsKeepTheRowBound()
+    {
+        testsupport::pinDefaultClock();
+        testsupport::LoopbackHttpServer server;
+        server.enqueue(ScriptedResponse::json(200, longAnswer(300)));
+        server.enqueue(ScriptedResponse::json(200, QByteArray()));
+        auto backend = testsupport::makeBackend(server);
+        const RowTable rows
+            = waitTask(platform::backend::readTable(*backend, backend->from("sales").select("*").range(0, 99)));
+        QCOMPARE(rows.size(), std::size_t(100));
+        QCOMPARE(rows.row(99).value("name").text, std::string_view("row \xc3\xa9 99"));
+        QVERIFY(waitTask(platform::backend::readTable(*backend, backend->from("sales").select("*"))).empty());
+    }
+};
+
+QUILLORA_TEST(TestRowTable)
+#include "test_row_table.moc"
