@@ -218,12 +218,8 @@ QCoro::Task<void> recordThenChange(RecordThenChange job)
         const WriteStep removed = co_await runWriteStep(removeRecord, recordGone);
         if (removed.unknown())
             throw WriteStepsUnknown(removed.failure, job.recordNotKnown);
-        if (removed.refused()) {
-            const std::exception_ptr reason = change.readBack
-                ? std::make_exception_ptr(std::runtime_error(writeStepFailure(change).toStdString()))
-                : change.failure;
-            throw RefusedPartLeft(reason, job.recordLeft);
-        }
+        if (removed.refused())
+            throw RefusedPartLeft(writeStepRefusal(change), job.recordLeft);
     }
     throwWriteStepFailure(change);
 }
@@ -235,11 +231,16 @@ QString writeStepFailure(const WriteStep& step)
     return failureOwnText(step.failure);
 }
 
-void throwWriteStepFailure(const WriteStep& step)
+std::exception_ptr writeStepRefusal(const WriteStep& step)
 {
     if (step.readBack && step.refused())
-        throw std::runtime_error(writeStepFailure(step).toStdString());
-    std::rethrow_exception(step.failure);
+        return std::make_exception_ptr(std::runtime_error(writeStepFailure(step).toStdString()));
+    return step.failure;
+}
+
+void throwWriteStepFailure(const WriteStep& step)
+{
+    std::rethrow_exception(writeStepRefusal(step));
 }
 
 RefusedPartLeft::RefusedPartLeft(std::exception_ptr reason, QString left)

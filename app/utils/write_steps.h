@@ -128,6 +128,8 @@ QCoro::Task<void> recordThenChange(RecordThenChange job);
 QString writeStepFailure(const WriteStep& step);
 // Throws the step's failure as it should be shown (writeStepFailure's wording).
 [[noreturn]] void throwWriteStepFailure(const WriteStep& step);
+// The same failure, to be carried (as RefusedPartLeft's reason).
+std::exception_ptr writeStepRefusal(const WriteStep& step);
 
 // A step refused after an earlier one landed, and that earlier one could not be taken
 // back (lines refused, their header left): the refusal (`reason`) and what it left
