@@ -1324,8 +1324,70 @@ struct StoreRequisitionItems : StepWrite {
     QString lostState() override { return QStringLiteral("whole"); } // the items were the last step
 };
 
+// A maintenance request forwarded to another trade: its technicians told it moved away,
+// the request moved, the new trade's technicians told (the request's move is spoiled).
+struct MaintenanceForward : StepWrite {
+    QString requestId;
+    QString tradeBefore;
+    int awayBefore = 0;
+    MaintenanceForward()
+        : StepWrite("PATCH", QStringLiteral("maintenance_requests"))
+    {
+    }
+    void prepare() override
+    {
+        // A request still open whose technicians were told of it.
+        for (const Json& d : stepRows("maintenance_dispatch"))
+            if (app::text(d, "status") == QLatin1String("notified")
+                && app::text(stepRowById("maintenance_requests", app::text(d, "request_id")), "status")
+                    == QLatin1String("open")
+                && app::text(d, "trade") != QLatin1String("Plumbing")) {
+                requestId = app::text(d, "request_id");
+                break;
+            }
+        tradeBefore = app::text(stepRowById("maintenance_requests", requestId), "trade");
+        awayBefore = dispatchOf(QStringLiteral("forwarded_away"), {});
+    }
+    int dispatchOf(const QString& status, const QString& trade)
+    {
+        int n = 0;
+        for (const Json& d : stepRows("maintenance_dispatch"))
+            n += app::text(d, "request_id") == requestId && app::text(d, "status") == status
+                    && (trade.isEmpty() || app::text(d, "trade") == trade)
+                ? 1
+                : 0;
+        return n;
+    }
+    QString run() override
+    {
+        QWidget window;
+        auto* s = new app::MaintenanceAppScreen(&window);
+        QTest::qWaitFor([s] { return !s->loading(); }, 8000);
+        const bool done = testsupport::waitTask(
+            s->_forwardTo(stepRowById("maintenance_requests", requestId), QStringLiteral("Plumbing"), {}), 20000);
+        const QString said = stepSnacks(s);
+        return done ? QString() : said.isEmpty() ? QStringLiteral("failed without a word") : said;
+    }
+    QString state() override
+    {
+        const QString trade = app::text(stepRowById("maintenance_requests", requestId), "trade");
+        const int told = dispatchOf(QStringLiteral("notified"), QStringLiteral("Plumbing"));
+        const int away = dispatchOf(QStringLiteral("forwarded_away"), {}) - awayBefore;
+        const int stillTold = dispatchOf(QStringLiteral("notified"), {}) - told;
+        if (trade == QLatin1String("Plumbing") && told > 0 && stillTold == 0)
+            return QStringLiteral("whole");
+        if (trade == tradeBefore && told == 0 && away == 0)
+            return QStringLiteral("none");
+        if (trade == QLatin1String("Plumbing") && told == 0 && stillTold == 0)
+            return QStringLiteral("step");
+        return QStringLiteral("%1, %2 told, %3 moved away, %4 still told").arg(trade).arg(told).arg(away).arg(stillTold);
+    }
+};
+
 std::unique_ptr<StepWrite> stepWriteNamed(const QString& name)
 {
+    if (name == QLatin1String("maintenance forward"))
+        return std::make_unique<MaintenanceForward>();
     if (name == QLatin1String("store requisition items"))
         return std::make_unique<StoreRequisitionItems>();
     if (name == QLatin1String("purchase order lines"))
@@ -1418,7 +1480,7 @@ private slots:
                   "edit approval mark", "tax filing mark", "bank line match", "purchase order lines",
                   "purchase order status", "cycle count opening", "cycle count approval", "stock quantity",
                   "preventive task done", "equipment service", "table seated", "bid award", "cctv misconduct",
-                  "forecast generation", "stock transfer lines", "store requisition items" };
+                  "forecast generation", "stock transfer lines", "store requisition items", "maintenance forward" };
         static const std::pair<StepFault, const char*> faults[] = { { StepFault::cut, "cut after stored" },
             { StepFault::closed, "closed after stored" }, { StepFault::late, "late past the limit" },
             { StepFault::e500, "500" }, { StepFault::e409, "409" },
