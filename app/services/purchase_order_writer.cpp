@@ -147,31 +147,35 @@ QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft)
         throw PurchaseOrderWriteError(QStringLiteral("No free order number was found"), false, {});
     }
     if (!draft.lines.isEmpty()) {
+        // Refused lines take the header out again (its removal read back); lines whose
+        // outcome is unknown leave it for the repeat, which takes the same id and so
+        // recognises both.
+        HeaderLines job;
+        job.linesTable = QStringLiteral("po_items");
+        job.lines = purchaseOrderLineRows(draft, orderId);
+        job.headerTable = QStringLiteral("purchase_orders");
+        job.headerId = orderId;
+        job.headerNotKnown
+            = app::tr(QStringLiteral("Not known: whether the order saved without its lines was taken out again."));
         std::exception_ptr failure;
         try {
-            co_await db.from(QStringLiteral("po_items"))
-                .insert(purchaseOrderLineRows(draft, orderId))
-                .execute();
+            co_await insertLinesOrTakeBackHeader(std::move(job));
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            const QString cause = friendlyError(failure);
-            // The lines may stand: the header stays for the repeat, which takes the
-            // same id and so recognises both.
-            if (unknown(failure))
-                throw PurchaseOrderWriteError(cause, false, number, true);
-            // Refused, none of them stored: the header goes too, its removal read back.
-            const WriteStepWork removeOrder = rowRemove(QStringLiteral("purchase_orders"), orderId);
-            const WriteStepCheck orderGone = rowGone(QStringLiteral("purchase_orders"), orderId);
-            const WriteStep removed = co_await runWriteStep(removeOrder, orderGone);
-            if (removed.unknown())
-                throw PurchaseOrderWriteError(cause + QStringLiteral(" — ")
-                        + WriteStepsUnknown(removed.failure,
-                            app::tr(QStringLiteral("Not known: whether the order saved without its lines was taken out again.")))
-                              .text(),
-                    false, number, true);
-            throw PurchaseOrderWriteError(cause, !removed.ok(), number);
+            const bool maybe = unknown(failure);
+            // The header left without its lines is said by the callers, with its number.
+            bool left = false;
+            std::exception_ptr reason = failure;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const RefusedPartLeft& e) {
+                left = true;
+                reason = e.reason();
+            } catch (...) {
+            }
+            throw PurchaseOrderWriteError(friendlyError(reason), left, number, maybe);
         }
     }
     pending.settled();

@@ -132,7 +132,9 @@ QString arabicWording(const FailureFacts& f)
 
 QString friendlyError(const FailureFacts& f)
 {
-    return appIsArabic() ? arabicWording(f) : englishWording(f);
+    const bool arabic = appIsArabic();
+    const QString reason = arabic ? arabicWording(f) : englishWording(f);
+    return f.left.isEmpty() ? reason : reason + trL(f.left, arabic);
 }
 
 QString failureReason(const QString& english, const std::exception_ptr& failure)
@@ -185,6 +187,9 @@ FailureFacts failureFacts(const std::exception_ptr& failure)
         f.timedOut = e.cause() == platform::backend::InsertOutcomeUnknown::Cause::TimedOut;
         f.outcomeUnknown = true;
         f.retrySafe = true;
+    } catch (const RefusedPartLeft& e) {
+        f = failureFacts(e.reason());
+        f.left = e.left();
     } catch (const WriteStepsUnknown& e) {
         f.kind = Kind::network;
         f.text = e.text();
@@ -235,12 +240,14 @@ QString failureOwnText(const std::exception_ptr& failure)
     // outcome is not known.
     if (facts.outcomeUnknown)
         return friendlyError(facts);
+    const bool arabic = appIsArabic();
+    const QString left = facts.left.isEmpty() ? QString() : trL(facts.left, arabic);
     const QString own = facts.message.isEmpty() ? facts.text : facts.message;
-    if (!appIsArabic())
-        return own;
+    if (!arabic)
+        return own + left;
     if (const auto ar = arabicOf(own))
-        return *ar;
-    return arabicWording(facts);
+        return *ar + left;
+    return arabicWording(facts) + left;
 }
 
 } // namespace app

@@ -44,6 +44,9 @@ struct FailureFacts {
     QString message; // auth, database, storage: the message
     QString code; // database: the error code
     Json details = nullptr; // edge function: the answer
+    // What the failed write left behind, said after the reason (in English; worded in
+    // the interface language): lines refused whose header stayed (RefusedPartLeft).
+    QString left;
 };
 
 QString friendlyError(const FailureFacts& facts);

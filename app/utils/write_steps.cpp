@@ -1,6 +1,7 @@
 #include "app/utils/write_steps.h"
 
 #include "app/l10n/translations.h"
+#include "app/services/unsettled_write.h"
 #include "app/utils/errors.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
@@ -160,17 +161,67 @@ QCoro::Task<void> insertLinesOrTakeBackHeader(HeaderLines job)
     }
     if (!linesFailure)
         co_return;
-    if (writeOutcomeUnknown(linesFailure))
+    if (writeOutcomeUnknown(linesFailure)) {
+        // A repeat of the same header and lines is recognised: the insert's own wording
+        // says so, where the caller gives no words of its own.
+        if (job.linesNotKnown.isEmpty())
+            std::rethrow_exception(linesFailure);
         throw WriteStepsUnknown(linesFailure, job.linesNotKnown, job.headerWritten);
+    }
     // The lines are one request, refused: none of them is stored, so the header goes too.
-    const WriteStepWork removeHeader = rowRemove(job.headerTable, job.headerId);
-    const WriteStepCheck headerGone = rowGone(job.headerTable, job.headerId);
+    const bool one = job.headerIds.isEmpty();
+    const WriteStepWork removeHeader = one ? rowRemove(job.headerTable, job.headerId)
+                                           : rowsRemove(job.headerTable, QStringLiteral("id"), job.headerIds);
+    const WriteStepCheck headerGone = one ? rowGone(job.headerTable, job.headerId)
+                                          : rowsGone(job.headerTable, QStringLiteral("id"), job.headerIds);
     const WriteStep removed = co_await runWriteStep(removeHeader, headerGone);
     if (removed.unknown())
         throw WriteStepsUnknown(removed.failure, job.headerNotKnown);
     if (removed.refused())
-        throw std::runtime_error((failureOwnText(linesFailure) + job.headerLeft).toStdString());
+        throw RefusedPartLeft(linesFailure, job.headerLeft);
     std::rethrow_exception(linesFailure);
+}
+
+QCoro::Task<void> recordThenChange(RecordThenChange job)
+{
+    const bool recorded = !job.record.is_null();
+    const UnsettledWrite pending(job.what, job.record);
+    const std::optional<QStringList> kept = pending.kept();
+    const QString recordId = kept && kept->size() == 1 ? kept->front() : newRecordId();
+    if (recorded) {
+        Json record = job.record;
+        record["id"] = recordId.toStdString();
+        try {
+            // An insert whose answer is lost looks its row up by its id itself; it
+            // throws only when that fails too, and the repeat takes the same id.
+            co_await platform::backend::BackendClient::instance().from(job.recordTable).insert(record).execute();
+        } catch (...) {
+            pending.failed(std::current_exception(), { recordId });
+            throw;
+        }
+    }
+    const WriteStep change = co_await runWriteStep(job.change, job.changed);
+    if (change.ok()) {
+        pending.settled();
+        co_return;
+    }
+    if (change.unknown()) {
+        // The record stays, under its id, for the retry.
+        const WriteStepsUnknown unknown(change.failure, job.changeNotKnown, recorded ? job.recordWritten : QString());
+        pending.failed(std::make_exception_ptr(unknown), { recordId });
+        throw unknown;
+    }
+    pending.settled();
+    if (recorded) {
+        const WriteStepWork removeRecord = rowRemove(job.recordTable, recordId);
+        const WriteStepCheck recordGone = rowGone(job.recordTable, recordId);
+        const WriteStep removed = co_await runWriteStep(removeRecord, recordGone);
+        if (removed.unknown())
+            throw WriteStepsUnknown(removed.failure, job.recordNotKnown);
+        if (removed.refused())
+            throw RefusedPartLeft(writeStepRefusal(change), job.recordLeft);
+    }
+    throwWriteStepFailure(change);
 }
 
 QString writeStepFailure(const WriteStep& step)
@@ -180,11 +231,23 @@ QString writeStepFailure(const WriteStep& step)
     return failureOwnText(step.failure);
 }
 
-void throwWriteStepFailure(const WriteStep& step)
+std::exception_ptr writeStepRefusal(const WriteStep& step)
 {
     if (step.readBack && step.refused())
-        throw std::runtime_error(writeStepFailure(step).toStdString());
-    std::rethrow_exception(step.failure);
+        return std::make_exception_ptr(std::runtime_error(writeStepFailure(step).toStdString()));
+    return step.failure;
+}
+
+void throwWriteStepFailure(const WriteStep& step)
+{
+    std::rethrow_exception(writeStepRefusal(step));
+}
+
+RefusedPartLeft::RefusedPartLeft(std::exception_ptr reason, QString left)
+    : std::runtime_error("lines refused, their header left")
+    , _reason(std::move(reason))
+    , _left(std::move(left))
+{
 }
 
 namespace {

@@ -82,26 +82,69 @@ QCoro::Task<bool> runDecisionStep(WriteStepWork write, WriteStepCheck moved, QSt
 // The lines of a header that is stored already: they go in as one insert. When that is
 // refused, none of them is stored and the header is taken out again (its removal read
 // back), so nothing half is left; when their outcome is unknown nothing is taken back.
-// Throws, worded: the lines' refusal (with `headerLeft` added when the header could not
-// be taken out), or WriteStepsUnknown with `linesNotKnown` (and `headerWritten`), or
-// with `headerNotKnown` when the header's removal stays unknown.
+// Throws: the lines' refusal as it came (the header taken out again), RefusedPartLeft
+// when the header could not be taken out, or WriteStepsUnknown with `linesNotKnown`
+// (and `headerWritten`; without a `linesNotKnown`, the insert's own failure, for a
+// caller whose repeat recognises the header and its lines), or with `headerNotKnown`
+// when the header's removal stays unknown.
 struct HeaderLines {
     QString linesTable;
     Json lines = Json::array();
     QString headerTable;
     QString headerId;
+    QStringList headerIds; // or several header rows, all taken out again
     QString linesNotKnown; // "Not known: whether the items were saved."
     QString headerWritten; // "Its header was saved; open it and check."
     QString headerNotKnown; // "Not known: whether the header saved without items was taken out again."
-    QString headerLeft; // " — the header was saved without its items; open it and check"
+    QString headerLeft; // in English: " — the header was saved without its items; open it and check"
 };
 QCoro::Task<void> insertLinesOrTakeBackHeader(HeaderLines job);
+
+// A record of something done (a service log, a table's turn), then the change it
+// brings (the task's dates, the table's status): the record goes in first, under the
+// id an earlier try of the same record left when its outcome stayed unknown, so a
+// retry stores it once; then the change, its lost answer read back. A refused change
+// takes the record out again (its removal read back), so nothing half is left; when
+// the change's outcome stays unknown the record stays for the retry. Throws: the
+// change's refusal (writeStepFailure's wording), RefusedPartLeft with `recordLeft` when
+// the record could not be taken out, or WriteStepsUnknown with `changeNotKnown` (and
+// `recordWritten`), or with `recordNotKnown`. With a null `record` only the change is
+// made.
+struct RecordThenChange {
+    QString what; // names the kind of record for a retry ("service log")
+    QString recordTable;
+    Json record = nullptr; // without its id
+    WriteStepWork change;
+    WriteStepCheck changed;
+    QString changeNotKnown; // "Not known: whether the task's next date was saved. Reload and check."
+    QString recordWritten; // "The service was logged."
+    QString recordNotKnown; // "Not known: whether the service log was taken out again."
+    QString recordLeft; // in English: " — the service was logged"
+};
+QCoro::Task<void> recordThenChange(RecordThenChange job);
 
 // What a step that did not land says: its failure's own text (failureOwnText); after a
 // lost answer whose read-back shows nothing was written, that it was not saved.
 QString writeStepFailure(const WriteStep& step);
 // Throws the step's failure as it should be shown (writeStepFailure's wording).
 [[noreturn]] void throwWriteStepFailure(const WriteStep& step);
+// The same failure, to be carried (as RefusedPartLeft's reason).
+std::exception_ptr writeStepRefusal(const WriteStep& step);
+
+// A step refused after an earlier one landed, and that earlier one could not be taken
+// back (lines refused, their header left): the refusal (`reason`) and what it left
+// behind (`left`, in English: " — the header was saved without its items"). The error
+// wording says both in the interface language.
+class RefusedPartLeft : public std::runtime_error {
+public:
+    RefusedPartLeft(std::exception_ptr reason, QString left);
+    const std::exception_ptr& reason() const { return _reason; }
+    const QString& left() const { return _left; }
+
+private:
+    std::exception_ptr _reason;
+    QString _left;
+};
 
 // A multi-step write stopped where a step's outcome stays unknown. text(): the wording
 // routine's sentence for the lost answer, then `notKnown` (what is not known), then

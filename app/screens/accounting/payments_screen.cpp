@@ -294,7 +294,7 @@ QCoro::Task<> NewRunSheet::_save()
         job.linesNotKnown = app::tr(QStringLiteral("Not known: whether the run's bills were saved."));
         job.headerWritten = app::tr(QStringLiteral("The run was saved; open it and check."));
         job.headerNotKnown = app::tr(QStringLiteral("Not known: whether the run saved without its bills was taken out again."));
-        job.headerLeft = app::tr(QStringLiteral(" — the run was saved without its bills; open it and check"));
+        job.headerLeft = QStringLiteral(" — the run was saved without its bills; open it and check");
         co_await insertLinesOrTakeBackHeader(std::move(job));
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());

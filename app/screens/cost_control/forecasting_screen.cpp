@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/services/unsettled_write.h"
 #include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
@@ -252,13 +253,27 @@ QCoro::Task<> ForecastingScreen::_autoGenerate()
         }
         named = int(sales.size());
         const QString period = now.toString(QStringLiteral("yyyy-MM"));
-        const Json forecastRows = forecastGeneratedRows(sales, *branch, period);
+        Json forecastRows = forecastGeneratedRows(sales, *branch, period);
+        QStringList forecastIds;
+        for (Json& r : forecastRows) {
+            forecastIds << newRecordId();
+            r["id"] = forecastIds.back().toStdString();
+        }
         // Both sets are taken before the first insert, and the second goes in when the
-        // screen was closed meanwhile.
-        const Json suggestionRows = forecastSuggestionRows(sales, *branch);
+        // screen was closed meanwhile. Refused suggestions take the forecasts out again.
+        HeaderLines job;
+        job.linesTable = QStringLiteral("reorder_suggestions");
+        job.lines = forecastSuggestionRows(sales, *branch);
+        job.headerTable = QStringLiteral("demand_forecasts");
+        job.headerIds = forecastIds;
+        job.linesNotKnown = app::tr(QStringLiteral("Not known: whether the reorder suggestions were saved."));
+        job.headerWritten = app::tr(QStringLiteral("The forecasts were saved; reload and check."));
+        job.headerNotKnown = app::tr(
+            QStringLiteral("Not known: whether the forecasts saved without their suggestions were taken out again."));
+        job.headerLeft = QStringLiteral(" — the forecasts were saved without their reorder suggestions");
         co_await db.from(QStringLiteral("demand_forecasts")).insert(forecastRows).execute();
         forecastsWritten = true;
-        co_await db.from(QStringLiteral("reorder_suggestions")).insert(suggestionRows).execute();
+        co_await insertLinesOrTakeBackHeader(std::move(job));
         if (!self)
             co_return;
         platform::ui::showSnackBar(self,
@@ -273,14 +288,9 @@ QCoro::Task<> ForecastingScreen::_autoGenerate()
         const QString why = forecastErrorText();
         if (!self)
             co_return;
-        // The two inserts are separate: say what was kept when only the second failed, and
-        // show the forecasts that were written.
-        QString message = failureLine(QStringLiteral("Auto-generate failed: "), why);
-        // Suggestions whose answer was lost may stand: the failure says it is not known.
-        if (forecastsWritten && !writeOutcomeUnknown(std::current_exception()))
-            message += QStringLiteral(" (") + QString::number(named)
-                + QStringLiteral(" forecasts were saved; the reorder suggestions were not)");
-        platform::ui::showSnackBar(self, message, colmera::danger);
+        // The failure says what stands: nothing, or what is not known, or the forecasts
+        // left without their suggestions; the list shows what was written.
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Auto-generate failed: "), why), colmera::danger);
         self->_generating = false;
         if (forecastsWritten)
             self->_load();

@@ -508,10 +508,9 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
                                    "check the employee's entitlement.")));
     }
     if (!back.ok())
-        throw std::runtime_error(platform::toUtf8(
-            QStringLiteral("the status was not saved and the days taken could not be put back (%1); "
-                           "check the employee's entitlement")
-                .arg(writeStepFailure(back))));
+        throw RefusedPartLeft(writeStepRefusal(back),
+            QStringLiteral(" — the status was not saved and the days taken could not be put back; check the "
+                           "employee's entitlement"));
     leaveMovesUnsettled().remove(requestId);
     if (status.refused())
         throwWriteStepFailure(status);

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
@@ -406,10 +407,18 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
     QPointer<StockTransfersScreen> self(this);
     _busy = true;
     auto& db = platform::backend::BackendClient::instance();
-    QString transferId;
     QString failure;
-    bool headerLeft = false;
-    bool unknownLines = false; // the failure says itself what is not known
+    bool nothingWritten = false; // the failure left nothing stored
+    // A transfer of the same form whose outcome is unknown left its header id: the repeat
+    // takes it, so the header and its lines are recognised, not doubled.
+    Json input = Json::array();
+    for (const TransferPlanLine& l : lines)
+        input.push_back(Json { { "name", platform::toUtf8(l.name) }, { "qty", l.qty },
+            { "cost", l.cost ? Json(*l.cost) : Json(nullptr) } });
+    const UnsettledWrite pending(QStringLiteral("stock transfer"),
+        Json { transferHeaderRow(form.number, form.date, *form.from, *form.to), input });
+    const std::optional<QStringList> kept = pending.kept();
+    const QString headerId = kept && kept->size() == 1 ? kept->front() : newRecordId();
     try {
         // The product lookups come first: a failed lookup leaves nothing written.
         Json rows = Json::array();
@@ -424,13 +433,15 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
                 co_return false;
             products << transferProductId(rowsOf(found), l.name);
         }
+        Json headerRow = transferHeaderRow(form.number, form.date, *form.from, *form.to);
+        headerRow["id"] = platform::toUtf8(headerId);
         const Json header = co_await db.from(QStringLiteral("stock_transfers"))
-                                .insert(transferHeaderRow(form.number, form.date, *form.from, *form.to))
+                                .insert(std::move(headerRow))
                                 .select(QStringLiteral("id"))
                                 .single()
                                 .execute();
         // From here the transfer is written to its end even when the screen was closed.
-        transferId = text(header, "id");
+        const QString transferId = text(header, "id");
         for (int i = 0; i < lines.size(); ++i) {
             const TransferPlanLine& l = lines[i];
             rows.push_back(Json { { "transfer_id", platform::toUtf8(transferId) },
@@ -438,49 +449,41 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
                 { "product_name", platform::toUtf8(l.name) }, { "qty_sent", l.qty },
                 { "unit_cost", l.cost ? Json(*l.cost) : Json(nullptr) } });
         }
-        std::exception_ptr linesFailure;
-        try {
-            co_await db.from(QStringLiteral("stock_transfer_lines")).insert(rows).execute();
-        } catch (...) {
-            linesFailure = std::current_exception();
-            failure = friendlyError(linesFailure);
-        }
-        if (linesFailure && writeOutcomeUnknown(linesFailure)) {
-            // The lines may stand (their insert could not read itself back): nothing is
-            // taken back.
-            failure = WriteStepsUnknown(linesFailure,
-                app::tr(QStringLiteral("Not known: whether the transfer's items were saved. Its header was saved; open it and check.")))
-                          .text();
-            unknownLines = true;
-        } else if (linesFailure) {
-            // The lines are one request, refused: none of them is stored, so the header
-            // goes too. A lost answer to that is read back.
-            const WriteStepWork removeHeader
-                = rowRemove(QStringLiteral("stock_transfers"), transferId);
-            const WriteStepCheck headerGone
-                = rowGone(QStringLiteral("stock_transfers"), transferId);
-            const WriteStep removed = co_await runWriteStep(removeHeader, headerGone);
-            if (removed.unknown()) {
-                failure += QStringLiteral(" — ")
-                    + WriteStepsUnknown(removed.failure,
-                        app::tr(QStringLiteral("Not known: whether the transfer saved without its items was taken out again.")))
-                          .text();
-                unknownLines = true;
-            } else
-                headerLeft = !removed.ok();
-        }
+        // Refused lines take the header out again; lines whose outcome is unknown take
+        // nothing back.
+        HeaderLines job;
+        job.linesTable = QStringLiteral("stock_transfer_lines");
+        job.lines = std::move(rows);
+        job.headerTable = QStringLiteral("stock_transfers");
+        job.headerId = transferId;
+        job.linesNotKnown = app::tr(
+            QStringLiteral("Not known: whether the transfer's items were saved. Its header was saved; open it and check."));
+        job.headerNotKnown
+            = app::tr(QStringLiteral("Not known: whether the transfer saved without its items was taken out again."));
+        job.headerLeft = QStringLiteral(" — the transfer was saved without its items; open it and check");
+        co_await insertLinesOrTakeBackHeader(std::move(job));
+        pending.settled();
     } catch (...) {
-        failure = friendlyError(std::current_exception());
+        const std::exception_ptr e = std::current_exception();
+        pending.failed(e, { headerId });
+        failure = friendlyError(e);
+        // A refusal of the header, or of the lines with the header taken out again:
+        // nothing stands. Not so after a lost answer, or with the header left.
+        bool left = false;
+        try {
+            std::rethrow_exception(e);
+        } catch (const RefusedPartLeft&) {
+            left = true;
+        } catch (...) {
+        }
+        nothingWritten = !left && !failureFacts(e).outcomeUnknown;
     }
     if (!self)
         co_return false;
     self->_busy = false;
     if (!failure.isEmpty()) {
         self->say(failureLine(QStringLiteral("Error: "), failure)
-                + (unknownLines ? QString()
-                        : app::tr(headerLeft
-                                ? QStringLiteral(" — the transfer was saved without its items; open it and check")
-                                : QStringLiteral(" — nothing was written"))),
+                + (nothingWritten ? app::tr(QStringLiteral(" — nothing was written")) : QString()),
             colmera::danger);
         co_return false;
     }

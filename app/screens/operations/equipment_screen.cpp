@@ -1096,6 +1096,14 @@ QWidget* EquipmentDetailScreen::_markDone(const Json& task)
     return sheet;
 }
 
+void equipmentServiceTexts(RecordThenChange& job)
+{
+    job.changeNotKnown = app::tr(QStringLiteral("Not known: whether the task's next date was saved. Reload and check."));
+    job.recordWritten = app::tr(QStringLiteral("The service was logged."));
+    job.recordNotKnown = app::tr(QStringLiteral("Not known: whether the service log was taken out again."));
+    job.recordLeft = QStringLiteral(" — the service was logged");
+}
+
 QCoro::Task<bool> EquipmentDetailScreen::_recordService(
     Json task, QDate done, QString by, QString notes, QPointer<QWidget> sheet)
 {
@@ -1111,24 +1119,19 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
             { "task_name", field(task, "task_name") }, { "done_at", eqStd(doneText) },
             { "done_by_name", eqStd(by.trimmed()) }, { "notes", eqStd(notes.trimmed()) },
             { "tenant_id", eqStd(AppState::tenantId()) } };
-        co_await eqDb().from(QStringLiteral("equipment_service_logs")).insert(log).execute();
         Json dates = Json::object();
         dates["last_done_at"] = eqStd(doneText);
         dates["next_due_at"] = eqStd(next);
-        // The log is written: each later step's lost answer is read back, so a retry
-        // never logs the service a second time.
-        const WriteStepWork moveOn = rowUpdate(QStringLiteral("equipment_pm_schedules"), taskId, dates);
-        const WriteStepCheck movedOn = rowHolds(QStringLiteral("equipment_pm_schedules"), taskId, dates);
-        const WriteStep moved = co_await runWriteStep(moveOn, movedOn);
-        if (moved.unknown())
-            throw WriteStepsUnknown(moved.failure,
-                app::tr(QStringLiteral("Not known: whether the task's next date was saved. Reload and check.")),
-                app::tr(QStringLiteral("The service was logged.")));
-        if (moved.refused())
-            // Said with what was written, so a retry is not taken for a first try.
-            throw std::runtime_error(
-                (writeStepFailure(moved) + QLatin1Char(' ') + app::tr(QStringLiteral("The service was logged.")))
-                    .toStdString());
+        // The log first, then the task's dates: a refused move takes the log out again,
+        // and a retry after a lost answer logs the service once.
+        RecordThenChange job;
+        job.what = QStringLiteral("service log");
+        job.recordTable = QStringLiteral("equipment_service_logs");
+        job.record = std::move(log);
+        job.change = rowUpdate(QStringLiteral("equipment_pm_schedules"), taskId, dates);
+        job.changed = rowHolds(QStringLiteral("equipment_pm_schedules"), taskId, dates);
+        equipmentServiceTexts(job);
+        co_await recordThenChange(std::move(job));
         Json read = Json::object();
         read["is_read"] = true;
         const QString marker = QStringLiteral("*")

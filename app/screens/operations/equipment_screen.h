@@ -33,6 +33,10 @@ namespace app {
 // Today's calendar date on the device's clock in local time (maintenance dates are
 // not business days).
 QDate equipmentLocalToday();
+// What a service logged on a task, then its dates moved on, says when a step's outcome is
+// not known or its log is left behind.
+struct RecordThenChange;
+void equipmentServiceTexts(RecordThenChange& job);
 // Whole calendar days from `today` to the "yyyy-MM-dd" date in `text`; 9999 when the
 // text is missing, empty or no date.
 int equipmentDaysUntil(const QString& text, const QDate& today);

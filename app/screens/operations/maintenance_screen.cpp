@@ -1074,17 +1074,72 @@ QCoro::Task<bool> MaintenanceAppScreen::_forwardTo(Json request, QString trade, 
         { "status", "open" }, { "assigned_technician_id", nullptr }, { "assigned_to", nullptr },
         { "claimed_at", nullptr } };
     try {
-        co_await BackendClient::instance()
-            .from(QStringLiteral("maintenance_dispatch"))
-            .update(awayValues)
-            .eq(QStringLiteral("request_id"), id)
-            .eq(QStringLiteral("status"), QStringLiteral("notified"))
-            .execute();
-        co_await BackendClient::instance()
-            .from(QStringLiteral("maintenance_requests"))
-            .update(moveValues)
-            .eq(QStringLiteral("id"), id)
-            .execute();
+        // The technicians told of the request are told it moved away, then the request
+        // moves; a refused move tells them again, and a lost answer is read back.
+        const Json told = co_await BackendClient::instance()
+                              .from(QStringLiteral("maintenance_dispatch"))
+                              .select(QStringLiteral("id"))
+                              .eq(QStringLiteral("request_id"), id)
+                              .eq(QStringLiteral("status"), QStringLiteral("notified"))
+                              .execute();
+        QStringList toldIds;
+        for (const Json& d : rowsOf(told))
+            toldIds << text(d, "id");
+        const auto dispatchTo = [toldIds](Json values, QString from) -> WriteStepWork {
+            return [toldIds, values, from]() -> QCoro::Task<Json> {
+                co_return co_await BackendClient::instance()
+                    .from(QStringLiteral("maintenance_dispatch"))
+                    .update(values)
+                    .in(QStringLiteral("id"), toldIds)
+                    .eq(QStringLiteral("status"), from)
+                    .execute();
+            };
+        };
+        const auto noneLeftIn = [toldIds](QString status) -> WriteStepCheck {
+            return [toldIds, status]() -> QCoro::Task<bool> {
+                const Json left = co_await BackendClient::instance()
+                                      .from(QStringLiteral("maintenance_dispatch"))
+                                      .select(QStringLiteral("id"))
+                                      .in(QStringLiteral("id"), toldIds)
+                                      .eq(QStringLiteral("status"), status)
+                                      .execute();
+                co_return rowsOf(left).empty();
+            };
+        };
+        if (!toldIds.isEmpty()) {
+            const WriteStepWork away = dispatchTo(awayValues, QStringLiteral("notified"));
+            const WriteStepCheck awayHolds = noneLeftIn(QStringLiteral("notified"));
+            const WriteStep sent = co_await runWriteStep(away, awayHolds);
+            if (sent.unknown())
+                throw WriteStepsUnknown(sent.failure,
+                    app::tr(QStringLiteral("Not known: whether the technicians were told the request moved. Reload it and check.")));
+            if (sent.refused())
+                throwWriteStepFailure(sent);
+        }
+        Json moved = Json::object();
+        moved["trade"] = moveValues["trade"];
+        moved["status"] = moveValues["status"];
+        const WriteStepWork move = rowUpdate(QStringLiteral("maintenance_requests"), id, moveValues);
+        const WriteStepCheck moveHolds = rowHolds(QStringLiteral("maintenance_requests"), id, moved);
+        const WriteStep step = co_await runWriteStep(move, moveHolds);
+        if (step.unknown())
+            throw WriteStepsUnknown(step.failure,
+                app::tr(QStringLiteral("Not known: whether the request moved to its new trade. Reload it and check.")));
+        if (step.refused()) {
+            if (!toldIds.isEmpty()) {
+                // Known to have landed: the technicians are told of the request again.
+                const WriteStepWork back = dispatchTo(mtScrStatus(QStringLiteral("notified")), QStringLiteral("forwarded_away"));
+                const WriteStepCheck backHolds = noneLeftIn(QStringLiteral("forwarded_away"));
+                const WriteStep again = co_await runWriteStep(back, backHolds);
+                if (again.unknown())
+                    throw WriteStepsUnknown(again.failure,
+                        app::tr(QStringLiteral("Not known: whether the technicians were told of the request again. Reload it and check.")));
+                if (again.refused())
+                    throw RefusedPartLeft(writeStepRefusal(step),
+                        QStringLiteral(" — its technicians were told it moved; forward it again"));
+            }
+            throwWriteStepFailure(step);
+        }
         if (!self)
             co_return false;
         const QString branch = text(request, "branch_id");

@@ -583,22 +583,21 @@ QCoro::Task<> PreventiveMaintenanceScreen::_markDone(Json row)
         Json dates = Json::object();
         dates["last_done"] = done.toStdString();
         dates["next_due"] = next.toStdString();
-        // A lost answer is read back before the log is written.
-        const WriteStepWork moveOn = rowUpdate(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
-        const WriteStepCheck movedOn = rowHolds(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
-        const WriteStep moved = co_await runWriteStep(moveOn, movedOn);
-        if (moved.unknown())
-            throw WriteStepsUnknown(moved.failure,
-                app::tr(QStringLiteral("Not known: whether the task's next date was saved. Reload and check.")));
-        if (moved.refused())
-            throwWriteStepFailure(moved);
-        if (!field(row, "equipment_id").is_null() && !text(row, "equipment_id").isEmpty()) {
-            const Json log { { "tenant_id", AppState::tenantId().toStdString() },
+        // The service is logged on its asset first, then the task's dates move on: a
+        // refused move takes the log out again, and a retry after a lost answer logs it
+        // once.
+        RecordThenChange job;
+        job.what = QStringLiteral("service log");
+        job.recordTable = QStringLiteral("equipment_service_logs");
+        if (!field(row, "equipment_id").is_null() && !text(row, "equipment_id").isEmpty())
+            job.record = Json { { "tenant_id", AppState::tenantId().toStdString() },
                 { "equipment_id", field(row, "equipment_id") }, { "task_name", field(row, "task_name") },
                 { "done_at", done.toStdString() }, { "done_by_name", equipmentUserEmail().toStdString() },
                 { "notes", app::tr(QStringLiteral("Preventive maintenance completed")).toStdString() } };
-            co_await pmDb().from(QStringLiteral("equipment_service_logs")).insert(log).execute();
-        }
+        job.change = rowUpdate(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
+        job.changed = rowHolds(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
+        equipmentServiceTexts(job);
+        co_await recordThenChange(std::move(job));
         ok = true;
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());

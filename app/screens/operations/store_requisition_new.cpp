@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
 #include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
 #include "app/services/permission_service.h"
@@ -407,8 +408,6 @@ QCoro::Task<ReqSent> reqSend(ReqSendJob job)
             Json { reqHeaderRow(job.branch, job.brandId, dept, job.userId), reqItemRows({}, lines, job.index) });
         const std::optional<QStringList> kept = pending.kept();
         const QString headerId = kept && kept->size() == 1 ? kept->front() : newRecordId();
-        QString newId;
-        std::exception_ptr failed;
         try {
             Json row = reqHeaderRow(job.branch, job.brandId, dept, job.userId);
             row["id"] = headerId.toStdString();
@@ -417,32 +416,25 @@ QCoro::Task<ReqSent> reqSend(ReqSendJob job)
                                     .select()
                                     .single()
                                     .execute();
-            newId = text(header, "id");
-            co_await db.from(QStringLiteral("store_requisition_items"))
-                .insert(reqItemRows(newId, lines, job.index))
-                .execute();
+            const QString newId = text(header, "id");
+            // Refused items take the header out again, so a second send does not leave
+            // an empty requisition behind; items whose outcome is unknown leave it for
+            // the repeat.
+            HeaderLines items;
+            items.linesTable = QStringLiteral("store_requisition_items");
+            items.lines = reqItemRows(newId, lines, job.index);
+            items.headerTable = QStringLiteral("store_requisitions");
+            items.headerId = newId;
+            items.headerNotKnown = trL(
+                QStringLiteral("Not known: whether the requisition saved without its items was taken out again."), job.ar);
+            items.headerLeft = QStringLiteral(" — the requisition was saved without its items");
+            co_await insertLinesOrTakeBackHeader(std::move(items));
             pending.settled();
         } catch (...) {
-            failed = std::current_exception();
+            const std::exception_ptr failed = std::current_exception();
             out.failure = friendlyError(failed);
             out.failedDept = dept;
             pending.failed(failed, { headerId });
-        }
-        // Lines whose outcome is unknown may stand: their header stays for the repeat.
-        if (!out.failure.isEmpty() && !newId.isEmpty() && !outcomeUnknown(failed)) {
-            // The header went in without its lines: take it out again so a second send
-            // does not leave an empty requisition behind. A lost answer is read back.
-            const WriteStepWork removeHeader
-                = rowRemove(QStringLiteral("store_requisitions"), newId);
-            const WriteStepCheck headerGone
-                = rowGone(QStringLiteral("store_requisitions"), newId);
-            const WriteStep back = co_await runWriteStep(removeHeader, headerGone);
-            if (back.unknown())
-                out.failure += job.ar ? QStringLiteral(" (لا يُعرف إن أُزيل الطلب الفارغ)")
-                                      : QStringLiteral(" (not known whether the empty requisition was taken out)");
-            else if (!back.ok())
-                out.failure += job.ar ? QStringLiteral(" (بقي طلب فارغ)")
-                                      : QStringLiteral(" (an empty requisition was left behind)");
         }
         if (!out.failure.isEmpty())
             break;

@@ -1436,32 +1436,32 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
         co_return;
     QPointer<TableMapScreen> self(this);
     const QString branch = *_branchId;
-    auto& db = platform::backend::BackendClient::instance();
     const bool occupied = status == QLatin1String("occupied");
     try {
         Json values { { "status", platform::toUtf8(status) },
             { "opened_at", occupied ? Json(platform::toUtf8(tmLocalStamp())) : Json(nullptr) },
             { "bill", status == QLatin1String("available") ? Json(0) : field(row, "bill") },
             { "updated_at", platform::toUtf8(tmLocalStamp()) } };
-        // The turn is taken before the first await; a lost answer to the status is read
-        // back before the turn is written, and the turn is written when the screen is gone.
-        Json rows = Json::array();
-        rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
-            { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
-            { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(tmLocalDate()) } });
+        // Everything is taken before the first await, and written when the screen is
+        // gone. A seated table's turn goes in first, then its status: a refused status
+        // takes the turn out again, and a retry after a lost answer counts the turn once.
         const QString tableId = text(row, "id");
         Json standing = Json::object();
         standing["status"] = values["status"];
-        const WriteStepWork move = rowUpdate(QStringLiteral("table_maps"), tableId, values);
-        const WriteStepCheck moved = rowHolds(QStringLiteral("table_maps"), tableId, standing);
-        const WriteStep step = co_await runWriteStep(move, moved);
-        if (step.unknown())
-            throw WriteStepsUnknown(step.failure,
-                app::tr(QStringLiteral("Not known: whether the table's status was saved. Reload and check.")));
-        if (step.refused())
-            throwWriteStepFailure(step);
+        RecordThenChange job;
+        job.what = QStringLiteral("table turn");
+        job.recordTable = QStringLiteral("table_turns");
         if (occupied)
-            co_await db.from(QStringLiteral("table_turns")).insert(std::move(rows)).execute();
+            job.record = Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+                { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
+                { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(tmLocalDate()) } };
+        job.change = rowUpdate(QStringLiteral("table_maps"), tableId, values);
+        job.changed = rowHolds(QStringLiteral("table_maps"), tableId, standing);
+        job.changeNotKnown = app::tr(QStringLiteral("Not known: whether the table's status was saved. Reload and check."));
+        job.recordWritten = app::tr(QStringLiteral("The table's turn was saved."));
+        job.recordNotKnown = app::tr(QStringLiteral("Not known: whether the table's turn was taken out again."));
+        job.recordLeft = QStringLiteral(" — the table's turn was saved");
+        co_await recordThenChange(std::move(job));
         if (!self)
             co_return;
     } catch (...) {

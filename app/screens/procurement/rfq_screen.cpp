@@ -460,6 +460,65 @@ QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& low
     return card;
 }
 
+namespace {
+
+// Puts a request's bids back as they stood before an award whose status was refused:
+// only `wasAwarded` awarded. Throws when that is refused (RefusedPartLeft, with
+// `refusal`) or its outcome stays unknown (WriteStepsUnknown).
+QCoro::Task<void> rfqPutBidsBack(QString rfqId, QStringList wasAwarded, std::exception_ptr refusal)
+{
+    Json off = Json::object();
+    off["awarded"] = false;
+    Json on = Json::object();
+    on["awarded"] = true;
+    const WriteStepWork clear = [rfqId, off]() -> QCoro::Task<Json> {
+        co_return co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("rfq_bids"))
+            .update(off)
+            .eq(QStringLiteral("rfq_id"), rfqId)
+            .execute();
+    };
+    const WriteStepWork restore = [rfqId, wasAwarded, on]() -> QCoro::Task<Json> {
+        co_return co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("rfq_bids"))
+            .update(on)
+            .eq(QStringLiteral("rfq_id"), rfqId)
+            .in(QStringLiteral("id"), wasAwarded)
+            .execute();
+    };
+    // Whether the awarded bids of the request are exactly `ids`.
+    const auto awardedAre = [rfqId](QStringList ids) -> WriteStepCheck {
+        return [rfqId, ids]() -> QCoro::Task<bool> {
+            const Json rows = co_await platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("rfq_bids"))
+                                  .select(QStringLiteral("id"))
+                                  .eq(QStringLiteral("rfq_id"), rfqId)
+                                  .eq(QStringLiteral("awarded"), true)
+                                  .execute();
+            QStringList found;
+            for (const Json& r : rowsOf(rows))
+                found << text(r, "id");
+            found.sort();
+            QStringList wanted = ids;
+            wanted.sort();
+            co_return found == wanted;
+        };
+    };
+    const WriteStepCheck cleared = awardedAre({});
+    const WriteStepCheck restored = awardedAre(wasAwarded);
+    const QString notKnown = app::tr(QStringLiteral("Not known: whether the bids were put back as they were. Reload the request and check."));
+    const QString left = QStringLiteral(" — the bids were left changed; reload the request and check");
+    WriteStep step = co_await runWriteStep(clear, cleared);
+    if (step.ok() && !wasAwarded.isEmpty())
+        step = co_await runWriteStep(restore, restored);
+    if (step.unknown())
+        throw WriteStepsUnknown(step.failure, notKnown);
+    if (step.refused())
+        throw RefusedPartLeft(refusal, left);
+}
+
+} // namespace
+
 QCoro::Task<> RfqBidsSheet::_award(Json bid)
 {
     if (_awardBusy)
@@ -487,6 +546,16 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
         if (now.is_object())
             current = text(now, "status");
         decided = !now.is_object() || current != seen;
+        QStringList wasAwarded; // the bids awarded before, put back when the award is refused
+        if (!decided) {
+            const Json before = co_await db.from(QStringLiteral("rfq_bids"))
+                                    .select(QStringLiteral("id"))
+                                    .eq(QStringLiteral("rfq_id"), rfqId)
+                                    .eq(QStringLiteral("awarded"), true)
+                                    .execute();
+            for (const Json& b : rowsOf(before))
+                wasAwarded << text(b, "id");
+        }
         if (!decided) {
             // The three updates, in this order; a failure stops the sequence.
             Json off = Json::object();
@@ -531,8 +600,20 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
                 co_return !rowsOf(request).empty() && text(rowsOf(request).front(), "status") == QLatin1String("awarded")
                     && !rowsOf(bid).empty() && flag(rowsOf(bid).front(), "awarded");
             };
-            decided = !(co_await runDecisionStep(award, awarded,
-                app::tr(QStringLiteral("Not known: whether the bid was awarded. Reload the request and check."))));
+            std::exception_ptr refused;
+            try {
+                decided = !(co_await runDecisionStep(award, awarded,
+                    app::tr(QStringLiteral("Not known: whether the bid was awarded. Reload the request and check."))));
+            } catch (const WriteStepsUnknown&) {
+                throw; // nothing is put back on an unknown outcome
+            } catch (...) {
+                refused = std::current_exception();
+            }
+            if (refused) {
+                // The request's status was refused: the bids go back as they were.
+                co_await rfqPutBidsBack(rfqId, wasAwarded, refused);
+                std::rethrow_exception(refused);
+            }
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

@@ -417,7 +417,7 @@ QCoro::Task<> TaskReportScreen::_submit()
         job.linesNotKnown = app::tr(QStringLiteral("Not known: whether the report's steps were saved."));
         job.headerWritten = app::tr(QStringLiteral("The report was saved; check it before submitting again."));
         job.headerNotKnown = app::tr(QStringLiteral("Not known: whether the report saved without its steps was taken out again."));
-        job.headerLeft = app::tr(QStringLiteral(" — the report was saved without its steps"));
+        job.headerLeft = QStringLiteral(" — the report was saved without its steps");
         co_await insertLinesOrTakeBackHeader(std::move(job));
         if (!self)
             co_return;

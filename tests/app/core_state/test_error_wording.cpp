@@ -229,6 +229,15 @@ private slots:
                 "لم يستجب الخادم في الوقت المحدد، لذا لا يُعرف إن كان هذا قد حُفظ. إعادة المحاولة لن تحفظه مرتين." },
             { "preview refusal", "Preview mode is read-only. Exit View-As to make changes.",
                 "وضع المعاينة للقراءة فقط. اخرج من وضع العرض كدور آخر لإجراء تغييرات." },
+            // Lines refused whose header could not be taken out again: the reason and
+            // what was left, each in the interface language.
+            { "lines refused, their header left",
+                "Could not save: value too long for type character varying(40) — the run was saved without its bills; "
+                "open it and check",
+                "تعذر الحفظ: رفض الخادم هذا التغيير. — حُفظت الدفعة بلا فواتير؛ افتحها وتحقق" },
+            { "lines not sent, their header left",
+                "No internet connection. Check your network and try again. — the report was saved without its steps",
+                "لا يوجد اتصال بالإنترنت. تحقق من الشبكة وحاول مرة أخرى. — حُفظ التقرير بلا خطوات" },
             { "other", "The printer tray is empty", "حدث خطأ ما. حاول مرة أخرى." },
         };
         int which = 0;
@@ -262,6 +271,16 @@ private slots:
         case 10: e = std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, "PATCH")); break;
         case 11: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::TimedOut)); break;
         case 12: e = std::make_exception_ptr(DatabaseError(QStringLiteral("42501"), app::PreviewWriteLock::kMessage)); break;
+        case 13:
+            e = std::make_exception_ptr(app::RefusedPartLeft(
+                std::make_exception_ptr(DatabaseError(QStringLiteral("22001"), QStringLiteral("value too long for type character varying(40)"))),
+                QStringLiteral(" — the run was saved without its bills; open it and check")));
+            break;
+        case 14:
+            e = std::make_exception_ptr(app::RefusedPartLeft(
+                std::make_exception_ptr(NetworkError(QStringLiteral("Connection refused"), NetworkError::Stage::NotSent, "POST")),
+                QStringLiteral(" — the report was saved without its steps")));
+            break;
         default: e = std::make_exception_ptr(std::runtime_error("Exception: The printer tray is empty")); break;
         }
         app::setAppLanguageSource([language] { return language; });

@@ -14,7 +14,19 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
+#include "app/l10n/translations.h"
 #include "app/screens/accounting/bank_reconciliation_screen.h"
+#include "app/screens/cost_control/forecasting_screen.h"
+#include "app/screens/inventory/cyclecount_screen.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/inventory/stock_transfers_screen.h"
+#include "app/screens/operations/cctv_screen.h"
+#include "app/screens/operations/equipment_screen.h"
+#include "app/screens/operations/preventive_maintenance_screen.h"
+#include "app/screens/operations/store_requisition_new.h"
+#include "app/screens/operations/table_map_screen.h"
+#include "app/screens/procurement/rfq_screen.h"
+#include "app/services/purchase_order_writer.h"
 #include "app/screens/accounting/payments_screen.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/more/etax_screen.h"
@@ -64,6 +76,7 @@ struct StepFaultBackend {
     QString table;
     std::optional<StepFault> fault; // spoils the next matching write, once
     bool readsFail = false; // after a lostUnreadable fault: every read of the table fails
+    QString readTable; // the table the read-back reads, when not the written one (a call's)
 
     StepFaultBackend()
     {
@@ -77,10 +90,11 @@ struct StepFaultBackend {
             std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
     }
 
-    void spoil(const QByteArray& m, const QString& t, StepFault f)
+    void spoil(const QByteArray& m, const QString& t, StepFault f, const QString& read = {})
     {
         method = m;
         table = t;
+        readTable = read.isEmpty() ? t : read;
         fault = f;
         readsFail = false;
     }
@@ -112,7 +126,7 @@ struct StepFaultBackend {
     ScriptedResponse answer(const RecordedRequest& r)
     {
         const QString path = QStringLiteral("/rest/v1/") + table;
-        if (readsFail && r.method == "GET" && r.path == path)
+        if (readsFail && r.method == "GET" && r.path == QStringLiteral("/rest/v1/") + readTable)
             return ScriptedResponse::json(503, R"({"message":"unavailable"})");
         if (!fault || r.method != method || r.path != path)
             return demo(r);
@@ -165,6 +179,7 @@ struct StepWrite {
     virtual ~StepWrite() = default;
     QByteArray method;
     QString table; // the step the faults hit
+    QString readTable; // what its read-back reads, when not that table (a call's)
     virtual void prepare() = 0;
     virtual QString run() = 0;
     // "whole", "none", "step" (the spoiled step alone) or what else is found.
@@ -175,6 +190,9 @@ struct StepWrite {
     // The state a refused step leaves: nothing, unless an earlier step is kept on purpose
     // for the retry to take up.
     virtual QString refusedState() { return QStringLiteral("none"); }
+    // Its last step is an insert whose repeat the backend recognises: a lost answer says
+    // so in the insert's own words.
+    virtual bool repeatRecognised() { return false; }
 };
 
 // What the screen around `w` shows in its snack bars, "" when it shows none.
@@ -804,8 +822,598 @@ struct BankLineMatch : StepWrite {
     QString lostState() override { return QStringLiteral("whole"); }
 };
 
+
+// What the snack bars around `w` say, leaving out the ones that tell of success.
+QString stepFailureSnacks(QWidget* w, const QStringList& successes)
+{
+    QStringList said;
+    for (const QString& line : stepSnacks(w).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        bool success = false;
+        for (const QString& s : successes)
+            success = success || line.startsWith(s);
+        if (!success)
+            said << line;
+    }
+    return said.join(QLatin1Char('|'));
+}
+
+// How many rows of `table` hold `value` in `column`.
+int stepCount(const char* table, const char* column, const QString& value)
+{
+    int n = 0;
+    for (const Json& r : stepRows(table))
+        n += app::text(r, column) == value ? 1 : 0;
+    return n;
+}
+
+// "whole" when both parts stand once, "none" when neither does, "step" when only the
+// first does, else the counts.
+QString stepParts(int first, int second, int secondWhole = 1)
+{
+    if (first == 1 && second == secondWhole)
+        return QStringLiteral("whole");
+    if (first == 0 && second == 0)
+        return QStringLiteral("none");
+    if (first == 1 && second == 0)
+        return QStringLiteral("step");
+    return QStringLiteral("%1 and %2").arg(first).arg(second);
+}
+
+// A purchase order: its header, then its lines in one insert (the lines are spoiled).
+struct PurchaseOrderLines : StepWrite {
+    PurchaseOrderLines()
+        : StepWrite("POST", QStringLiteral("po_items"))
+    {
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        app::PurchaseOrderDraft d;
+        d.category = QStringLiteral("warehouse");
+        d.notes = QStringLiteral("Fault table order");
+        d.lines.push_back({ QStringLiteral("Flour"), 20, QStringLiteral("kg"), QStringLiteral("low"), {}, 12.5 });
+        d.lines.push_back({ QStringLiteral("Sugar"), 5, QStringLiteral("kg"), QStringLiteral("low"), {}, 30 });
+        return stepText([&] { testsupport::waitTask(app::writePurchaseOrder(d), 20000); });
+    }
+    QString state() override
+    {
+        QString orderId;
+        int orders = 0;
+        for (const Json& o : stepRows("purchase_orders"))
+            if (app::text(o, "notes") == QLatin1String("Fault table order")) {
+                orderId = app::text(o, "id");
+                ++orders;
+            }
+        return stepParts(orders, orderId.isEmpty() ? 0 : stepCount("po_items", "po_id", orderId), 2);
+    }
+    bool repeatRecognised() override { return true; }
+    QString lostState() override { return QStringLiteral("whole"); } // the lines were the last step
+};
+
+// Moving a placed order on to received (one conditional step).
+struct PurchaseOrderStatus : StepWrite {
+    QString orderId;
+    PurchaseOrderStatus()
+        : StepWrite("PATCH", QStringLiteral("purchase_orders"))
+    {
+    }
+    void prepare() override
+    {
+        orderId = app::text(stepInsert(QStringLiteral("purchase_orders"),
+                                Json { { "po_number", "PO-FT01" }, { "status", "placed" }, { "category", "warehouse" } }),
+            "id");
+    }
+    QString run() override
+    {
+        bool moved = false;
+        const QString said = stepText([&] {
+            moved = testsupport::waitTask(
+                app::movePurchaseOrder(orderId, QStringLiteral("placed"), QStringLiteral("received")), 20000);
+        });
+        return said.isEmpty() && !moved ? QStringLiteral("Already decided") : said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("purchase_orders", orderId), "status");
+        return status == QLatin1String("received") ? QStringLiteral("whole")
+            : status == QLatin1String("placed")    ? QStringLiteral("none")
+                                                   : status;
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// Opening a cycle count (its lines made by one call) and approving one under review
+// (its adjustments posted by one call).
+struct CycleCountCall : StepWrite {
+    bool approving;
+    QString sessionId;
+    explicit CycleCountCall(bool approve)
+        : StepWrite("POST", approve ? QStringLiteral("rpc/approve_cycle_count") : QStringLiteral("rpc/open_cycle_count"))
+        , approving(approve)
+    {
+        readTable = QStringLiteral("cycle_count_sessions");
+        sessionId = approve ? QStringLiteral("dcs00001-0000-4000-8000-000000000003")
+                            : QStringLiteral("dcs00001-0000-4000-8000-000000000001");
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        Json row = stepRowById("cycle_count_sessions", sessionId);
+        row["cycle_count_lines"] = Json::array();
+        QWidget window;
+        auto* sheet = new app::CountDetailScreen(app::CycSession::fromMap(row), &window);
+        QTest::qWaitFor([sheet] { return !sheet->loading(); }, 8000);
+        // The count is moved on from the state it shows: one moved already offers nothing.
+        if (sheet->sessionStatus() != QLatin1String(approving ? "review" : "open"))
+            return QStringLiteral("Already decided");
+        testsupport::waitTask(approving ? sheet->_approve(true) : sheet->_initLines(), 20000);
+        return stepFailureSnacks(&window, { QStringLiteral("Approved") });
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("cycle_count_sessions", sessionId), "status");
+        if (approving) {
+            const int posted = stepCount("inventory_movements", "notes", QStringLiteral("Cycle count"));
+            if (status == QLatin1String("approved"))
+                return posted > 0 ? QStringLiteral("whole") : QStringLiteral("approved without adjustments");
+            return status == QLatin1String("review") ? QStringLiteral("none") : status;
+        }
+        const int lines = stepCount("cycle_count_lines", "session_id", sessionId);
+        if (status == QLatin1String("counting") && lines > 0)
+            return QStringLiteral("whole");
+        if (status == QLatin1String("open") && lines == 0)
+            return QStringLiteral("none");
+        return QStringLiteral("%1 with %2 lines").arg(status).arg(lines);
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// A stock quantity written only while the row holds the figure shown (warehouse,
+// replenishment).
+struct StockQuantity : StepWrite {
+    QString id;
+    StockQuantity()
+        : StepWrite("PATCH", QStringLiteral("inventory"))
+    {
+    }
+    void prepare() override
+    {
+        Rows& rows = app::DemoStore::tables().ensure("inventory");
+        rows.at(0)["quantity"] = 4.0;
+        id = app::text(rows.at(0), "id");
+    }
+    QString run() override
+    {
+        const app::StockWriteOutcome o = testsupport::waitTask(
+            app::stockGuardedQuantityWrite(id, 5.0, 4.0, QStringLiteral("Could not restock: ")), 20000);
+        return o.message == app::stockChangedMeanwhileText() ? QStringLiteral("Already decided") : o.message;
+    }
+    QString state() override
+    {
+        const double q = app::num(stepRowById("inventory", id), "quantity");
+        return q == 5.0 ? QStringLiteral("whole") : q == 4.0 ? QStringLiteral("none") : QString::number(q);
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// A preventive task marked done: its dates moved on, then the service logged on its
+// asset (the dates are spoiled).
+struct PreventiveDone : StepWrite {
+    int logsBefore = 0;
+    PreventiveDone()
+        : StepWrite("PATCH", QStringLiteral("preventive_schedules"))
+    {
+    }
+    void prepare() override { logsBefore = int(stepRows("equipment_service_logs").size()); }
+    QString run() override
+    {
+        QWidget window;
+        auto* s = new app::PreventiveMaintenanceScreen(&window);
+        QTest::qWaitFor([s] { return !s->loading(); }, 8000);
+        Json task = nullptr;
+        for (const Json& r : s->schedules())
+            if (app::text(r, "id") == QLatin1String("demo-pm-2"))
+                task = r;
+        // A task done today shows done: nothing is offered to mark again.
+        if (app::text(task, "last_done") == app::equipmentLocalToday().toString(Qt::ISODate))
+            return QStringLiteral("Already decided");
+        testsupport::waitTask(s->_markDone(task), 20000);
+        return stepFailureSnacks(&window, { app::tr(QStringLiteral("Done — next due")) });
+    }
+    QString state() override
+    {
+        const bool moved = app::text(stepRowById("preventive_schedules", QStringLiteral("demo-pm-2")), "last_done")
+            == app::equipmentLocalToday().toString(Qt::ISODate);
+        return stepParts(moved ? 1 : 0, int(stepRows("equipment_service_logs").size()) - logsBefore);
+    }
+    QString lostState() override { return QStringLiteral("whole"); } // the log goes first, the dates last
+};
+
+// A service recorded on an asset's task: the log, then the task's dates, then its
+// overdue alerts read (the dates are spoiled).
+struct EquipmentService : StepWrite {
+    EquipmentService()
+        : StepWrite("PATCH", QStringLiteral("equipment_pm_schedules"))
+    {
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        QWidget window;
+        Json asset = nullptr;
+        for (const Json& a : stepRows("equipment"))
+            if (app::text(a, "name") == QLatin1String("Walk-in Fridge"))
+                asset = a;
+        auto* detail = new app::EquipmentDetailScreen(asset, {}, {}, &window);
+        QTest::qWaitFor([detail] { return !detail->logsLoading() && detail->schedules().size() == 2; }, 8000);
+        Json task = nullptr;
+        for (const Json& t : detail->schedules())
+            if (app::text(t, "id") == QLatin1String("demo-eqpm-1"))
+                task = t;
+        auto* sheet = new QWidget(&window);
+        testsupport::waitTask(
+            detail->_recordService(task, QDate(2026, 1, 31), QStringLiteral("Omar"), QStringLiteral("fault table"), sheet),
+            20000);
+        return stepFailureSnacks(&window, {});
+    }
+    QString state() override
+    {
+        const bool moved = app::text(stepRowById("equipment_pm_schedules", QStringLiteral("demo-eqpm-1")), "last_done_at")
+            == QLatin1String("2026-01-31");
+        const int logs = stepCount("equipment_service_logs", "notes", QStringLiteral("fault table"));
+        // The log is the first step, the dates the second.
+        return stepParts(logs, moved ? 1 : 0);
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// A table seated by hand: its status, and its turn (the status is spoiled).
+struct TableSeated : StepWrite {
+    QString tableId;
+    int turnsBefore = 0;
+    TableSeated()
+        : StepWrite("PATCH", QStringLiteral("table_maps"))
+    {
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        QWidget window;
+        auto* s = new app::TableMapScreen(&window);
+        QTest::qWaitFor([s] { return !s->loading() && s->loadsStarted() > 0; }, 8000);
+        Json table = nullptr;
+        for (const Json& t : s->tables())
+            if (tableId.isEmpty() ? app::text(t, "status") != QLatin1String("occupied") : app::text(t, "id") == tableId)
+                table = t;
+        if (tableId.isEmpty()) {
+            tableId = app::text(table, "id");
+            turnsBefore = stepCount("table_turns", "table_map_id", tableId);
+        }
+        // An occupied table is not seated again.
+        if (app::text(table, "status") == QLatin1String("occupied"))
+            return QStringLiteral("Already decided");
+        testsupport::waitTask(s->_setManualStatus(table, QStringLiteral("occupied")), 20000);
+        return stepFailureSnacks(&window, {});
+    }
+    QString state() override
+    {
+        if (tableId.isEmpty())
+            return QStringLiteral("none");
+        const bool seated = app::text(stepRowById("table_maps", tableId), "status") == QLatin1String("occupied");
+        return stepParts(seated ? 1 : 0, stepCount("table_turns", "table_map_id", tableId) - turnsBefore);
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// Awarding a bid: the request's other bids cleared, this one awarded, the request
+// awarded while it stands as it was seen (the request's status is spoiled).
+struct BidAward : StepWrite {
+    QString rfqId;
+    QString bidId;
+    BidAward()
+        : StepWrite("PATCH", QStringLiteral("rfqs"))
+    {
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        app::RfqScreen s;
+        s.resize(900, 800);
+        s.show();
+        QTest::qWaitFor([&s] { return !s.loading(); }, 8000);
+        int index = -1;
+        for (std::size_t i = 0; i < s.rfqs().size(); ++i)
+            if (app::text(s.rfqs()[i], "title") == QStringLiteral("Weekly produce — Zamalek kitchen"))
+                index = int(i);
+        if (index < 0)
+            return QStringLiteral("no request to award: ") + stepSnacks(&s);
+        rfqId = app::text(s.rfqs()[std::size_t(index)], "id");
+        app::RfqBidsSheet* sheet = s._openBids(index);
+        QPointer<app::RfqBidsSheet> guard(sheet);
+        QTest::qWaitFor([sheet] { return !sheet->loading() && sheet->bids().size() == 3; }, 8000);
+        const Json bid = sheet->bids()[2];
+        if (bidId.isEmpty())
+            bidId = app::text(bid, "id");
+        // A request shown awarded to this bid offers nothing to award.
+        if (app::text(sheet->rfq(), "status") == QLatin1String("awarded") && app::flag(bid, "awarded"))
+            return QStringLiteral("Already decided");
+        bool ok = false;
+        QObject::connect(sheet, &app::RfqBidsSheet::awardFinished, &s, [&ok](bool done) { ok = done; });
+        testsupport::waitTask(sheet->_award(bid), 20000);
+        const QString said = guard ? stepSnacks(guard) : stepSnacks(&s);
+        return ok ? QString() : said.isEmpty() ? QStringLiteral("failed without a word") : said;
+    }
+    QString state() override
+    {
+        if (rfqId.isEmpty())
+            return QStringLiteral("none");
+        int awarded = 0;
+        bool thisOne = false;
+        for (const Json& b : stepRows("rfq_bids"))
+            if (app::text(b, "rfq_id") == rfqId && app::flag(b, "awarded")) {
+                ++awarded;
+                thisOne = thisOne || app::text(b, "id") == bidId;
+            }
+        const bool decided = app::text(stepRowById("rfqs", rfqId), "status") == QLatin1String("awarded");
+        if (decided && awarded == 1 && thisOne)
+            return QStringLiteral("whole");
+        if (!decided && awarded == 0)
+            return QStringLiteral("none");
+        return QStringLiteral("%1 with %2 awarded%3")
+            .arg(decided ? QStringLiteral("awarded") : QStringLiteral("open"))
+            .arg(awarded)
+            .arg(thisOne ? QStringLiteral(", this bid among them") : QString());
+    }
+    QString lostState() override { return QStringLiteral("whole"); }
+};
+
+// A CCTV report decided "Misconduct" on an employee: the report, then the case opened
+// (the report is spoiled).
+struct CctvMisconduct : StepWrite {
+    QString reportId;
+    QString employeeId;
+    int casesBefore = 0;
+    CctvMisconduct()
+        : StepWrite("PATCH", QStringLiteral("cctv_reports"))
+    {
+    }
+    void prepare() override { casesBefore = int(stepRows("misconducts").size()); }
+    QString run() override
+    {
+        app::CctvScreen screen;
+        QTest::qWaitFor([&screen] { return !screen.loading(); }, 10000);
+        Json report = nullptr;
+        for (const Json& r : screen.reports())
+            if (reportId.isEmpty() ? app::text(r, "mgr_action") == QLatin1String("No Action")
+                                   : app::text(r, "id") == reportId)
+                report = r;
+        if (reportId.isEmpty()) {
+            reportId = app::text(report, "id");
+            employeeId = app::text(screen.employees().front(), "id");
+        }
+        app::CctvActionSheet* sheet = screen._managerAction(report);
+        sheet->setAction(QStringLiteral("Misconduct"));
+        sheet->setEmployee(employeeId);
+        testsupport::waitTask(sheet->save(), 20000);
+        QTest::qWaitFor([&screen] { return !screen.loading(); }, 10000);
+        return stepFailureSnacks(&screen, {});
+    }
+    QString state() override
+    {
+        const Json report = stepRowById("cctv_reports", reportId);
+        const bool decided = app::text(report, "mgr_action") == QLatin1String("Misconduct")
+            && app::text(report, "employee_id") == employeeId && !employeeId.isEmpty();
+        return stepParts(decided ? 1 : 0, int(stepRows("misconducts").size()) - casesBefore);
+    }
+};
+
+// Forecasts generated from the month's sales: the forecasts, then the reorder
+// suggestions (the suggestions are spoiled).
+struct ForecastGeneration : StepWrite {
+    std::size_t forecastsBefore = 0;
+    std::size_t suggestionsBefore = 0;
+    ForecastGeneration()
+        : StepWrite("POST", QStringLiteral("reorder_suggestions"))
+    {
+    }
+    void prepare() override
+    {
+        app::AppState::instance().selectBranch(QString::fromLatin1(app::demoOutletId(2)), QStringLiteral("City Walk"));
+        forecastsBefore = stepRows("demand_forecasts").size();
+        suggestionsBefore = stepRows("reorder_suggestions").size();
+    }
+    QString run() override
+    {
+        app::ForecastingScreen s;
+        QTest::qWaitFor([&s] { return !s.loading(); }, 10000);
+        // Forecasts of this month already shown: nothing is generated again.
+        if (!s.forecasts().empty())
+            return QStringLiteral("Already decided");
+        testsupport::waitTask(s._autoGenerate(), 20000);
+        return stepFailureSnacks(&s, { QStringLiteral("Generated ") });
+    }
+    QString state() override
+    {
+        const std::size_t forecasts = stepRows("demand_forecasts").size() - forecastsBefore;
+        const std::size_t suggestions = stepRows("reorder_suggestions").size() - suggestionsBefore;
+        if (forecasts == 20 && suggestions == 15)
+            return QStringLiteral("whole");
+        if (forecasts == 0 && suggestions == 0)
+            return QStringLiteral("none");
+        if (forecasts == 20 && suggestions == 0)
+            return QStringLiteral("step");
+        return QStringLiteral("%1 forecasts, %2 suggestions").arg(forecasts).arg(suggestions);
+    }
+    QString lostState() override { return QStringLiteral("whole"); } // the suggestions were the last step
+};
+
+// A stock transfer: its header, then its lines in one insert (the lines are spoiled).
+struct StockTransferLines : StepWrite {
+    StockTransferLines()
+        : StepWrite("POST", QStringLiteral("stock_transfer_lines"))
+    {
+    }
+    void prepare() override { }
+    QString run() override
+    {
+        app::StockTransfersScreen s;
+        QTest::qWaitFor([&s] { return !s.loading(); }, 10000);
+        app::StockTransfersScreen::Form f;
+        f.number = QStringLiteral("TR-FT01");
+        f.from = QString::fromLatin1(app::demoOutletId(0));
+        f.to = QString::fromLatin1(app::demoOutletId(2));
+        f.lines = { app::TransferLineDraft { QStringLiteral("Milk"), QStringLiteral("2"), QString() },
+            app::TransferLineDraft { QStringLiteral("Flour"), QStringLiteral("1"), QStringLiteral("12.5") } };
+        f.date = QDate(2026, 3, 9);
+        if (testsupport::waitTask(s._create(f), 20000))
+            return QString();
+        const QString said = stepSnacks(&s);
+        return said.isEmpty() ? QStringLiteral("failed without a word") : said;
+    }
+    QString state() override
+    {
+        QString id;
+        int headers = 0;
+        for (const Json& t : stepRows("stock_transfers"))
+            if (app::text(t, "transfer_no") == QLatin1String("TR-FT01")) {
+                id = app::text(t, "id");
+                ++headers;
+            }
+        return stepParts(headers, id.isEmpty() ? 0 : stepCount("stock_transfer_lines", "transfer_id", id), 2);
+    }
+    QString lostState() override { return QStringLiteral("whole"); } // the lines were the last step
+};
+
+// A store requisition: its header, then its items in one insert (the items are
+// spoiled).
+struct StoreRequisitionItems : StepWrite {
+    std::size_t headersBefore = 0;
+    std::size_t itemsBefore = 0;
+    StoreRequisitionItems()
+        : StepWrite("POST", QStringLiteral("store_requisition_items"))
+    {
+    }
+    void prepare() override
+    {
+        app::AppState::instance().selectBranch(QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
+        headersBefore = stepRows("store_requisitions").size();
+        itemsBefore = stepRows("store_requisition_items").size();
+    }
+    QString run() override
+    {
+        QWidget window;
+        auto* page = new app::StoreNewRequisitionPage(&window);
+        QTest::qWaitFor([page] { return !page->loading() && !page->products().empty(); }, 8000);
+        page->plus(app::text(page->products().front(), "id"));
+        QString said;
+        bool done = false;
+        QObject::connect(page, &app::StoreNewRequisitionPage::saveDone, &window, [&](const QString& m) {
+            said = m;
+            done = true;
+        });
+        testsupport::waitTask(page->_save(), 20000);
+        QTest::qWaitFor([&done] { return done; }, 8000);
+        return said;
+    }
+    QString state() override
+    {
+        return stepParts(int(stepRows("store_requisitions").size() - headersBefore),
+            int(stepRows("store_requisition_items").size() - itemsBefore));
+    }
+    bool repeatRecognised() override { return true; }
+    QString lostState() override { return QStringLiteral("whole"); } // the items were the last step
+};
+
+// A maintenance request forwarded to another trade: its technicians told it moved away,
+// the request moved, the new trade's technicians told (the request's move is spoiled).
+struct MaintenanceForward : StepWrite {
+    QString requestId;
+    QString tradeBefore;
+    int awayBefore = 0;
+    MaintenanceForward()
+        : StepWrite("PATCH", QStringLiteral("maintenance_requests"))
+    {
+    }
+    void prepare() override
+    {
+        // A request still open whose technicians were told of it.
+        for (const Json& d : stepRows("maintenance_dispatch"))
+            if (app::text(d, "status") == QLatin1String("notified")
+                && app::text(stepRowById("maintenance_requests", app::text(d, "request_id")), "status")
+                    == QLatin1String("open")
+                && app::text(d, "trade") != QLatin1String("Plumbing")) {
+                requestId = app::text(d, "request_id");
+                break;
+            }
+        tradeBefore = app::text(stepRowById("maintenance_requests", requestId), "trade");
+        awayBefore = dispatchOf(QStringLiteral("forwarded_away"), {});
+    }
+    int dispatchOf(const QString& status, const QString& trade)
+    {
+        int n = 0;
+        for (const Json& d : stepRows("maintenance_dispatch"))
+            n += app::text(d, "request_id") == requestId && app::text(d, "status") == status
+                    && (trade.isEmpty() || app::text(d, "trade") == trade)
+                ? 1
+                : 0;
+        return n;
+    }
+    QString run() override
+    {
+        QWidget window;
+        auto* s = new app::MaintenanceAppScreen(&window);
+        QTest::qWaitFor([s] { return !s->loading(); }, 8000);
+        const bool done = testsupport::waitTask(
+            s->_forwardTo(stepRowById("maintenance_requests", requestId), QStringLiteral("Plumbing"), {}), 20000);
+        const QString said = stepSnacks(s);
+        return done ? QString() : said.isEmpty() ? QStringLiteral("failed without a word") : said;
+    }
+    QString state() override
+    {
+        const QString trade = app::text(stepRowById("maintenance_requests", requestId), "trade");
+        const int told = dispatchOf(QStringLiteral("notified"), QStringLiteral("Plumbing"));
+        const int away = dispatchOf(QStringLiteral("forwarded_away"), {}) - awayBefore;
+        const int stillTold = dispatchOf(QStringLiteral("notified"), {}) - told;
+        if (trade == QLatin1String("Plumbing") && told > 0 && stillTold == 0)
+            return QStringLiteral("whole");
+        if (trade == tradeBefore && told == 0 && away == 0)
+            return QStringLiteral("none");
+        if (trade == QLatin1String("Plumbing") && told == 0 && stillTold == 0)
+            return QStringLiteral("step");
+        return QStringLiteral("%1, %2 told, %3 moved away, %4 still told").arg(trade).arg(told).arg(away).arg(stillTold);
+    }
+};
+
 std::unique_ptr<StepWrite> stepWriteNamed(const QString& name)
 {
+    if (name == QLatin1String("maintenance forward"))
+        return std::make_unique<MaintenanceForward>();
+    if (name == QLatin1String("store requisition items"))
+        return std::make_unique<StoreRequisitionItems>();
+    if (name == QLatin1String("purchase order lines"))
+        return std::make_unique<PurchaseOrderLines>();
+    if (name == QLatin1String("purchase order status"))
+        return std::make_unique<PurchaseOrderStatus>();
+    if (name == QLatin1String("cycle count opening"))
+        return std::make_unique<CycleCountCall>(false);
+    if (name == QLatin1String("cycle count approval"))
+        return std::make_unique<CycleCountCall>(true);
+    if (name == QLatin1String("stock quantity"))
+        return std::make_unique<StockQuantity>();
+    if (name == QLatin1String("preventive task done"))
+        return std::make_unique<PreventiveDone>();
+    if (name == QLatin1String("equipment service"))
+        return std::make_unique<EquipmentService>();
+    if (name == QLatin1String("table seated"))
+        return std::make_unique<TableSeated>();
+    if (name == QLatin1String("bid award"))
+        return std::make_unique<BidAward>();
+    if (name == QLatin1String("cctv misconduct"))
+        return std::make_unique<CctvMisconduct>();
+    if (name == QLatin1String("forecast generation"))
+        return std::make_unique<ForecastGeneration>();
+    if (name == QLatin1String("stock transfer lines"))
+        return std::make_unique<StockTransferLines>();
     if (name == QLatin1String("separation approval"))
         return std::make_unique<SeparationApproval>();
     if (name == QLatin1String("document signature"))
@@ -855,6 +1463,7 @@ private slots:
     {
         app::leaveDeciderSource() = {};
         app::casesAccountSource() = {};
+        app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());
         if (app::AppConfig::isDemo())
             testsupport::waitTask(app::AppState::instance().exitDemo());
         testsupport::leaveDemoBackend();
@@ -868,7 +1477,10 @@ private slots:
             = { "payroll marks", "invoice lines", "leave status", "leave balance", "receipt review",
                   "separation approval", "document signature", "maintenance decision", "maintenance decision's parts",
                   "maintenance parts request", "purchase order match", "payment run bills", "edit approval change",
-                  "edit approval mark", "tax filing mark", "bank line match" };
+                  "edit approval mark", "tax filing mark", "bank line match", "purchase order lines",
+                  "purchase order status", "cycle count opening", "cycle count approval", "stock quantity",
+                  "preventive task done", "equipment service", "table seated", "bid award", "cctv misconduct",
+                  "forecast generation", "stock transfer lines", "store requisition items", "maintenance forward" };
         static const std::pair<StepFault, const char*> faults[] = { { StepFault::cut, "cut after stored" },
             { StepFault::closed, "closed after stored" }, { StepFault::late, "late past the limit" },
             { StepFault::e500, "500" }, { StepFault::e409, "409" },
@@ -887,10 +1499,10 @@ private slots:
         std::unique_ptr<StepWrite> w = stepWriteNamed(write);
         w->prepare();
         QCOMPARE(w->state(), QStringLiteral("none"));
-        backend.spoil(w->method, w->table, f);
+        backend.spoil(w->method, w->table, f, w->readTable);
         const QString said = w->run();
         const QString stored = w->state();
-        QVERIFY2(!backend.fault, "the fault was never reached");
+        QVERIFY2(!backend.fault, qPrintable(QStringLiteral("the fault was never reached: ") + said));
         switch (f) {
         case StepFault::cut:
         case StepFault::closed:
@@ -915,9 +1527,14 @@ private slots:
         case StepFault::lostUnreadable: {
             // Nothing more is written, nothing taken back, and what is not known is said.
             QCOMPARE(stored, w->lostState());
-            QVERIFY2(said.contains(QLatin1String("not known whether this went through"))
-                    && said.contains(QLatin1String("Not known:")),
-                qPrintable(said));
+            if (w->repeatRecognised())
+                QVERIFY2(said.contains(QLatin1String("not known whether this was saved"))
+                        && said.contains(QLatin1String("will not save it twice")),
+                    qPrintable(said));
+            else
+                QVERIFY2(said.contains(QLatin1String("not known whether this went through"))
+                        && said.contains(QLatin1String("Not known:")),
+                    qPrintable(said));
             // The retry: counted once, nothing doubled. Where the first try had written
             // everything, the retry may find the decision already made.
             backend.heal();

@@ -257,8 +257,8 @@ private slots:
         sheet->close();
     }
 
-    // When only the suggestions fail, the forecasts written stay, the message says so and
-    // the list shows them.
+    // When only the suggestions are refused, the forecasts written are taken out again:
+    // the list shows what it showed before, and the message says why nothing was saved.
     void secondInsertFails()
     {
         opstest::enterDemo();
@@ -270,15 +270,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         const int forecasts = int(s.forecasts().size());
         const int suggestions = int(s.suggestions().size());
+        const int stored = forecastRowsOf("demand_forecasts", branch);
         QVERIFY(forecasts > 0 && suggestions > 0);
         QSignalSpy loaded(&s, &app::ForecastingScreen::loaded);
         testsupport::waitTask(s._autoGenerate());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
-        QCOMPARE(int(s.forecasts().size()), forecasts + 20);
+        QCOMPARE(int(s.forecasts().size()), forecasts);
         QCOMPARE(int(s.suggestions().size()), suggestions);
+        QCOMPARE(forecastRowsOf("demand_forecasts", branch), stored);
         const QString message = platform::ui::SnackBar::current(&s)->text();
-        QVERIFY(message.startsWith(QStringLiteral("Auto-generate failed: ")));
-        QVERIFY(message.contains(QStringLiteral("20 forecasts were saved")));
+        QVERIFY2(message.startsWith(QStringLiteral("Auto-generate failed: That record already exists.")), qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("forecasts were saved")));
         QVERIFY(!s.generating());
     }
 };
