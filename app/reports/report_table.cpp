@@ -931,6 +931,22 @@ void ReportBarChart::refresh()
 
 namespace {
 
+// A figure's colour is a light status word (up, down, short of target); on the dark
+// theme's tiles the dark theme's word of the same status reads, the light one does not.
+QColor kpiInk(const QColor& word)
+{
+    if (!colmera::scheme().dark)
+        return word;
+    const QRgb v = word.rgb();
+    if (v == qRgb(0x2E, 0x7D, 0x57) || v == colmera::lightWords.success.rgb())
+        return colmera::darkWords.success;
+    if (v == colmera::lightWords.danger.rgb())
+        return colmera::darkWords.danger;
+    if (v == qRgb(0xA0, 0x78, 0x08) || v == colmera::lightWords.warning.rgb())
+        return colmera::darkWords.warning;
+    return word;
+}
+
 QWidget* kpiTile(const ReportKpi& k, QWidget* parent)
 {
     const auto& s = colmera::scheme();
@@ -942,7 +958,7 @@ QWidget* kpiTile(const ReportKpi& k, QWidget* parent)
     label->setMaxLines(1);
     col->addWidget(label);
     // The figure style's tabular digits: headline figures line up from tile to tile.
-    const TextStyle figure = core::QlText::figure(k.color.value_or(s.ink), 22);
+    const TextStyle figure = core::QlText::figure(k.color ? kpiInk(*k.color) : s.ink, 22);
     auto* value = styledText(k.value, figure, body);
     value->setObjectName(QStringLiteral("kpiValue"));
     value->setFitWidth(true);

@@ -427,7 +427,8 @@ QPushButton* invStepButton(const QString& sign, bool enabled, QWidget* parent)
                        "QPushButton:disabled{background:%3;color:%4;}")
             .arg(colmera::accentInk().name(), colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
                 colmera::withOpacity(colmera::mutedText, 0.12).name(QColor::HexArgb),
-                colmera::withOpacity(colmera::mutedText, 0.6).name(QColor::HexArgb)));
+                // The muted word whole: a see-through one does not read on the faint fill.
+                colmera::mutedText.name()));
     return b;
 }
 

@@ -69,6 +69,13 @@ ErrorWidget2::ErrorWidget2(const QString& message, std::function<void()> onRetry
     refresh();
 }
 
+ErrorWidget2* loadFailureFace(const QString& failure, std::function<void()> retry, QWidget* parent)
+{
+    auto* face = new ErrorWidget2(failure, std::move(retry), parent);
+    face->setObjectName(QStringLiteral("loadError"));
+    return face;
+}
+
 void ErrorWidget2::refresh()
 {
     _retry->setText(KitState::app().tr(QStringLiteral("Retry")));

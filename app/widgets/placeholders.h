@@ -37,6 +37,11 @@ private:
     platform::ui::TextBlock* _message;
 };
 
+// The face of a read that failed, in place of what it would have shown: the failure and
+// a retry, named "loadError". It lives inside its screen, so `retry` runs only while the
+// screen does.
+ErrorWidget2* loadFailureFace(const QString& failure, std::function<void()> retry, QWidget* parent = nullptr);
+
 // A pictogram in an accent-tinted circle, a translated title and subtitle.
 class EmptyStateWidget : public QWidget {
     Q_OBJECT

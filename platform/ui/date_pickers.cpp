@@ -162,8 +162,9 @@ void DateRangePickerDialog::paintRange()
 {
     _calendar->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat inRange;
+    // Faint enough that the weekend days' accent numbers read on it in both themes.
     QColor tint = uiColors().primary;
-    tint.setAlphaF(0.18);
+    tint.setAlphaF(0.10);
     inRange.setBackground(tint);
     for (QDate d = _start; d.isValid() && d <= _end; d = d.addDays(1))
         _calendar->setDateTextFormat(d, inRange);

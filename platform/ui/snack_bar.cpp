@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QChildEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -87,7 +88,10 @@ SnackBar::SnackBar(QWidget* host, const QString& text, const QColor& background,
     auto* label = new QLabel(text, this);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont f(uiColors().family);
+    // Arabic in the bundled Arabic face, as every other text of the kit, not in whatever
+    // face the system would fall back to.
+    QFont f;
+    f.setFamilies({ uiColors().family, uiColors().arabicFamily });
     f.setPixelSize(13);
     label->setFont(f);
     QPalette pal = label->palette();
@@ -130,6 +134,11 @@ bool SnackBar::eventFilter(QObject* o, QEvent* e)
 {
     if (o == parentWidget() && e->type() == QEvent::Resize)
         place();
+    // A page or a body the host gains after the bar would be drawn over it: the bar
+    // goes back on top once the new child is in place.
+    if (o == parentWidget() && e->type() == QEvent::ChildAdded
+        && static_cast<QChildEvent*>(e)->child()->isWidgetType())
+        QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
     return false;
 }
 

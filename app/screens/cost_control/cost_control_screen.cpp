@@ -208,11 +208,13 @@ QCoro::Task<> CostControlScreen::_load()
             co_return;
         const CostCcFigures f = costCcCompute(recipes, waste, openCount);
         self->_f = f;
+        self->_failed = false;
         settleLoad(self.data(), self->_loading, &CostControlScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
+        self->_failed = true;
         settleLoad(self.data(), self->_loading, &CostControlScreen::rebuild,
             failureLine(QStringLiteral("Could not load cost control: "), why));
     }
@@ -292,7 +294,8 @@ void CostControlScreen::_needsAttention(QVBoxLayout* c)
     const QList<CostCcAttention> cards = costCcAttention(_f);
     for (const CostCcAttention& a : cards)
         v->addWidget(_attentionCard(a));
-    if (cards.isEmpty()) {
+    // A failed read has checked nothing: no all-clear then.
+    if (cards.isEmpty() && !_failed) {
         auto* w = costText(QStringLiteral("\u2714  ")
                 + app::tr(QStringLiteral("All clear — recipes are costed, priced and on target.")),
             colmera::success, 13, true, this);

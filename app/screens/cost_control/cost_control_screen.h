@@ -89,6 +89,8 @@ private:
     void _modulesByPriority(QVBoxLayout* c);
 
     bool _loading = true;
+    // The last load failed: the figures shown are an older load's, or none.
+    bool _failed = false;
     CostCcFigures _f;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;

@@ -114,9 +114,9 @@ QCoro::Task<> TheoreticalVsActualScreen::_load()
             co_return;
         // A failed read empties the list: old figures would pass for this window's.
         self->_rows.clear();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load sales mix data: "), why), colmera::danger);
-        settleLoad(self.data(), self->_loading, &TheoreticalVsActualScreen::rebuild);
+        // The snack bar after the rebuild, so the new body is not drawn over it.
+        settleLoad(self.data(), self->_loading, &TheoreticalVsActualScreen::rebuild,
+            failureLine(QStringLiteral("Could not load sales mix data: "), why));
     }
 }
 

@@ -268,13 +268,14 @@ QCoro::Task<> FinanceScreen::_load()
             co_return;
         self->_figures = financeFiguresOf(
             sales, rowsOf(targets), rowsOf(cheques), rowsOf(petty), rowsOf(claims), rowsOf(alerts), dates);
+        self->_failure.clear();
         settleLoad(self.data(), self->_loading, &FinanceScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &FinanceScreen::rebuild,
-            failureLine(QStringLiteral("Could not load finance: "), why));
+        self->_failure = failureLine(QStringLiteral("Could not load finance: "), why);
+        settleLoad(self.data(), self->_loading, &FinanceScreen::rebuild);
     }
 }
 
@@ -287,6 +288,11 @@ void FinanceScreen::rebuild()
     }
     if (_loading) {
         _body = new LoadingWidget(QStringLiteral("Loading financials…"), this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    if (!_failure.isEmpty()) {
+        _body = loadFailureFace(_failure, [this] { _load(); }, this);
         _col->addWidget(_body, 1);
         return;
     }

@@ -101,6 +101,9 @@ private:
     void _go(const QString& screen);
 
     bool _loading = true;
+    // The failure of the last load; the figures are not shown then (zeros would pass
+    // for the group's).
+    QString _failure;
     FinanceFigures _figures;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;

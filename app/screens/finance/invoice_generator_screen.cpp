@@ -422,15 +422,14 @@ QCoro::Task<> InvoiceGeneratorScreen::_load()
             if (self->_items.isEmpty())
                 self->_items.append(invoiceLineOf(self->_defVat()));
         }
+        self->_failure.clear();
         settleLoad(self.data(), self->_loading, &InvoiceGeneratorScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        self->_notice(failureLine(QStringLiteral("Could not load: "), why), colmera::danger);
-        emit self->loaded();
+        self->_failure = failureLine(QStringLiteral("Could not load: "), why);
+        settleLoad(self.data(), self->_loading, &InvoiceGeneratorScreen::_rebuild);
     }
 }
 
@@ -439,6 +438,8 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
     QPointer<InvoiceGeneratorScreen> self(this);
     if (_busy)
         co_return false; // a save is already running
+    if (!_failure.isEmpty())
+        co_return false; // nothing was read: the form holds no invoice to save
     if (_texts.value(QStringLiteral("client")).trimmed().isEmpty()) {
         _notice(app::tr(QStringLiteral("Enter a customer name")), colmera::danger);
         emit saved(false);
@@ -952,6 +953,11 @@ void InvoiceGeneratorScreen::_rebuild()
     _subtotalLabel = _discountLabel = _taxLabel = _grandLabel = nullptr;
     if (_loading) {
         _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    if (!_failure.isEmpty()) {
+        _body = loadFailureFace(_failure, [this] { _load(); }, this);
         _col->addWidget(_body, 1);
         return;
     }

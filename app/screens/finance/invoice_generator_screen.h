@@ -103,6 +103,9 @@ private:
     // next save takes it again.
     QString _unsettledId;
     bool _loading = true;
+    // The failure of the last load: no form then, or a save would write its blanks over
+    // the stored invoice.
+    QString _failure;
     bool _busy = false;
     QString _status = QStringLiteral("draft");
     QString _currency = QStringLiteral("EGP");

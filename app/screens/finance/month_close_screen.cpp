@@ -226,6 +226,7 @@ QCoro::Task<> MonthCloseScreen::_load()
         self->_checks[1].second = self->_pendingClaims == 0;
         self->_checks[2].second = self->_openOrders == 0;
         self->_loadedFor = std::make_pair(year, month);
+        self->_failure.clear();
         settleLoad(self.data(), self->_loading, &MonthCloseScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
@@ -233,8 +234,8 @@ QCoro::Task<> MonthCloseScreen::_load()
             co_return;
         self->_loadedFor.reset();
         self->_untickAutomatic();
-        settleLoad(self.data(), self->_loading, &MonthCloseScreen::rebuild,
-            failureLine(QStringLiteral("Could not load period data: "), why));
+        self->_failure = failureLine(QStringLiteral("Could not load period data: "), why);
+        settleLoad(self.data(), self->_loading, &MonthCloseScreen::rebuild);
     }
 }
 
@@ -328,6 +329,8 @@ void MonthCloseScreen::rebuild()
     QScrollArea* scroll = plainScrollPage(_body, QMargins(16, 12, 16, 20), 8, &v);
     QWidget* page = v->parentWidget();
     const bool current = figuresCurrent();
+    if (!_failure.isEmpty())
+        v->addWidget(loadFailureFace(_failure, [this] { _load(); }, page));
     v->addWidget(revenueText(app::tr(QStringLiteral("Period Summary")), 15, QFont::Bold, s.ink, page));
     QWidget* summary = revenueBox(page, QStringLiteral("closeSummary"), s.surface, s.line, 12);
     auto* sv = new QVBoxLayout(summary);

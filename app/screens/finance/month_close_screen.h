@@ -77,6 +77,9 @@ private:
     int _year = 0;
     int _month = 0;
     bool _loading = true;
+    // The failure of the last load, shown above the summary with a retry (a snack bar
+    // would lie over the close button and its reason).
+    QString _failure;
     double _revenue = 0;
     double _approvedExpenses = 0;
     double _purchases = 0;

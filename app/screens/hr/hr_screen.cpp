@@ -27,6 +27,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "platform/ui/mirror.h"
+#include "platform/ui/overlay.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace app {
 
@@ -191,10 +193,17 @@ QWidget* HrScreen::_gapRow(const Json& gap, QWidget* parent)
     QPointer<HrScreen> self(this);
     const Json args { { "employeeId", text(gap, "employee_id").toStdString() },
         { "name", name.toStdString() } };
-    QWidget* card = peopleCard(w, parent, [self, args] {
-        if (self)
-            openScreenNamed(self, QStringLiteral("EmployeeFullProfileScreen"), args);
+    // The row lies on the page or in the sheet of all gaps: the sheet closes before the
+    // profile opens, or it would stay over the profile with its barrier.
+    auto holder = std::make_shared<QPointer<QWidget>>();
+    QWidget* card = peopleCard(w, parent, [self, args, holder] {
+        if (!self)
+            return;
+        if (QDialog* sheet = *holder ? platform::ui::enclosingDialog(holder->data()) : nullptr)
+            sheet->reject();
+        openScreenNamed(self, QStringLiteral("EmployeeFullProfileScreen"), args);
     });
+    *holder = card;
     card->setObjectName(QStringLiteral("gapRow"));
     return card;
 }

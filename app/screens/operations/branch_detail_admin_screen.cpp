@@ -523,8 +523,8 @@ platform::ui::BottomSheet* BranchDetailAdminScreen::_editBranch()
     save->setObjectName(QStringLiteral("saveButton"));
     save->setMinimumHeight(46);
     save->setCursor(Qt::PointingHandCursor);
-    paintSolidButton(save, s.accent.name(), 10, QStringLiteral("font-weight:700;"),
-        colmera::withOpacity(s.accent, 0.5).name(QColor::HexArgb));
+    // White on the accent made readable under white, in both themes.
+    paintSubmitButton(save, 10, 700);
     col->addWidget(save);
     sheet->setContent(new platform::ui::SheetScrollBody(content));
     QPointer<BranchDetailAdminScreen> self(this);

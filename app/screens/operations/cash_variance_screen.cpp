@@ -154,6 +154,7 @@ QCoro::Task<> CashVarianceScreen::_load()
         if (!self->_branch && !branches.empty())
             self->_branch = text(branches.front(), "id");
         self->_loading = false;
+        self->_failure.clear();
         self->rebuild();
         emit self->loaded();
     } catch (...) {
@@ -161,9 +162,9 @@ QCoro::Task<> CashVarianceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_loading = false;
+        // A failed read is no "No records yet": the failure takes the records' place.
+        self->_failure = failureLine(QStringLiteral("Could not load cash variance: "), why);
         self->rebuild();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load cash variance: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -313,6 +314,10 @@ void CashVarianceScreen::rebuild()
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading variance records...")), _body), 1);
+        return;
+    }
+    if (!_failure.isEmpty()) {
+        col->addWidget(loadFailureFace(_failure, [this] { _load(); }, _body), 1);
         return;
     }
     const auto& s = colmera::scheme();

@@ -73,6 +73,8 @@ private:
     QComboBox* _branchBox(QWidget* parent, bool compact, bool reload);
     QWidget* _record(const Json& row, QWidget* parent);
 
+    // The failure of the last load: shown in place of the form and the records.
+    QString _failure;
     bool _loading = true;
     bool _saving = false;
     Rows _records;

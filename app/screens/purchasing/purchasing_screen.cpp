@@ -585,13 +585,15 @@ QCoro::Task<> PurchasingScreen::_load()
         self->_topSuppliers = top;
         self->_spendRows = kept;
         self->_suppliersById = lookup;
+        self->_failure.clear();
         settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody,
-            failureLine(QStringLiteral("Could not load purchasing data: "), why));
+        // A failed read is no "no spend in this period": the failure takes its place.
+        self->_failure = failureLine(QStringLiteral("Could not load purchasing data: "), why);
+        settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody);
     }
 }
 
@@ -639,6 +641,10 @@ void PurchasingScreen::rebuildBody()
 {
     _stack
         = tabPagesBody(this, _col, _body, _loading, QStringLiteral("purchasingTabPages"), _tabIndex, [this] {
+              if (!_failure.isEmpty()) {
+                  const auto failed = [this] { return loadFailureFace(_failure, [this] { _load(); }); };
+                  return QList<QWidget*> { failed(), failed(), failed(), new PurchasingProductsTab() };
+              }
               return QList<QWidget*> { new PurchasingDashboardTab(_spendRows, _suppliersById, _year),
                   _invoicesTab(), new PurchasingSuppliersTab(_filteredSuppliers()),
                   new PurchasingProductsTab() };

@@ -144,6 +144,8 @@ private:
     QWidget* _invoicesTab();
 
     bool _loading = true;
+    // The failure of the last load: the tabs it feeds show it in place of their lists.
+    QString _failure;
     QString _year = QStringLiteral("All");
     QStringList _years;
     Rows _invoices;

@@ -196,6 +196,24 @@ private slots:
         QVERIFY(!second->isVisible());
     }
 
+    // A body the host gains after the bar (a screen drawing itself once its failed read
+    // ended) is not drawn over the bar; the bar's text takes the Arabic face too.
+    void snackBarStaysOnTopOfLaterChildren()
+    {
+        QWidget window;
+        window.resize(400, 600);
+        window.show();
+        auto* bar = platform::ui::showSnack(&window, platform::ui::SnackTone::Error, QStringLiteral("تعذر التحميل"));
+        auto* body = new QWidget(&window);
+        body->setGeometry(window.rect());
+        body->show();
+        QTest::qWait(1);
+        QCOMPARE(window.childAt(bar->geometry().center()) == body, false);
+        QCOMPARE(window.children().last(), bar);
+        const QStringList families = bar->findChild<QLabel*>(QStringLiteral("snackText"))->font().families();
+        QVERIFY(families.contains(platform::ui::uiColors().arabicFamily));
+    }
+
     void textBlockFitsAndCuts()
     {
         QFont f;

@@ -13,6 +13,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -187,6 +188,24 @@ private slots:
         auto* bar = platform::ui::SnackBar::current(&s);
         QVERIFY(bar);
         QVERIFY(bar->text().startsWith(QStringLiteral("Could not load cost control: ")));
+    }
+
+    // A first load that fails has checked nothing: it says so and gives no all-clear.
+    void aFailedLoadGivesNoAllClear()
+    {
+        opstest::enterDemo();
+        app::DemoTables& t = app::DemoStore::tables();
+        t.ensure("waste_log").push_back(Json {
+            { "id", "w-unreadable" }, { "date", app::cairoBusinessToday().toStdString() }, { "cost", "12" } });
+        app::CostControlScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        opstest::flushDeletes();
+        QVERIFY(platform::ui::SnackBar::current(&s));
+        QVERIFY(!s.findChild<QWidget*>(QStringLiteral("allClear")));
+        auto& waste = t.ensure("waste_log");
+        waste.erase(std::remove_if(waste.begin(), waste.end(),
+                        [](const Json& r) { return app::text(r, "id") == QLatin1String("w-unreadable"); }),
+            waste.end());
     }
 
     void foodCostFigures()

@@ -16,6 +16,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -305,6 +306,32 @@ private slots:
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes.at(0).query().queryItemValue(QStringLiteral("id")), QStringLiteral("in.(old-1)"));
         QCOMPARE(s.status(), QStringLiteral("draft"));
+    }
+
+    // A stored invoice that could not be read shows the failure, not an empty form whose
+    // save would write blanks over it; a retry that reads it shows the form.
+    void aFailedReadShowsNoFormToSave()
+    {
+        InvGenServer srv;
+        srv.answers.insert(QStringLiteral("GET /rest/v1/invoices"),
+            ScriptedResponse::json(500, R"({"message":"internal error"})"));
+        InvoiceGeneratorScreen s(QStringLiteral("inv-9"));
+        invGenWait(s);
+        QTest::qWait(1);
+        QVERIFY(s.findChild<QWidget*>(QStringLiteral("loadError")));
+        QVERIFY(!s.findChild<QWidget*>(QStringLiteral("invoiceScroll")));
+        QVERIFY(!s.findChild<QWidget*>(QStringLiteral("actionBar")));
+        QVERIFY(!testsupport::waitTask(s._persist(QStringLiteral("draft"))));
+        QCOMPARE(srv.of("PATCH", QStringLiteral("/rest/v1/invoices")).size(), 0);
+        QCOMPARE(srv.of("POST", QStringLiteral("/rest/v1/invoices")).size(), 0);
+
+        srv.answers.insert(QStringLiteral("GET /rest/v1/invoices"),
+            ScriptedResponse::json(200, R"({"id":"inv-9","invoice_no":"INV-2026-0003","client":"Old"})"));
+        QSignalSpy done(&s, &InvoiceGeneratorScreen::loaded);
+        s._load();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 8000);
+        QTest::qWait(1);
+        QVERIFY(s.findChild<QWidget*>(QStringLiteral("invoiceScroll")));
     }
 
     void sendingStopsWhenSavingFails()

@@ -4,6 +4,7 @@
 #include "app/screens/finance/month_close_screen.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
 #include <QSignalSpy>
@@ -72,6 +73,10 @@ private slots:
         auto* revenue = s.findChild<platform::ui::TextBlock*>(QStringLiteral("summary_Revenue"));
         QVERIFY(revenue);
         QCOMPARE(revenue->text(), QStringLiteral("—"));
+        // The failure stays above the summary with a retry; no snack bar lies over the
+        // close button.
+        QVERIFY(s.findChild<QWidget*>(QStringLiteral("loadError")));
+        QVERIFY(!platform::ui::SnackBar::current(&s));
         testsupport::waitTask(s._close());
         QVERIFY(app::DemoStore::tables().rows("period_closings").empty());
     }
