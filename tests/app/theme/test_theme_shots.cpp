@@ -17,6 +17,7 @@
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
+#include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -253,6 +254,26 @@ private slots:
         platform::documents::printPdf(r.get(), QByteArray("%PDF-1.4"), QStringLiteral("Daily Sales"));
         shoot.stop();
         QFile::remove(target);
+    }
+
+    // The file dialog a picture is picked in (the platform's own, fitted like the print
+    // dialog).
+    void fileDialog()
+    {
+        auto r = root({});
+        QTimer shoot;
+        shoot.setInterval(300);
+        int ticks = 0;
+        connect(&shoot, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || ++ticks < 4)
+                return;
+            dialog->grab().save(_dir + QStringLiteral("/file_dialog_ar_dark.png"));
+            dialog->reject();
+        });
+        shoot.start();
+        platform::pickers::pickers().pickImage(r.get(), platform::pickers::ImageSource::Gallery, 512, 80);
+        shoot.stop();
     }
 
     // The smallest window: the sign-in (the root's first page after the splash) and
