@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
@@ -11,6 +12,15 @@ namespace app {
 
 namespace {
 
+// Qt's Arabic texts with each filled-in value isolated (isolateQtValues).
+class IsolatingTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        return isolateQtValues(QTranslator::translate(context, source, disambiguation, n));
+    }
+};
+
 std::unique_ptr<QTranslator>& installed()
 {
     static std::unique_ptr<QTranslator> translator;
@@ -18,6 +28,14 @@ std::unique_ptr<QTranslator>& installed()
 }
 
 } // namespace
+
+QString isolateQtValues(const QString& text)
+{
+    static const QRegularExpression value(QStringLiteral("(%L?\\d{1,2})"));
+    QString out = text;
+    out.replace(value, QStringLiteral("\u2068\\1\u2069"));
+    return out;
+}
 
 QString qtTranslationsFolder()
 {
@@ -36,7 +54,7 @@ bool useQtTranslations(bool arabic)
     }
     if (current)
         return true;
-    auto translator = std::make_unique<QTranslator>();
+    auto translator = std::make_unique<IsolatingTranslator>();
     if (!translator->load(QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("qtbase"), QStringLiteral("_"),
             qtTranslationsFolder()))
         return false;

@@ -14,6 +14,12 @@ namespace app {
 // on this computer: the dialogs then stay in English).
 bool useQtTranslations(bool arabic);
 
+// An Arabic text of Qt's with each value it fills in ("%1", "%L2") as a first-strong
+// isolate, so a path or a number reads as written inside the right-to-left sentence
+// ("إنّ /tmp/a.pdf موجود", not with its leading "/" moved beside "إنّ"). Qt's translations
+// are installed with it.
+QString isolateQtValues(const QString& text);
+
 // The folder Qt's translations are read from.
 QString qtTranslationsFolder();
 

@@ -1,16 +1,69 @@
 #include "platform/ui/system_dialog.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QWidget>
 
 namespace platform::ui {
+
+namespace {
+
+// The plain style without shortcut underlines.
+class NoUnderlineStyle : public QProxyStyle {
+public:
+    explicit NoUnderlineStyle(QStyle* base)
+        : QProxyStyle(base)
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* answer) const override
+    {
+        if (hint == SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+QStyle* rightToLeftStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new NoUnderlineStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+// Fits each system window as it shows. The application's own windows carry the style
+// sheet while the scope lives; a system window has none.
+class ShownWindows : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->styleSheet().isEmpty())
+                SystemDialogScope::fitRightToLeft(w);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 SystemDialogScope::SystemDialogScope()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
+    _watch = new ShownWindows(app);
+    app->installEventFilter(_watch);
     _sheet = app->styleSheet();
     if (_sheet.isEmpty())
         return;
@@ -27,6 +80,7 @@ SystemDialogScope::SystemDialogScope()
 
 SystemDialogScope::~SystemDialogScope()
 {
+    delete _watch;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || _sheet.isEmpty())
         return;
@@ -51,6 +105,21 @@ void SystemDialogScope::placeOver(QWidget* dialog, QWidget* owner)
         frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
     }
     dialog->move(frame.topLeft());
+}
+
+void SystemDialogScope::fitRightToLeft(QWidget* window)
+{
+    if (!window || window->layoutDirection() != Qt::RightToLeft)
+        return;
+    QStyle* plain = rightToLeftStyle();
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w->style() != plain)
+            w->setStyle(plain);
+        if (auto* button = qobject_cast<QPushButton*>(w); button && !button->text().isEmpty())
+            button->setIcon(QIcon());
+    }
 }
 
 } // namespace platform::ui

@@ -66,7 +66,7 @@ double tvaBarFraction(double revenue, double reference)
 
 QString tvaSummaryLine(double totalRevenue)
 {
-    return withCurrencyCompact(costShort(totalRevenue)) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"));
+    return fmtEgpCompact(totalRevenue) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"));
 }
 
 QString tvaCountLine(const TvaTotals& t, int window)

@@ -59,6 +59,34 @@ private slots:
         QCOMPARE(cancelButton(), QStringLiteral("Cancel"));
     }
 
+    // A value Qt fills into its Arabic sentences is isolated: the overwrite question's
+    // file path keeps its leading "/" in place.
+    void valuesIsolated_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("isolated");
+        const QString fsi = QString(QChar(0x2068));
+        const QString pdi = QString(QChar(0x2069));
+        QTest::newRow("path") << QStringLiteral("إنّ %1 موجود") << QStringLiteral("إنّ ") + fsi + QStringLiteral("%1") + pdi + QStringLiteral(" موجود");
+        QTest::newRow("two, localized") << QStringLiteral("%L1 من %2") << fsi + QStringLiteral("%L1") + pdi + QStringLiteral(" من ") + fsi + QStringLiteral("%2") + pdi;
+        QTest::newRow("no value") << QStringLiteral("ألغِ") << QStringLiteral("ألغِ");
+        QTest::newRow("not found") << QString() << QString();
+    }
+    void valuesIsolated()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, isolated);
+        QCOMPARE(app::isolateQtValues(text), isolated);
+    }
+    void overwriteQuestionIsolatesThePath()
+    {
+        QVERIFY(app::useQtTranslations(true));
+        const QString question = QCoreApplication::translate(
+            "QPrintDialog", "%1 already exists.\nDo you want to overwrite it?").arg(QStringLiteral("/tmp/a.pdf"));
+        QVERIFY2(isArabic(question), qPrintable(question));
+        QVERIFY2(question.contains(QChar(0x2068) + QStringLiteral("/tmp/a.pdf") + QChar(0x2069)), qPrintable(question));
+    }
+
     // The root follows the interface language: Qt's texts turn Arabic and back.
     void followTheInterfaceLanguage()
     {

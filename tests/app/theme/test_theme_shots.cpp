@@ -17,6 +17,7 @@
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
+#include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -26,6 +27,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -189,6 +194,85 @@ private slots:
         });
         shoot.start();
         platform::documents::printPdf(r.get(), QByteArray("%PDF-1.4"), QStringLiteral("Daily Sales"));
+        shoot.stop();
+    }
+
+    // The print dialog and its overwrite question (its "Print to file" names a file that
+    // is there already) in each language and theme.
+    void printDialogModes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const QString& language : { QStringLiteral("en"), QStringLiteral("ar") })
+            for (const bool dark : { false, true })
+                QTest::newRow(qPrintable(language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))))
+                    << language << dark;
+    }
+    void printDialogModes()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        app::AppState::instance().setLanguage(language);
+        if (app::AppState::instance().darkMode() != dark)
+            app::AppState::instance().toggleDarkMode();
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        const QString target = platform::documents::printToFileDefault(QStringLiteral("Daily Sales"));
+        QVERIFY(!target.isEmpty());
+        {
+            QFile existing(target);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+        }
+        auto r = root({});
+        QTimer shoot;
+        shoot.setInterval(300);
+        int ticks = 0;
+        QPointer<QDialog> printDialog;
+        connect(&shoot, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || ++ticks < 4)
+                return;
+            if (!printDialog) {
+                printDialog = dialog;
+                dialog->grab().save(_dir + QStringLiteral("/print_dialog_") + name + QStringLiteral(".png"));
+                // Print: the file is there, so the dialog asks first (pressed after this
+                // tick: the question waits in a loop of its own, and a timer does not tick
+                // inside its own tick).
+                if (auto* box = dialog->findChild<QDialogButtonBox*>())
+                    if (QPushButton* print = box->button(QDialogButtonBox::Ok))
+                        QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
+                ticks = 0;
+                return;
+            }
+            if (dialog != printDialog) {
+                dialog->grab().save(_dir + QStringLiteral("/print_overwrite_") + name + QStringLiteral(".png"));
+                dialog->reject();
+                return;
+            }
+            dialog->reject();
+        });
+        shoot.start();
+        platform::documents::printPdf(r.get(), QByteArray("%PDF-1.4"), QStringLiteral("Daily Sales"));
+        shoot.stop();
+        QFile::remove(target);
+    }
+
+    // The file dialog a picture is picked in (the platform's own, fitted like the print
+    // dialog).
+    void fileDialog()
+    {
+        auto r = root({});
+        QTimer shoot;
+        shoot.setInterval(300);
+        int ticks = 0;
+        connect(&shoot, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || ++ticks < 4)
+                return;
+            dialog->grab().save(_dir + QStringLiteral("/file_dialog_ar_dark.png"));
+            dialog->reject();
+        });
+        shoot.start();
+        platform::pickers::pickers().pickImage(r.get(), platform::pickers::ImageSource::Gallery, 512, 80);
         shoot.stop();
     }
 

@@ -1,4 +1,6 @@
+#include "app/app_state.h"
 #include "app/widgets/data_status.h"
+#include "platform/prefs/preference_store.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -26,6 +28,36 @@ private slots:
         QCOMPARE(app::dataStatusMessage(s),
                  QStringLiteral("Some figures could not be loaded (branch performance, staff on shift). They show as "
                                 "\"—\", not 0."));
+    }
+
+    // Each figure is named in the interface language, and the Arabic list is joined by
+    // the Arabic comma: the whole line reads in one language (the labels are Home's).
+    void bannerTextInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English") << QStringLiteral("en")
+                                 << QStringLiteral("Some figures could not be loaded (sales, reviews, approvals, branches, "
+                                                   "alerts, attendance, branch performance, staff on shift). They show as "
+                                                   "\"—\", not 0.");
+        QTest::newRow("Arabic") << QStringLiteral("ar")
+                                << QStringLiteral("تعذر تحميل بعض الأرقام (المبيعات، التقييمات، الموافقات، فروع، التنبيهات، "
+                                                  "الحضور، أداء الفروع، الموظفون في الوردية). تظهر بالشكل «—» وليس 0.");
+    }
+    void bannerTextInEachLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+        app::AppState::instance().setLanguage(language);
+        app::DataStatus s;
+        for (const char* label : { "sales", "reviews", "approvals", "branches", "alerts", "attendance",
+                 "branch performance", "staff on shift" })
+            s.fail(QString::fromLatin1(label), QStringLiteral("timeout"), QString::fromLatin1(label));
+        const QString shown = app::dataStatusMessage(s);
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        platform::setPrefs(nullptr);
+        QCOMPARE(shown, message);
     }
 
     void textAndReset()

@@ -2,8 +2,12 @@
 #include "tests/support/test_registry.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 // A system dialog opened in the scope meets none of the application's style sheet,
 // while the application's own windows keep their look; the scope gives everything back.
@@ -39,6 +43,48 @@ private slots:
         QCOMPARE(window.styleSheet(), QStringLiteral("QLabel{color:red;}"));
         QCOMPARE(ours.sizeHint().height(), ourHeight);
         qApp->setStyleSheet(was);
+    }
+
+    // A system window shown in the scope (the dialog, or its overwrite question shown
+    // later) is fitted in a right-to-left interface: its buttons show their words without
+    // the icon the plain style draws the words away from (cut by the frame), and no
+    // shortcut underline breaks an Arabic word. A left-to-right one is left as it is.
+    void systemWindowsFitRightToLeft_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("right to left") << Qt::RightToLeft << true;
+        QTest::newRow("left to right") << Qt::LeftToRight << false;
+    }
+    void systemWindowsFitRightToLeft()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, fitted);
+        QApplication::setLayoutDirection(direction);
+        QPixmap mark(16, 16);
+        mark.fill(Qt::red);
+        const auto underlines = [](const QWidget* w) { return w->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, w); };
+        QWidget before;
+        const int plainUnderline = underlines(&before);
+        {
+            platform::ui::SystemDialogScope plain;
+            QDialog question;
+            auto* layout = new QVBoxLayout(&question);
+            auto* label = new QLabel(QStringLiteral("ال&ملفّ الخرج:"), &question);
+            auto* buttons = new QDialogButtonBox(&question);
+            QPushButton* cancel = buttons->addButton(QStringLiteral("ألغِ"), QDialogButtonBox::RejectRole);
+            cancel->setIcon(QIcon(mark));
+            layout->addWidget(label);
+            layout->addWidget(buttons);
+            question.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&question));
+            QCOMPARE(cancel->icon().isNull(), fitted);
+            QCOMPARE(cancel->text(), QStringLiteral("ألغِ"));
+            QCOMPARE(underlines(label), fitted ? 0 : plainUnderline);
+            // The shortcut key stays.
+            QCOMPARE(label->text(), QStringLiteral("ال&ملفّ الخرج:"));
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
 #include "app/screens/cost_control/cost_control_screen.h"
@@ -7,6 +8,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
@@ -299,6 +301,35 @@ private slots:
         QCOMPARE(app::tvaCountLine(t, 30), QStringLiteral("50 units across 25 items, last 30 days"));
         QVERIFY_THROWS_EXCEPTION(app::CostReadError, app::tvaKeptRows(Json::object()));
         QVERIFY_THROWS_EXCEPTION(app::CostReadError, app::tvaKeptRows(Json::parse(R"([{"revenue":"9"}])")));
+    }
+
+    // The sales mix's compact amounts in each language: the Arabic one in its own reading
+    // order with the unit's word ("15 ألف ج.م"), never a Latin "k" or "M".
+    void salesMixSummaryInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("revenue");
+        QTest::addColumn<QString>("line");
+        const QString rli = QString(QChar(0x2067)), lri = QString(QChar(0x2066)), pdi = QString(QChar(0x2069));
+        const QString nbsp = QString(QChar(0x00A0));
+        const auto arabic = [&](const QString& number, const QString& unit) {
+            return rli + lri + number + pdi + nbsp + unit + nbsp + QStringLiteral("ج.م") + pdi + QStringLiteral(" مباع");
+        };
+        QTest::newRow("en thousands") << QStringLiteral("en") << 15400.0 << QStringLiteral("EGP 15k sold");
+        QTest::newRow("ar thousands") << QStringLiteral("ar") << 15400.0 << arabic(QStringLiteral("15"), QStringLiteral("ألف"));
+        QTest::newRow("ar millions") << QStringLiteral("ar") << 1240000.0 << arabic(QStringLiteral("1.2"), QStringLiteral("مليون"));
+    }
+    void salesMixSummaryInEachLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(double, revenue);
+        QFETCH(QString, line);
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+        app::AppState::instance().setLanguage(language);
+        const QString shown = app::tvaSummaryLine(revenue);
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        platform::setPrefs(nullptr);
+        QCOMPARE(shown, line);
     }
 
     void salesMixLoads()
