@@ -226,7 +226,10 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
         const QString owner = tour::ownerText(window, t);
         if (tour::faultText(owner).isEmpty())
             continue;
-        if (face.arabic && !tour::englishWordsOnFace(t.text, owner, allow, face.stored).isEmpty())
+        if (face.arabic
+            && !tour::englishWordsOnFace(
+                t.text, face.stored ? tour::coveredOwnerText(window, t) : owner, allow, face.stored)
+                    .isEmpty())
             english.insert(tour::faultText(owner));
         if (owners.insert(owner).second) {
             if (face.arabic)

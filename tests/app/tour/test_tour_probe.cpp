@@ -87,6 +87,10 @@ private slots:
         QTest::addRow("part of a line") << QStringLiteral("المدير: Monthly rent") << QString() << true << QStringList {};
         QTest::addRow("a sentence drawn apart from its full stop")
             << QStringLiteral("الذكاء الاصطناعي: .Barcode missing from the photo") << QString() << true << QStringList {};
+        QTest::addRow("the end of a stored line")
+            << QStringLiteral("\"Grilled Sea Bass\" — Only 2 of 3 required signatures") << QString() << true << QStringList {};
+        QTest::addRow("two words ending a stored line are no stored text")
+            << QStringLiteral("the photo.") << QString() << true << QStringList { QStringLiteral("the"), QStringLiteral("photo") };
         QTest::addRow("wrapped over two runs") << QStringLiteral("Monthly") << rent << true << QStringList {};
         QTest::addRow("within a longer word is no stored text")
             << QStringLiteral("Monthly rents") << QString() << true << QStringList { QStringLiteral("Monthly"), QStringLiteral("rents") };
@@ -109,6 +113,8 @@ private slots:
             { "status", "pending" }, { "lines", app::Json::array({ app::Json { { "label", "Approve" } } }) } });
         tables.ensure("card_settlements").push_back(app::Json { { "note", "Over by" } });
         tables.ensure("global_products").push_back(app::Json { { "ai_check", "Barcode missing from the photo." } });
+        tables.ensure("alerts").push_back(
+            app::Json { { "title", "Unsigned void: \"Grilled Sea Bass\" — Only 2 of 3 required signatures" } });
         const tour::StoredTexts stored = tour::StoredTexts::of(tables);
         QVERIFY(stored.texts().contains(QStringLiteral("Monthly rent")));
         // Entered in Arabic, the demo would have written this text in Arabic.

@@ -440,9 +440,32 @@ void StoredTexts::add(const QString& raw)
 
 QString StoredTexts::without(const QString& text) const
 {
+    // A screen may show the end of a stored line (its detail after a title it words
+    // itself): three words or more that end a stored text.
+    const QString t = text.trimmed();
+    if (t.count(QLatin1Char(' ')) >= 2)
+        for (const QString& stored : _texts)
+            if (stored.size() > t.size() && stored.endsWith(t) && stored.at(stored.size() - t.size() - 1).isSpace())
+                return QString();
     QString s = text;
     blankPhrases(s, _texts);
     return s;
+}
+
+QString coveredOwnerText(QWidget* window, const DrawnText& run)
+{
+    const QString own = ownerText(window, run);
+    if (own != run.text)
+        return own;
+    const QPoint at = run.rect.center().toPoint();
+    const QString wanted = run.text.trimmed();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shown(w, window) || !QRect(w->mapTo(window, QPoint()), w->size()).contains(at))
+            continue;
+        if (const QString text = textOf(w); !text.isEmpty() && text.contains(wanted))
+            return text;
+    }
+    return own;
 }
 
 QStringList englishWordsOnFace(

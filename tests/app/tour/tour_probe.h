@@ -98,6 +98,10 @@ private:
     QStringList _texts; // longest first
 };
 
+// ownerText, and for a run that another widget covers (a floating button over a card)
+// the text of the widget under it that holds the run.
+QString coveredOwnerText(QWidget* window, const DrawnText& run);
+
 // The English words of a drawn run on an Arabic face, as englishWords finds them; on a
 // face switched away from the demo's entry language (`stored` given), less the words
 // that are part of a stored text within `whole`, the text of the widget the run is
