@@ -5,6 +5,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
 #include "app/l10n/translations.h"
+#include "app/widgets/status_chip.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/hr_cases_ui.h"
 #include "app/screens/hr/hr_kit.h"
@@ -146,7 +147,7 @@ int myHrDaysPresent(const Rows& attendance)
 
 QString myHrRequestLine(const Json& request)
 {
-    QString line = text(request, "leave_type") + QStringLiteral(" · ") + text(request, "from_date");
+    QString line = app::tr(text(request, "leave_type")) + QStringLiteral(" · ") + text(request, "from_date");
     const QString to = text(request, "to_date");
     if (!to.isEmpty() && to != text(request, "from_date"))
         line += QStringLiteral("→") + to;
@@ -491,7 +492,7 @@ QWidget* MyHrScreen::_leaveCard(QWidget* parent)
             line->setMaxLines(1);
             row->addWidget(line, 1);
             const QString status = myHrStatus(r);
-            row->addWidget(schedulePill(status, myHrStatusColor(status), content));
+            row->addWidget(schedulePill(statusText(status), myHrStatusColor(status), content));
             col->addLayout(row);
         }
     }

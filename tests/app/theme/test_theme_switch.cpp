@@ -1,4 +1,7 @@
 #include "app/app_state.h"
+#include "app/core/app_state.h"
+#include "app/core/l10n/translations.h"
+#include "app/l10n/translations.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
 #include "app/quillora_app.h"
@@ -12,6 +15,8 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snack_actions.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/contrast.h"
@@ -19,6 +24,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -63,6 +69,8 @@ private slots:
     }
     void cleanup()
     {
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        core::AppState::instance().setLanguage(QStringLiteral("en"));
         if (app::AppState::instance().darkMode())
             app::AppState::instance().toggleDarkMode();
         testsupport::waitTask(app::AppState::instance().exitDemo());
@@ -160,6 +168,45 @@ private slots:
                 qPrintable(mode + QStringLiteral(" sheet field")));
         }
         sheet->reject();
+    }
+
+    // A language switched with a page open: the page is built again in the new language
+    // of both states (the core package's words too, whichever listener of the change
+    // runs first), and a snack bar in the old language goes.
+    void openPagesFollowALanguageSwitch()
+    {
+        app::QuilloraApp root;
+        root.resize(1024, 700);
+        auto* page = new QWidget;
+        const auto make = [] {
+            auto* w = new QWidget;
+            auto* col = new QVBoxLayout(w);
+            auto* core = new QLabel(core::tr(QStringLiteral("Over by")), w);
+            core->setObjectName(QStringLiteral("coreWords"));
+            auto* own = new QLabel(app::tr(QStringLiteral("Approve")), w);
+            own->setObjectName(QStringLiteral("appWords"));
+            col->addWidget(core);
+            col->addWidget(own);
+            return w;
+        };
+        platform::ui::Navigator::setRenewal(page, make);
+        root.navigator()->push(page);
+        root.show();
+        QTest::qWait(50);
+        platform::ui::showSnack(root.navigator()->top(), platform::ui::SnackTone::Success, QStringLiteral("Saved"));
+        QVERIFY(platform::ui::SnackBar::current(root.navigator()));
+
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        QWidget* top = root.navigator()->top();
+        QVERIFY(top != page);
+        const QString arabicCore = core::trL(QStringLiteral("Over by"), true);
+        QVERIFY(arabicCore != QStringLiteral("Over by"));
+        QCOMPARE(top->findChild<QLabel*>(QStringLiteral("coreWords"))->text(), arabicCore);
+        QCOMPARE(top->findChild<QLabel*>(QStringLiteral("appWords"))->text(), app::trL(QStringLiteral("Approve"), true));
+        QVERIFY(!platform::ui::SnackBar::current(root.navigator()));
+
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(root.navigator()->top()->findChild<QLabel*>(QStringLiteral("coreWords"))->text(), QStringLiteral("Over by"));
     }
 
     // The close button of a sheet shows its cross in both themes: its disc, drawn over

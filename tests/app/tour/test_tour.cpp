@@ -185,6 +185,9 @@ struct Face {
     QWidget* scope = nullptr;
     bool failure = false;
     const char* modeName = "";
+    // On a face switched away from the language the demo was entered in: the demo's
+    // texts as seeded, stored data shown as stored.
+    const tour::StoredTexts* stored = nullptr;
 };
 
 void check(const Face& face, QWidget* window, const tour::AllowList& allow,
@@ -223,11 +226,14 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
         const QString owner = tour::ownerText(window, t);
         if (tour::faultText(owner).isEmpty())
             continue;
-        if (face.arabic && !tour::englishWords(t.text, allow).isEmpty())
+        if (face.arabic
+            && !tour::englishWordsOnFace(
+                t.text, face.stored ? tour::coveredOwnerText(window, t) : owner, allow, face.stored)
+                    .isEmpty())
             english.insert(tour::faultText(owner));
         if (owners.insert(owner).second) {
             if (face.arabic)
-                for (const QString& form : tour::latinFormsOnArabic(owner))
+                for (const QString& form : tour::latinFormsOnArabic(face.stored ? face.stored->without(owner) : owner))
                     wrong.insert({ QStringLiteral("latin-form"), form + QStringLiteral(": ") + tour::faultText(owner) });
             if (!tour::ungroupedMoney(owner).isEmpty())
                 wrong.insert({ QStringLiteral("money"), tour::faultText(owner) });
@@ -881,6 +887,7 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
     const QString face = QStringLiteral(" › ");
     // The demo store as seeded in the mode's language, put back after a screen that wrote.
     const app::DemoTables seeded = app::DemoStore::tables();
+    const tour::StoredTexts stored = tour::StoredTexts::of(seeded);
 
     for (const QString& screen : screens) {
         signIn(mode);
@@ -946,6 +953,17 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
             // in Arabic, Arabic to English in light, English to Arabic in dark.
             if (root.navigator()->indexOf(w) >= 0) {
                 spoiling->spoil = Spoil::None;
+                // A control the explorer pressed may have switched the theme or the
+                // language itself (Settings) or begun a View-As preview: the switch starts
+                // from the mode's own, on the screen as a person opened it.
+                app::exitPreview();
+                if (app::AppState::instance().darkMode() != mode.dark)
+                    app::AppState::instance().toggleDarkMode();
+                if (app::AppState::instance().isArabic() != mode.arabic) {
+                    const QString own = mode.arabic ? QStringLiteral("ar") : QStringLiteral("en");
+                    app::AppState::instance().setLanguage(own);
+                    core::AppState::instance().setLanguage(own);
+                }
                 const bool theme = mode.arabic == mode.dark;
                 Face switched { screen + face, mode.arabic, mode.dark, nullptr, false, mode.name };
                 if (theme) {
@@ -957,12 +975,18 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
                     app::AppState::instance().setLanguage(language);
                     core::AppState::instance().setLanguage(language);
                     switched.arabic = !mode.arabic;
+                    switched.stored = &stored;
                     switched.name += switched.arabic ? QStringLiteral("switched to Arabic") : QStringLiteral("switched to English");
                 }
                 settle(&root);
+                // Every text of the screen painted once, as on its first face: none lies
+                // under a floating button or banner and is measured against it.
+                if (unfold(&root))
+                    settle(&root);
                 tell({ QStringLiteral("face"), screen, theme ? QStringLiteral("theme") : QStringLiteral("language") });
                 check(switched, &root, allow, failed);
                 failed.clear();
+                root.resize(kWindow);
             }
             clearRoot(root, base);
             lap("switches");

@@ -1,6 +1,8 @@
 // The tour's own measures: what it counts as English, the contrast it computes and the
 // texts its recording engine catches from a widget that paints its own.
 
+#include "app/demo/demo_language.h"
+#include "app/demo/demo_tables.h"
 #include "tests/app/tour/tour_probe.h"
 #include "tests/support/test_registry.h"
 
@@ -65,6 +67,60 @@ private slots:
         allow.addName(QStringLiteral("Simple Touch"));
         allow.addName(QStringLiteral("APEX"));
         QCOMPARE(tour::englishWords(text, allow), words);
+    }
+
+    // Texts the demo stored in the language it was entered in (English here), seen once
+    // the language is switched to Arabic with the demo running: a stored text, whole,
+    // wrapped or as a part of a line, is stored data; on a face of the entry language
+    // the same text is one the demo would have written in Arabic; codes and interface
+    // words stored in a table are still English.
+    void storedTextsOnASwitchedFace_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QStringList>("words");
+        const QString rent = QStringLiteral("Monthly rent");
+        const QStringList rentWords { QStringLiteral("Monthly"), QStringLiteral("rent") };
+        QTest::addRow("stored text") << rent << rent << true << QStringList {};
+        QTest::addRow("stored text on the entry language's face") << rent << rent << false << rentWords;
+        QTest::addRow("part of a line") << QStringLiteral("المدير: Monthly rent") << QString() << true << QStringList {};
+        QTest::addRow("a sentence drawn apart from its full stop")
+            << QStringLiteral("الذكاء الاصطناعي: .Barcode missing from the photo") << QString() << true << QStringList {};
+        QTest::addRow("the end of a stored line")
+            << QStringLiteral("\"Grilled Sea Bass\" — Only 2 of 3 required signatures") << QString() << true << QStringList {};
+        QTest::addRow("two words ending a stored line are no stored text")
+            << QStringLiteral("the photo.") << QString() << true << QStringList { QStringLiteral("the"), QStringLiteral("photo") };
+        QTest::addRow("wrapped over two runs") << QStringLiteral("Monthly") << rent << true << QStringList {};
+        QTest::addRow("within a longer word is no stored text")
+            << QStringLiteral("Monthly rents") << QString() << true << QStringList { QStringLiteral("Monthly"), QStringLiteral("rents") };
+        QTest::addRow("interface word stored in a table")
+            << QStringLiteral("Approve") << QString() << true << QStringList { QStringLiteral("Approve") };
+        QTest::addRow("status code stored in a table")
+            << QStringLiteral("pending") << QString() << true << QStringList { QStringLiteral("pending") };
+        QTest::addRow("interface word beside a stored text")
+            << QStringLiteral("Over by") << QStringLiteral("Monthly rent · Over by") << true
+            << QStringList { QStringLiteral("Over"), QStringLiteral("by") };
+    }
+    void storedTextsOnASwitchedFace()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, whole);
+        QFETCH(bool, switched);
+        QFETCH(QStringList, words);
+        app::DemoTables tables;
+        tables.ensure("petty_cash").push_back(app::Json { { "id", "pc-1" }, { "description", "Monthly rent" },
+            { "status", "pending" }, { "lines", app::Json::array({ app::Json { { "label", "Approve" } } }) } });
+        tables.ensure("card_settlements").push_back(app::Json { { "note", "Over by" } });
+        tables.ensure("global_products").push_back(app::Json { { "ai_check", "Barcode missing from the photo." } });
+        tables.ensure("alerts").push_back(
+            app::Json { { "title", "Unsigned void: \"Grilled Sea Bass\" — Only 2 of 3 required signatures" } });
+        const tour::StoredTexts stored = tour::StoredTexts::of(tables);
+        QVERIFY(stored.texts().contains(QStringLiteral("Monthly rent")));
+        // Entered in Arabic, the demo would have written this text in Arabic.
+        QVERIFY(app::demoTextIn("Monthly rent", true) != "Monthly rent");
+        tour::AllowList allow;
+        QCOMPARE(tour::englishWordsOnFace(run, whole.isEmpty() ? run : whole, allow, switched ? &stored : nullptr), words);
     }
 
     // The checks of a face's texts, each with what it names: a word the Arabic

@@ -1,7 +1,9 @@
 #include "tests/app/tour/tour_probe.h"
 
 #include "app/demo/demo_extensions.h"
+#include "app/demo/demo_language.h"
 #include "app/demo/demo_store.h"
+#include "app/demo/demo_tables.h"
 #include "app/l10n/translations.h"
 #include "app/screens/auth/paper_components.h"
 #include "app/utils/values.h"
@@ -316,15 +318,12 @@ void AllowList::addDemoNames()
     }
 }
 
-QStringList englishWords(const QString& text, const AllowList& allow)
+namespace {
+
+// Blanks out of `s` each of `phrases` (longest first) where it stands as whole words.
+void blankPhrases(QString& s, const QStringList& phrases)
 {
-    static const QRegularExpression addresses(
-        QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b"));
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
-        return {};
-    QString s = text;
-    s.replace(addresses, QStringLiteral(" "));
-    for (const QString& phrase : allow.phrases()) {
+    for (const QString& phrase : phrases) {
         qsizetype at = 0;
         while ((at = s.indexOf(phrase, at)) >= 0) {
             const qsizetype end = at + phrase.size();
@@ -341,6 +340,19 @@ QStringList englishWords(const QString& text, const AllowList& allow)
                 at = end;
         }
     }
+}
+
+} // namespace
+
+QStringList englishWords(const QString& text, const AllowList& allow)
+{
+    static const QRegularExpression addresses(
+        QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b"));
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
+        return {};
+    QString s = text;
+    s.replace(addresses, QStringLiteral(" "));
+    blankPhrases(s, allow.phrases());
     QStringList out;
     QString word;
     int letters = 0;
@@ -367,6 +379,105 @@ QStringList englishWords(const QString& text, const AllowList& allow)
     }
     flush();
     return out;
+}
+
+namespace {
+
+// Whether a stored value counts as a stored text (see StoredTexts): one the demo writes
+// in Arabic when entered in Arabic.
+bool storedText(const QString& text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
+        return false;
+    const std::string seeded = text.toStdString();
+    return app::demoTextIn(seeded, true) != seeded;
+}
+
+void collectStored(const app::Json& value, QSet<QString>& out)
+{
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        if (!storedText(text))
+            return;
+        out.insert(text);
+        // A sentence's full stop may be drawn apart from it in a right-to-left line.
+        if (text.endsWith(QLatin1Char('.')) && text.size() > 2)
+            out.insert(text.chopped(1));
+    } else if (value.is_object() || value.is_array()) {
+        for (const app::Json& inner : value)
+            collectStored(inner, out);
+    }
+}
+
+bool longerFirst(const QString& a, const QString& b)
+{
+    return a.size() > b.size();
+}
+
+} // namespace
+
+StoredTexts StoredTexts::of(const app::DemoTables& tables)
+{
+    QSet<QString> texts;
+    for (const std::string& name : tables.names())
+        for (const app::Json& row : tables.rows(name))
+            collectStored(row, texts);
+    StoredTexts out;
+    out._texts = QStringList(texts.begin(), texts.end());
+    std::sort(out._texts.begin(), out._texts.end());
+    std::stable_sort(out._texts.begin(), out._texts.end(), longerFirst);
+    return out;
+}
+
+void StoredTexts::add(const QString& raw)
+{
+    const QString text = raw.trimmed();
+    if (!storedText(text) || _texts.contains(text))
+        return;
+    _texts << text;
+    std::stable_sort(_texts.begin(), _texts.end(), longerFirst);
+}
+
+QString StoredTexts::without(const QString& text) const
+{
+    // A screen may show the end of a stored line (its detail after a title it words
+    // itself): three words or more that end a stored text.
+    const QString t = text.trimmed();
+    if (t.count(QLatin1Char(' ')) >= 2)
+        for (const QString& stored : _texts)
+            if (stored.size() > t.size() && stored.endsWith(t) && stored.at(stored.size() - t.size() - 1).isSpace())
+                return QString();
+    QString s = text;
+    blankPhrases(s, _texts);
+    return s;
+}
+
+QString coveredOwnerText(QWidget* window, const DrawnText& run)
+{
+    const QString own = ownerText(window, run);
+    if (own != run.text)
+        return own;
+    const QPoint at = run.rect.center().toPoint();
+    const QString wanted = run.text.trimmed();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shown(w, window) || !QRect(w->mapTo(window, QPoint()), w->size()).contains(at))
+            continue;
+        if (const QString text = textOf(w); !text.isEmpty() && text.contains(wanted))
+            return text;
+    }
+    return own;
+}
+
+QStringList englishWordsOnFace(
+    const QString& run, const QString& whole, const AllowList& allow, const StoredTexts* stored)
+{
+    QStringList words = englishWords(run, allow);
+    if (!stored || words.isEmpty())
+        return words;
+    const QStringList left = englishWords(stored->without(whole.contains(run.trimmed()) ? whole : run), allow);
+    words.erase(std::remove_if(words.begin(), words.end(), [&](const QString& w) { return !left.contains(w); }),
+        words.end());
+    return words;
 }
 
 QString faultText(const QString& text)

@@ -22,6 +22,10 @@
 
 class QWidget;
 
+namespace app {
+class DemoTables;
+}
+
 namespace tour {
 
 struct DrawnText {
@@ -74,6 +78,36 @@ private:
 // hold no digit (numbers and codes pass), outside e-mail and web addresses and outside
 // the allowed phrases.
 QStringList englishWords(const QString& text, const AllowList& allow);
+
+// The texts the demo's store holds as they were seeded in the language the demo was
+// entered in (English), of those the demo writes in Arabic when entered in Arabic (a row
+// under "@screen DemoData": notes, titles, messages). Once the language is switched with
+// the demo running they are stored data, shown as stored: on such a face a stored text,
+// or the part of a text that is one, is no English to translate. A text the demo never
+// localizes (a code, a status, an interface word, a name) is checked as on any face.
+class StoredTexts {
+public:
+    // Every such text cell of every table (nested values too).
+    static StoredTexts of(const app::DemoTables& tables);
+    void add(const QString& text);
+    const QStringList& texts() const { return _texts; }
+    // `text` with each stored text in it, standing as whole words, blanked out.
+    QString without(const QString& text) const;
+
+private:
+    QStringList _texts; // longest first
+};
+
+// ownerText, and for a run that another widget covers (a floating button over a card)
+// the text of the widget under it that holds the run.
+QString coveredOwnerText(QWidget* window, const DrawnText& run);
+
+// The English words of a drawn run on an Arabic face, as englishWords finds them; on a
+// face switched away from the demo's entry language (`stored` given), less the words
+// that are part of a stored text within `whole`, the text of the widget the run is
+// drawn for (a stored text may wrap over several runs).
+QStringList englishWordsOnFace(
+    const QString& run, const QString& whole, const AllowList& allow, const StoredTexts* stored);
 
 // A text as a fault names it: plain, one line, digits as '#', at most 100 characters.
 QString faultText(const QString& text);
