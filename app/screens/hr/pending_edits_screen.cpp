@@ -62,11 +62,13 @@ QString pendingEditsShow(const Json& value)
 
 QString pendingEditsChangeLine(const std::string& fieldName, const Json& change, const QString& table)
 {
-    // The English list names the field by its column as stored; the Arabic one by the
-    // field's word. A value that is a word of the tables (a job title) reads in the
-    // interface language.
+    // The English list names the field by its column as stored, unless the column is a
+    // code of several words ("manager_phone"), which reads as the field's word; the
+    // Arabic one always by the field's word. A value that is a word of the tables (a job
+    // title) reads in the interface language.
     const QString column = platform::fromUtf8(fieldName);
-    return (appIsArabic() ? trFor(u"PendingEditsScreen", EditApproval::fieldWord(table, column)) : column)
+    const QString english = column.contains(QLatin1Char('_')) ? EditApproval::fieldWord(table, column) : column;
+    return (appIsArabic() ? trFor(u"PendingEditsScreen", EditApproval::fieldWord(table, column)) : english)
         + QStringLiteral("  ") + app::tr(pendingEditsShow(field(change, "old")))
         + QStringLiteral("  →  ") + app::tr(pendingEditsShow(field(change, "new")));
 }

@@ -290,7 +290,11 @@ QString mtPrintChoiceLine(const Json& request)
     if (what.isEmpty())
         what = text(request, "id");
     const QString status = text(request, "status");
-    return QStringLiteral("[") + (arabic ? app::tr(mtStatusLabel(status)) : status) + QStringLiteral("] ") + what;
+    // English keeps a status word as stored ("open"); a code of several words
+    // ("parts_approved") reads as its label, never as the code.
+    const bool code = status.contains(QLatin1Char('_'));
+    return QStringLiteral("[") + (arabic ? app::tr(mtStatusLabel(status)) : code ? mtStatusLabel(status) : status)
+        + QStringLiteral("] ") + what;
 }
 
 } // namespace app

@@ -237,7 +237,7 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
                     wrong.insert({ QStringLiteral("latin-form"), form + QStringLiteral(": ") + tour::faultText(owner) });
             if (!tour::ungroupedMoney(owner).isEmpty())
                 wrong.insert({ QStringLiteral("money"), tour::faultText(owner) });
-            for (const QString& code : tour::rawCodes(owner))
+            for (const QString& code : tour::rawCodes(owner, face.arabic))
                 wrong.insert({ QStringLiteral("raw-code"), code });
             if (face.arabic && !tour::unisolatedRuns(owner).isEmpty())
                 wrong.insert({ QStringLiteral("bidi"), tour::faultText(owner) });
@@ -319,6 +319,11 @@ const char* spoilName(Spoil s)
     return "";
 }
 
+// Writes the tour itself refused (in the modes whose writes it refuses): a face that a
+// press opened after one of them is that refusal's own face, whose failure texts are
+// what the screen must say.
+int gWritesRefusedByTour = 0;
+
 class SpoilingTransport final : public platform::http::HttpTransport {
 public:
     explicit SpoilingTransport(std::shared_ptr<platform::http::HttpTransport> inner)
@@ -335,8 +340,10 @@ public:
         Spoil s = spoil;
         if (s == Spoil::WritesRefused && !write)
             s = Spoil::None;
-        if (s == Spoil::WritesRefused)
+        if (s == Spoil::WritesRefused) {
+            ++gWritesRefusedByTour;
             s = Spoil::Refused;
+        }
         switch (s) {
         case Spoil::None:
         case Spoil::WritesRefused:
@@ -488,7 +495,8 @@ private:
         settleFace(window);
         if (!win || (scopeWidget && (!scope || !scope->isVisible())))
             return;
-        check({ name, _mode.arabic, _mode.dark, scope, false, _mode.name }, window, _allow, _failed);
+        const bool refused = gWritesRefusedByTour != _refusedAtPress;
+        check({ name, _mode.arabic, _mode.dark, scope, refused, _mode.name }, window, _allow, _failed);
         _failed.clear();
         ++_checked;
     }
@@ -605,6 +613,7 @@ private:
         });
         modal.start();
         tell({ QStringLiteral("press"), _screen, label });
+        _refusedAtPress = gWritesRefusedByTour;
         pressNow(w);
         modal.stop();
         if (!handled)
@@ -794,6 +803,7 @@ private:
     Mode _mode;
     const tour::AllowList& _allow;
     QList<std::pair<QString, QString>>& _failed;
+    int _refusedAtPress = 0; // gWritesRefusedByTour when the last control was pressed
     QString _screen;
     QPointer<QWidget> _page;
     QElapsedTimer _clock;

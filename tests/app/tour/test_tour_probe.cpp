@@ -45,6 +45,9 @@ private slots:
         QTest::addRow("number and money") << QStringLiteral("ج.م 88,210.50") << QStringList {};
         QTest::addRow("code") << QStringLiteral("فاتورة INV-2026-0042") << QStringList {};
         QTest::addRow("e-mail") << QStringLiteral("staff3@demo.quillora.app") << QStringList {};
+        QTest::addRow("a saved file's name")
+            << QStringLiteral("تم الحفظ في مجلد التصدير: \u2066employee_profile_Youssef_Fathy.pdf\u2069") << QStringList {};
+        QTest::addRow("a word before a file name") << QStringLiteral("Saved report.pdf") << QStringList { QStringLiteral("Saved") };
         QTest::addRow("allowed name") << QStringLiteral("فرع Zamalek") << QStringList {};
         QTest::addRow("name within a word is no name")
             << QStringLiteral("Zamaleks") << QStringList { QStringLiteral("Zamaleks") };
@@ -157,6 +160,8 @@ private slots:
         QTest::addRow("role keys") << QStringLiteral("gm") << none << none << QStringList { QStringLiteral("gm") } << none;
         QTest::addRow("a status code in a line")
             << QStringLiteral("Order 12 · in_progress") << none << none << QStringList { QStringLiteral("in_progress") } << none;
+        QTest::addRow("a status code alone") << QStringLiteral("pending") << none << none << QStringList { QStringLiteral("pending") }
+                                             << none;
         QTest::addRow("a word is no code") << QStringLiteral("Pending approval") << none << none << none << none;
         QTest::addRow("a file name is no code") << QStringLiteral("bank_export.csv") << none << none << none << none;
         QTest::addRow("a phone number in an Arabic line")
@@ -180,6 +185,11 @@ private slots:
         QCOMPARE(tour::latinFormsOnArabic(text), latin);
         QCOMPARE(tour::ungroupedMoney(text), money);
         QCOMPARE(tour::rawCodes(text), codes);
+        // On an English face a lower-case status word reads as a word; role keys and
+        // snake_case codes stay codes.
+        QStringList english = codes;
+        english.removeAll(QStringLiteral("pending"));
+        QCOMPARE(tour::rawCodes(text, false), english);
         QCOMPARE(tour::unisolatedRuns(text), runs);
     }
 

@@ -347,7 +347,9 @@ void blankPhrases(QString& s, const QStringList& phrases)
 QStringList englishWords(const QString& text, const AllowList& allow)
 {
     static const QRegularExpression addresses(
-        QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b"));
+        QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b|"
+                       // a file's name, as saved (made of stored names and the program's own file words)
+                       "\\b[\\w-]+\\.(pdf|csv|xlsx|png|jpg|jpeg|txt|zip)\\b"));
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
         return {};
     QString s = text;
@@ -707,7 +709,7 @@ QStringList ungroupedMoney(const QString& text)
     return out;
 }
 
-QStringList rawCodes(const QString& text)
+QStringList rawCodes(const QString& text, bool arabic)
 {
     static const QRegularExpression snake(QStringLiteral("(?<![\\w@./:-])[a-z]+(?:_[a-z]+)+(?![\\w@.:/-])"));
     static const QSet<QString> whole {
@@ -723,7 +725,8 @@ QStringList rawCodes(const QString& text)
         QStringLiteral("resolved"), QStringLiteral("void"), QStringLiteral("posted") };
     QStringList out;
     const QString t = text.trimmed();
-    if (whole.contains(t))
+    static const QSet<QString> unreadable { QStringLiteral("gm"), QStringLiteral("om") };
+    if (arabic ? whole.contains(t) : unreadable.contains(t))
         out << t;
     auto it = snake.globalMatch(text);
     while (it.hasNext())

@@ -149,8 +149,11 @@ QStringList latinFormsOnArabic(const QString& text);
 // and no currency ("58482.00").
 QStringList ungroupedMoney(const QString& text);
 // Codes shown as stored: snake_case tokens ("in_progress", "branch_manager") and a
-// whole text that is a role key or a lower-case status code ("gm", "pending").
-QStringList rawCodes(const QString& text);
+// whole text that is a role key or a lower-case status code ("gm", "pending"). On an
+// English face a status or label that is an English word as written ("pending", "hr"
+// as a category's label) reads as a word; only the role keys no one reads ("gm", "om")
+// and the snake_case codes are codes there.
+QStringList rawCodes(const QString& text, bool arabic = true);
 // In a line holding right-to-left letters, the runs of Latin digits and symbols that
 // the bidirectional algorithm reorders unless isolated: digit groups apart by spaces
 // ("+20 100 2555 220") or a figure with a leading sign ("-150"); runs inside

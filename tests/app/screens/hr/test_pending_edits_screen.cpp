@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("boolean") << e << "phone" << R"({"old":true,"new":false})" << false
                                  << "phone  true  →  false";
         QTest::newRow("a branch's column") << b << "manager_phone" << R"({"old":"0100","new":"0122"})"
-                                           << false << "manager_phone  0100  →  0122";
+                                           << false << "Manager phone  0100  →  0122";
         QTest::newRow("Arabic, a column without a word: its name in words") << e << "shift_start" << R"({"old":"9","new":"10"})"
                                                          << true << "Shift start  9  →  10";
         QTest::newRow("Arabic, a branch's column") << b << "manager_phone" << R"({"old":"0100","new":"0122"})"

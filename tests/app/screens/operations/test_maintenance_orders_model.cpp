@@ -252,6 +252,10 @@ private slots:
             QStringLiteral("[] تسريب"));
         QCOMPARE(
             app::mtPrintChoiceLine(Json::parse(R"({"id":"x","status":"open"})")), QStringLiteral("[open] x"));
+        // A status code of several words reads as its label in English too.
+        QCOMPARE(app::mtPrintChoiceLine(Json::parse(R"({"id":"x","status":"picked_up","description":"Leak"})")),
+            QStringLiteral("[") + app::mtStatusLabel(QStringLiteral("picked_up")) + QStringLiteral("] Leak"));
+        QVERIFY(!app::mtStatusLabel(QStringLiteral("picked_up")).contains(QLatin1Char('_')));
 
         // In Arabic the status reads as its label and the Arabic description comes first.
         app::AppState::instance().setLanguage(QStringLiteral("ar"));
