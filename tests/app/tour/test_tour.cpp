@@ -242,9 +242,12 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
             if (face.arabic && !tour::unisolatedRuns(owner).isEmpty())
                 wrong.insert({ QStringLiteral("bidi"), tour::faultText(owner) });
         }
-        if (t.color.alpha() == 0)
+        // Its contrast where it shows: a text the clip cuts off (scroll content under the
+        // viewport's edge) is measured only on its visible part, and not at all when none is.
+        const QRect seen = t.shown.toAlignedRect().intersected(box);
+        if (t.color.alpha() == 0 || seen.isEmpty())
             continue;
-        const QColor behind = tour::backgroundBehind(shot, box, t.color);
+        const QColor behind = tour::backgroundBehind(shot, seen, t.color);
         // A see-through pen shows as its blend with what is behind it.
         const qreal a = t.color.alphaF();
         const QColor ink = QColor::fromRgbF(t.color.redF() * a + behind.redF() * (1 - a),

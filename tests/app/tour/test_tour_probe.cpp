@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -252,6 +253,29 @@ private slots:
         const QColor behind = tour::backgroundBehind(shot, texts[0].rect.toAlignedRect(), texts[0].color);
         QCOMPARE(behind, QColor(0x18, 0x2c, 0x24));
         QVERIFY(tour::contrastRatio(texts[1].color, behind) > 4.5);
+    }
+
+    // A scroll area's viewport cuts its content: a text across its edge keeps its words
+    // for the checks, but only its top shows to be measured.
+    void clippedTextsShowOnlyTheirVisiblePart()
+    {
+        QScrollArea window;
+        window.setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        auto* across = new QLabel(QStringLiteral("Across the edge"), content);
+        across->setGeometry(10, 90, 200, 20);
+        content->resize(260, 200);
+        window.setWidget(content);
+        window.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.resize(260, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<tour::DrawnText> texts = tour::recordTexts(&window);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0].text, QStringLiteral("Across the edge"));
+        QVERIFY(texts[0].rect.bottom() > 100);
+        QVERIFY(!texts[0].shown.isEmpty());
+        QVERIFY2(texts[0].shown.bottom() <= 100.5, qPrintable(QString::number(texts[0].shown.bottom())));
     }
 
     // An overlay's face holds the overlay's texts alone, placed in the window: the page's

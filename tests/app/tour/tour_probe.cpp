@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QTextDocumentFragment>
 #include <QTextItem>
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,27 @@ public:
             _font = s.font();
         if (flags & DirtyOpacity)
             _opacity = s.opacity();
+        // The clip, kept in device pixels: a text a scroll area's viewport (or any clip)
+        // cuts off is not on the face, and a text cut in part shows only that part.
+        if (flags & DirtyClipEnabled)
+            _clipOn = s.isClipEnabled();
+        if (flags & (DirtyClipRegion | DirtyClipPath)) {
+            const QRegion r = (flags & DirtyClipPath) ? QRegion(s.clipPath().toFillPolygon(s.transform()).toPolygon())
+                                                      : s.transform().map(s.clipRegion());
+            switch (s.clipOperation()) {
+            case Qt::NoClip:
+                _clip.reset();
+                break;
+            case Qt::ReplaceClip:
+                _clip = r;
+                _clipOn = true;
+                break;
+            case Qt::IntersectClip:
+                _clip = _clip ? _clip->intersected(r) : r;
+                _clipOn = true;
+                break;
+            }
+        }
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -73,6 +95,12 @@ public:
         d.color.setAlphaF(d.color.alphaF() * _opacity);
         d.rect = _transform.mapRect(
             QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        QRegion shown = systemClip();
+        if (_clipOn && _clip)
+            shown = shown.isEmpty() ? *_clip : shown.intersected(*_clip);
+        d.shown = d.rect;
+        if (!shown.isEmpty() || (_clipOn && _clip))
+            d.shown = d.rect.intersected(QRectF(shown.intersected(d.rect.toAlignedRect()).boundingRect()));
         const qreal scale = std::sqrt(std::abs(_transform.determinant()));
         const qreal px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * _dpi / 72.0;
         d.pixelSize = px * (scale > 0 ? scale : 1);
@@ -103,6 +131,8 @@ private:
     QTransform _transform;
     QFont _font;
     qreal _opacity = 1;
+    bool _clipOn = false;
+    std::optional<QRegion> _clip;
 };
 
 class RecordingDevice final : public QPaintDevice {
@@ -199,6 +229,7 @@ QList<DrawnText> recordTexts(QWidget* window, QWidget* within)
     QList<DrawnText> out;
     for (DrawnText t : device.texts()) {
         t.rect.translate(offset);
+        t.shown.translate(offset);
         if (!out.isEmpty()) {
             DrawnText& last = out.last();
             const qreal gap = std::max(t.rect.left() - last.rect.right(), last.rect.left() - t.rect.right());
@@ -209,6 +240,7 @@ QList<DrawnText> recordTexts(QWidget* window, QWidget* within)
                 const bool after = rtl ? t.rect.left() < last.rect.left() : t.rect.left() >= last.rect.left();
                 last.text = after ? last.text + t.text : t.text + last.text;
                 last.rect = last.rect.united(t.rect);
+                last.shown = last.shown.isEmpty() ? t.shown : t.shown.isEmpty() ? last.shown : last.shown.united(t.shown);
                 continue;
             }
         }

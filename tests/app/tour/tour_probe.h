@@ -32,6 +32,7 @@ struct DrawnText {
     QString text; // one run of the text, as handed to the engine
     QColor color; // the pen, with the painter's opacity
     QRectF rect; // in the window's coordinates
+    QRectF shown; // the part of it the clip leaves (a scroll area's viewport cuts the rest)
     qreal pixelSize = 0;
     bool bold = false;
 };
