@@ -10,6 +10,7 @@
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/employees_dashboard_screen.h"
+#include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "bench/bench_demo.h"
 #include "bench/bench_pair.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,13 +72,13 @@ struct StallMeter {
 // What a case changes in the i-th copied row (a status, a column that groups rows).
 using Shape = void (*)(Json& row, int i);
 
-// The table's rows: `count` copies of its first seeded row, each with an id and name of
-// its own, then shaped (an empty table when count is 0). Gives back the rows it held.
-Rows fillTable(const char* table, int count, Shape shape = nullptr)
+// The table's rows: `count` copies of the first of `seeded` (the rows the demo seeded
+// in it, which carry the tenant, branch and other keys the screen reads by), each with
+// an id and name of its own, then shaped (an empty table when count is 0).
+void fillTable(const char* table, int count, const Rows& seeded, Shape shape = nullptr)
 {
     Rows& rows = app::DemoStore::tables().ensure(table);
-    Rows kept = rows;
-    const Json model = kept.empty() ? Json::object() : kept.front();
+    const Json model = seeded.empty() ? Json::object() : seeded.front();
     rows.clear();
     for (int i = 0; i < count; ++i) {
         Json row = model;
@@ -88,14 +90,24 @@ Rows fillTable(const char* table, int count, Shape shape = nullptr)
             shape(row, i);
         rows.push_back(std::move(row));
     }
-    return kept;
 }
 
 struct Opened {
     qint64 stallMs = 0;
     qint64 busyMs = 0;
     double addedMib = 0;
+    int made = 0;
 };
+
+// The rows the screen's lists made as they were seen (the most of any one list), so a
+// case that shows an empty list is seen as one.
+int rowsMade(const QWidget* screen)
+{
+    int most = 0;
+    for (const QLayout* l : screen->findChildren<QLayout*>())
+        most = std::max(most, l->property("quilloraRowsMade").toInt());
+    return most;
+}
 
 // Opens the screen in a window and lets it load and settle for a while.
 Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prepare)
@@ -118,6 +130,7 @@ Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prep
         out.stallMs = meter.longest;
         out.busyMs = meter.busiest;
         out.addedMib = rssMib() - before;
+        out.made = rowsMade(screen);
     }
     runFor(100);
     return out;
@@ -131,11 +144,12 @@ void BM_ListScreen(benchmark::State& state, const char* screen, const char* tabl
     const QString name = QString::fromLatin1(screen);
     Opened empty, full;
     for (auto _ : state) {
-        const Rows kept = fillTable(table, 0);
+        const Rows seeded = app::DemoStore::tables().ensure(table);
+        fillTable(table, 0, seeded);
         empty = openScreen(name, prepare);
-        fillTable(table, kRows, shape);
+        fillTable(table, kRows, seeded, shape);
         full = openScreen(name, prepare);
-        app::DemoStore::tables().ensure(table) = kept;
+        app::DemoStore::tables().ensure(table) = seeded;
     }
     app::columnFeedBatch() = app::kCardBatch;
     state.counters["rows"] = kRows;
@@ -143,6 +157,7 @@ void BM_ListScreen(benchmark::State& state, const char* screen, const char* tabl
     state.counters["busy_ms"] = double(full.busyMs);
     state.counters["empty_stall_ms"] = double(empty.stallMs);
     state.counters["added_mib"] = full.addedMib - empty.addedMib;
+    state.counters["made"] = full.made;
 }
 
 void allStaff(QWidget* screen)
@@ -150,11 +165,24 @@ void allStaff(QWidget* screen)
     static_cast<app::EmployeesDashboardScreen*>(screen)->setTab(2);
 }
 
+// Forecasts are kept per branch: the branch the copied forecasts belong to, chosen.
+void forecastBranch(QWidget*)
+{
+    const Rows& rows = app::DemoStore::tables().ensure("demand_forecasts");
+    if (!rows.empty())
+        app::AppState::instance().selectBranch(app::text(rows.front(), "branch_id"), QStringLiteral("Forecast branch"));
+}
+
 // Approved requisitions, each of a branch of its own: one pick batch apiece.
 void pickBatch(Json& row, int i)
 {
     row["status"] = "approved";
     row["branch_id"] = "bench-branch-" + std::to_string(i);
+}
+
+void outOfStock(Json& row, int)
+{
+    row["current_stock"] = 0;
 }
 
 } // namespace
@@ -185,6 +213,9 @@ LIST_SCREEN(AccountsPayable, "ApScreen", "ap_bills", nullptr);
 LIST_SCREEN(PaymentRuns, "PaymentsScreen", "payment_runs", nullptr);
 LIST_SCREEN(AccountsReceivable, "ArScreen", "ar_invoices", nullptr);
 LIST_SCREEN_SHAPED(WarehousePicklist, "WarehousePicklistScreen", "store_requisitions", nullptr, pickBatch);
+LIST_SCREEN(DemandForecast, "ForecastingScreen", "demand_forecasts", forecastBranch);
 LIST_SCREEN(Projects, "ProjectsScreen", "projects", nullptr);
+LIST_SCREEN(PreventiveMaintenance, "PreventiveMaintenanceScreen", "preventive_schedules", nullptr);
+LIST_SCREEN_SHAPED(StockAlerts, "StockAlertsScreen", "inventory", nullptr, outOfStock);
 
 BENCHMARK_MAIN();

@@ -23,8 +23,9 @@ QCoro::Task<Rows> readAllPages(
             q.order(t.column, t.direction);
         return q.range(first, last).execute();
     };
+    // Moved out: the rows of a long read are not copied on the way to the caller.
     Rows rows = co_await fetchAllRows(page, atMost);
-    co_return rows;
+    co_return std::move(rows);
 }
 
 double financeStrictNumber(const Json& row, const char* column)

@@ -26,7 +26,7 @@ QCoro::Task<Rows> fetchAllRows(PageRoutine page, int atMost)
         if (got < static_cast<std::size_t>(asked))
             break;
     }
-    co_return all;
+    co_return std::move(all);
 }
 
 } // namespace app

@@ -37,6 +37,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
+
 #include <array>
 #include <cmath>
 
@@ -62,6 +65,28 @@ constexpr std::array<ProjectChoice, 4> kProjectStatuses { {
     { "on_hold", "On hold" },
     { "closed", "Closed" },
 } };
+
+// What a load hands the screen: the projects, the costs summed per project and the totals
+// over all of them, worked out on a worker thread (thousands of projects would otherwise
+// hold the interface thread).
+struct ProjectsRead {
+    std::shared_ptr<const Rows> projects;
+    QHash<QString, double> actuals;
+    double budget = 0;
+    double actual = 0;
+};
+
+ProjectsRead projectsReadOf(Rows projects, Rows costs)
+{
+    ProjectsRead out;
+    out.actuals = projectActuals(costs);
+    for (const Json& p : projects) {
+        out.budget += num(p, "budget");
+        out.actual += out.actuals.value(text(p, "id"), 0);
+    }
+    out.projects = std::make_shared<const Rows>(std::move(projects));
+    return out;
+}
 
 } // namespace
 
@@ -152,22 +177,6 @@ ProjectsScreen::ProjectsScreen(QWidget* parent)
     acctLoadWhenShown(this, [this] { _load(); });
 }
 
-double ProjectsScreen::_totalBudget() const
-{
-    double total = 0;
-    for (const Json& p : _projects)
-        total += num(p, "budget");
-    return total;
-}
-
-double ProjectsScreen::_totalActual() const
-{
-    double total = 0;
-    for (const Json& p : _projects)
-        total += actualOf(text(p, "id"));
-    return total;
-}
-
 QCoro::Task<> ProjectsScreen::_load()
 {
     QPointer<ProjectsScreen> self(this);
@@ -185,11 +194,17 @@ QCoro::Task<> ProjectsScreen::_load()
         auto costsQuery = platform::backend::BackendClient::instance().from(QStringLiteral("project_costs"));
         costsQuery.select(QStringLiteral("project_id, amount"));
         const QList<FinanceOrderTerm> byId { { QStringLiteral("id"), SortOrder::Descending } };
-        const Rows costs = co_await readAllPages(costsQuery, byId);
+        Rows costs = co_await readAllPages(costsQuery, byId);
         if (!self || generation != self->_generation)
             co_return;
-        self->_actualByProject = projectActuals(costs);
-        self->_projects = std::move(projects);
+        QFuture<ProjectsRead> reading = QtConcurrent::run(projectsReadOf, std::move(projects), std::move(costs));
+        ProjectsRead read = co_await reading;
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_actualByProject = std::move(read.actuals);
+        self->_budgetTotal = read.budget;
+        self->_actualTotal = read.actual;
+        self->_projects = std::move(read.projects);
         self->_loading = false;
         self->_rebuild();
         emit self->loaded();
@@ -198,8 +213,10 @@ QCoro::Task<> ProjectsScreen::_load()
             self && generation == self->_generation ? self.data() : nullptr,
             QStringLiteral("Could not load projects: "), std::current_exception(), [](const std::exception_ptr& e) { return cashErrorText(e); },
             [self] {
-                self->_projects.clear();
+                self->_projects = std::make_shared<const Rows>();
                 self->_actualByProject.clear();
+                self->_budgetTotal = 0;
+                self->_actualTotal = 0;
                 self->_loading = false;
                 self->_rebuild();
             },
@@ -283,7 +300,7 @@ QWidget* ProjectsScreen::_summaryCard(QWidget* parent)
     auto* head = new QHBoxLayout;
     head->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, onDark, 18, card));
     head->addWidget(revenueText(app::tr(QStringLiteral("All Projects")), 14, QFont::Bold, onDark, card), 1);
-    auto* count = revenueText(QString::number(_projects.size()), 14, QFont::Bold, onDark, card);
+    auto* count = revenueText(QString::number(_projects->size()), 14, QFont::Bold, onDark, card);
     count->setObjectName(QStringLiteral("projectCount"));
     head->addWidget(count);
     v->addLayout(head);
@@ -369,9 +386,10 @@ void ProjectsScreen::_rebuild()
         QVBoxLayout* v = list.v;
         v->setSpacing(10);
         v->addWidget(_summaryCard(list.page));
-        if (_projects.empty())
+        if (_projects->empty())
             v->addWidget(_emptyState(list.page));
-        feedRowsAsSeen(list.scroll, v, _projects, [this, page = list.page](const Json& p) { return _projectTile(p, page); });
+        pageListAsSeen(list.scroll, v, int(_projects->size()),
+            [this, rows = _projects, page = list.page](int i, QWidget*) { return _projectTile((*rows)[std::size_t(i)], page); });
         acctFinishPage(list, col, body);
     }
     // The floating button stays through every load.

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
@@ -51,10 +52,10 @@ public:
     explicit ProjectsScreen(QWidget* parent = nullptr);
 
     bool loading() const { return _loading; }
-    const Rows& projects() const { return _projects; }
+    const Rows& projects() const { return *_projects; }
     double actualOf(const QString& projectId) const { return _actualByProject.value(projectId, 0); }
-    double _totalBudget() const;
-    double _totalActual() const;
+    double _totalBudget() const { return _budgetTotal; }
+    double _totalActual() const { return _actualTotal; }
 
     QCoro::Task<> _load();
     // Inserts the project; true when it was saved (the list then reloads).
@@ -72,8 +73,11 @@ private:
     QWidget* _emptyState(QWidget* parent);
 
     bool _loading = true;
-    Rows _projects;
+    // Shared with the list on the page, which makes its tiles from them as they are seen.
+    std::shared_ptr<const Rows> _projects = std::make_shared<const Rows>();
     QHash<QString, double> _actualByProject;
+    double _budgetTotal = 0;
+    double _actualTotal = 0;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
