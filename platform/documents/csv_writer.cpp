@@ -36,20 +36,26 @@ bool needsQuotes(const QString& text)
 // On Linux it asks for huge pages, so the kernel maps it in a few faults rather than one
 // for every 4 KiB (on a virtual machine each of those is dear). Elsewhere, or where the
 // kernel declines, nothing changes.
-void preferHugePages(QByteArray& bytes)
+void preferHugePages(QByteArray& bytes, qsizetype length)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    if (bytes.size() < qsizetype(4 * huge))
+    if (length < qsizetype(4 * huge))
         return;
     const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
     const std::uintptr_t start = (first + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (first + std::uintptr_t(bytes.size())) & ~(huge - 1);
+    const std::uintptr_t end = (first + std::uintptr_t(length)) & ~(huge - 1);
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
     Q_UNUSED(bytes);
+    Q_UNUSED(length);
 #endif
+}
+
+void preferHugePages(QByteArray& bytes)
+{
+    preferHugePages(bytes, bytes.size());
 }
 
 // Writes one cell at `p` (3 bytes per UTF-16 unit and 3 more free) and returns its end.
@@ -240,6 +246,42 @@ void CsvWriter::addCell(const QString& cell)
     cellDone(writeCell(p, cell, _options.quoting == Quoting::Always));
 }
 
+void CsvWriter::addUtf8Cell(std::string_view text)
+{
+    // Plain ASCII holds no direction control; a formula starter first takes the text path.
+    bool ascii = text.empty() || csvCellKeepsText(static_cast<unsigned char>(text.front()));
+    bool special = false; // a comma, a double quote, a carriage return or a line feed
+    qsizetype quotes = 0;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        ascii &= u < 0x80;
+        special |= u == ',' || u == '"' || u == '\r' || u == '\n';
+        quotes += u == '"';
+    }
+    if (!ascii) {
+        addCell(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return;
+    }
+    const bool quote = _options.quoting == Quoting::Always || special;
+    unsigned char* p = cellRoom(static_cast<qsizetype>(text.size()) + quotes + 3);
+    if (_cellsInRecord++ > 0)
+        *p++ = ',';
+    if (quote)
+        *p++ = '"';
+    if (quotes == 0) {
+        p = std::copy(text.begin(), text.end(), p);
+    } else {
+        for (const char c : text) {
+            if (c == '"')
+                *p++ = '"';
+            *p++ = static_cast<unsigned char>(c);
+        }
+    }
+    if (quote)
+        *p++ = '"';
+    cellDone(p);
+}
+
 void CsvWriter::addNumber(double value)
 {
     // Not a number and the infinities take the text path: "-inf" is no plain number, so
@@ -307,6 +349,18 @@ void CsvWriter::addFixed(std::int64_t units, int decimals)
     cellDone(p);
 }
 
+void CsvWriter::reserveRecords(qsizetype more)
+{
+    if (_device || _records == 0 || more <= 0)
+        return;
+    // A quarter more than the mean, for longer records later; the buffer grows if short.
+    const qsizetype room = _bytes.size() + _recordBytes / _records * more * 5 / 4 + 256;
+    if (_bytes.capacity() >= room)
+        return;
+    _bytes.reserve(room);
+    preferHugePages(_bytes, _bytes.capacity());
+}
+
 void CsvWriter::endRecord()
 {
     unsigned char* p = cellRoom(2);
@@ -314,6 +368,8 @@ void CsvWriter::endRecord()
         *p++ = '\r';
     *p++ = '\n';
     cellDone(p);
+    ++_records;
+    _recordBytes += _at - _recordStart;
     _bytes.truncate(sendIfFull(_at));
 }
 
