@@ -301,9 +301,35 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         }
         return field(row, keys[column]);
     };
+    // Each row, its fields and its texts are blocks of their own in memory: they are
+    // fetched a few rows ahead, so the writing does not wait for them.
+    const auto prefetch = [](const void* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    };
+    const auto objectAt = [&job](std::size_t r) -> const Json::object_t* {
+        return r < job.rows.size() ? job.rows[r].get_ptr<const Json::object_t*>() : nullptr;
+    };
+    constexpr std::size_t objectsAhead = 12, fieldsAhead = 6, textsAhead = 3;
     constexpr std::size_t sampleRows = 64;
     std::size_t written = 0;
-    for (const Json& row : job.rows) {
+    for (std::size_t r = 0; r < job.rows.size(); ++r) {
+        const Json& row = job.rows[r];
+        if (const auto* later = objectAt(r + objectsAhead))
+            prefetch(later);
+        if (const auto* later = objectAt(r + fieldsAhead)) {
+            const auto* first = reinterpret_cast<const char*>(&*later->begin());
+            const std::size_t bytes = later->size() * sizeof(*later->begin());
+            for (std::size_t b = 0; b < bytes; b += 64)
+                prefetch(first + b);
+        }
+        if (const auto* later = objectAt(r + textsAhead))
+            for (const auto& [key, value] : *later)
+                if (const auto* text = value.get_ptr<const std::string*>())
+                    prefetch(text->data());
         csv.beginRecord();
         for (std::size_t i = 0; i < job.columns.size(); ++i)
             writeCsvCell(csv, cellOf(row, i), job.columns[i].type);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -246,10 +247,64 @@ void CsvWriter::addCell(const QString& cell)
     cellDone(writeCell(p, cell, _options.quoting == Quoting::Always));
 }
 
+namespace {
+
+// Whether any of the eight bytes is not ASCII or is a comma, a double quote, a carriage
+// return or a line feed.
+bool eightNotPlain(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto hasByte = [w](unsigned char c) {
+        const std::uint64_t x = w ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    return ((w & highs) | hasByte(',') | hasByte('"') | hasByte('\r') | hasByte('\n')) != 0;
+}
+
+// Whether the text is plain ASCII without a comma, a double quote or a line break: eight
+// bytes at a time, the last few as the eight ending at the text's end.
+bool plainAscii(std::string_view text)
+{
+    const std::size_t n = text.size();
+    if (n < 8) {
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x80 || u == ',' || u == '"' || u == '\r' || u == '\n')
+                return false;
+        }
+        return true;
+    }
+    std::uint64_t w;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&w, text.data() + i, sizeof w);
+        if (eightNotPlain(w))
+            return false;
+    }
+    std::memcpy(&w, text.data() + n - 8, sizeof w);
+    return !eightNotPlain(w);
+}
+
+} // namespace
+
 void CsvWriter::addUtf8Cell(std::string_view text)
 {
     // Plain ASCII holds no direction control; a formula starter first takes the text path.
-    bool ascii = text.empty() || csvCellKeepsText(static_cast<unsigned char>(text.front()));
+    const bool keeps = text.empty() || csvCellKeepsText(static_cast<unsigned char>(text.front()));
+    if (keeps && plainAscii(text)) {
+        unsigned char* p = cellRoom(static_cast<qsizetype>(text.size()) + 3);
+        if (_cellsInRecord++ > 0)
+            *p++ = ',';
+        const bool quote = _options.quoting == Quoting::Always;
+        if (quote)
+            *p++ = '"';
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+        if (quote)
+            *p++ = '"';
+        cellDone(p);
+        return;
+    }
+    bool ascii = keeps;
     bool special = false; // a comma, a double quote, a carriage return or a line feed
     qsizetype quotes = 0;
     for (const char c : text) {

@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("comma") << "Branch 3, Marina" << "Branch 3, Marina";
         QTest::newRow("quotes") << "say \"hi\"" << "say \"hi\"";
         QTest::newRow("line feed") << "two\nlines" << "two\nlines";
+        QTest::newRow("comma in the last few") << "Cairo West," << "Cairo West,";
+        QTest::newRow("letter in the last few") << QStringLiteral("Cairo Westب") << QStringLiteral("Cairo Westب");
         QTest::newRow("arabic money")
             << QString(QChar(0x2067)) + QStringLiteral("ج.م ") + QChar(0x2066) + "88,210" + QChar(0x2069)
                 + QChar(0x2069)
