@@ -303,13 +303,7 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
     };
     // Each row, its fields and its texts are blocks of their own in memory: they are
     // fetched a few rows ahead, so the writing does not wait for them.
-    const auto prefetch = [](const void* address) {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    };
+    const auto prefetch = docs::fetchAhead;
     const auto objectAt = [&job](std::size_t r) -> const Json::object_t* {
         return r < job.rows.size() ? job.rows[r].get_ptr<const Json::object_t*>() : nullptr;
     };

@@ -167,13 +167,7 @@ void CsvWriter::addRows(const QList<QStringList>& rows)
     auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
     // Each row's list and each cell's text is a block of its own somewhere in memory: they
     // are fetched a few rows ahead, so the writing does not wait for them.
-    const auto prefetch = [](const void* address) {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    };
+    const auto prefetch = fetchAhead;
     constexpr qsizetype listsAhead = 8, textsAhead = 4;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         if (r + listsAhead < rows.size()) {

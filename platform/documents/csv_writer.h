@@ -16,6 +16,17 @@ class QIODevice;
 
 namespace platform::documents {
 
+// Asks for the memory at `address` ahead of its use: the writers fetch the blocks of the
+// rows to come (lists, texts, fields) while they write the one at hand.
+inline void fetchAhead(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 class CsvWriter {
 public:
     enum class LineEnd { Lf, CrLf };
