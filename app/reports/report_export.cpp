@@ -279,28 +279,11 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
-    // The column keys as the rows hold them, once; each cell goes straight into the text.
-    std::vector<std::string> keys;
-    keys.reserve(job.columns.size());
+    // Each column's field found row after row; each cell goes straight into the text.
+    std::vector<FieldFinder> cellOf;
+    cellOf.reserve(job.columns.size());
     for (const ReportColumn& c : job.columns)
-        keys.push_back(c.key.toStdString());
-    // Rows of one result hold their fields in one order: each column's field is looked for
-    // first where the row before had it.
-    std::vector<std::size_t> places(keys.size(), 0);
-    const auto cellOf = [&](const Json& row, std::size_t column) -> const Json& {
-        if (const auto* object = row.get_ptr<const Json::object_t*>()) {
-            const auto entries = object->begin();
-            std::size_t& at = places[column];
-            if (at < object->size() && entries[at].first == keys[column])
-                return entries[at].second;
-            for (std::size_t i = 0; i < object->size(); ++i)
-                if (entries[i].first == keys[column]) {
-                    at = i;
-                    return entries[i].second;
-                }
-        }
-        return field(row, keys[column]);
-    };
+        cellOf.emplace_back(c.key.toStdString());
     // Each row, its fields and its texts are blocks of their own in memory: they are
     // fetched a few rows ahead, so the writing does not wait for them.
     const auto prefetch = docs::fetchAhead;
@@ -326,7 +309,7 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
                     prefetch(text->data());
         csv.beginRecord();
         for (std::size_t i = 0; i < job.columns.size(); ++i)
-            writeCsvCell(csv, cellOf(row, i), job.columns[i].type);
+            writeCsvCell(csv, cellOf[i](row), job.columns[i].type);
         csv.endRecord();
         if (++written == sampleRows)
             csv.reserveRecords(static_cast<qsizetype>(job.rows.size() - written));
