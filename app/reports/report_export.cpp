@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -55,9 +56,9 @@ std::optional<double> roundedUnits(double value, int decimals)
     return whole;
 }
 
-double roundedFixed(double value, int decimals)
+// The rounded number from its whole units (roundedUnits of the same value and decimals).
+double roundedFixed(double value, int decimals, const std::optional<double>& whole)
 {
-    const std::optional<double> whole = roundedUnits(value, decimals);
     if (!whole)
         return QString::number(value, 'f', decimals).toDouble();
     if (*whole == 0)
@@ -89,8 +90,9 @@ struct ExportCell {
 // The cell of a number rounded to `decimals` places.
 ExportCell fixedCell(double value, int decimals)
 {
-    ExportCell cell { roundedFixed(value, decimals), {} };
-    if (const auto whole = roundedUnits(value, decimals); whole && std::fabs(*whole) < 1e15) {
+    const std::optional<double> whole = roundedUnits(value, decimals);
+    ExportCell cell { roundedFixed(value, decimals, whole), {} };
+    if (whole && std::fabs(*whole) < 1e15) {
         cell.units = static_cast<std::int64_t>(*whole);
         cell.decimals = decimals;
     }
@@ -226,6 +228,50 @@ namespace {
 
 constexpr docs::CsvWriter::Options kCsvOptions { true, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always };
 
+// The day a text of a date column starts with, where its first ten letters are plainly
+// "dddd-dd-dd": exportCell's day, judged without making the text a QString.
+std::optional<std::string_view> plainDay(std::string_view text)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const auto number = [text](std::size_t from, std::size_t to) {
+        int n = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 7), day = number(8, 10);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    return QDate(year, month, day).isValid() ? text.substr(0, 10) : text;
+}
+
+// One cell of a row as exportCell makes it; a text stays in its UTF-8 bytes on the way.
+void writeCsvCell(docs::CsvWriter& csv, const Json& value, ColType type)
+{
+    if (value.is_string() && (type == ColType::text || type == ColType::date)) {
+        const std::string_view text = value.get_ref<const std::string&>();
+        if (type == ColType::text) {
+            csv.addUtf8Cell(text);
+            return;
+        }
+        if (const auto day = plainDay(text)) {
+            csv.addUtf8Cell(*day);
+            return;
+        }
+    }
+    const ExportCell cell = exportCell(value, type);
+    if (cell.units)
+        csv.addFixed(*cell.units, cell.decimals);
+    else if (cell.number)
+        csv.addNumber(*cell.number);
+    else
+        csv.addCell(cell.text);
+}
+
 void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
 {
     QStringList title { job.title, job.filters.from + QStringLiteral(" to ") + job.filters.to };
@@ -233,23 +279,40 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
-    // The column keys as the rows hold them, once; each cell goes straight into the text.
-    std::vector<std::string> keys;
-    keys.reserve(job.columns.size());
+    // Each column's field found row after row; each cell goes straight into the text.
+    std::vector<FieldFinder> cellOf;
+    cellOf.reserve(job.columns.size());
     for (const ReportColumn& c : job.columns)
-        keys.push_back(c.key.toStdString());
-    for (const Json& row : job.rows) {
-        csv.beginRecord();
-        for (std::size_t i = 0; i < job.columns.size(); ++i) {
-            const ExportCell cell = exportCell(field(row, keys[i]), job.columns[i].type);
-            if (cell.units)
-                csv.addFixed(*cell.units, cell.decimals);
-            else if (cell.number)
-                csv.addNumber(*cell.number);
-            else
-                csv.addCell(cell.text);
+        cellOf.emplace_back(c.key.toStdString());
+    // Each row, its fields and its texts are blocks of their own in memory: they are
+    // fetched a few rows ahead, so the writing does not wait for them.
+    const auto prefetch = docs::fetchAhead;
+    const auto objectAt = [&job](std::size_t r) -> const Json::object_t* {
+        return r < job.rows.size() ? job.rows[r].get_ptr<const Json::object_t*>() : nullptr;
+    };
+    constexpr std::size_t objectsAhead = 12, fieldsAhead = 6, textsAhead = 3;
+    constexpr std::size_t sampleRows = 64;
+    std::size_t written = 0;
+    for (std::size_t r = 0; r < job.rows.size(); ++r) {
+        const Json& row = job.rows[r];
+        if (const auto* later = objectAt(r + objectsAhead))
+            prefetch(later);
+        if (const auto* later = objectAt(r + fieldsAhead)) {
+            const auto* first = reinterpret_cast<const char*>(&*later->begin());
+            const std::size_t bytes = later->size() * sizeof(*later->begin());
+            for (std::size_t b = 0; b < bytes; b += 64)
+                prefetch(first + b);
         }
+        if (const auto* later = objectAt(r + textsAhead))
+            for (const auto& [key, value] : *later)
+                if (const auto* text = value.get_ptr<const std::string*>())
+                    prefetch(text->data());
+        csv.beginRecord();
+        for (std::size_t i = 0; i < job.columns.size(); ++i)
+            writeCsvCell(csv, cellOf[i](row), job.columns[i].type);
         csv.endRecord();
+        if (++written == sampleRows)
+            csv.reserveRecords(static_cast<qsizetype>(job.rows.size() - written));
     }
     if (const auto total = totalRowOf(job, csvField))
         csv.addRow(*total);

@@ -130,6 +130,22 @@ RowView RowView::reordered(const std::vector<std::size_t>& order) const
     return RowView(_rows, std::move(index), _selection);
 }
 
+const Json& FieldFinder::operator()(const Json& row)
+{
+    if (const auto* object = row.get_ptr<const Json::object_t*>()) {
+        const auto entries = object->begin();
+        if (_at < object->size() && entries[_at].first == _column)
+            return entries[_at].second;
+        for (std::size_t i = 0; i < object->size(); ++i)
+            if (entries[i].first == _column) {
+                _at = i;
+                return entries[i].second;
+            }
+    }
+    static const Json missing;
+    return missing;
+}
+
 namespace {
 
 // The column's total over any run of rows (see totalFor).
@@ -144,8 +160,9 @@ Json totalOver(const ReportColumn& column, const RowRange& rows, const std::opti
     const auto sumOf = [&rows](const std::string& k, int& counted) {
         double sum = 0;
         counted = 0;
+        FieldFinder valueOf(k);
         for (const Json& row : rows) {
-            const Json& v = field(row, k);
+            const Json& v = valueOf(row);
             std::optional<double> n;
             if (v.is_number())
                 n = v.get<double>();
@@ -179,14 +196,14 @@ Json totalOver(const ReportColumn& column, const RowRange& rows, const std::opti
 template <typename RowAt>
 std::vector<std::size_t> sortedOrder(std::size_t n, const RowAt& row, const ReportColumn& column, bool ascending)
 {
-    const std::string key = column.key.toStdString();
+    FieldFinder valueOf(column.key.toStdString());
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
     if (isTextLike(column.type)) {
         std::vector<QString> keys(n);
         for (std::size_t i = 0; i < n; ++i)
-            keys[i] = toText(field(row(i), key)).toLower();
+            keys[i] = toText(valueOf(row(i))).toLower();
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const int c = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
             return ascending ? c < 0 : c > 0;
@@ -194,7 +211,7 @@ std::vector<std::size_t> sortedOrder(std::size_t n, const RowAt& row, const Repo
     } else {
         std::vector<std::optional<double>> keys(n);
         for (std::size_t i = 0; i < n; ++i)
-            keys[i] = rnOrNull(field(row(i), key));
+            keys[i] = rnOrNull(valueOf(row(i)));
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const auto& x = keys[a];
             const auto& y = keys[b];

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
@@ -106,6 +108,21 @@ private:
 // The column's total over the rows: a `totals` entry for the column wins unchanged;
 // otherwise the sum or the mean of the cells that are numbers or texts reading as
 // numbers. Null for TotalMode::none and when no cell counted.
+// field for one column row after row: the rows of one result hold their fields in one
+// order, so each is looked for first where the row before had it.
+class FieldFinder {
+public:
+    explicit FieldFinder(std::string column)
+        : _column(std::move(column))
+    {
+    }
+    const Json& operator()(const Json& row);
+
+private:
+    std::string _column;
+    std::size_t _at = 0;
+};
+
 Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals);
 Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals);
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -36,20 +37,26 @@ bool needsQuotes(const QString& text)
 // On Linux it asks for huge pages, so the kernel maps it in a few faults rather than one
 // for every 4 KiB (on a virtual machine each of those is dear). Elsewhere, or where the
 // kernel declines, nothing changes.
-void preferHugePages(QByteArray& bytes)
+void preferHugePages(QByteArray& bytes, qsizetype length)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    if (bytes.size() < qsizetype(4 * huge))
+    if (length < qsizetype(4 * huge))
         return;
     const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
     const std::uintptr_t start = (first + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (first + std::uintptr_t(bytes.size())) & ~(huge - 1);
+    const std::uintptr_t end = (first + std::uintptr_t(length)) & ~(huge - 1);
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
     Q_UNUSED(bytes);
+    Q_UNUSED(length);
 #endif
+}
+
+void preferHugePages(QByteArray& bytes)
+{
+    preferHugePages(bytes, bytes.size());
 }
 
 // Writes one cell at `p` (3 bytes per UTF-16 unit and 3 more free) and returns its end.
@@ -160,13 +167,7 @@ void CsvWriter::addRows(const QList<QStringList>& rows)
     auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
     // Each row's list and each cell's text is a block of its own somewhere in memory: they
     // are fetched a few rows ahead, so the writing does not wait for them.
-    const auto prefetch = [](const void* address) {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    };
+    const auto prefetch = fetchAhead;
     constexpr qsizetype listsAhead = 8, textsAhead = 4;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         if (r + listsAhead < rows.size()) {
@@ -240,6 +241,96 @@ void CsvWriter::addCell(const QString& cell)
     cellDone(writeCell(p, cell, _options.quoting == Quoting::Always));
 }
 
+namespace {
+
+// Whether any of the eight bytes is not ASCII or is a comma, a double quote, a carriage
+// return or a line feed.
+bool eightNotPlain(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const auto hasByte = [w](unsigned char c) {
+        const std::uint64_t x = w ^ (ones * c);
+        return (x - ones) & ~x & highs;
+    };
+    return ((w & highs) | hasByte(',') | hasByte('"') | hasByte('\r') | hasByte('\n')) != 0;
+}
+
+// Whether the text is plain ASCII without a comma, a double quote or a line break: eight
+// bytes at a time, the last few as the eight ending at the text's end.
+bool plainAscii(std::string_view text)
+{
+    const std::size_t n = text.size();
+    if (n < 8) {
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x80 || u == ',' || u == '"' || u == '\r' || u == '\n')
+                return false;
+        }
+        return true;
+    }
+    std::uint64_t w;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&w, text.data() + i, sizeof w);
+        if (eightNotPlain(w))
+            return false;
+    }
+    std::memcpy(&w, text.data() + n - 8, sizeof w);
+    return !eightNotPlain(w);
+}
+
+} // namespace
+
+void CsvWriter::addUtf8Cell(std::string_view text)
+{
+    // Plain ASCII holds no direction control; a formula starter first takes the text path.
+    const bool keeps = text.empty() || csvCellKeepsText(static_cast<unsigned char>(text.front()));
+    if (keeps && plainAscii(text)) {
+        unsigned char* p = cellRoom(static_cast<qsizetype>(text.size()) + 3);
+        if (_cellsInRecord++ > 0)
+            *p++ = ',';
+        const bool quote = _options.quoting == Quoting::Always;
+        if (quote)
+            *p++ = '"';
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+        if (quote)
+            *p++ = '"';
+        cellDone(p);
+        return;
+    }
+    bool ascii = keeps;
+    bool special = false; // a comma, a double quote, a carriage return or a line feed
+    qsizetype quotes = 0;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        ascii &= u < 0x80;
+        special |= u == ',' || u == '"' || u == '\r' || u == '\n';
+        quotes += u == '"';
+    }
+    if (!ascii) {
+        addCell(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return;
+    }
+    const bool quote = _options.quoting == Quoting::Always || special;
+    unsigned char* p = cellRoom(static_cast<qsizetype>(text.size()) + quotes + 3);
+    if (_cellsInRecord++ > 0)
+        *p++ = ',';
+    if (quote)
+        *p++ = '"';
+    if (quotes == 0) {
+        p = std::copy(text.begin(), text.end(), p);
+    } else {
+        for (const char c : text) {
+            if (c == '"')
+                *p++ = '"';
+            *p++ = static_cast<unsigned char>(c);
+        }
+    }
+    if (quote)
+        *p++ = '"';
+    cellDone(p);
+}
+
 void CsvWriter::addNumber(double value)
 {
     // Not a number and the infinities take the text path: "-inf" is no plain number, so
@@ -307,6 +398,18 @@ void CsvWriter::addFixed(std::int64_t units, int decimals)
     cellDone(p);
 }
 
+void CsvWriter::reserveRecords(qsizetype more)
+{
+    if (_device || _records == 0 || more <= 0)
+        return;
+    // A quarter more than the mean, for longer records later; the buffer grows if short.
+    const qsizetype room = _bytes.size() + _recordBytes / _records * more * 5 / 4 + 256;
+    if (_bytes.capacity() >= room)
+        return;
+    _bytes.reserve(room);
+    preferHugePages(_bytes, _bytes.capacity());
+}
+
 void CsvWriter::endRecord()
 {
     unsigned char* p = cellRoom(2);
@@ -314,6 +417,8 @@ void CsvWriter::endRecord()
         *p++ = '\r';
     *p++ = '\n';
     cellDone(p);
+    ++_records;
+    _recordBytes += _at - _recordStart;
     _bytes.truncate(sendIfFull(_at));
 }
 

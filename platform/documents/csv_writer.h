@@ -10,10 +10,22 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string_view>
 
 class QIODevice;
 
 namespace platform::documents {
+
+// Asks for the memory at `address` ahead of its use: the writers fetch the blocks of the
+// rows to come (lists, texts, fields) while they write the one at hand.
+inline void fetchAhead(const void* address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
 
 class CsvWriter {
 public:
@@ -45,8 +57,12 @@ public:
     {
         _cellsInRecord = 0;
         _at = _bytes.size();
+        _recordStart = _at;
     }
     void addCell(const QString& text);
+    // A text given as UTF-8, written as addCell writes it: plain ASCII straight from the
+    // bytes, anything else through its QString.
+    void addUtf8Cell(std::string_view text);
     // A number as QString::number(value, 'g', 15) writes it ("1234.57", "-12", "1e+15",
     // "0" for either zero), its digits made once with std::to_chars.
     void addNumber(double value);
@@ -57,6 +73,9 @@ public:
     // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
     void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
+    // Room for `more` records of the mean size of those written by beginRecord ... endRecord
+    // so far, so that the text is not moved as it grows; nothing while streaming.
+    void reserveRecords(qsizetype more);
 
     // From now on the text goes to `device` (open for writing) as it is written, through
     // a buffer of a few hundred kilobytes that is used again and again, so a big file is
@@ -89,6 +108,9 @@ private:
     QByteArray _bytes;
     int _cellsInRecord = 0;
     qsizetype _at = 0; // the end of the record being written
+    qsizetype _recordStart = 0;
+    qsizetype _records = 0; // written by beginRecord ... endRecord
+    qsizetype _recordBytes = 0; // their bytes
     QIODevice* _device = nullptr;
     bool _sendFailed = false;
 };

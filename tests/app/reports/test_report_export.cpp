@@ -112,6 +112,42 @@ private slots:
             QStringLiteral("Sales by Item Group,2024-01-01 to 2024-01-31,Zamalek"));
     }
 
+    // A text column writes its text, a day column the day a text starts with (when its
+    // first ten letters are a real "yyyy-MM-dd") or else the text: each by the file's
+    // cell rules, whatever script or marks it holds.
+    void csvTextAndDayCells_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("asText");
+        QTest::addColumn<QString>("asDay");
+        QTest::newRow("day") << "2024-01-05" << "\"2024-01-05\"" << "\"2024-01-05\"";
+        QTest::newRow("moment") << "2024-01-06T21:00:00Z" << "\"2024-01-06T21:00:00Z\"" << "\"2024-01-06\"";
+        QTest::newRow("no such day") << "2024-02-30" << "\"2024-02-30\"" << "\"2024-02-30\"";
+        QTest::newRow("leap day") << "2024-02-29 10:00" << "\"2024-02-29 10:00\"" << "\"2024-02-29\"";
+        QTest::newRow("one-digit month") << "2024-1-05 late" << "\"2024-1-05 late\"" << "\"2024-1-05 late\"";
+        QTest::newRow("short") << "2024-01" << "\"2024-01\"" << "\"2024-01\"";
+        QTest::newRow("quotes and comma") << "Branch \"3\", Marina" << "\"Branch \"\"3\"\", Marina\""
+                                          << "\"Branch \"\"3\"\", Marina\"";
+        QTest::newRow("formula") << "=1+1" << "\"'=1+1\"" << "\"'=1+1\"";
+        QTest::newRow("arabic with marks") << QStringLiteral("\u200Fفرع الزمالك\u200E")
+                                           << QStringLiteral("\"فرع الزمالك\"") << QStringLiteral("\"فرع الزمالك\"");
+        QTest::newRow("day then arabic") << QStringLiteral("2024-03-01 مساءً") << QStringLiteral("\"2024-03-01 مساءً\"")
+                                         << "\"2024-03-01\"";
+    }
+    void csvTextAndDayCells()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, asText);
+        QFETCH(QString, asDay);
+        ReportExportJob job = salesJob();
+        job.columns = {
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Text"), ColType::text },
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Day"), ColType::date },
+        };
+        job.rows = { Json { { "v", value.toStdString() } } };
+        QCOMPARE(csvLines(ReportExport::csvBytes(job)).value(2), asText + QLatin1Char(',') + asDay);
+    }
+
     // Each figure column writes the text the export always wrote: rounded by formatting
     // and parsing back, then written with 'g' and 15 digits, through the writer's cell rules.
     void csvFiguresAsTheyWereWritten()

@@ -89,6 +89,11 @@ private slots:
         QTest::newRow("lone minus") << "-" << "'-";
         QTest::newRow("plain text") << "Koshary = 25" << "Koshary = 25";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("comma") << "Branch 3, Marina" << "Branch 3, Marina";
+        QTest::newRow("quotes") << "say \"hi\"" << "say \"hi\"";
+        QTest::newRow("line feed") << "two\nlines" << "two\nlines";
+        QTest::newRow("comma in the last few") << "Cairo West," << "Cairo West,";
+        QTest::newRow("letter in the last few") << QStringLiteral("Cairo Westب") << QStringLiteral("Cairo Westب");
         QTest::newRow("arabic money")
             << QString(QChar(0x2067)) + QStringLiteral("ج.م ") + QChar(0x2066) + "88,210" + QChar(0x2069)
                 + QChar(0x2069)
@@ -108,6 +113,16 @@ private slots:
         CsvWriter csv({ false, CsvWriter::LineEnd::Lf, CsvWriter::Quoting::Minimal });
         csv.addRow({ cell });
         QCOMPARE(QString::fromUtf8(csv.bytes()), CsvWriter::field(written, CsvWriter::Quoting::Minimal) + "\n");
+        // The same cell handed over as UTF-8 is written the same, by either quoting rule.
+        for (const auto quoting : { CsvWriter::Quoting::Minimal, CsvWriter::Quoting::Always }) {
+            CsvWriter fromUtf8({ false, CsvWriter::LineEnd::Lf, quoting });
+            fromUtf8.beginRecord();
+            fromUtf8.addUtf8Cell(QStringLiteral("x").toStdString());
+            fromUtf8.addUtf8Cell(cell.toStdString());
+            fromUtf8.endRecord();
+            QCOMPARE(QString::fromUtf8(fromUtf8.bytes()),
+                CsvWriter::field(QStringLiteral("x"), quoting) + "," + CsvWriter::field(written, quoting) + "\n");
+        }
     }
 
     void csvNonBmpTextStaysUtf8()
