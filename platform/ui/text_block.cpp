@@ -314,6 +314,10 @@ void TextBlock::paintEvent(QPaintEvent*)
             // stays readable on a right-to-left screen.
             QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
             opt.setTextDirection(Qt::LayoutDirectionAuto);
+            // The lines are already broken: a run drawn a hair wider than it was measured
+            // (an italic overhang, a right-to-left painter) must not wrap its last word onto
+            // a line below the block, where it is cut off unseen.
+            opt.setWrapMode(QTextOption::NoWrap);
             // The rect reaches the block's bottom: a glyph from a fallback face with a
             // taller line (the ⓘ) lowers the line, and a rect of the font's height cut
             // it in half.

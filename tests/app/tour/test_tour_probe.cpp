@@ -102,6 +102,12 @@ private slots:
             << QStringLiteral("Approve") << QString() << true << QStringList { QStringLiteral("Approve") };
         QTest::addRow("status code stored in a table")
             << QStringLiteral("pending") << QString() << true << QStringList { QStringLiteral("pending") };
+        QTest::addRow("a saved file's name cut to its room")
+            << QStringLiteral("employee_profile_Youssef_Fa…") << QStringLiteral("employee_profile_Youssef_Fathy.pdf")
+            << false << QStringList {};
+        QTest::addRow("a word beside a saved file's name")
+            << QStringLiteral("Saved employee_profile_Youssef_Fa…")
+            << QStringLiteral("Saved employee_profile_Youssef_Fathy.pdf") << false << QStringList { QStringLiteral("Saved") };
         QTest::addRow("interface word beside a stored text")
             << QStringLiteral("Over by") << QStringLiteral("Monthly rent · Over by") << true
             << QStringList { QStringLiteral("Over"), QStringLiteral("by") };

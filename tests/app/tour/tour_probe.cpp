@@ -352,6 +352,9 @@ void AllowList::addDemoNames()
 
 namespace {
 
+// A saved file's name: the program's exports are named after stored names and its own words.
+constexpr const char* kFileName = "[\\w-]+\\.(pdf|csv|xlsx|png|jpg|jpeg|txt|zip)\\b";
+
 // Blanks out of `s` each of `phrases` (longest first) where it stands as whole words.
 void blankPhrases(QString& s, const QStringList& phrases)
 {
@@ -381,7 +384,8 @@ QStringList englishWords(const QString& text, const AllowList& allow)
     static const QRegularExpression addresses(
         QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b|"
                        // a file's name, as saved (made of stored names and the program's own file words)
-                       "\\b[\\w-]+\\.(pdf|csv|xlsx|png|jpg|jpeg|txt|zip)\\b"));
+                       "\\b")
+        + QLatin1String(kFileName));
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
         return {};
     QString s = text;
@@ -506,6 +510,19 @@ QStringList englishWordsOnFace(
     const QString& run, const QString& whole, const AllowList& allow, const StoredTexts* stored)
 {
     QStringList words = englishWords(run, allow);
+    if (words.isEmpty())
+        return words;
+    // A run cut out of a saved file's name (the name elided to its room, or drawn apart
+    // from its extension) is that name, as its widget holds it whole.
+    static const QRegularExpression fileName { QLatin1String(kFileName) };
+    QStringList names;
+    for (auto it = fileName.globalMatch(whole); it.hasNext();)
+        names << it.next().captured(0);
+    words.erase(std::remove_if(words.begin(), words.end(),
+                    [&](const QString& w) {
+                        return std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(w); });
+                    }),
+        words.end());
     if (!stored || words.isEmpty())
         return words;
     const QStringList left = englishWords(stored->without(whole.contains(run.trimmed()) ? whole : run), allow);

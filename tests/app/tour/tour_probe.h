@@ -106,7 +106,8 @@ QString coveredOwnerText(QWidget* window, const DrawnText& run);
 // The English words of a drawn run on an Arabic face, as englishWords finds them; on a
 // face switched away from the demo's entry language (`stored` given), less the words
 // that are part of a stored text within `whole`, the text of the widget the run is
-// drawn for (a stored text may wrap over several runs).
+// drawn for (a stored text may wrap over several runs). A run cut out of a saved file's
+// name within `whole` is that name.
 QStringList englishWordsOnFace(
     const QString& run, const QString& whole, const AllowList& allow, const StoredTexts* stored);
 
