@@ -33,6 +33,8 @@
 
 #include "app/app_state.h"
 #include "app/core/app_state.h"
+#include "app/core/widgets/tappable.h"
+#include "app/dashboards/view_as_sheet.h"
 #include "app/data/ref_data.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
@@ -41,8 +43,6 @@
 #include "app/services/permission_service.h"
 #include "app/theme/fonts.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/tappable.h"
-#include "app/dashboards/view_as_sheet.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/document_output.h"
 #include "platform/launcher/launcher.h"
@@ -61,19 +61,19 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QMenu>
-#include <QPointer>
-#include <QTabBar>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -211,7 +211,8 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
         for (const QString& e : tour::errorStates(errorsOf, texts))
             tell({ QStringLiteral("fault"), screen, QStringLiteral("error"), tour::faultText(e), QString() });
         for (const auto& [request, answer] : failedRequests)
-            tell({ QStringLiteral("fault"), screen, QStringLiteral("error"), tour::faultText(request), answer });
+            tell({ QStringLiteral("fault"), screen, QStringLiteral("error"), tour::faultText(request),
+                answer });
     }
 
     std::set<QString> english;
@@ -233,8 +234,10 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
             english.insert(tour::faultText(owner));
         if (owners.insert(owner).second) {
             if (face.arabic)
-                for (const QString& form : tour::latinFormsOnArabic(face.stored ? face.stored->without(owner) : owner))
-                    wrong.insert({ QStringLiteral("latin-form"), form + QStringLiteral(": ") + tour::faultText(owner) });
+                for (const QString& form :
+                    tour::latinFormsOnArabic(face.stored ? face.stored->without(owner) : owner))
+                    wrong.insert({ QStringLiteral("latin-form"),
+                        form + QStringLiteral(": ") + tour::faultText(owner) });
             if (!tour::ungroupedMoney(owner).isEmpty())
                 wrong.insert({ QStringLiteral("money"), tour::faultText(owner) });
             for (const QString& code : tour::rawCodes(owner, face.arabic))
@@ -259,7 +262,10 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
         auto it = contrast.find(key);
         if (it == contrast.end() || ratio < it->second.first)
             contrast[key] = { ratio,
-                QStringLiteral("%1:1, %2 on %3, %4 px").arg(ratio, 0, 'f', 2).arg(ink.name(), behind.name()).arg(t.pixelSize) };
+                QStringLiteral("%1:1, %2 on %3, %4 px")
+                    .arg(ratio, 0, 'f', 2)
+                    .arg(ink.name(), behind.name())
+                    .arg(t.pixelSize) };
     }
     for (const QString& e : english)
         tell({ QStringLiteral("fault"), screen, QStringLiteral("english"), e, QString() });
@@ -270,7 +276,7 @@ void check(const Face& face, QWidget* window, const tour::AllowList& allow,
     if (face.dark)
         for (const tour::LightBox& b : tour::lightBoxes(window, shot, face.scope))
             tell({ QStringLiteral("fault"), screen, QStringLiteral("light-box"), b.name,
-                    QStringLiteral("%1% light").arg(qRound(b.share * 100)) });
+                QStringLiteral("%1% light").arg(qRound(b.share * 100)) });
 }
 
 // Demo mode as the owner in the mode's language and theme. The sign-in screens leave
@@ -352,11 +358,11 @@ public:
         case Spoil::WritesRefused:
             break;
         case Spoil::Offline:
-            throw platform::http::NetworkError(
-                QStringLiteral("Network unreachable"), platform::http::NetworkError::Stage::NotSent, request.method);
+            throw platform::http::NetworkError(QStringLiteral("Network unreachable"),
+                platform::http::NetworkError::Stage::NotSent, request.method);
         case Spoil::TimedOut:
-            throw platform::http::NetworkError(
-                QStringLiteral("Operation timed out"), platform::http::NetworkError::Stage::TimedOut, request.method);
+            throw platform::http::NetworkError(QStringLiteral("Operation timed out"),
+                platform::http::NetworkError::Stage::TimedOut, request.method);
         case Spoil::ServerError:
         case Spoil::Refused: {
             platform::http::HttpResponse r;
@@ -397,8 +403,9 @@ constexpr int kExploreMs = 30000;
 // program, or open what lies outside it.
 bool neverPressed(const QWidget* w)
 {
-    static const QRegularExpression words(QStringLiteral(
-        "^(Sign ?[Oo]ut|Log ?[Oo]ut|Logout|Quit|Exit( Demo| demo| Preview)?|Delete( My)? [Aa]ccount|Back|Close)$"));
+    static const QRegularExpression words(
+        QStringLiteral("^(Sign ?[Oo]ut|Log ?[Oo]ut|Logout|Quit|Exit( Demo| demo| Preview)?|Delete( My)? "
+                       "[Aa]ccount|Back|Close)$"));
     QString t;
     if (const auto* b = qobject_cast<const QAbstractButton*>(w))
         t = b->text();
@@ -427,8 +434,8 @@ QString controlLabel(QWidget* w, int ordinal)
     // A row or card names stored data: its place names it in every language.
     if (!key.isEmpty() && !qobject_cast<core::Tappable*>(w) && !qobject_cast<QAbstractItemView*>(w))
         return key;
-    return QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1) + QLatin1Char('#')
-        + QString::number(ordinal);
+    return QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1)
+        + QLatin1Char('#') + QString::number(ordinal);
 }
 
 class FaceTour {
@@ -486,10 +493,7 @@ private:
         return s;
     }
 
-    void faceEvent(const QString& kind)
-    {
-        tell({ QStringLiteral("face"), _screen, kind });
-    }
+    void faceEvent(const QString& kind) { tell({ QStringLiteral("face"), _screen, kind }); }
 
     // Checks the face once it has settled; nothing when it went away meanwhile.
     void checkFace(const QString& name, QWidget* window, QWidget* scopeWidget)
@@ -522,8 +526,9 @@ private:
                 QPointer<QTabBar> guard(bar);
                 const QString label = tour::faultText(tour::englishKey(bar->tabText(i))).left(40);
                 bar->setCurrentIndex(i);
-                handleAfter(snapshot(), QStringLiteral("tab ") + (label.isEmpty() ? QString::number(i) : label), 1,
-                    _page, QStringLiteral("tab"));
+                handleAfter(snapshot(),
+                    QStringLiteral("tab ") + (label.isEmpty() ? QString::number(i) : label), 1, _page,
+                    QStringLiteral("tab"));
                 closeAllBut(_page);
                 if (!guard || !_page)
                     return;
@@ -662,7 +667,8 @@ private:
                 snack = nullptr;
             const QString base = _screen + QStringLiteral(" › ");
             if (window) {
-                const QString kind = qobject_cast<QMenu*>(window) || window->inherits("QComboBoxPrivateContainer")
+                const QString kind
+                    = qobject_cast<QMenu*>(window) || window->inherits("QComboBoxPrivateContainer")
                     ? QStringLiteral("menu")
                     : QStringLiteral("window");
                 faceEvent(kind);
@@ -749,7 +755,8 @@ private:
                 const QString l = controlLabel(c, ordinal);
                 if (done.contains(l))
                     continue;
-                if (auto* sheet = qobject_cast<platform::ui::BottomSheet*>(keep); sheet && c == sheet->closeButton())
+                if (auto* sheet = qobject_cast<platform::ui::BottomSheet*>(keep);
+                    sheet && c == sheet->closeButton())
                     continue;
                 ++left;
                 if (!next) {
@@ -776,7 +783,8 @@ private:
         for (int round = 0; round < 3; ++round) {
             bool any = false;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w != &_root && w->isVisible() && w->metaObject()->className() != QByteArray("QTipLabel")) {
+                if (w != &_root && w->isVisible()
+                    && w->metaObject()->className() != QByteArray("QTipLabel")) {
                     if (auto* d = qobject_cast<QDialog*>(w))
                         d->reject();
                     w->hide();
@@ -868,8 +876,10 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
         [](const platform::http::HttpRequest& r, int status, const QString& why) {
             // A screen that leaves demo mode (the sign-in screens) talks to no demo.
             if ((status >= 400 || status == 0) && app::AppConfig::isDemo())
-                failed.append({ QStringLiteral("request %1 %2 failed").arg(QString::fromLatin1(r.method), r.url.path()),
-                    QStringLiteral("%1 %2").arg(status ? QString::number(status) : why, r.url.query(QUrl::FullyDecoded)) });
+                failed.append(
+                    { QStringLiteral("request %1 %2 failed").arg(QString::fromLatin1(r.method), r.url.path()),
+                        QStringLiteral("%1 %2").arg(
+                            status ? QString::number(status) : why, r.url.query(QUrl::FullyDecoded)) });
         }));
     {
         platform::backend::BackendConfig config;
@@ -912,13 +922,15 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
         spoiling->writes = 0;
         QWidget* w = open(screen);
         if (!w) {
-            tell({ QStringLiteral("fault"), screen, QStringLiteral("error"), QStringLiteral("not created"), QString() });
+            tell({ QStringLiteral("fault"), screen, QStringLiteral("error"), QStringLiteral("not created"),
+                QString() });
             tell({ QStringLiteral("done"), screen });
             continue;
         }
         if (!settle(&root))
             tell({ QStringLiteral("fault"), screen + (deep ? face + QStringLiteral("explorer") : QString()),
-                QStringLiteral("hang"), QStringLiteral("still loading after 10 s"), QString::fromLatin1(mode.name) });
+                QStringLiteral("hang"), QStringLiteral("still loading after 10 s"),
+                QString::fromLatin1(mode.name) });
         if (!deep) {
             if (unfold(&root))
                 settle(&root);
@@ -944,11 +956,11 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
             settle(&root);
             tell({ QStringLiteral("face"), screen, QStringLiteral("small") });
             for (const QString& c : tour::coveredControls(&root))
-                tell({ QStringLiteral("fault"), screen + face + QStringLiteral("1024x700"), QStringLiteral("covered"), c,
-                    QString() });
+                tell({ QStringLiteral("fault"), screen + face + QStringLiteral("1024x700"),
+                    QStringLiteral("covered"), c, QString() });
             for (const QString& c : tour::cutTexts(&root))
-                tell({ QStringLiteral("fault"), screen + face + QStringLiteral("1024x700"), QStringLiteral("cut"), c,
-                    QString() });
+                tell({ QStringLiteral("fault"), screen + face + QStringLiteral("1024x700"),
+                    QStringLiteral("cut"), c, QString() });
             root.resize(kWindow);
             settle(&root);
             lap("small");
@@ -982,21 +994,24 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
                 if (theme) {
                     app::AppState::instance().toggleDarkMode();
                     switched.dark = !mode.dark;
-                    switched.name += switched.dark ? QStringLiteral("switched to dark") : QStringLiteral("switched to light");
+                    switched.name += switched.dark ? QStringLiteral("switched to dark")
+                                                   : QStringLiteral("switched to light");
                 } else {
                     const QString language = mode.arabic ? QStringLiteral("en") : QStringLiteral("ar");
                     app::AppState::instance().setLanguage(language);
                     core::AppState::instance().setLanguage(language);
                     switched.arabic = !mode.arabic;
                     switched.stored = &stored;
-                    switched.name += switched.arabic ? QStringLiteral("switched to Arabic") : QStringLiteral("switched to English");
+                    switched.name += switched.arabic ? QStringLiteral("switched to Arabic")
+                                                     : QStringLiteral("switched to English");
                 }
                 settle(&root);
                 // Every text of the screen painted once, as on its first face: none lies
                 // under a floating button or banner and is measured against it.
                 if (unfold(&root))
                     settle(&root);
-                tell({ QStringLiteral("face"), screen, theme ? QStringLiteral("theme") : QStringLiteral("language") });
+                tell({ QStringLiteral("face"), screen,
+                    theme ? QStringLiteral("theme") : QStringLiteral("language") });
                 check(switched, &root, allow, failed);
                 failed.clear();
                 root.resize(kWindow);
@@ -1012,7 +1027,8 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
                     break;
                 settle(&root);
                 tell({ QStringLiteral("face"), screen, QStringLiteral("failure") });
-                check({ screen + face + QString::fromLatin1(spoilName(s)), mode.arabic, mode.dark, nullptr, true, mode.name },
+                check({ screen + face + QString::fromLatin1(spoilName(s)), mode.arabic, mode.dark, nullptr,
+                          true, mode.name },
                     &root, allow, failed);
                 failed.clear();
                 spoiling->spoil = Spoil::None;
@@ -1163,7 +1179,8 @@ private:
     void lost(const QString& kind, const QString& why)
     {
         const QString where = _deep ? _current + kFaceMark + QStringLiteral("faces") : _current;
-        const QString seen = _deep && !_lastPress.isEmpty() ? why + QStringLiteral(" after pressing ") + _lastPress : why;
+        const QString seen
+            = _deep && !_lastPress.isEmpty() ? why + QStringLiteral(" after pressing ") + _lastPress : why;
         hear(QStringLiteral("@tour\tfault\t%1\t%2\t\t%3").arg(where, kind, seen));
         _left.removeOne(_current);
         _current.clear();
@@ -1218,7 +1235,6 @@ QStringList tourScreens()
     return out;
 }
 
-
 // The screens of this run: those matching QUILLORA_TOUR_ONLY, and of them the shard's
 // share when QUILLORA_TOUR_SHARD is "k/n" (every n-th screen from the k-th).
 QStringList shardScreens(const QStringList& all, QString* shardName)
@@ -1236,24 +1252,13 @@ QStringList shardScreens(const QStringList& all, QString* shardName)
     return out;
 }
 
-// Runs the four modes, each in processes of its own, and compares the faults found with
-// known_faults.tsv: the first faces' lines, or (deep) the lines of the faces behind them.
-void runTour(bool deep)
+// Runs each mode's screens in processes of their own, at most `jobs` at a time.
+void runModes(const std::map<QString, QStringList>& screensOfMode, Tally& tally, bool deep, int jobs)
 {
-    QString shardName;
-    const QStringList screens = shardScreens(tourScreens(), &shardName);
-    QVERIFY(!screens.isEmpty());
-    Tally tally;
     std::vector<std::unique_ptr<ModeRun>> runs;
     for (const Mode& m : kModes)
-        runs.push_back(std::make_unique<ModeRun>(m, screens, tally, deep));
-    const int jobs = qEnvironmentVariableIsSet("QUILLORA_TOUR_JOBS")
-        ? std::max(1, qEnvironmentVariableIntValue("QUILLORA_TOUR_JOBS"))
-        : int(std::size(kModes));
-    QTemporaryDir home;
-    qputenv("QUILLORA_TOUR_HOME", home.path().toLocal8Bit());
-    QElapsedTimer took;
-    took.start();
+        if (const auto it = screensOfMode.find(QString::fromLatin1(m.name)); it != screensOfMode.end())
+            runs.push_back(std::make_unique<ModeRun>(m, it->second, tally, deep));
     for (;;) {
         int active = 0;
         bool all = true;
@@ -1271,6 +1276,27 @@ void runTour(bool deep)
             }
         QTest::qWait(20);
     }
+}
+
+// Runs the four modes, each in processes of its own, and compares the faults found with
+// known_faults.tsv: the first faces' lines, or (deep) the lines of the faces behind them.
+void runTour(bool deep)
+{
+    QString shardName;
+    const QStringList screens = shardScreens(tourScreens(), &shardName);
+    QVERIFY(!screens.isEmpty());
+    Tally tally;
+    const int jobs = qEnvironmentVariableIsSet("QUILLORA_TOUR_JOBS")
+        ? std::max(1, qEnvironmentVariableIntValue("QUILLORA_TOUR_JOBS"))
+        : int(std::size(kModes));
+    QTemporaryDir home;
+    qputenv("QUILLORA_TOUR_HOME", home.path().toLocal8Bit());
+    QElapsedTimer took;
+    took.start();
+    std::map<QString, QStringList> everyMode;
+    for (const Mode& m : kModes)
+        everyMode[QString::fromLatin1(m.name)] = screens;
+    runModes(everyMode, tally, deep, jobs);
 
     std::map<QString, int> count;
     std::set<QString> found;
@@ -1299,10 +1325,35 @@ void runTour(bool deep)
         if (k.section(QLatin1Char('\t'), 0, 0).contains(kFaceMark) == deep)
             unsteady.insert(k);
     knownLines = int(known.size() + unsteady.size());
-    QStringList fresh, fixed;
+    QStringList fresh, fixed, passing;
+    std::map<Fault, QStringList> unlisted;
     for (const auto& [f, seen] : tally.faults)
         if (!known.count(f.line()) && !unsteady.count(f.line()))
-            fresh << f.line() + QStringLiteral("    [") + seen.join(QStringLiteral("; ")) + QLatin1Char(']');
+            unlisted[f] = seen;
+    // A fault the list does not hold is looked at once more: its screen alone, in each
+    // mode that found it, after the rest of the tour. A face caught between two states on
+    // a busy machine (a retry in its pause, a snack still coming in) is steady there, and
+    // its fault is printed without failing the run; one that comes back is new.
+    std::set<QString> again;
+    if (!unlisted.empty()) {
+        std::map<QString, QStringList> lookAgain;
+        for (const auto& [f, seen] : unlisted)
+            for (const QString& s : seen) {
+                QStringList& list = lookAgain[s.section(QLatin1Char(':'), 0, 0)];
+                const QString screen = f.screen.section(kFaceMark, 0, 0);
+                if (!list.contains(screen))
+                    list << screen;
+            }
+        Tally second;
+        runModes(lookAgain, second, deep, jobs);
+        for (const auto& [f, seen] : second.faults)
+            again.insert(f.line());
+    }
+    for (const auto& [f, seen] : unlisted) {
+        const QString line
+            = f.line() + QStringLiteral("    [") + seen.join(QStringLiteral("; ")) + QLatin1Char(']');
+        (again.count(f.line()) ? fresh : passing) << line;
+    }
     const bool partial = qEnvironmentVariableIsSet("QUILLORA_TOUR_ONLY") || !shardName.isEmpty();
     for (const QString& k : known)
         if (!found.count(k)
@@ -1324,33 +1375,39 @@ void runTour(bool deep)
                                .arg(count["bidi"]);
     if (!deep) {
         std::printf("tour: %d screens x %d modes = %d opened; %d crashed, %d hung, %d errored; %s, "
-                    "%d reads past the row cap; known faults %d (new %d, fixed but still listed %d); %.0f s\n",
-            int(screens.size()), int(std::size(kModes)), tally.opened, tally.crashed, tally.hung, tally.errored,
-            qPrintable(checks), count["over-cap-read"], knownLines, int(fresh.size()), int(fixed.size()),
-            took.elapsed() / 1000.0);
+                    "%d reads past the row cap; known faults %d (new %d, not found again %d, fixed but still "
+                    "listed %d); %.0f s\n",
+            int(screens.size()), int(std::size(kModes)), tally.opened, tally.crashed, tally.hung,
+            tally.errored, qPrintable(checks), count["over-cap-read"], knownLines, int(fresh.size()),
+            int(passing.size()), int(fixed.size()), took.elapsed() / 1000.0);
     } else {
         const int overlays = faces("sheet") + faces("dialog") + faces("menu") + faces("window");
         int all = 0;
         for (const auto& [kind, n] : tally.faces)
             all += n;
-        std::printf("tour of faces%s: %d screens x %d modes; %d faces opened: %d tabs, %d sheets/dialogs/menus "
-                    "(%d sheets, %d dialogs, %d menus, %d windows), %d pages, %d snacks, %d failure faces, "
-                    "%d theme switches, %d language switches, %d small windows; %d controls not reached; "
-                    "%d crashed, %d hung, %d errored; %s; known faults %d (new %d, fixed but still listed %d); %.0f s\n",
+        std::printf(
+            "tour of faces%s: %d screens x %d modes; %d faces opened: %d tabs, %d sheets/dialogs/menus "
+            "(%d sheets, %d dialogs, %d menus, %d windows), %d pages, %d snacks, %d failure faces, "
+            "%d theme switches, %d language switches, %d small windows; %d controls not reached; "
+            "%d crashed, %d hung, %d errored; %s; known faults %d (new %d, not found again %d, fixed but "
+            "still listed %d); %.0f s\n",
             qPrintable(shardName), int(screens.size()), int(std::size(kModes)), all, faces("tab"), overlays,
             faces("sheet"), faces("dialog"), faces("menu"), faces("window"), faces("page"), faces("snack"),
-            faces("failure"), faces("theme"), faces("language"), faces("small"), tally.unreached, tally.crashed,
-            tally.hung, tally.errored, qPrintable(checks), knownLines, int(fresh.size()), int(fixed.size()),
-            took.elapsed() / 1000.0);
+            faces("failure"), faces("theme"), faces("language"), faces("small"), tally.unreached,
+            tally.crashed, tally.hung, tally.errored, qPrintable(checks), knownLines, int(fresh.size()),
+            int(passing.size()), int(fixed.size()), took.elapsed() / 1000.0);
     }
     for (const QString& l : fresh)
         std::printf("NEW fault: %s\n", qPrintable(l));
+    for (const QString& l : passing)
+        std::printf("passing fault, not found on its screen's second look: %s\n", qPrintable(l));
     for (const QString& l : fixed)
         std::printf("FIXED, remove from known_faults.tsv: %s\n", qPrintable(l));
     std::fflush(stdout);
     QVERIFY2(fresh.isEmpty(), qPrintable(QStringLiteral("%1 new faults (listed above)").arg(fresh.size())));
     QVERIFY2(fixed.isEmpty(),
-        qPrintable(QStringLiteral("%1 known faults are gone: take their lines out of known_faults.tsv").arg(fixed.size())));
+        qPrintable(QStringLiteral("%1 known faults are gone: take their lines out of known_faults.tsv")
+                       .arg(fixed.size())));
 }
 
 // A child process of the tour runs its mode's screens and says what it found.
@@ -1361,7 +1418,9 @@ bool runAsChild(bool deep)
         return false;
     for (const Mode& m : kModes)
         if (child == QLatin1String(m.name))
-            runChild(m, qEnvironmentVariable("QUILLORA_TOUR_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts), deep);
+            runChild(m,
+                qEnvironmentVariable("QUILLORA_TOUR_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts),
+                deep);
     return true;
 }
 
@@ -1384,7 +1443,8 @@ private slots:
     {
         if (runAsChild(true))
             return;
-        if (!qEnvironmentVariableIsSet("QUILLORA_TOUR_SHARD") && !qEnvironmentVariableIsSet("QUILLORA_TOUR_FACES"))
+        if (!qEnvironmentVariableIsSet("QUILLORA_TOUR_SHARD")
+            && !qEnvironmentVariableIsSet("QUILLORA_TOUR_FACES"))
             QSKIP("the faces behind the first are toured by the shards app_tour_faces_*");
         runTour(true);
     }

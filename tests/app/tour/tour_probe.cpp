@@ -65,8 +65,9 @@ public:
         if (flags & DirtyClipEnabled)
             _clipOn = s.isClipEnabled();
         if (flags & (DirtyClipRegion | DirtyClipPath)) {
-            const QRegion r = (flags & DirtyClipPath) ? QRegion(s.clipPath().toFillPolygon(s.transform()).toPolygon())
-                                                      : s.transform().map(s.clipRegion());
+            const QRegion r = (flags & DirtyClipPath)
+                ? QRegion(s.clipPath().toFillPolygon(s.transform()).toPolygon())
+                : s.transform().map(s.clipRegion());
             switch (s.clipOperation()) {
             case Qt::NoClip:
                 _clip.reset();
@@ -240,7 +241,9 @@ QList<DrawnText> recordTexts(QWidget* window, QWidget* within)
                 const bool after = rtl ? t.rect.left() < last.rect.left() : t.rect.left() >= last.rect.left();
                 last.text = after ? last.text + t.text : t.text + last.text;
                 last.rect = last.rect.united(t.rect);
-                last.shown = last.shown.isEmpty() ? t.shown : t.shown.isEmpty() ? last.shown : last.shown.united(t.shown);
+                last.shown = last.shown.isEmpty() ? t.shown
+                    : t.shown.isEmpty()           ? last.shown
+                                                  : last.shown.united(t.shown);
                 continue;
             }
         }
@@ -334,7 +337,8 @@ void AllowList::addDemoNames()
         const QStringList parts = source.split(QLatin1Char('.'));
         const std::string column = parts.last().toStdString();
         if (parts.size() == 2 && parts[0].endsWith(QStringLiteral("()"))) {
-            const std::optional<app::Json> answer = app::DemoExtensions::rpc(parts[0].chopped(2), app::Json::object());
+            const std::optional<app::Json> answer
+                = app::DemoExtensions::rpc(parts[0].chopped(2), app::Json::object());
             if (answer && answer->is_array())
                 for (const app::Json& row : *answer)
                     if (const auto it = row.find(column); it != row.end() && it->is_string())
@@ -364,9 +368,8 @@ void blankPhrases(QString& s, const QStringList& phrases)
             const qsizetype end = at + phrase.size();
             // A name ends where the Latin script does: an Arabic word drawn right beside it
             // (a label and its value in one line) is another word.
-            const auto latinOrDigit = [](QChar c) {
-                return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin);
-            };
+            const auto latinOrDigit
+                = [](QChar c) { return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin); };
             const bool startsWord = at == 0 || !latinOrDigit(s.at(at - 1));
             const bool endsWord = end >= s.size() || !latinOrDigit(s.at(end));
             if (startsWord && endsWord)
@@ -382,11 +385,13 @@ void blankPhrases(QString& s, const QStringList& phrases)
 QStringList englishWords(const QString& text, const AllowList& allow)
 {
     static const QRegularExpression addresses(
-        QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b|"
-                       // a file's name, as saved (made of stored names and the program's own file words)
-                       "\\b")
+        QStringLiteral(
+            "[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b|"
+            // a file's name, as saved (made of stored names and the program's own file words)
+            "\\b")
         + QLatin1String(kFileName));
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
+    if (std::none_of(text.begin(), text.end(),
+            [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
         return {};
     QString s = text;
     s.replace(addresses, QStringLiteral(" "));
@@ -425,7 +430,8 @@ namespace {
 // in Arabic when entered in Arabic.
 bool storedText(const QString& text)
 {
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
+    if (std::none_of(text.begin(), text.end(),
+            [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
         return false;
     const std::string seeded = text.toStdString();
     return app::demoTextIn(seeded, true) != seeded;
@@ -483,7 +489,8 @@ QString StoredTexts::without(const QString& text) const
     const QString t = text.trimmed();
     if (t.count(QLatin1Char(' ')) >= 2)
         for (const QString& stored : _texts)
-            if (stored.size() > t.size() && stored.endsWith(t) && stored.at(stored.size() - t.size() - 1).isSpace())
+            if (stored.size() > t.size() && stored.endsWith(t)
+                && stored.at(stored.size() - t.size() - 1).isSpace())
                 return QString();
     QString s = text;
     blankPhrases(s, _texts);
@@ -520,13 +527,16 @@ QStringList englishWordsOnFace(
         names << it.next().captured(0);
     words.erase(std::remove_if(words.begin(), words.end(),
                     [&](const QString& w) {
-                        return std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(w); });
+                        return std::any_of(
+                            names.begin(), names.end(), [&](const QString& n) { return n.contains(w); });
                     }),
         words.end());
     if (!stored || words.isEmpty())
         return words;
-    const QStringList left = englishWords(stored->without(whole.contains(run.trimmed()) ? whole : run), allow);
-    words.erase(std::remove_if(words.begin(), words.end(), [&](const QString& w) { return !left.contains(w); }),
+    const QStringList left
+        = englishWords(stored->without(whole.contains(run.trimmed()) ? whole : run), allow);
+    words.erase(
+        std::remove_if(words.begin(), words.end(), [&](const QString& w) { return !left.contains(w); }),
         words.end());
     return words;
 }
@@ -537,7 +547,8 @@ QString faultText(const QString& text)
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     s.replace(digits, QStringLiteral("#"));
     // Direction marks and isolates do not name anything.
-    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}\\x{202A}-\\x{202E}]"));
+    static const QRegularExpression marks(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}\\x{202A}-\\x{202E}]"));
     s.remove(marks);
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (s.size() > 100)
@@ -741,14 +752,16 @@ QStringList ungroupedMoney(const QString& text)
     static const QRegularExpression nearCurrency(QStringLiteral(
         "%1\\s?[\\x{2066}-\\x{2069}\\x{200E}\\x{200F}]*-?(?<!\\d[,.])\\b(\\d{4,})(?:\\.\\d+)?\\b(?![,.]\\d)|"
         "(?<![\\d,.])\\b(\\d{4,})(?:\\.\\d+)?\\b(?![,.]\\d)[\\x{2066}-\\x{2069}\\x{200E}\\x{200F}]*\\s?%1")
-                                                          .arg(kCurrencyWords));
-    static const QRegularExpression twoDecimals(QStringLiteral("(?<![\\d,./:-])\\b\\d{4,}\\.\\d\\d\\b(?![\\d.,%])"));
+                                                     .arg(kCurrencyWords));
+    static const QRegularExpression twoDecimals(
+        QStringLiteral("(?<![\\d,./:-])\\b\\d{4,}\\.\\d\\d\\b(?![\\d.,%])"));
     auto it = nearCurrency.globalMatch(s);
     while (it.hasNext()) {
         const auto m = it.next();
         const QString digits = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
         // A year beside a currency word is a date (a "2026 budget"), not an amount.
-        if (digits.size() == 4 && (digits.startsWith(QLatin1String("19")) || digits.startsWith(QLatin1String("20"))))
+        if (digits.size() == 4
+            && (digits.startsWith(QLatin1String("19")) || digits.startsWith(QLatin1String("20"))))
             continue;
         out << QStringLiteral("ungrouped beside currency");
         break;
@@ -761,17 +774,18 @@ QStringList ungroupedMoney(const QString& text)
 QStringList rawCodes(const QString& text, bool arabic)
 {
     static const QRegularExpression snake(QStringLiteral("(?<![\\w@./:-])[a-z]+(?:_[a-z]+)+(?![\\w@.:/-])"));
-    static const QSet<QString> whole {
-        // role keys
+    static const QSet<QString> whole { // role keys
         QStringLiteral("owner"), QStringLiteral("gm"), QStringLiteral("om"), QStringLiteral("hr"),
         QStringLiteral("it"), QStringLiteral("finance"),
         // status codes as stored
-        QStringLiteral("pending"), QStringLiteral("approved"), QStringLiteral("rejected"), QStringLiteral("draft"),
-        QStringLiteral("submitted"), QStringLiteral("completed"), QStringLiteral("cancelled"),
-        QStringLiteral("canceled"), QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("open"),
-        QStringLiteral("closed"), QStringLiteral("paid"), QStringLiteral("unpaid"), QStringLiteral("overdue"),
-        QStringLiteral("received"), QStringLiteral("delivered"), QStringLiteral("scheduled"),
-        QStringLiteral("resolved"), QStringLiteral("void"), QStringLiteral("posted") };
+        QStringLiteral("pending"), QStringLiteral("approved"), QStringLiteral("rejected"),
+        QStringLiteral("draft"), QStringLiteral("submitted"), QStringLiteral("completed"),
+        QStringLiteral("cancelled"), QStringLiteral("canceled"), QStringLiteral("active"),
+        QStringLiteral("inactive"), QStringLiteral("open"), QStringLiteral("closed"), QStringLiteral("paid"),
+        QStringLiteral("unpaid"), QStringLiteral("overdue"), QStringLiteral("received"),
+        QStringLiteral("delivered"), QStringLiteral("scheduled"), QStringLiteral("resolved"),
+        QStringLiteral("void"), QStringLiteral("posted")
+    };
     QStringList out;
     const QString t = text.trimmed();
     static const QSet<QString> unreadable { QStringLiteral("gm"), QStringLiteral("om") };
@@ -894,7 +908,8 @@ QStringList coveredControls(QWidget* window)
             if (both.isEmpty())
                 continue;
             const qint64 area = qint64(both.width()) * both.height();
-            const qint64 small = std::min(qint64(a.r.width()) * a.r.height(), qint64(b.r.width()) * b.r.height());
+            const qint64 small
+                = std::min(qint64(a.r.width()) * a.r.height(), qint64(b.r.width()) * b.r.height());
             if (area * 10 < small * 3)
                 continue;
             // An icon button inside a field is the field's own adornment.
@@ -944,7 +959,9 @@ QStringList cutTexts(QWidget* window)
             }
         } else if (auto* b = qobject_cast<platform::ui::TextBlock*>(w)) {
             text = b->text();
-            cut = !text.isEmpty() && (b->elided() || (b->hasHeightForWidth() && b->heightForWidth(b->width()) > b->height() + 2));
+            cut = !text.isEmpty()
+                && (b->elided()
+                    || (b->hasHeightForWidth() && b->heightForWidth(b->width()) > b->height() + 2));
         } else if (auto* p = qobject_cast<QAbstractButton*>(w)) {
             text = p->text();
             if (text.isEmpty() || qobject_cast<core::Tappable*>(w))
@@ -957,7 +974,8 @@ QStringList cutTexts(QWidget* window)
         // The widget sits in view only partly (a scrolled list): its hidden part is not cut.
         if (!cut || r.size() != w->size() || hoverHolds(w, text))
             continue;
-        out << QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1) + QStringLiteral(" \"")
+        out << QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1)
+                + QStringLiteral(" \"")
                 + faultText(englishKey(text).isEmpty() ? text : englishKey(text)).left(60) + QLatin1Char('"');
     }
     out.removeDuplicates();
