@@ -17,6 +17,7 @@
 #include "app/widgets/broadcast_listener.h"
 #include "app/widgets/root_wrappers.h"
 #include "platform/backend/backend_client.h"
+#include "platform/pickers/pickers.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/snack_bar.h"
@@ -130,10 +131,11 @@ void QuilloraApp::_rebuild()
         _language = language;
         const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt)
                                             : QLocale(QLocale::English, QLocale::UnitedStates);
-        // The right-to-left wrapper turns the layout; the locale and Qt's own dialogs
-        // follow here.
+        // The right-to-left wrapper turns the layout; the locale, Qt's own dialogs and
+        // the file pickers' words follow here.
         QLocale::setDefault(locale);
         useQtTranslations(s.isArabic());
+        platform::pickers::setPickerWords([](const QString& text) { return app::tr(text); });
     }
     const bool restyle = _built && s.darkMode() != _dark;
     if (!_built || s.darkMode() != _dark) {

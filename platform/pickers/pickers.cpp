@@ -4,15 +4,24 @@
 #include "platform/ui/system_dialog.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
-#include <QEventLoop>
-#include <QFutureWatcher>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <numeric>
 
 namespace platform::pickers {
 
@@ -22,7 +31,10 @@ QString fileExtension(const QString& name)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-QString PickedFile::extension() const { return fileExtension(name); }
+QString PickedFile::extension() const
+{
+    return fileExtension(name);
+}
 
 std::optional<QByteArray> shrinkImage(const QByteArray& bytes, int maxWidth, int quality, QString* extension)
 {
@@ -54,8 +66,8 @@ QString pickRefusalText(const PickRefusal& refusal, const std::function<QString(
             + QString::number(mib) + QLatin1Char(' ') + tr(QStringLiteral("MB"));
     }
     case PickRefusal::Kind::NotAPicture:
-        return tr(QStringLiteral(
-            "The picture could not be opened (it is damaged, not a picture, or too large), so it was not used."));
+        return tr(QStringLiteral("The picture could not be opened (it is damaged, not a picture, or too "
+                                 "large), so it was not used."));
     case PickRefusal::Kind::Unreadable:
         break;
     }
@@ -68,9 +80,16 @@ RefusalReporter& installedReporter()
 {
     static RefusalReporter reporter = [](QWidget* parent, const PickRefusal& refusal) {
         if (parent)
-            ui::showSnack(parent, ui::SnackTone::Error, pickRefusalText(refusal, [](const QString& t) { return t; }));
+            ui::showSnack(
+                parent, ui::SnackTone::Error, pickRefusalText(refusal, [](const QString& t) { return t; }));
     };
     return reporter;
+}
+
+PickerWords& installedWords()
+{
+    static PickerWords words;
+    return words;
 }
 
 // Runs `work` on a worker thread and gives its result; the interface thread goes on
@@ -103,6 +122,24 @@ void reportRefusal(QWidget* parent, const PickRefusal& refusal)
         installedReporter()(parent, refusal);
 }
 
+void setPickerWords(PickerWords words)
+{
+    installedWords() = std::move(words);
+}
+
+QString shownNameFilter(const QString& filter, const PickerWords& words)
+{
+    const QString text = filter.trimmed();
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !text.endsWith(QLatin1Char(')')))
+        return words ? words(text) : text;
+    const QString name = text.left(open).trimmed();
+    const QString shownName = words && !name.isEmpty() ? words(name) : name;
+    // U+2066 LEFT-TO-RIGHT ISOLATE: no closing mark, since the dialog wants ")" last;
+    // an open isolate ends with its line.
+    return shownName + QStringLiteral(" \u2066") + text.mid(open);
+}
+
 std::optional<PickedFile> readPicked(const QString& path, qint64 maxBytes, QWidget* parent)
 {
     if (path.isEmpty())
@@ -133,7 +170,8 @@ std::optional<PickedFile> readPicked(const QString& path, qint64 maxBytes, QWidg
     return PickedFile { info.fileName(), *bytes };
 }
 
-std::optional<PickedFile> readPickedPicture(const QString& path, int maxWidth, int quality, qint64 maxBytes, QWidget* parent)
+std::optional<PickedFile> readPickedPicture(
+    const QString& path, int maxWidth, int quality, qint64 maxBytes, QWidget* parent)
 {
     std::optional<PickedFile> picked = readPicked(path, maxBytes, parent);
     if (!picked)
@@ -170,12 +208,51 @@ std::optional<PickedFile> takeAnswer(QList<std::optional<PickedFile>>& answers)
         return std::nullopt;
     return answers.takeFirst();
 }
+void widenPlaces(QFileDialog& dialog);
+
+// Fits the widget-drawn file dialog to the interface: the look-in path is a path and
+// reads left to right in either direction (a right-to-left line put its leading "/" at
+// the far end), and the places beside the list are wide enough for their names.
+void fitFileDialog(QFileDialog& dialog)
+{
+    if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        lookIn->setLayoutDirection(Qt::LeftToRight);
+    // The splitter has its sizes once the dialog is laid out and shown.
+    QTimer::singleShot(0, &dialog, [&dialog] { widenPlaces(dialog); });
+}
+
+void widenPlaces(QFileDialog& dialog)
+{
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || splitter->count() < 2)
+        return;
+    const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth()
+        + places->verticalScrollBar()->sizeHint().width() + places->fontMetrics().averageCharWidth() * 2;
+    QList<int> sizes = splitter->sizes();
+    const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
+    const int side = std::clamp(wanted, sizes.constFirst(), std::max(sizes.constFirst(), total / 3));
+    if (side == sizes.constFirst())
+        return;
+    sizes[1] = std::max(0, sizes[1] - (side - sizes[0]));
+    sizes[0] = side;
+    splitter->setSizes(sizes);
+}
+
 // The path of one existing file picked in the platform's own file dialog, or empty.
+// A start folder that is not there opens the home folder (the dialog would take its
+// last name for the file's name).
 QString pickPath(QWidget* parent, const QString& folder, const QString& filter)
 {
     ui::SystemDialogScope plain;
-    QFileDialog dialog(nullptr, QString(), folder, filter);
+    QStringList shown;
+    for (const QString& one : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts))
+        shown << shownNameFilter(one, installedWords());
+    const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    QFileDialog dialog(nullptr, QString(), start);
+    dialog.setNameFilters(shown);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    fitFileDialog(dialog);
     ui::SystemDialogScope::placeOver(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -183,17 +260,20 @@ QString pickPath(QWidget* parent, const QString& folder, const QString& filter)
 }
 } // namespace
 
-std::optional<PickedFile> FileDialogPickers::pickImage(QWidget* parent, ImageSource, int maxWidth, int quality)
+std::optional<PickedFile> FileDialogPickers::pickImage(
+    QWidget* parent, ImageSource, int maxWidth, int quality)
 {
     QStringList patterns;
     for (const QByteArray& fmt : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return readPickedPicture(pickPath(parent, start, QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))),
-        maxWidth, quality, kDefaultMaxPictureBytes, parent);
+    return readPickedPicture(
+        pickPath(parent, start, QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))), maxWidth,
+        quality, kDefaultMaxPictureBytes, parent);
 }
 
-std::optional<PickedFile> FileDialogPickers::pickFile(QWidget* parent, const QStringList& nameFilters, qint64 maxBytes)
+std::optional<PickedFile> FileDialogPickers::pickFile(
+    QWidget* parent, const QStringList& nameFilters, qint64 maxBytes)
 {
     return readPicked(pickPath(parent, QString(), nameFilters.join(QStringLiteral(";;"))), maxBytes, parent);
 }
@@ -210,7 +290,10 @@ std::optional<PickedFile> FakePickers::pickFile(QWidget*, const QStringList&, qi
     return takeAnswer(answers);
 }
 
-Pickers& pickers() { return *installedPickers(); }
+Pickers& pickers()
+{
+    return *installedPickers();
+}
 
 void setPickers(std::shared_ptr<Pickers> p)
 {

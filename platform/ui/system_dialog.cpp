@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,20 @@ public:
         if (hint == SH_UnderlineShortcut)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+    // A combo box turned left to right (a path) draws its text left to right too: the
+    // painter otherwise keeps the interface's direction and puts a leading "/" last.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget) const override
+    {
+        if (element != CE_ComboBoxLabel || !widget || widget->layoutDirection() != Qt::LeftToRight) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const Qt::LayoutDirection was = painter->layoutDirection();
+        painter->setLayoutDirection(Qt::LeftToRight);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->setLayoutDirection(was);
     }
 };
 
@@ -101,8 +116,10 @@ void SystemDialogScope::placeOver(QWidget* dialog, QWidget* owner)
     frame.moveCenter(window->frameGeometry().center());
     if (const QScreen* screen = window->screen()) {
         const QRect area = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+        frame.moveLeft(
+            std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        frame.moveTop(
+            std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
     }
     dialog->move(frame.topLeft());
 }

@@ -4,6 +4,8 @@
 #include "tests/support/test_registry.h"
 
 #include <QBuffer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,12 +55,14 @@ private slots:
         const QUrl mail = platform::launcher::mailtoUrl(QStringLiteral("a&b?bcc=x@evil.com"));
         QVERIFY(!mail.toString(QUrl::FullyEncoded).contains(QLatin1Char('?')));
         QVERIFY(mail.toString(QUrl::FullyEncoded).contains(QStringLiteral("%26")));
-        QCOMPARE(platform::launcher::mailtoUrl(QStringLiteral("ops@example.com"), QStringLiteral("Stock & waste"))
-                     .toString(QUrl::FullyEncoded),
-                 QStringLiteral("mailto:ops@example.com?subject=Stock%20%26%20waste"));
+        QCOMPARE(
+            platform::launcher::mailtoUrl(QStringLiteral("ops@example.com"), QStringLiteral("Stock & waste"))
+                .toString(QUrl::FullyEncoded),
+            QStringLiteral("mailto:ops@example.com?subject=Stock%20%26%20waste"));
         QCOMPARE(platform::launcher::telUrl(QStringLiteral(" +20 (100) 123-4567 ")).toString(),
-                 QStringLiteral("tel:+201001234567"));
-        const QUrl wa = platform::launcher::whatsappChatUrl(QStringLiteral("+20 100 123 4567"), QStringLiteral("Hi & bye"));
+            QStringLiteral("tel:+201001234567"));
+        const QUrl wa = platform::launcher::whatsappChatUrl(
+            QStringLiteral("+20 100 123 4567"), QStringLiteral("Hi & bye"));
         QCOMPARE(wa.host(), QStringLiteral("wa.me"));
         QCOMPARE(wa.path(), QStringLiteral("/201001234567"));
         QVERIFY(platform::launcher::isAllowed(wa));
@@ -78,14 +82,14 @@ private slots:
     {
         using platform::connectivity::ConnectionKind;
         QVERIFY(platform::connectivity::isOffline({}));
-        QVERIFY(platform::connectivity::isOffline({ConnectionKind::None}));
-        QVERIFY(!platform::connectivity::isOffline({ConnectionKind::None, ConnectionKind::Wifi}));
-        QVERIFY(!platform::connectivity::isOffline({ConnectionKind::Other}));
+        QVERIFY(platform::connectivity::isOffline({ ConnectionKind::None }));
+        QVERIFY(!platform::connectivity::isOffline({ ConnectionKind::None, ConnectionKind::Wifi }));
+        QVERIFY(!platform::connectivity::isOffline({ ConnectionKind::Other }));
         platform::connectivity::FakeConnectivity fake;
         QSignalSpy spy(&fake, &platform::connectivity::Connectivity::changed);
-        fake.set({ConnectionKind::None});
+        fake.set({ ConnectionKind::None });
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(fake.current(), platform::connectivity::ConnectionKinds{ConnectionKind::None});
+        QCOMPARE(fake.current(), platform::connectivity::ConnectionKinds { ConnectionKind::None });
     }
 
     void pickedImagesAreShrunk()
@@ -110,6 +114,40 @@ private slots:
         platform::pickers::FakePickers fake;
         QVERIFY(!fake.pickImage(nullptr, platform::pickers::ImageSource::Camera, 1200, 85));
         QCOMPARE(fake.imageCalls.size(), 1);
+    }
+
+    // A file dialog's filter names speak the interface's language; their patterns stay
+    // as written, isolated, and the dialog still filters by them.
+    void fileDialogFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("patterns");
+        const QString lri = QStringLiteral("\u2066");
+        QTest::newRow("as written") << "CSV files (*.csv)" << false << "CSV files " + lri + "(*.csv)"
+                                    << QStringList { QStringLiteral("*.csv") };
+        QTest::newRow("named in Arabic")
+            << "Images (*.png *.jpg)" << true << QString::fromUtf8("الصور ") + lri + "(*.png *.jpg)"
+            << QStringList { QStringLiteral("*.png"), QStringLiteral("*.jpg") };
+    }
+    void fileDialogFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, arabic);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, patterns);
+        const platform::pickers::PickerWords words = [arabic](const QString& text) {
+            return arabic && text == QLatin1String("Images") ? QString::fromUtf8("الصور") : text;
+        };
+        const QString out = platform::pickers::shownNameFilter(filter, words);
+        QCOMPARE(out, shown);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters({ out });
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        QCOMPARE(model->nameFilters(), patterns);
     }
 };
 
