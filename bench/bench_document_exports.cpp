@@ -337,7 +337,8 @@ void BM_ReportExportCsv(benchmark::State& state)
             app::ReportColumn { QStringLiteral("c%1").arg(c), QStringLiteral("Column %1").arg(c),
                 c % 2 == 0 && c > 0 ? app::ColType::money2 : app::ColType::text });
     const auto& cells = benchCells();
-    job.rows.reserve(kRows);
+    app::Rows rows;
+    rows.reserve(kRows);
     for (const QStringList& row : cells) {
         app::Json j = app::Json::object();
         for (int c = 0; c < kCols; ++c) {
@@ -347,8 +348,9 @@ void BM_ReportExportCsv(benchmark::State& state)
             else
                 j[key] = row.at(c).toStdString();
         }
-        job.rows.push_back(std::move(j));
+        rows.push_back(std::move(j));
     }
+    job.rows = std::move(rows);
     for (auto _ : state) {
         const QByteArray bytes = app::ReportExport::csvBytes(job);
         benchmark::DoNotOptimize(bytes.data());

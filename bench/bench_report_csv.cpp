@@ -45,7 +45,8 @@ const CsvCase& csvCase(int count)
     c.job.filters.from = QStringLiteral("2025-01-01");
     c.job.filters.to = QStringLiteral("2025-12-31");
     c.job.columns = csvColumns();
-    c.job.rows.reserve(std::size_t(count));
+    app::Rows rows;
+    rows.reserve(std::size_t(count));
     c.cells.reserve(count);
     const auto figure = [](double v) { return QString::number(v, 'g', 15); };
     for (int i = 0; i < count; ++i) {
@@ -58,11 +59,12 @@ const CsvCase& csvCase(int count)
         const int covers = i % 300;
         const double share = (i % 1000) / 10.0 + 0.04;
         const double avg = 250.5 + i % 50 + (i % 1000) / 1000.0;
-        c.job.rows.push_back(app::Json { { "date", day.toStdString() }, { "branch", branch.toStdString() },
+        rows.push_back(app::Json { { "date", day.toStdString() }, { "branch", branch.toStdString() },
             { "net", net }, { "covers", covers }, { "share", share }, { "avg", avg } });
         c.cells << QStringList { day, branch, figure(std::round(net)), figure(covers),
             figure(std::round(share * 10) / 10), figure(std::round(avg * 100) / 100) };
     }
+    c.job.rows = std::move(rows);
     return c;
 }
 

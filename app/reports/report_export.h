@@ -6,6 +6,7 @@
 // the print dialog. Every failure propagates to the caller.
 
 #include "app/reports/report_models.h"
+#include "app/reports/report_table.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,7 +30,7 @@ struct ReportExportJob {
     std::vector<ReportColumn> columns;
     ReportFilters filters;
     bool arabic = false;
-    Rows rows;
+    RowView rows; // in the order shown: a view on the result's rows, or rows of its own
     std::optional<Json> totals;
     QStringList notes;
 };

@@ -315,13 +315,13 @@ Rows ReportScreen::sortedRows() const
     return shownRows().toRows();
 }
 
-QCoro::Task<std::pair<Rows, std::optional<int>>> ReportScreen::allRows()
+QCoro::Task<std::pair<RowView, std::optional<int>>> ReportScreen::allRows()
 {
     if (!_result)
-        co_return std::pair<Rows, std::optional<int>> {};
+        co_return std::pair<RowView, std::optional<int>> {};
     const int total = _result->totalCount.value_or(0);
     if (!_spec.serverPaged || static_cast<int>(_result->rows.size()) >= total)
-        co_return std::pair<Rows, std::optional<int>> { sortedRows(), std::nullopt };
+        co_return std::pair<RowView, std::optional<int>> { shownRows(), std::nullopt };
     // Every page again, one after the other, on the filters and view of now.
     QPointer<ReportScreen> self(this);
     const ReportSpec spec = _spec;
@@ -345,7 +345,7 @@ QCoro::Task<std::pair<Rows, std::optional<int>>> ReportScreen::allRows()
     std::optional<int> cutAt;
     if (!exhausted && static_cast<int>(all.size()) < total)
         cutAt = static_cast<int>(all.size());
-    co_return std::pair<Rows, std::optional<int>> { std::move(all), cutAt };
+    co_return std::pair<RowView, std::optional<int>> { RowView(std::move(all)), cutAt };
 }
 
 QString ReportScreen::branchLabel() const

@@ -74,7 +74,7 @@ public:
     Rows sortedRows() const;
     // Every row an export writes (all pages of a server-paged report, up to the cap),
     // with the row the export was cut at when the cap stopped it.
-    QCoro::Task<std::pair<Rows, std::optional<int>>> allRows();
+    QCoro::Task<std::pair<RowView, std::optional<int>>> allRows();
     QString branchLabel() const;
     // True when the user may see exactly one branch (no branch chip, no picker).
     bool limitedToOneBranch() const;

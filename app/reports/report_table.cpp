@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace app {
 
@@ -87,6 +89,42 @@ void drawCellText(
 
 // --- shared rules
 
+struct RowView::Selection {
+    std::mutex lock;
+    // Each column's total over the selection, by what the total is of (see totalKey).
+    std::map<std::string, Json, std::less<>> totals;
+};
+
+namespace {
+
+// The selection of every row of a set of rows: one for all views made of the same rows,
+// kept while the rows live.
+std::shared_ptr<RowView::Selection> everyRowOf(const std::shared_ptr<const Rows>& rows)
+{
+    struct Key {
+        std::weak_ptr<const void> owner;
+        const Rows* rows;
+        bool operator<(const Key& o) const
+        {
+            if (owner.owner_before(o.owner))
+                return true;
+            if (o.owner.owner_before(owner))
+                return false;
+            return rows < o.rows;
+        }
+    };
+    static std::mutex lock;
+    static std::map<Key, std::shared_ptr<RowView::Selection>> kept;
+    const std::lock_guard hold(lock);
+    std::erase_if(kept, [](const auto& entry) { return entry.first.owner.expired(); });
+    auto& selection = kept[Key { rows, rows.get() }];
+    if (!selection)
+        selection = std::make_shared<RowView::Selection>();
+    return selection;
+}
+
+} // namespace
+
 RowView::RowView(Rows rows)
     : RowView(std::make_shared<const Rows>(std::move(rows)))
 {
@@ -95,11 +133,12 @@ RowView::RowView(Rows rows)
 RowView::RowView(std::shared_ptr<const Rows> rows)
     : _rows(std::move(rows))
 {
-    _selection = _rows;
+    if (_rows)
+        _selection = everyRowOf(_rows);
 }
 
 RowView::RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
-    std::shared_ptr<const void> selection)
+    std::shared_ptr<Selection> selection)
     : _rows(std::move(rows))
     , _index(std::move(index))
     , _selection(std::move(selection))
@@ -117,8 +156,7 @@ RowView RowView::selected(const std::vector<std::size_t>& keep) const
     index->reserve(keep.size());
     for (std::size_t i : keep)
         index->push_back(at(i));
-    std::shared_ptr<const Index> shared = std::move(index);
-    return RowView(_rows, shared, shared);
+    return RowView(_rows, std::move(index), std::make_shared<Selection>());
 }
 
 RowView RowView::reordered(const std::vector<std::size_t>& order) const
@@ -232,7 +270,24 @@ Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<
 
 Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals)
 {
-    return totalOver(column, rows, totals);
+    if (column.total == TotalMode::none || !rows._selection
+        || (totals && totals->is_object() && totals->contains(column.key.toStdString())))
+        return totalOver(column, rows, totals);
+    // What the total is of: the column's field, its mode and the fields of its ratio.
+    std::string key = column.key.toStdString();
+    key += '\0';
+    key += char('0' + int(column.total));
+    if (column.totalRatio)
+        key += '\0' + column.totalRatio->first.toStdString() + '\0' + column.totalRatio->second.toStdString();
+    RowView::Selection& kept = *rows._selection;
+    {
+        const std::lock_guard hold(kept.lock);
+        if (const auto it = kept.totals.find(key); it != kept.totals.end())
+            return it->second;
+    }
+    Json total = totalOver(column, rows, std::nullopt);
+    const std::lock_guard hold(kept.lock);
+    return kept.totals.emplace(std::move(key), std::move(total)).first->second;
 }
 
 Rows sortRows(Rows rows, const ReportColumn* column, bool ascending)
@@ -515,14 +570,6 @@ void ReportTable::setOptions(Options options)
 
 void ReportTable::sumUp()
 {
-    std::vector<std::pair<QString, TotalMode>> columns;
-    columns.reserve(_o.columns.size());
-    for (const auto& c : _o.columns)
-        columns.emplace_back(c.key, c.total);
-    if (_summedFor && _summedFor->rows.sameSelection(_o.rows) && _summedFor->columns == columns
-        && _summedFor->totals == _o.totals)
-        return;
-    _summedFor = SummedFor { _o.rows, std::move(columns), _o.totals };
     _totals.clear();
     _totals.reserve(_o.columns.size());
     for (const auto& c : _o.columns)

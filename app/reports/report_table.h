@@ -53,11 +53,8 @@ public:
     // The same rows in another order: `order` holds positions in this view. The selection
     // stays the same one (its totals hold).
     RowView reordered(const std::vector<std::size_t>& order) const;
-    // Whether both show the same rows of the same result, in whatever order.
-    bool sameSelection(const RowView& other) const
-    {
-        return _rows == other._rows && _selection == other._selection;
-    }
+    // The rows picked out, with what was worked out over them once (see totalFor).
+    struct Selection;
 
     class const_iterator {
     public:
@@ -96,19 +93,20 @@ public:
 
 private:
     RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
-        std::shared_ptr<const void> selection);
+        std::shared_ptr<Selection> selection);
     // The position in the rows of the i-th row shown.
     std::size_t at(std::size_t i) const { return _index ? (*_index)[i] : i; }
 
     std::shared_ptr<const Rows> _rows;
     std::shared_ptr<const Index> _index; // null: every row, in order
-    std::shared_ptr<const void> _selection; // the same while only the order changes
+    // The same while only the order changes; every view of all of one set of rows, in
+    // their own order, has the same one.
+    std::shared_ptr<Selection> _selection;
+
+    friend Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals);
 };
 
-// The column's total over the rows: a `totals` entry for the column wins unchanged;
-// otherwise the sum or the mean of the cells that are numbers or texts reading as
-// numbers. Null for TotalMode::none and when no cell counted.
-// field for one column row after row: the rows of one result hold their fields in one
+// The field for one column row after row: the rows of one result hold their fields in one
 // order, so each is looked for first where the row before had it.
 class FieldFinder {
 public:
@@ -123,6 +121,11 @@ private:
     std::size_t _at = 0;
 };
 
+// The column's total over the rows: a `totals` entry for the column wins unchanged;
+// otherwise the sum or the mean of the cells that are numbers or texts reading as
+// numbers. Null for TotalMode::none and when no cell counted. Over a view, each column's
+// total is worked out once per selection and kept with it: every table and export of
+// the same rows, sorted or not, reads the kept one.
 Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals);
 Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals);
 
@@ -194,19 +197,11 @@ public:
 
 private:
     void rebuild();
-    // The totals row's values, worked out once per change of the options.
+    // The totals row's values, read once per change of the options.
     void sumUp();
 
     Options _o;
     std::vector<Json> _totals;
-    // What the totals were worked out for: the same shown selection, columns and totals
-    // map keep them (a new order does not change a sum).
-    struct SummedFor {
-        RowView rows;
-        std::vector<std::pair<QString, TotalMode>> columns;
-        std::optional<Json> totals;
-    };
-    std::optional<SummedFor> _summedFor;
     int _localPage = 0;
     QWidget* _empty = nullptr;
     QScrollArea* _scroll = nullptr;

@@ -117,6 +117,33 @@ private slots:
         QVERIFY(!noTotals.showsTotals());
     }
 
+    // Totals are kept with the rows they were worked out over: each view reads the total
+    // of its own rows, whatever another view of the same rows, another mode on the same
+    // field or a ratio over it worked out first, and a sort keeps the selection's totals.
+    void keptTotalsBelongToTheirRows()
+    {
+        const auto rows = std::make_shared<const Rows>(Rows { Json { { "v", 10 }, { "w", 2 } },
+            Json { { "v", 20 }, { "w", 0 } }, Json { { "v", 30 }, { "w", 3 } } });
+        const ReportColumn sum { "v", "V", ColType::int_, TotalMode::sum };
+        const ReportColumn avg { "v", "V", ColType::num2, TotalMode::avg };
+        ReportColumn ratio { "v", "V", ColType::num2, TotalMode::sum };
+        ratio.totalRatio = std::make_pair(QStringLiteral("v"), QStringLiteral("w"));
+        const app::RowView all(rows);
+        const app::RowView some = all.selected({ 0, 2 });
+        const app::RowView sorted = app::sortRows(some, &sum, false);
+        const app::RowView again(rows);
+        const struct {
+            const ReportColumn& column;
+            const app::RowView& view;
+            double total;
+        } cases[] { { sum, all, 60 }, { avg, all, 20 }, { ratio, all, 12 }, { sum, some, 40 },
+            { avg, some, 20 }, { ratio, some, 8 }, { sum, sorted, 40 }, { sum, again, 60 } };
+        for (int round = 0; round < 2; ++round) // worked out, then read back
+            for (const auto& c : cases)
+                QCOMPARE(app::totalFor(c.column, c.view, std::nullopt), Json(c.total));
+        QCOMPARE(app::totalFor(sum, all, Json { { "v", 7 } }), Json(7)); // the result's own total wins
+    }
+
     void sortsWithMissingNumbersLast()
     {
         const Rows rows { Json { { "n", "b" }, { "m", 5 } }, Json { { "n", "A" }, { "m", nullptr } },
