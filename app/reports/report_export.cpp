@@ -290,7 +290,7 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
     const auto objectAt = [&job](std::size_t r) -> const Json::object_t* {
         return r < job.rows.size() ? job.rows[r].get_ptr<const Json::object_t*>() : nullptr;
     };
-    constexpr std::size_t objectsAhead = 12, fieldsAhead = 6, textsAhead = 3;
+    constexpr std::size_t objectsAhead = 12, fieldsAhead = 6, textsAhead = 3, longTextsAhead = 1;
     constexpr std::size_t sampleRows = 64;
     std::size_t written = 0;
     for (std::size_t r = 0; r < job.rows.size(); ++r) {
@@ -303,10 +303,19 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
             for (std::size_t b = 0; b < bytes; b += 64)
                 prefetch(first + b);
         }
+        // A text's block is asked for from its field alone (a short text keeps its letters
+        // there); the letters of a longer one once that block has come.
         if (const auto* later = objectAt(r + textsAhead))
             for (const auto& [key, value] : *later)
                 if (const auto* text = value.get_ptr<const std::string*>())
-                    prefetch(text->data());
+                    prefetch(text);
+        if (const auto* later = objectAt(r + longTextsAhead))
+            for (const auto& [key, value] : *later)
+                if (const auto* text = value.get_ptr<const std::string*>()) {
+                    const auto* block = reinterpret_cast<const char*>(text);
+                    if (text->data() < block || text->data() >= block + sizeof(std::string))
+                        prefetch(text->data());
+                }
         csv.beginRecord();
         for (std::size_t i = 0; i < job.columns.size(); ++i)
             writeCsvCell(csv, cellOf[i](row), job.columns[i].type);
