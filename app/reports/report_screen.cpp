@@ -285,7 +285,7 @@ RowView ReportScreen::shownRows() const
         && _shown->sortAsc == _sortAsc)
         return _shown->rows;
     // The result's rows shared with the result itself: nothing is copied.
-    RowView rows(std::shared_ptr<const Rows>(_result, &_result->rows));
+    RowView rows = _allRows;
     if (!_spec.serverPaged && _spec.offers(FilterKind::search) && !needle.isEmpty()) {
         std::vector<std::string> keys;
         for (const auto& c : _spec.columns)
@@ -413,6 +413,7 @@ QCoro::Task<> ReportScreen::_load(bool keepPage)
         if (!self || seq != self->_seq)
             co_return;
         self->_result = std::make_shared<const ReportResult>(std::move(r));
+        self->_allRows = RowView(std::shared_ptr<const Rows>(self->_result, &self->_result->rows));
         self->_loading = false;
         self->_loadedAt = QDateTime::currentDateTime();
         self->rebuildTopBar();
@@ -518,8 +519,8 @@ QCoro::Task<> ReportScreen::exportAs(ExportKind kind)
         if (!self)
             co_return;
         self->_exporting = false;
-        platform::ui::showSnack(self, platform::ui::SnackTone::Error,
-            failureLine(QStringLiteral("Export failed"), why));
+        platform::ui::showSnack(
+            self, platform::ui::SnackTone::Error, failureLine(QStringLiteral("Export failed"), why));
         emit self->exported();
     }
 }
@@ -1028,8 +1029,8 @@ platform::ui::BottomSheet* ReportScreen::showDefinitions()
     }
     col->addWidget(new core::QlDivider(0, content));
     para(app::tr(QStringLiteral("Business day")), core::QlText::heading(s.ink));
-    para(app::tr(
-             QStringLiteral("Sales belong to the day the night opened (Cairo time, ~5 am cutoff), so a 2 am check counts towards the previous date.")),
+    para(app::tr(QStringLiteral("Sales belong to the day the night opened (Cairo time, ~5 am cutoff), so a 2 "
+                                "am check counts towards the previous date.")),
         core::QlText::small(s.secondaryText));
     if (_result && !_result->notes.isEmpty()) {
         para(app::tr(QStringLiteral("Known gaps")), core::QlText::heading(s.ink));

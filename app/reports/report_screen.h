@@ -30,7 +30,6 @@ class BottomSheet;
 
 namespace app {
 
-
 // The writer the screen's export menu calls; a failure propagates to the screen.
 using ReportExportRunner = std::function<QCoro::Task<>(QWidget* context, ReportExportJob job)>;
 // The installed writer (tests replace it; an empty one restores the document writer).
@@ -118,6 +117,9 @@ private:
     ReportFilters _f;
     ReportView _view = ReportView::simple;
     std::shared_ptr<const ReportResult> _result;
+    // Every row of the result, shared with it: one selection per result, so its totals
+    // are worked out once whatever the search or the order.
+    RowView _allRows;
     // shownRows() and what it was worked out for.
     struct Shown {
         const ReportResult* result = nullptr;

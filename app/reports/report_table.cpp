@@ -6,10 +6,10 @@
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -95,36 +95,6 @@ struct RowView::Selection {
     std::map<std::string, Json, std::less<>> totals;
 };
 
-namespace {
-
-// The selection of every row of a set of rows: one for all views made of the same rows,
-// kept while the rows live.
-std::shared_ptr<RowView::Selection> everyRowOf(const std::shared_ptr<const Rows>& rows)
-{
-    struct Key {
-        std::weak_ptr<const void> owner;
-        const Rows* rows;
-        bool operator<(const Key& o) const
-        {
-            if (owner.owner_before(o.owner))
-                return true;
-            if (o.owner.owner_before(owner))
-                return false;
-            return rows < o.rows;
-        }
-    };
-    static std::mutex lock;
-    static std::map<Key, std::shared_ptr<RowView::Selection>> kept;
-    const std::lock_guard hold(lock);
-    std::erase_if(kept, [](const auto& entry) { return entry.first.owner.expired(); });
-    auto& selection = kept[Key { rows, rows.get() }];
-    if (!selection)
-        selection = std::make_shared<RowView::Selection>();
-    return selection;
-}
-
-} // namespace
-
 RowView::RowView(Rows rows)
     : RowView(std::make_shared<const Rows>(std::move(rows)))
 {
@@ -134,7 +104,7 @@ RowView::RowView(std::shared_ptr<const Rows> rows)
     : _rows(std::move(rows))
 {
     if (_rows)
-        _selection = everyRowOf(_rows);
+        _selection = std::make_shared<Selection>();
 }
 
 RowView::RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
@@ -232,7 +202,8 @@ Json totalOver(const ReportColumn& column, const RowRange& rows, const std::opti
 // The positions 0..n-1 of rows in the column's order (see sortRows); `row(i)` gives the
 // i-th row. Keys are worked out once per row, not per comparison.
 template <typename RowAt>
-std::vector<std::size_t> sortedOrder(std::size_t n, const RowAt& row, const ReportColumn& column, bool ascending)
+std::vector<std::size_t> sortedOrder(
+    std::size_t n, const RowAt& row, const ReportColumn& column, bool ascending)
 {
     FieldFinder valueOf(column.key.toStdString());
     std::vector<std::size_t> order(n);

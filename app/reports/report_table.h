@@ -39,7 +39,8 @@ public:
     RowView() = default;
     // Rows of its own (a drill sheet, a test): moved in once.
     RowView(Rows rows); // NOLINT(google-explicit-constructor): rows are handed over as they are
-    // The rows (every one, in order, without an index).
+    // The rows (every one, in order, without an index), a selection of their own: keep
+    // the view (and copy it) to keep the totals worked out over it.
     explicit RowView(std::shared_ptr<const Rows> rows);
 
     std::size_t size() const { return _index ? _index->size() : _rows ? _rows->size() : 0; }
@@ -99,8 +100,8 @@ private:
 
     std::shared_ptr<const Rows> _rows;
     std::shared_ptr<const Index> _index; // null: every row, in order
-    // The same while only the order changes; every view of all of one set of rows, in
-    // their own order, has the same one.
+    // The same while only the order changes: a view and its copies and reorderings
+    // share it (and the totals kept in it).
     std::shared_ptr<Selection> _selection;
 
     friend Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals);
