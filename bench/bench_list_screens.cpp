@@ -2,9 +2,11 @@
 // 10,000 rows in the table each lists: the longest the interface thread went without
 // running a 10 ms timer while the screen opened and settled ("stall_ms"), and the
 // resident memory the screen added over the same screen opened on an empty table
-// ("added_mib"); "busy_ms" is the processor time of the longest busy gap. Each is measured twice in the same run: with the rows made as they
-// come into view ("as_seen", the program's way) and with every row made at once
-// ("whole", how these screens opened before), as the baseline.
+// ("added_mib"); "busy_ms" is the processor time of the longest busy gap. Each is measured twice in the same
+// run: with the rows made as they come into view ("as_seen", the program's way) and with every row made at
+// once
+// ("whole", how these screens opened before), as the baseline; Projects also in fixed
+// batches of thirty ("batch30", how its list was fed before a batch filled the view).
 
 #include "app/app_state.h"
 #include "app/demo/demo_store.h"
@@ -14,6 +16,7 @@
 #include "app/widgets/card_list_page.h"
 #include "bench/bench_demo.h"
 #include "bench/bench_pair.h"
+#include "platform/clock/clock.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 
 #include <QApplication>
@@ -136,11 +139,17 @@ Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prep
     return out;
 }
 
-void BM_ListScreen(benchmark::State& state, const char* screen, const char* table, bool whole,
+// The fewest rows a batch makes in each way of opening: as seen (a batch fills the view),
+// in the fixed batches of thirty the lists were fed in before, and whole.
+constexpr int kAsSeen = 0;
+constexpr int kBatchOf30 = 30;
+constexpr int kWhole = INT_MAX;
+
+void BM_ListScreen(benchmark::State& state, const char* screen, const char* table, int least,
     std::function<void(QWidget*)> prepare, Shape shape = nullptr)
 {
     demoMode();
-    app::columnFeedBatch() = whole ? INT_MAX : app::kCardBatch;
+    app::columnFeedLeast() = least;
     const QString name = QString::fromLatin1(screen);
     Opened empty, full;
     for (auto _ : state) {
@@ -151,7 +160,7 @@ void BM_ListScreen(benchmark::State& state, const char* screen, const char* tabl
         full = openScreen(name, prepare);
         app::DemoStore::tables().ensure(table) = seeded;
     }
-    app::columnFeedBatch() = app::kCardBatch;
+    app::columnFeedLeast() = 0;
     state.counters["rows"] = kRows;
     state.counters["stall_ms"] = double(full.stallMs);
     state.counters["busy_ms"] = double(full.busyMs);
@@ -185,22 +194,36 @@ void outOfStock(Json& row, int)
     row["current_stock"] = 0;
 }
 
+// A punch of twelve hours on the copied day: past the nine that count as overtime.
+void longDay(Json& row, int)
+{
+    const std::string date = app::text(row, "date").toStdString();
+    row["clock_in"] = date + "T08:00:00.000";
+    row["clock_out"] = date + "T20:00:00.000";
+}
+
+// A sale of yesterday, inside the week the sync screen lists.
+void lastWeek(Json& row, int)
+{
+    row["date"] = platform::clock().nowLocal().date().addDays(-1).toString(Qt::ISODate).toStdString();
+}
+
 } // namespace
 
-#define LIST_SCREEN_SHAPED(Label, Screen, Table, Prepare, Shape)                                                \
-    BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, false, Prepare, Shape)                     \
-        ->Iterations(1)                                                                                          \
-        ->Unit(benchmark::kMillisecond);                                                                         \
-    BENCHMARK_CAPTURE(BM_ListScreen, Label##_whole, Screen, Table, true, Prepare, Shape)                        \
-        ->Iterations(1)                                                                                          \
+#define LIST_SCREEN_SHAPED(Label, Screen, Table, Prepare, Shape)                                             \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, kAsSeen, Prepare, Shape)                \
+        ->Iterations(1)                                                                                      \
+        ->Unit(benchmark::kMillisecond);                                                                     \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_whole, Screen, Table, kWhole, Prepare, Shape)                   \
+        ->Iterations(1)                                                                                      \
         ->Unit(benchmark::kMillisecond)
 
-#define LIST_SCREEN(Label, Screen, Table, Prepare)                                                               \
-    BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, false, Prepare)                            \
-        ->Iterations(1)                                                                                          \
-        ->Unit(benchmark::kMillisecond);                                                                         \
-    BENCHMARK_CAPTURE(BM_ListScreen, Label##_whole, Screen, Table, true, Prepare)                               \
-        ->Iterations(1)                                                                                          \
+#define LIST_SCREEN(Label, Screen, Table, Prepare)                                                           \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, kAsSeen, Prepare)                       \
+        ->Iterations(1)                                                                                      \
+        ->Unit(benchmark::kMillisecond);                                                                     \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_whole, Screen, Table, kWhole, Prepare)                          \
+        ->Iterations(1)                                                                                      \
         ->Unit(benchmark::kMillisecond)
 
 LIST_SCREEN(EmployeesAllStaff, "EmployeesDashboardScreen", "employees", allStaff);
@@ -215,7 +238,14 @@ LIST_SCREEN(AccountsReceivable, "ArScreen", "ar_invoices", nullptr);
 LIST_SCREEN_SHAPED(WarehousePicklist, "WarehousePicklistScreen", "store_requisitions", nullptr, pickBatch);
 LIST_SCREEN(DemandForecast, "ForecastingScreen", "demand_forecasts", forecastBranch);
 LIST_SCREEN(Projects, "ProjectsScreen", "projects", nullptr);
+BENCHMARK_CAPTURE(BM_ListScreen, Projects_batch30, "ProjectsScreen", "projects", kBatchOf30, nullptr)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 LIST_SCREEN(PreventiveMaintenance, "PreventiveMaintenanceScreen", "preventive_schedules", nullptr);
 LIST_SCREEN_SHAPED(StockAlerts, "StockAlertsScreen", "inventory", nullptr, outOfStock);
+LIST_SCREEN_SHAPED(Overtime, "OvertimeScreen", "attendance", nullptr, longDay);
+LIST_SCREEN(ItemMaster, "ItemMasterScreen", "ck_items", nullptr);
+LIST_SCREEN_SHAPED(PosSync, "PosSyncScreen", "sales", nullptr, lastWeek);
+LIST_SCREEN(EquipmentQrPrint, "EquipmentQrPrintScreen", "equipment", nullptr);
 
 BENCHMARK_MAIN();

@@ -9,9 +9,11 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -37,11 +39,29 @@ QScrollArea* plainScrollPage(QWidget* parent, const QMargins& margins, int spaci
     return scroll;
 }
 
-int& columnFeedBatch()
+int& columnFeedLeast()
 {
-    static int batch = kCardBatch;
-    return batch;
+    static int least = 0;
+    return least;
 }
+
+namespace {
+
+// The height a batch of a column fed as it is seen fills: the height of the window that
+// shows `scroll` (no part of the list can be seen past it), or of the screen while that
+// window is not yet shown.
+int feedViewHeight(const QScrollArea* scroll)
+{
+    const QWidget* window = scroll->window();
+    if (window && window->isVisible() && window->height() > 0)
+        return window->height();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 900;
+}
+
+} // namespace
 
 void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, std::function<QWidget*(int)> make)
 {
@@ -65,15 +85,33 @@ void feedColumnKeepingPlace(QScrollArea* scroll, QVBoxLayout* col, int at, int c
     auto feed = std::make_shared<Feed>(Feed { std::move(make), at, count });
     const QPointer<QScrollArea> guard(scroll);
     const QPointer<QVBoxLayout> column(col);
+    // A batch makes rows until they fill the height of the view and kFeedMargin rows
+    // more (and at least `least`), each row counted at the height it asks for.
     auto more = [guard, column, feed, token](int least) {
         if (!guard || !column || feed->made >= feed->count
             || column->property("quilloraFeed").toULongLong() != token)
             return;
-        const int batch = std::max(columnFeedBatch(), least);
-        const int end = feed->count - feed->made > batch ? feed->made + batch : feed->count;
-        for (; feed->made < end; ++feed->made)
-            if (QWidget* w = feed->make(feed->made))
+        const int from = feed->made;
+        const int fewest = std::max(columnFeedLeast(), least);
+        const int height = feedViewHeight(guard);
+        const int gap = std::max(0, column->spacing());
+        int filled = 0;
+        int past = 0; // rows made once the height was filled
+        while (feed->made < feed->count && (feed->made - from < fewest || past < kFeedMargin)) {
+            if (QWidget* w = feed->make(feed->made)) {
                 column->insertWidget(feed->at + feed->placed++, w);
+                // Shown at once on a shown page: left to the layout's queued show, the row
+                // would be out of the page's height for a moment, and a place kept past
+                // it lost.
+                if (column->parentWidget() && column->parentWidget()->isVisible()
+                    && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    w->show();
+                filled += std::max(kFeedLeastRowHeight, w->sizeHint().height()) + gap;
+            }
+            ++feed->made;
+            if (filled >= height)
+                ++past;
+        }
         column->setProperty("quilloraRowsMade", feed->made);
     };
     more(atOnce);
@@ -84,10 +122,15 @@ void feedColumnKeepingPlace(QScrollArea* scroll, QVBoxLayout* col, int at, int c
         if (guard && bar->value() >= bar->maximum() - 2 * std::max(bar->pageStep(), guard->viewport()->height()))
             more(0);
     };
+    // A batch that does not reach past the foot of the view (rows shorter than they
+    // asked, a taller window) leaves the view at the end: the next follows.
+    auto atFoot = [guard, bar, more] {
+        if (guard && bar->value() >= bar->maximum())
+            more(0);
+    };
     // Queued: the next batch is made after the layout that moved the bar, not inside it.
     QObject::connect(bar, &QScrollBar::valueChanged, scroll, nearEnd, Qt::QueuedConnection);
-    // A first batch shorter than the view leaves nothing to scroll: the next follows.
-    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, nearEnd, Qt::QueuedConnection);
+    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, atFoot, Qt::QueuedConnection);
 }
 
 int rowsMadeAsSeen(const QScrollArea* scroll)

@@ -25,17 +25,20 @@ QVBoxLayout* pageScreenColumn(QWidget* screen, const QString& objectName);
 // `margins`, `spacing` between rows (the style's own when negative); `col` receives it.
 QScrollArea* plainScrollPage(QWidget* parent, const QMargins& margins, int spacing, QVBoxLayout** col);
 
-// How many cards a column fed as it is seen makes at a time.
-inline constexpr int kCardBatch = 30;
-// The batch feedColumnAsSeen uses: kCardBatch; a benchmark sets it past any list's
-// length to measure a list made whole at once.
-int& columnFeedBatch();
+// A column fed as it is seen makes its rows in batches, each as many as fill the height
+// of the view and kFeedMargin rows more; a row is counted at the height it asks for,
+// never less than kFeedLeastRowHeight.
+inline constexpr int kFeedMargin = 2;
+inline constexpr int kFeedLeastRowHeight = 8;
+// The fewest rows a batch makes whatever the view's height: 0; a benchmark sets it past
+// any list's length to measure a list made whole at once.
+int& columnFeedLeast();
 
 // Fills `col` (the column of the page `scroll` shows) with `count` widgets made by
-// `make(i)`, inserted from position `at` on, as they come into view: kCardBatch at
-// once, the next batch whenever the view nears the end of those made. A list of
-// thousands of rows opens as fast as one of a few dozen. `make` must stay callable
-// while the page lives; it may give null for a row it leaves out.
+// `make(i)`, inserted from position `at` on, as they come into view: a batch at once,
+// the next whenever the view nears the end of those made. A list of thousands of rows
+// opens as fast as one of a few dozen. `make` must stay callable while the page lives;
+// it may give null for a row it leaves out.
 void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, std::function<QWidget*(int)> make);
 
 // A list inside the scrolling page of `scroll`, among other parts of the page: a column
@@ -52,7 +55,7 @@ QWidget* feedRowsAsSeen(QScrollArea* scroll, QVBoxLayout* v, Rows rows, std::fun
 
 // A frameless scrolling page with one card per row (made by `card` with the page as
 // parent), `spacing` apart inside `margins`, the rest of the height left empty. Cards
-// are made as they come into view, kCardBatch at a time: the first batch at once, the
+// are made as they come into view, a batch at a time: the first batch at once, the
 // next whenever the view nears the end of those made (`card` must stay callable while
 // the page lives).
 QScrollArea* cardColumnScroll(const Rows& rows, const std::function<QWidget*(const Json&, QWidget*)>& card,

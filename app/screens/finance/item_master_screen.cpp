@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -363,18 +364,8 @@ void ItemMasterScreen::rebuildList()
         col->addWidget(none);
         col->addStretch();
     } else {
-        auto* page = new QWidget;
-        auto* list = new QVBoxLayout(page);
-        list->setContentsMargins(16, 0, 16, 40);
-        list->setSpacing(8);
-        for (const Json& item : _shown)
-            list->addWidget(itemTile(item, page));
-        list->addStretch();
-        auto* scroll = new QScrollArea(_body);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+        // A catalogue reads up to a thousand items: their tiles are made as they are seen.
+        col->addWidget(cardColumnScroll(_shown, itemTile, _body, QMargins(16, 0, 16, 40), 8), 1);
     }
     _bodyCol->addWidget(_body, 1);
 }

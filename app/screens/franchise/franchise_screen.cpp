@@ -596,13 +596,7 @@ void FranchiseScreen::_rebuild()
         scroll->setWidget(_tab == 0 ? _buildToday(franchiseNetworkTotal(_today), scroll, keepCards)
                                     : _buildFinancials(scroll, keepCards));
         scroll->setProperty("tab", _tab);
-        if (keepScroll > 0) {
-            QPointer<QScrollArea> guard(scroll);
-            QTimer::singleShot(0, scroll, [guard, keepScroll] {
-                if (guard)
-                    guard->verticalScrollBar()->setValue(keepScroll);
-            });
-        }
+        invRestoreScroll(scroll, keepScroll);
         next = scroll;
     }
     costsReplace(_col, _body, next);

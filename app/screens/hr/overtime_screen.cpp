@@ -1,6 +1,7 @@
 #include "app/screens/hr/overtime_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
 #include "app/l10n/translations.h"
@@ -12,7 +13,8 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -38,9 +40,6 @@
 namespace app {
 
 namespace {
-
-// Cards built at a time (a screenful and more).
-constexpr std::size_t kCardBatch = 24;
 
 // "#,##0" with Western digits.
 QString overtimeMoney(double v)
@@ -129,7 +128,6 @@ QCoro::Task<> OvertimeScreen::_load()
 
 void OvertimeScreen::rebuild()
 {
-    _list = nullptr;
     scheduleClear(_col);
     QPointer<OvertimeScreen> self(this);
     double hours = 0, amount = 0;
@@ -156,24 +154,19 @@ void OvertimeScreen::rebuild()
         _col->addWidget(empty, 1);
     } else {
         auto* host = new QWidget;
-        _list = new QVBoxLayout(host);
-        _list->setContentsMargins(16, 8, 16, 16);
-        _list->setSpacing(8);
-        _list->addStretch();
-        _shown = 0;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 8, 16, 16);
+        list->setSpacing(8);
+        list->addStretch();
         auto* scroll = static_cast<QScrollArea*>(peopleScroll(host, this));
+        _scroll = scroll;
         _col->addWidget(scroll, 1);
-        // The cards are built as the list comes into view: the first screenful now,
-        // the next ones when the scroll nears the end (a month of punches is hundreds).
-        QScrollBar* bar = scroll->verticalScrollBar();
-        const auto more = [self, bar] {
-            const bool nearEnd = bar->value() >= bar->maximum() - 2 * bar->pageStep();
-            if (self && self->_shown < self->_rows.size() && nearEnd)
-                self->_appendCards(kCardBatch);
-        };
-        connect(bar, &QScrollBar::valueChanged, this, more, Qt::QueuedConnection);
-        connect(bar, &QScrollBar::rangeChanged, this, more, Qt::QueuedConnection);
-        _appendCards(kCardBatch);
+        // A month of punches is hundreds of cards: they are made as they come into view.
+        feedColumnAsSeen(scroll, list, 0, int(_rows.size()), [self, host](int i) -> QWidget* {
+            if (!self || std::size_t(i) >= self->_rows.size())
+                return nullptr;
+            return self->_card(self->_rows[std::size_t(i)], host);
+        });
     }
     _col->addWidget(
         scheduleFab(app::tr(QStringLiteral("Log Overtime")), QStringLiteral("logOvertime"), this, [self] {
@@ -182,68 +175,61 @@ void OvertimeScreen::rebuild()
         }));
 }
 
-void OvertimeScreen::_appendCards(std::size_t count)
+std::size_t OvertimeScreen::shownCards() const
 {
-    if (!_list)
-        return;
-    QWidget* host = _list->parentWidget();
+    return std::size_t(rowsMadeAsSeen(_scroll));
+}
+
+QWidget* OvertimeScreen::_card(const Json& e, QWidget* host)
+{
     QPointer<OvertimeScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     const bool arabic = appIsArabic();
-    const std::size_t end = std::min(_rows.size(), _shown + count);
-    for (; _shown < end; ++_shown) {
-        const Json& e = _rows[_shown];
-        const bool isAuto = flag(e, "auto");
-        auto* w = new QWidget;
-        auto* row = new QHBoxLayout(w);
-        row->setContentsMargins(4, 4, 4, 4);
-        row->setSpacing(10);
-        const QString name = text(e, "name").trimmed();
-        row->addWidget(peopleAvatar(
-            name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 38, 15, 19, colmera::deepGreen, w));
-        auto* mid = new QVBoxLayout;
-        mid->setSpacing(2);
-        auto* nameRow = new QHBoxLayout;
-        auto* n = peopleText(text(e, "name"), 14, QFont::DemiBold, s.ink, w);
-        n->setMaxLines(1);
-        nameRow->addWidget(n, 1);
-        if (isAuto) {
-            QLabel* badge = schedulePill(app::tr(QStringLiteral("Auto")), colmera::success, w);
-            badge->setObjectName(QStringLiteral("autoBadge"));
-            nameRow->addWidget(badge);
-        }
-        mid->addLayout(nameRow);
-        mid->addWidget(peopleText(
-            overtimeOneDecimal(num(e, "hours")) + QLatin1Char(' ') + app::tr(QStringLiteral("hrs OT")) + QStringLiteral(" · ")
-                + text(e, "date"),
-            12,
-            QFont::Normal, s.mutedText, w));
-        const QString third = isAuto ? peopleLine(QStringLiteral("BioTime · ") + app::tr(QStringLiteral("worked")) + QLatin1Char(' ')
-                + overtimeOneDecimal(num(e, "worked")) + app::tr(QStringLiteral("h")))
-                                     : text(e, "reason");
-        if (!third.isEmpty())
-            mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
-        row->addLayout(mid, 1);
-        auto* money = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
-            QFont::Bold, scheduleInk(colmera::warning), w);
-        money->setObjectName(QStringLiteral("amount"));
-        row->addWidget(money);
-        QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);
-        card->setObjectName(QStringLiteral("overtimeCard"));
-        // Before the closing stretch.
-        const int at = _list->count() - 1;
-        if (isAuto) {
-            _list->insertWidget(at, card);
-            continue;
-        }
-        auto* swipe = new ScheduleSwipeRow(card, host);
-        const QString id = text(e, "id");
-        swipe->onSwiped = [self, id] {
-            if (self)
-                self->_delete(id);
-        };
-        _list->insertWidget(at, swipe);
+    const bool isAuto = flag(e, "auto");
+    auto* w = new QWidget;
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(10);
+    const QString name = text(e, "name").trimmed();
+    row->addWidget(peopleAvatar(
+        name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 38, 15, 19, colmera::deepGreen, w));
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    auto* n = peopleText(text(e, "name"), 14, QFont::DemiBold, s.ink, w);
+    n->setMaxLines(1);
+    nameRow->addWidget(n, 1);
+    if (isAuto) {
+        QLabel* badge = schedulePill(app::tr(QStringLiteral("Auto")), colmera::success, w);
+        badge->setObjectName(QStringLiteral("autoBadge"));
+        nameRow->addWidget(badge);
     }
+    mid->addLayout(nameRow);
+    mid->addWidget(peopleText(overtimeOneDecimal(num(e, "hours")) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("hrs OT")) + QStringLiteral(" · ") + text(e, "date"),
+        12, QFont::Normal, s.mutedText, w));
+    const QString third = isAuto
+        ? peopleLine(QStringLiteral("BioTime · ") + app::tr(QStringLiteral("worked")) + QLatin1Char(' ')
+            + overtimeOneDecimal(num(e, "worked")) + app::tr(QStringLiteral("h")))
+        : text(e, "reason");
+    if (!third.isEmpty())
+        mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
+    row->addLayout(mid, 1);
+    auto* money = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
+        QFont::Bold, scheduleInk(colmera::warning), w);
+    money->setObjectName(QStringLiteral("amount"));
+    row->addWidget(money);
+    QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);
+    card->setObjectName(QStringLiteral("overtimeCard"));
+    if (isAuto)
+        return card;
+    auto* swipe = new ScheduleSwipeRow(card, host);
+    const QString id = text(e, "id");
+    swipe->onSwiped = [self, id] {
+        if (self)
+            self->_delete(id);
+    };
+    return swipe;
 }
 
 QCoro::Task<QDialog*> OvertimeScreen::_add()

@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 class QDialog;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -37,18 +38,17 @@ public:
     QCoro::Task<bool> _save(QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog);
     QCoro::Task<bool> _delete(QString id);
     const Rows& dialogEmployees() const { return _dialogEmployees; }
-    // The cards of the list built so far (they are built as the list is scrolled).
-    std::size_t shownCards() const { return _shown; }
+    // The cards of the list made so far (they are made as the list is scrolled).
+    std::size_t shownCards() const;
 
 private:
     void rebuild() override;
-    // Builds the cards of the next `count` entries at the end of the list.
-    void _appendCards(std::size_t count);
+    // The card of entry `e` in the list page `host`.
+    QWidget* _card(const Json& e, QWidget* host);
 
     bool _saving = false;
     Rows _dialogEmployees;
-    QVBoxLayout* _list = nullptr;
-    std::size_t _shown = 0;
+    QPointer<QScrollArea> _scroll;
 };
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/screens/more/pos_sync_screen.h"
+#include "app/widgets/card_list_page.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -179,6 +181,7 @@ void PosSyncScreen::rebuild()
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 16, 16, 24);
     col->setSpacing(10);
+    auto* scroll = static_cast<QScrollArea*>(intakeScroll(page, this));
 
     // The hero card: today's figure, the button and the last outcome.
     auto* heroInner = new QWidget;
@@ -224,8 +227,9 @@ void PosSyncScreen::rebuild()
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(intakeTintBox(none, colmera::scheme().surface, colmera::scheme().line, page));
     } else {
+        // A week of every branch's days: the rows are made as they are seen.
         const QString todayText = cairoBusinessToday();
-        for (const Json& r : _rows) {
+        feedRowsAsSeen(scroll, col, _rows, [todayText, page](const Json& r) -> QWidget* {
             const bool isToday = text(r, "date") == todayText;
             auto* inner = new QWidget;
             auto* h = new QHBoxLayout(inner);
@@ -246,11 +250,11 @@ void PosSyncScreen::rebuild()
             o.borderColor = isToday ? colmera::success : colmera::scheme().line;
             auto* card = new AppCard(inner, o, page);
             card->setObjectName(QStringLiteral("syncRow"));
-            col->addWidget(card);
-        }
+            return card;
+        });
     }
     col->addStretch();
-    _body = intakeScroll(page, this);
+    _body = scroll;
     _col->addWidget(_body, 1);
 }
 

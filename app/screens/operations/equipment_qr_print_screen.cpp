@@ -1,4 +1,6 @@
 #include "app/screens/operations/equipment_qr_print_screen.h"
+#include "app/widgets/card_list_page.h"
+#include "app/widgets/list_place.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -12,15 +14,16 @@
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
-#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -193,7 +197,8 @@ QCoro::Task<> EquipmentQrPrintScreen::_print()
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not print: "), why), colmera::danger);
+            platform::ui::showSnackBar(
+                self, failureLine(QStringLiteral("Could not print: "), why), colmera::danger);
     }
     if (!self)
         co_return;
@@ -282,7 +287,8 @@ void EquipmentQrPrintScreen::rebuildList()
         counts->setObjectName(QStringLiteral("countLine"));
         paintInk(counts, colmera::scheme().mutedText, 12);
         h->addWidget(counts, 1);
-        auto* all = equipmentSmallButton(app::tr(QStringLiteral("Select all")), colmera::scheme().green, _countLine);
+        auto* all = equipmentSmallButton(
+            app::tr(QStringLiteral("Select all")), colmera::scheme().green, _countLine);
         all->setObjectName(QStringLiteral("selectAll"));
         all->setEnabled(!shown.empty());
         auto* clear = equipmentSmallButton(app::tr(QStringLiteral("Clear")), colmera::mutedText, _countLine);
@@ -300,46 +306,59 @@ void EquipmentQrPrintScreen::rebuildList()
         h->addWidget(clear);
     }
     if (_list) {
+        // A tap redraws the list where it stands: as many cards as were made are made
+        // again at once, the rest as they are seen (a register holds up to a thousand).
+        QScrollArea* scroll = enclosingScroll(_list->parentWidget());
+        const int keep = rowsMadeAsSeen(scroll);
+        const int place = scroll ? scroll->verticalScrollBar()->value() : 0;
         opsClearLayout(_list);
         if (shown.empty())
             _list->addWidget(taskCentredText(app::tr(QStringLiteral("No assets match")), this));
-        for (const Json& r : shown) {
-            const QString id = text(r, "id");
-            const bool on = _selection.contains(id);
-            auto* w = new QWidget;
-            w->setObjectName(QStringLiteral("assetRow"));
-            auto* h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(10);
-            auto* box = new QLabel(on ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), w);
-            paintInk(box, on ? colmera::accent : colmera::mutedText, 20);
-            h->addWidget(box);
-            h->addWidget(new EquipmentQrView(EquipmentQrPdf::codeOf(r), 40, w));
-            auto* v = new QVBoxLayout;
-            auto* name = new QLabel(text(r, "name"), w);
-            name->setTextFormat(Qt::PlainText);
-            paintInk(name, colmera::scheme().ink, 0, 700);
-            v->addWidget(name);
-            QStringList parts;
-            for (const QString& p :
-                { app::tr(text(r, "category")), text(field(r, "branches"), "name"), text(r, "model") })
-                if (!p.trimmed().isEmpty())
-                    parts << p;
-            auto* sub = new QLabel(parts.join(QStringLiteral(" · ")), w);
-            sub->setTextFormat(Qt::PlainText);
-            paintInk(sub, colmera::scheme().mutedText, 11);
-            v->addWidget(sub);
-            h->addLayout(v, 1);
-            AppCard::Options o;
-            o.padding = QMargins(10, 8, 10, 8);
-            o.borderColor = on ? colmera::accent : colmera::scheme().line;
-            o.onTap = [self, id] {
-                if (self)
-                    self->_toggle(id);
-            };
-            _list->addWidget(new AppCard(w, o));
-        }
         _list->addStretch(1);
+        auto rows = std::make_shared<const Rows>(shown);
+        feedColumnKeepingPlace(
+            scroll, _list, 0, int(rows->size()),
+            [self, rows](int i) -> QWidget* {
+                if (!self)
+                    return nullptr;
+                const Json& r = (*rows)[std::size_t(i)];
+                const QString id = text(r, "id");
+                const bool on = self->_selection.contains(id);
+                auto* w = new QWidget;
+                w->setObjectName(QStringLiteral("assetRow"));
+                auto* h = new QHBoxLayout(w);
+                h->setContentsMargins(0, 0, 0, 0);
+                h->setSpacing(10);
+                auto* box = new QLabel(on ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), w);
+                paintInk(box, on ? colmera::accent : colmera::mutedText, 20);
+                h->addWidget(box);
+                h->addWidget(new EquipmentQrView(EquipmentQrPdf::codeOf(r), 40, w));
+                auto* v = new QVBoxLayout;
+                auto* name = new QLabel(text(r, "name"), w);
+                name->setTextFormat(Qt::PlainText);
+                paintInk(name, colmera::scheme().ink, 0, 700);
+                v->addWidget(name);
+                QStringList parts;
+                for (const QString& p :
+                    { app::tr(text(r, "category")), text(field(r, "branches"), "name"), text(r, "model") })
+                    if (!p.trimmed().isEmpty())
+                        parts << p;
+                auto* sub = new QLabel(parts.join(QStringLiteral(" · ")), w);
+                sub->setTextFormat(Qt::PlainText);
+                paintInk(sub, colmera::scheme().mutedText, 11);
+                v->addWidget(sub);
+                h->addLayout(v, 1);
+                AppCard::Options o;
+                o.padding = QMargins(10, 8, 10, 8);
+                o.borderColor = on ? colmera::accent : colmera::scheme().line;
+                o.onTap = [self, id] {
+                    if (self)
+                        self->_toggle(id);
+                };
+                return new AppCard(w, o);
+            },
+            keep);
+        invRestoreScroll(scroll, place);
     }
     _fab->setVisible(!_selection.isEmpty());
     _fab->setText(_printing ? QStringLiteral("…")

@@ -1,7 +1,8 @@
 // Long lists on the ledger, payables, receivables, payment runs, CRM, employees,
-// campaigns, pick list, forecasting, franchise, projects, maintenance and stock alert
-// screens are made as they are seen: opened on a table of hundreds of rows, a screen
-// makes only the first rows' widgets, and the rest as the view is scrolled to the end.
+// campaigns, pick list, forecasting, franchise, projects, maintenance, stock alert and
+// overtime screens are made as they are seen: opened on a table of hundreds of rows, a
+// screen makes only the rows that fill its window and a few more, and the rest as the
+// view is scrolled to the end.
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
@@ -9,7 +10,9 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/franchise/franchise_screen.h"
 #include "app/screens/inventory/warehouse_picklist_screen.h"
+#include "app/screens/operations/equipment_qr_print_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
@@ -18,10 +21,13 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -66,6 +72,12 @@ void changeASend(QWidget* screen)
     static_cast<app::WarehousePicklistScreen*>(screen)->setSend(QStringLiteral("some-req"), QStringLiteral("some-item"), 1);
 }
 
+void tickFirstAsset(QWidget* screen)
+{
+    const Json& first = app::DemoStore::tables().ensure("equipment").front();
+    static_cast<app::EquipmentQrPrintScreen*>(screen)->_toggle(app::text(first, "id"));
+}
+
 void openFirstBreakdown(QWidget* screen)
 {
     auto* franchise = static_cast<app::FranchiseScreen*>(screen);
@@ -95,6 +107,27 @@ QScrollArea* shownScroll(QWidget* screen)
         if (a->isVisible() && a->verticalScrollBar()->maximum() > 0)
             scroll = a;
     return scroll;
+}
+
+// How many rows of the widgets named `name` (one a row) fill the height of the window
+// of `screen`, at the distance between the first and the last of them. A list made
+// before its window is shown is made for the height of the screen.
+int rowsThatFill(QWidget* screen, const QRegularExpression& name)
+{
+    int top = INT_MAX, bottom = INT_MIN, n = 0;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!name.match(w->objectName()).hasMatch())
+            continue;
+        const int y = w->mapTo(screen, QPoint(0, 0)).y();
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++n;
+    }
+    if (n < 2 || bottom <= top)
+        return n;
+    const double pitch = double(bottom - top) / (n - 1);
+    const int height = std::max(screen->window()->height(), screen->screen()->availableGeometry().height());
+    return int(std::ceil(height / pitch));
 }
 
 // Scrolls to the end until no more rows are made; gives how many are.
@@ -166,6 +199,11 @@ private slots:
         add("projects", "ProjectsScreen", "projects", "^projectTile$");
         add("maintenance schedules", "PreventiveMaintenanceScreen", "preventive_schedules", "^scheduleCard$");
         add("out of stock", "StockAlertsScreen", "inventory", "^outCard$", R"({"current_stock": 0})");
+        add("overtime", "OvertimeScreen", "overtime_logs", "^overtimeCard$");
+        add("catalogue items", "ItemMasterScreen", "ck_items", "^itemTile$");
+        // The last seven days' sales: dated the day before the pinned clock's.
+        add("sales days", "PosSyncScreen", "sales", "^syncRow$", R"({"date": "2026-03-09"})");
+        add("assets to print", "EquipmentQrPrintScreen", "equipment", "^assetRow$");
     }
     void aLongListOpensWithItsFirstRowsOnly()
     {
@@ -188,6 +226,11 @@ private slots:
         const int first = widgetsNamed(s.get(), name);
         qInfo("%s: %d of %d made at first", QTest::currentDataTag(), first, kRows);
         QVERIFY2(first < kRows * 3 / 4, qPrintable(QString::number(first)));
+        // As many as fill the window, and the few more of the margin; a row's own height
+        // may differ a little from the one it asked for.
+        const int fill = rowsThatFill(s.get(), name);
+        QVERIFY2(first <= fill + app::kFeedMargin + 2,
+            qPrintable(QStringLiteral("%1 made, %2 fill").arg(first).arg(fill)));
 
         QScrollArea* scroll = shownScroll(s.get());
         QVERIFY(scroll);
@@ -212,6 +255,11 @@ private slots:
         QTest::newRow("franchise, a breakdown opened") << "FranchiseScreen" << "franchise_branches" << "^outletCard$"
                                                        << "{}" << "" << Prepare(financialsTab)
                                                        << Prepare(openFirstBreakdown);
+        QTest::newRow("assets, one ticked") << "EquipmentQrPrintScreen"
+                                            << "equipment"
+                                            << "^assetRow$"
+                                            << "{}"
+                                            << "" << Prepare(nullptr) << Prepare(tickFirstAsset);
     }
     void aListRebuiltInPlaceKeepsItsPlace()
     {
@@ -236,9 +284,13 @@ private slots:
         const int place = scroll->verticalScrollBar()->value();
         QVERIFY(made >= kRows);
 
-        const QPointer<QScrollArea> before(scroll);
+        // The rows made before are gone (with their scroll area, or from the column).
+        QPointer<QWidget> oldRow;
+        for (QWidget* w : s->findChildren<QWidget*>())
+            if (name.match(w->objectName()).hasMatch())
+                oldRow = w;
         rebuild(s.get());
-        QTRY_VERIFY_WITH_TIMEOUT(!before && shownScroll(s.get()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!oldRow && shownScroll(s.get()), 5000);
         QTest::qWait(50);
         QVERIFY2(widgetsNamed(s.get(), name) >= made, qPrintable(QString::number(widgetsNamed(s.get(), name))));
         // Within a line's height: the page may settle a few pixels after the place is set.

@@ -90,8 +90,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         QVERIFY(s.isApprover());
         QString id;
+        // The first pending claim: its card is among those made at once.
         for (const Json& c : s.claims())
-            if (app::text(c, "status") == QLatin1String("pending"))
+            if (id.isEmpty() && app::text(c, "status") == QLatin1String("pending"))
                 id = app::text(c, "id");
         QVERIFY(!id.isEmpty());
         QVERIFY(s.findChild<QPushButton*>(QStringLiteral("approve_") + id));

@@ -78,6 +78,8 @@ private slots:
         screen._pickCat(std::nullopt);
         screen.searchField()->clear();
         QCOMPARE(screen.shown().size(), screen.items().size());
+        // The tiles are made as they are seen: the butter's price, searched for.
+        screen.searchField()->setText("butter");
         QVERIFY(opstest::textsNamed(&screen, "itemPrice").contains(QStringLiteral("45.50 EGP / kg")));
     }
 };
