@@ -213,6 +213,10 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         reply = _manager->sendCustomRequest(nr, method, request.body);
     }
     _inFlight.insert(reply);
+    // Qt's network thread hands the interface thread no more than this at a time:
+    // without a bound, a fast answer piles up while the thread is busy and arrives in one
+    // batch of deliveries, each taken before the interface is served again.
+    reply->setReadBufferSize(2 * kReadSliceBytes);
     judgeRedirects(reply, request.url);
     auto body = std::make_shared<QByteArray>();
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { drainBody(reply, body); });
