@@ -27,22 +27,23 @@ QCoro::Task<Json> functionCall(BackendClient* client, http::HttpRequest request)
         Json details = errorBodyJson(response.body, &refused);
         // A body too long or too deep to read: its reason is the function's error.
         throw FunctionError(response.status, response.reasonPhrase,
-                            refused ? Json{{"error", std::move(details)}} : std::move(details));
+            refused ? Json { { "error", std::move(details) } } : std::move(details));
     }
     ParsedBody answer = co_await parseJsonBodyOffThread(response.body);
     if (answer.fault == JsonFault::TooDeep || answer.fault == JsonFault::NumberTooLarge)
         throw FunctionError(response.status, response.reasonPhrase,
-                            Json{{"error", toUtf8(unreadableAnswerWording(answer.fault))}});
+            Json { { "error", toUtf8(unreadableAnswerWording(answer.fault)) } });
     // A text answer is the function's result as a JSON string.
     co_return answer.value ? std::move(*answer.value) : Json(toUtf8(QString::fromUtf8(response.body)));
 }
 
-QCoro::Task<Json> rpcCall(BackendClient* client, http::HttpRequest request)
+QCoro::Task<Json> rpcCall(
+    BackendClient* client, http::HttpRequest request, std::size_t maxRows = kAllJsonRows)
 {
     http::HttpResponse response = co_await client->send(std::move(request));
     if (response.status >= 400)
         throw DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
-    ParsedBody answer = co_await parseJsonBodyOffThread(std::move(response.body));
+    ParsedBody answer = co_await parseJsonBodyOffThread(std::move(response.body), maxRows);
     if (!answer.value)
         throw DatabaseError(
             QStringLiteral("PGRST102"), unreadableAnswerWording(answer.fault), {}, {}, response.status);
@@ -52,11 +53,12 @@ QCoro::Task<Json> rpcCall(BackendClient* client, http::HttpRequest request)
 } // namespace
 
 BackendClient::BackendClient(BackendConfig config, std::shared_ptr<http::HttpTransport> transport,
-                             std::unique_ptr<SessionStore> sessionStore, QObject* parent)
+    std::unique_ptr<SessionStore> sessionStore, QObject* parent)
     : QObject(parent)
     , _config(std::move(config))
     , _transport(transport ? std::move(transport) : std::make_shared<http::NetworkTransport>())
-    , _auth(new AuthClient(this, sessionStore ? std::move(sessionStore) : std::make_unique<KeychainSessionStore>(), this))
+    , _auth(new AuthClient(
+          this, sessionStore ? std::move(sessionStore) : std::make_unique<KeychainSessionStore>(), this))
 {
 }
 
@@ -66,12 +68,12 @@ BackendClient& BackendClient::instance()
 {
     BackendClient*& client = installed();
     if (!client)
-        client = new BackendClient(BackendConfig{}, nullptr);
+        client = new BackendClient(BackendConfig {}, nullptr);
     return *client;
 }
 
 BackendClient& BackendClient::initialize(BackendConfig config, std::shared_ptr<http::HttpTransport> transport,
-                                         std::unique_ptr<SessionStore> sessionStore)
+    std::unique_ptr<SessionStore> sessionStore)
 {
     BackendClient*& client = installed();
     delete client;
@@ -81,7 +83,8 @@ BackendClient& BackendClient::initialize(BackendConfig config, std::shared_ptr<h
 
 QUrl BackendClient::endpoint(const QByteArray& encodedPath, const QByteArray& encodedQuery) const
 {
-    QByteArray base = _config.baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    QByteArray base
+        = _config.baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     QByteArray full = base + encodedPath;
     if (!encodedQuery.isEmpty())
         full += '?' + encodedQuery;
@@ -103,8 +106,8 @@ QueryBuilder BackendClient::from(const QString& table)
     return QueryBuilder(this, table);
 }
 
-http::HttpRequest BackendClient::jsonRequest(const QByteArray& method, const QByteArray& encodedPath, const Json& body,
-                                             int timeoutMs, const QByteArray& encodedQuery) const
+http::HttpRequest BackendClient::jsonRequest(const QByteArray& method, const QByteArray& encodedPath,
+    const Json& body, int timeoutMs, const QByteArray& encodedQuery) const
 {
     http::HttpRequest r;
     r.method = method;
@@ -120,15 +123,25 @@ http::HttpRequest BackendClient::jsonRequest(const QByteArray& method, const QBy
 
 QCoro::Task<Json> BackendClient::rpc(const QString& name, Json params, int timeoutMs)
 {
-    return rpcCall(this, jsonRequest("POST", "/rest/v1/rpc/" + QUrl::toPercentEncoding(name),
-                                     params.is_null() ? Json::object() : params, timeoutMs));
+    return rpcCall(this,
+        jsonRequest("POST", "/rest/v1/rpc/" + QUrl::toPercentEncoding(name),
+            params.is_null() ? Json::object() : params, timeoutMs));
+}
+
+QCoro::Task<Json> BackendClient::rpcRows(const QString& name, Json params, std::size_t maxRows, int timeoutMs)
+{
+    return rpcCall(this,
+        jsonRequest("POST", "/rest/v1/rpc/" + QUrl::toPercentEncoding(name),
+            params.is_null() ? Json::object() : params, timeoutMs,
+            "limit=" + QByteArray::number(qulonglong(maxRows))),
+        maxRows);
 }
 
 QCoro::Task<Json> BackendClient::invoke(const QString& name, Json body, int timeoutMs)
 {
-    return functionCall(this, jsonRequest("POST", "/functions/v1/" + QUrl::toPercentEncoding(name),
-                                          body.is_null() ? Json::object() : body,
-                                          timeoutMs > 0 ? timeoutMs : _config.functionTimeoutMs));
+    return functionCall(this,
+        jsonRequest("POST", "/functions/v1/" + QUrl::toPercentEncoding(name),
+            body.is_null() ? Json::object() : body, timeoutMs > 0 ? timeoutMs : _config.functionTimeoutMs));
 }
 
 namespace {

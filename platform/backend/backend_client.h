@@ -89,6 +89,9 @@ public:
     // timeoutMs 0 takes the request timeout of the configuration; a call that runs
     // past its time limit throws http::NetworkError.
     QCoro::Task<Json> rpc(const QString& name, Json params = Json::object(), int timeoutMs = 0);
+    // The same call to a function that gives a set of rows: at most maxRows of them are
+    // asked for (limit) and kept, whatever the server sends.
+    QCoro::Task<Json> rpcRows(const QString& name, Json params, std::size_t maxRows, int timeoutMs = 0);
     // POST /functions/v1/NAME with a JSON body; the answer as JSON (a text answer as a
     // JSON string). A failure status throws FunctionError. timeoutMs 0 takes the
     // function timeout of the configuration.

@@ -87,7 +87,7 @@ void refuseTooLarge(QNetworkReply* reply, QByteArray& body)
 
 // The most bytes of an answer moved in one turn of the event loop: a body that piled
 // up while the thread was busy is taken in slices, with the interface served between.
-constexpr qint64 kReadSliceBytes = 4 * 1024 * 1024;
+constexpr qint64 kReadSliceBytes = 1024 * 1024;
 
 // Moves what has arrived into `body`, at most kReadSliceBytes of a success answer at a
 // time (moreToTake() tells whether bytes are left). A success answer is kept to

@@ -110,8 +110,9 @@ QCoro::Task<> OvertimeScreen::_load()
         [self]() -> QCoro::Task<Rows> {
             auto& db = platform::backend::BackendClient::instance();
             Json params { { "p_days", 30 }, { "p_min_hours", 9 } };
-            const Json punches
-                = co_await db.rpc(QStringLiteral("quillora_overtime_from_punches"), std::move(params));
+            // At most the backend's own answer cap of punches (the logs keep their 100).
+            const Json punches = co_await db.rpcRows(QStringLiteral("quillora_overtime_from_punches"),
+                std::move(params), platform::backend::kMaxAnswerRows);
             if (!self)
                 co_return Rows();
             const Json logs = co_await db.from(QStringLiteral("overtime_logs"))
@@ -136,8 +137,9 @@ void OvertimeScreen::rebuild()
         amount += num(e, "amount");
     }
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Overtime Tracker")),
-        overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · ")) + withCurrency(overtimeMoney(amount), QLatin1Char(' ')), nullptr,
-        this));
+        overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · "))
+            + withCurrency(overtimeMoney(amount), QLatin1Char(' ')),
+        nullptr, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -314,7 +316,8 @@ QCoro::Task<bool> OvertimeScreen::_save(
 
 QCoro::Task<bool> OvertimeScreen::_delete(QString id)
 {
-    return removeRow(QStringLiteral("overtime_logs"), id, app::tr(QStringLiteral("Could not delete entry: ")));
+    return removeRow(
+        QStringLiteral("overtime_logs"), id, app::tr(QStringLiteral("Could not delete entry: ")));
 }
 
 QUILLORA_REGISTER_SCREEN(OvertimeScreen)

@@ -27,8 +27,8 @@ QByteArray longAnswer(int rows)
     for (int i = 0; i < rows; ++i) {
         out += i % 1000 == 500 ? "{\"other\":" + QByteArray::number(i) + "},"
                                : "{\"id\":\"r-" + QByteArray::number(i) + "\",\"name\":\"row \\u00e9 "
-                + QByteArray::number(i) + "\",\"amount\":" + QByteArray::number(i * 1.25) + ",\"n\":"
-                + QByteArray::number(i - 50) + "},";
+                + QByteArray::number(i) + "\",\"amount\":" + QByteArray::number(i * 1.25)
+                + ",\"n\":" + QByteArray::number(i - 50) + "},";
     }
     out.back() = ']';
     return out;
@@ -46,18 +46,20 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("maxRows");
         const int all = -1;
-        QTest::newRow("rows of one shape") << QByteArray(R"([{"id":1,"b":"x","a":2.5},{"id":2,"b":null,"a":-3}])")
-                                           << all;
+        QTest::newRow("rows of one shape")
+            << QByteArray(R"([{"id":1,"b":"x","a":2.5},{"id":2,"b":null,"a":-3}])") << all;
         QTest::newRow("rows of several shapes")
             << QByteArray(R"([{"id":1},{"id":2,"x":true},{"x":false,"id":3},{},{"id":4}])") << all;
         QTest::newRow("repeated key") << QByteArray(R"([{"a":1,"b":2},{"a":1,"b":2,"a":3}])") << all;
-        QTest::newRow("numbers")
-            << QByteArray(R"([{"a":0,"b":-0,"c":1e3,"d":18446744073709551615,"e":-9223372036854775808,"f":1.0}])")
-            << all;
+        QTest::newRow("numbers") << QByteArray(
+            R"([{"a":0,"b":-0,"c":1e3,"d":18446744073709551615,"e":-9223372036854775808,"f":1.0}])")
+                                 << all;
         QTest::newRow("escapes and empty text")
             << QByteArray("[{\"t\":\"a\\\"b\\\\c\\u00e9\\n\",\"e\":\"\",\"k\\u00e9y\":1}]") << all;
-        QTest::newRow("nested values") << QByteArray(R"([{"site":{"name":"A","tags":[1,{"x":[]}]},"l":[]}])") << all;
-        QTest::newRow("elements that are no maps") << QByteArray(R"([1,"x",null,[2,{"a":3}],{"a":4},true])") << all;
+        QTest::newRow("nested values")
+            << QByteArray(R"([{"site":{"name":"A","tags":[1,{"x":[]}]},"l":[]}])") << all;
+        QTest::newRow("elements that are no maps")
+            << QByteArray(R"([1,"x",null,[2,{"a":3}],{"a":4},true])") << all;
         QTest::newRow("empty list") << QByteArray(" [ ] ") << all;
         QTest::newRow("an object is no list") << QByteArray(R"({"a":[1,2,3]})") << all;
         QTest::newRow("null") << QByteArray("null") << all;
@@ -83,7 +85,8 @@ private slots:
         JsonFault plainFault = JsonFault::None, tableFault = JsonFault::None;
         bool plainCut = false, tableCut = false, list = false;
         const std::optional<Json> plain = platform::parseJson(view, &plainFault, bound, &plainCut);
-        const std::optional<RowTable> table = platform::parseJsonTable(view, &tableFault, bound, &tableCut, &list);
+        const std::optional<RowTable> table
+            = platform::parseJsonTable(view, &tableFault, bound, &tableCut, &list);
         QCOMPARE(int(tableFault), int(plainFault));
         QCOMPARE(table.has_value(), plain.has_value());
         if (!plain)
@@ -135,7 +138,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("refused") << 400
-                                 << QByteArray(R"({"code":"42501","message":"permission denied for table sales"})");
+                                 << QByteArray(
+                                        R"({"code":"42501","message":"permission denied for table sales"})");
         QTest::newRow("not JSON") << 200 << QByteArray("[{\"a\":");
         QTest::newRow("too deep") << 200 << deep(20000);
         QTest::newRow("number too large") << 200 << QByteArray("[{\"a\":1e400}]");
@@ -173,11 +177,19 @@ private slots:
         server.enqueue(ScriptedResponse::json(200, longAnswer(300)));
         server.enqueue(ScriptedResponse::json(200, QByteArray()));
         auto backend = testsupport::makeBackend(server);
-        const RowTable rows
-            = waitTask(platform::backend::readTable(*backend, backend->from("sales").select("*").range(0, 99)));
+        const RowTable rows = waitTask(
+            platform::backend::readTable(*backend, backend->from("sales").select("*").range(0, 99)));
         QCOMPARE(rows.size(), std::size_t(100));
         QCOMPARE(rows.row(99).value("name").text, std::string_view("row \xc3\xa9 99"));
         QVERIFY(waitTask(platform::backend::readTable(*backend, backend->from("sales").select("*"))).empty());
+        // A function giving a set of rows: the bound is asked for and kept.
+        server.enqueue(ScriptedResponse::json(200, longAnswer(300)));
+        server.enqueue(ScriptedResponse::json(200, longAnswer(300)));
+        const Json bounded = waitTask(backend->rpcRows("overtime", Json { { "p_days", 30 } }, 100));
+        QCOMPARE(bounded.size(), std::size_t(100));
+        QVERIFY(server.requests()[2].rawTarget.endsWith("/rest/v1/rpc/overtime?limit=100"));
+        QCOMPARE(server.requests()[2].body, QByteArray(R"({"p_days":30})"));
+        QCOMPARE(waitTask(backend->rpc("overtime")).size(), std::size_t(300));
     }
 };
 
