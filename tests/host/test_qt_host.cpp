@@ -182,11 +182,13 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("quillora_engine_api")));
         QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^_ZN?K?(3app|4core|4host|8platform)"))), QStringList());
         QVERIFY2(names.size() < 100, qPrintable(QString::number(names.size())));
-        // The spreadsheet libraries are opened when a workbook is first made or read.
+        // The spreadsheet libraries are opened when a workbook is first made or read, and
+        // the PDF renderer, a module beside the library, on the first print.
         const QStringList needed
             = toolLines(QStringLiteral("objdump"), { QStringLiteral("-p"), library }).filter(QStringLiteral("NEEDED"));
         QVERIFY(!needed.isEmpty());
-        QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip"))), QStringList());
+        QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip|libQt6Pdf"))), QStringList());
+        QVERIFY(QFileInfo::exists(QFileInfo(library).absolutePath() + QStringLiteral("/pdf_pages.so")));
     }
 
     void neverLoadsFromTheWorkingDirectory()
