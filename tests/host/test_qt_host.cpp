@@ -71,7 +71,7 @@ private slots:
 
     void showsTheApplicationFromTheDataFolder()
     {
-        host::QtWindowSystem windows;
+        host::QtWindowSystem windows(QStringLiteral(":/host/quillora.png"));
         host::QtLibraryLoader loader(programFolder());
         host::EngineLibrary engines(loader);
         host::EngineProject project = host::MakeEngineProject();
@@ -86,9 +86,12 @@ private slots:
         QCOMPARE(top->windowTitle(), QStringLiteral("Quillora"));
         QCOMPARE(top->pos(), QPoint(10, 10));
         QCOMPARE(top->size(), QSize(1366, 820));
-        // Hidden until the application's first frame.
+        // Hidden until the application's first frame, and its icon read only after it.
         QVERIFY(!top->isVisible());
+        QVERIFY(top->windowIcon().isNull());
         QTRY_VERIFY(top->isVisible());
+        QTRY_VERIFY(!top->windowIcon().isNull());
+        QCOMPARE(QApplication::windowIcon().cacheKey(), top->windowIcon().cacheKey());
 
         QPointer<QWidget> view = static_cast<QWidget*>(window->contentHandle());
         QVERIFY(view);
