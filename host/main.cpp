@@ -9,7 +9,6 @@
 #include "host/qt/qt_window_system.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -23,13 +22,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
     QApplication::setOrganizationName(QStringLiteral("Quillora"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLORA_HOST_VERSION));
-    const QIcon icon(QStringLiteral(":/host/quillora.png"));
-    QApplication::setWindowIcon(icon);
     if (host::FirstPaintReportWanted())
         host::ReportFirstPaint(application);
 
     host::QtProcessSystem process(arguments);
-    host::QtWindowSystem windows(icon);
+    host::QtWindowSystem windows(QStringLiteral(":/host/quillora.png"));
     host::QtLibraryLoader loader;
     host::EngineLibrary engines(loader);
     const int code = host::RunHost(process, windows, engines);

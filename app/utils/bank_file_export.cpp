@@ -2,10 +2,10 @@
 
 #include "app/utils/values.h"
 
+#include "platform/documents/workbook_libraries.h"
+
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 namespace app {
 
@@ -16,10 +16,13 @@ QByteArray buildBankXlsx(const std::vector<std::vector<Json>>& rows)
     if (!dir.isValid())
         return {};
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bank.xlsx")));
-    lxw_workbook* workbook = workbook_new(path.constData());
+    const platform::documents::XlsxWriterFunctions* xlsx = platform::documents::xlsxWriterFunctions();
+    if (!xlsx)
+        return {};
+    lxw_workbook* workbook = xlsx->workbook_new(path.constData());
     if (!workbook)
         return {};
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_worksheet* sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
     bool written = sheet != nullptr;
     for (size_t r = 0; written && r < rows.size(); ++r) {
         for (size_t c = 0; c < rows[r].size(); ++c) {
@@ -30,16 +33,16 @@ QByteArray buildBankXlsx(const std::vector<std::vector<Json>>& rows)
             if (v.is_null())
                 continue;
             if (v.is_number())
-                err = worksheet_write_number(sheet, row, col, toNum(v), nullptr);
+                err = xlsx->worksheet_write_number(sheet, row, col, toNum(v), nullptr);
             else
-                err = worksheet_write_string(sheet, row, col, toText(v).toUtf8().constData(), nullptr);
+                err = xlsx->worksheet_write_string(sheet, row, col, toText(v).toUtf8().constData(), nullptr);
             if (err != LXW_NO_ERROR) {
                 written = false;
                 break;
             }
         }
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR || !written)
+    if (xlsx->workbook_close(workbook) != LXW_NO_ERROR || !written)
         return {};
     QFile file(dir.filePath(QStringLiteral("bank.xlsx")));
     if (!file.open(QIODevice::ReadOnly))

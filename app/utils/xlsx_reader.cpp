@@ -1,8 +1,8 @@
 #include "app/utils/xlsx_reader.h"
 
-#include <QXmlStreamReader>
+#include "platform/documents/workbook_libraries.h"
 
-#include <zip.h>
+#include <QXmlStreamReader>
 
 namespace app {
 
@@ -11,22 +11,22 @@ namespace {
 // An entry's bytes, read in chunks up to `limit`: the size the archive claims is not
 // trusted (a small file can claim gigabytes). Returns false when the entry unpacks past
 // the limit or cannot be read; a missing entry reads as empty.
-bool zipEntry(zip_t* archive, const char* name, qint64 limit, QByteArray& out)
+bool zipEntry(const platform::documents::ZipFunctions& zip, zip_t* archive, const char* name, qint64 limit, QByteArray& out)
 {
     out.clear();
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive, name, 0, &st) != 0)
+    zip.zip_stat_init(&st);
+    if (zip.zip_stat(archive, name, 0, &st) != 0)
         return true;
     if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(limit))
         return false;
-    zip_file_t* f = zip_fopen(archive, name, 0);
+    zip_file_t* f = zip.zip_fopen(archive, name, 0);
     if (!f)
         return false;
     char chunk[64 * 1024];
     bool ok = true;
     for (;;) {
-        const zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
+        const zip_int64_t n = zip.zip_fread(f, chunk, sizeof chunk);
         if (n < 0) {
             ok = false;
             break;
@@ -39,7 +39,7 @@ bool zipEntry(zip_t* archive, const char* name, qint64 limit, QByteArray& out)
         }
         out.append(chunk, static_cast<qsizetype>(n));
     }
-    zip_fclose(f);
+    zip.zip_fclose(f);
     if (!ok)
         out.clear();
     return ok;
@@ -111,21 +111,25 @@ QList<QList<XlsxCell>> readXlsxFirstSheet(
     };
     if (error)
         error->clear();
+    QString missing;
+    const platform::documents::ZipFunctions* zip = platform::documents::zipFunctions(&missing);
+    if (!zip)
+        return fail(QStringLiteral("Workbooks cannot be read here: ") + missing);
     zip_error_t zerror;
-    zip_error_init(&zerror);
-    zip_source_t* source = zip_source_buffer_create(
+    zip->zip_error_init(&zerror);
+    zip_source_t* source = zip->zip_source_buffer_create(
         workbook.constData(), static_cast<zip_uint64_t>(workbook.size()), 0, &zerror);
     if (!source)
         return fail(QStringLiteral("The file is not a readable workbook."));
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &zerror);
+    zip_t* archive = zip->zip_open_from_source(source, ZIP_RDONLY, &zerror);
     if (!archive) {
-        zip_source_free(source);
+        zip->zip_source_free(source);
         return fail(QStringLiteral("The file is not a readable workbook."));
     }
     QByteArray sharedXml, sheetXml;
-    const bool entriesOk = zipEntry(archive, "xl/sharedStrings.xml", limits.maxEntryBytes, sharedXml)
-        && zipEntry(archive, "xl/worksheets/sheet1.xml", limits.maxEntryBytes, sheetXml);
-    zip_close(archive);
+    const bool entriesOk = zipEntry(*zip, archive, "xl/sharedStrings.xml", limits.maxEntryBytes, sharedXml)
+        && zipEntry(*zip, archive, "xl/worksheets/sheet1.xml", limits.maxEntryBytes, sheetXml);
+    zip->zip_close(archive);
     if (!entriesOk)
         return fail(QStringLiteral("The workbook is too large or damaged: a part of it unpacks past %1 MB.")
                         .arg(limits.maxEntryBytes / (1024 * 1024)));

@@ -360,6 +360,14 @@ void AuroraBackground::_compose(const QRegion& dirty)
 void AuroraBackground::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
+    // A frame drawn off screen before the background was ever shown (the splash's first,
+    // drawn while its window is still hidden) is painted straight: the still layers are
+    // built by the first paint on screen, in the format of what it paints into.
+    if (_frame.isNull() && !isVisible()) {
+        p.setClipRegion(e->region());
+        paintAurora(p, size(), snappedAuroraGlows(width(), height(), value()));
+        return;
+    }
     // Keep the picture in the format of what it is painted into (the backing store),
     // so that showing it copies pixels and converts nothing.
     if (const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;

@@ -3,13 +3,17 @@
 #include "host/core/win32_window.h"
 #include "host/core/window_geometry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 namespace host {
 
@@ -116,9 +120,20 @@ private:
 
 } // namespace
 
-QtWindowSystem::QtWindowSystem(QIcon icon)
-    : _icon(std::move(icon))
+QtWindowSystem::QtWindowSystem(QString iconFile)
+    : _iconFile(std::move(iconFile))
 {
+}
+
+void QtWindowSystem::applyIcon()
+{
+    if (_iconFile.isEmpty())
+        return;
+    _icon = QIcon(std::exchange(_iconFile, QString()));
+    QApplication::setWindowIcon(_icon);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<TopLevelWidget*>(w))
+            w->setWindowIcon(_icon);
 }
 
 QtWindowSystem::~QtWindowSystem() = default;
@@ -193,6 +208,9 @@ bool QtWindowSystem::ShowWindowNormal(WindowHandle window)
         return false;
     const bool wasVisible = w->isVisible();
     w->showNormal();
+    // The icon once the first frame is out, from the loop's next turn.
+    if (!_iconFile.isEmpty())
+        QTimer::singleShot(0, w, [this] { applyIcon(); });
     return wasVisible;
 }
 

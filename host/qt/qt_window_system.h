@@ -15,7 +15,10 @@ namespace host {
 
 class QtWindowSystem : public WindowSystem {
 public:
-    explicit QtWindowSystem(QIcon icon = {});
+    // iconFile: the program's icon, read when a window first shows rather than before the
+    // first frame (the first picture a process reads looks up every picture format's
+    // plug-in); it is then the icon of the application (its dialogs) and of every window.
+    explicit QtWindowSystem(QString iconFile = {});
     ~QtWindowSystem() override;
 
     bool RegisterWindowClass() override;
@@ -46,6 +49,9 @@ public:
     bool classRegistered() const { return _classRegistered; }
 
 private:
+    void applyIcon();
+
+    QString _iconFile;
     QIcon _icon;
     bool _classRegistered = false;
     QHash<QWidget*, void*> _userData;

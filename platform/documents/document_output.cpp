@@ -1,23 +1,25 @@
 #include "platform/documents/document_output.h"
 
 #include "platform/documents/export_files.h"
+#include "platform/documents/pdf_pages/pdf_pages.h"
 #include "platform/ui/snack_actions.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/system_dialog.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QPdfDocument>
+#include <QLibrary>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QUrl>
+
+#include <dlfcn.h>
 
 namespace platform::documents {
 
@@ -62,41 +64,55 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
     // "Print to file" as PDF: the document we made is the file.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return writeOwnerOnly(printer.outputFileName(), writingBytes(pdf));
-    QBuffer source;
-    source.setData(pdf);
-    source.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&source);
-    if (doc.status() != QPdfDocument::Status::Ready)
+    const QuilloraPdfPages pages = pdfPagesRenderer();
+    if (!pages)
         return false;
-    int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    int last = printer.toPage() > 0 ? printer.toPage() - 1 : doc.pageCount() - 1;
-    last = std::min(last, doc.pageCount() - 1);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    struct Job {
+        QPrinter& printer;
+        QPainter painter;
+        int drawn = 0;
+        bool failed = false;
+    } job { printer, {} };
+    const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    const int last = printer.toPage() > 0 ? printer.toPage() - 1 : -1;
     const int dpi = std::min(printer.resolution(), 300);
-    for (int p = first; p <= last; ++p) {
-        if (p > first)
-            printer.newPage();
-        const QSizeF points = doc.pagePointSize(p);
-        const QSize pixels((points * dpi / 72.0).toSize());
-        QImage page(pixels, QImage::Format_ARGB32_Premultiplied);
-        page.fill(Qt::white);
-        {
-            // The renderer leaves the background transparent: draw it onto white.
-            QPainter onto(&page);
-            onto.drawImage(0, 0, doc.render(p, pixels));
+    const int count = pages(&pdf, first, last, dpi, [](void* user, int, const QImage* page) {
+        auto& job = *static_cast<Job*>(user);
+        if (job.drawn == 0 && !job.painter.begin(&job.printer)) {
+            job.failed = true;
+            return false;
         }
-        const QRectF target = painter.viewport();
-        const QSizeF scaled = QSizeF(pixels).scaled(target.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(target.topLeft(), scaled), page);
-    }
-    painter.end();
+        if (job.drawn++ > 0)
+            job.printer.newPage();
+        const QRectF target = job.painter.viewport();
+        const QSizeF scaled = QSizeF(page->size()).scaled(target.size(), Qt::KeepAspectRatio);
+        job.painter.drawImage(QRectF(target.topLeft(), scaled), *page);
+        return true;
+    }, &job);
+    if (count < 0 || job.failed)
+        return false;
+    if (job.drawn == 0 && !job.painter.begin(&printer))
+        return false;
+    job.painter.end();
     return true;
 }
 
 } // namespace
+
+QuilloraPdfPages pdfPagesRenderer()
+{
+    static const QuilloraPdfPages renderer = [] {
+        Dl_info self {};
+        if (!dladdr(reinterpret_cast<void*>(&pdfPagesRenderer), &self) || !self.dli_fname)
+            return QuilloraPdfPages(nullptr);
+        const QString module = QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath()
+            + QStringLiteral("/" QUILLORA_PDF_PAGES_MODULE);
+        // Kept loaded for the life of the process.
+        auto* library = new QLibrary(module);
+        return reinterpret_cast<QuilloraPdfPages>(library->resolve(QUILLORA_PDF_PAGES_SYMBOL));
+    }();
+    return renderer;
+}
 
 QString printToFileDefault(const QString& documentName)
 {

@@ -2,15 +2,15 @@
 
 #include "platform/documents/cell_text.h"
 #include "platform/documents/utf8_text.h"
+#include "platform/documents/workbook_libraries.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
-
 namespace platform::documents {
 
 struct XlsxWriter::Impl {
+    const XlsxWriterFunctions* xlsx = nullptr;
     QTemporaryDir dir;
     QByteArray path;
     lxw_workbook* workbook = nullptr;
@@ -33,13 +33,17 @@ struct XlsxWriter::Impl {
     {
         if (err != LXW_NO_ERROR)
             throw XlsxError(
-                QStringLiteral("Could not write the cell: ") + QString::fromUtf8(lxw_strerror(err)));
+                QStringLiteral("Could not write the cell: ") + QString::fromUtf8(xlsx->lxw_strerror(err)));
     }
 };
 
 XlsxWriter::XlsxWriter(const QString& sheetName)
     : _d(std::make_unique<Impl>())
 {
+    QString missing;
+    _d->xlsx = xlsxWriterFunctions(&missing);
+    if (!_d->xlsx)
+        throw XlsxError(QStringLiteral("Could not start the workbook: ") + missing);
     if (!_d->dir.isValid())
         throw XlsxError(QStringLiteral("No temporary folder for the workbook"));
     _d->path = QFile::encodeName(_d->dir.filePath(QStringLiteral("book.xlsx")));
@@ -49,13 +53,13 @@ XlsxWriter::XlsxWriter(const QString& sheetName)
     options.constant_memory = LXW_TRUE;
     const QByteArray tmpdir = QFile::encodeName(_d->dir.path());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-    _d->workbook = workbook_new_opt(_d->path.constData(), &options);
+    _d->workbook = _d->xlsx->workbook_new_opt(_d->path.constData(), &options);
     if (!_d->workbook)
         throw XlsxError(QStringLiteral("Could not start the workbook"));
     const QByteArray name = sheetName.toUtf8();
-    _d->sheet = workbook_add_worksheet(_d->workbook, sheetName.isEmpty() ? nullptr : name.constData());
+    _d->sheet = _d->xlsx->workbook_add_worksheet(_d->workbook, sheetName.isEmpty() ? nullptr : name.constData());
     if (!_d->sheet) {
-        workbook_close(_d->workbook);
+        _d->xlsx->workbook_close(_d->workbook);
         _d->workbook = nullptr;
         throw XlsxError(QStringLiteral("Could not add the sheet"));
     }
@@ -64,7 +68,7 @@ XlsxWriter::XlsxWriter(const QString& sheetName)
 XlsxWriter::~XlsxWriter()
 {
     if (_d && _d->workbook && !_d->done)
-        workbook_close(_d->workbook);
+        _d->xlsx->workbook_close(_d->workbook);
 }
 
 void XlsxWriter::setText(int row, int col, const char* utf8, qsizetype length)
@@ -73,7 +77,7 @@ void XlsxWriter::setText(int row, int col, const char* utf8, qsizetype length)
     _d->lastRow = row;
     if (length == 0)
         return; // libxlsxwriter refuses empty strings; the cell stays blank
-    _d->result(worksheet_write_string(
+    _d->result(_d->xlsx->worksheet_write_string(
         _d->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), utf8, nullptr));
 }
 
@@ -87,7 +91,7 @@ void XlsxWriter::setNumber(int row, int col, double value)
 {
     _d->check(row, "number");
     _d->lastRow = row;
-    _d->result(worksheet_write_number(
+    _d->result(_d->xlsx->worksheet_write_number(
         _d->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, nullptr));
 }
 
@@ -95,7 +99,7 @@ void XlsxWriter::setColumnWidth(int first, int last, double width)
 {
     if (_d->done || !_d->sheet)
         throw XlsxError(QStringLiteral("The workbook is already closed"));
-    worksheet_set_column(
+    _d->xlsx->worksheet_set_column(
         _d->sheet, static_cast<lxw_col_t>(first), static_cast<lxw_col_t>(last), width, nullptr);
 }
 
@@ -104,11 +108,11 @@ QByteArray XlsxWriter::finish()
     if (_d->done)
         throw XlsxError(QStringLiteral("The workbook is already closed"));
     _d->done = true;
-    const lxw_error err = workbook_close(_d->workbook);
+    const lxw_error err = _d->xlsx->workbook_close(_d->workbook);
     _d->workbook = nullptr;
     if (err != LXW_NO_ERROR)
         throw XlsxError(
-            QStringLiteral("Could not encode the workbook: ") + QString::fromUtf8(lxw_strerror(err)));
+            QStringLiteral("Could not encode the workbook: ") + QString::fromUtf8(_d->xlsx->lxw_strerror(err)));
     QFile file(QFile::decodeName(_d->path));
     if (!file.open(QIODevice::ReadOnly))
         throw XlsxError(QStringLiteral("Could not read the workbook back: ") + file.errorString());

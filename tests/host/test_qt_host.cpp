@@ -13,7 +13,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,10 +25,22 @@
 
 namespace {
 
-// The folder of the built program: the tests sit beside it in the build tree.
+// The program folder the host starts the application from: the tests' own folder, whose
+// data/app.so is the library this test links (the build links it there), so what the
+// started application holds is what the test reads.
 QString programFolder()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath());
+}
+
+// The lines a binutils tool prints about a library, empty when the tool is missing.
+QStringList toolLines(const QString& tool, const QStringList& arguments)
+{
+    QProcess run;
+    run.start(tool, arguments);
+    if (!run.waitForFinished(30000) || run.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QWidget* visibleHostWindow()
@@ -56,7 +71,7 @@ private slots:
 
     void showsTheApplicationFromTheDataFolder()
     {
-        host::QtWindowSystem windows;
+        host::QtWindowSystem windows(QStringLiteral(":/host/quillora.png"));
         host::QtLibraryLoader loader(programFolder());
         host::EngineLibrary engines(loader);
         host::EngineProject project = host::MakeEngineProject();
@@ -71,9 +86,12 @@ private slots:
         QCOMPARE(top->windowTitle(), QStringLiteral("Quillora"));
         QCOMPARE(top->pos(), QPoint(10, 10));
         QCOMPARE(top->size(), QSize(1366, 820));
-        // Hidden until the application's first frame.
+        // Hidden until the application's first frame, and its icon read only after it.
         QVERIFY(!top->isVisible());
+        QVERIFY(top->windowIcon().isNull());
         QTRY_VERIFY(top->isVisible());
+        QTRY_VERIFY(!top->windowIcon().isNull());
+        QCOMPARE(QApplication::windowIcon().cacheKey(), top->windowIcon().cacheKey());
 
         QPointer<QWidget> view = static_cast<QWidget*>(window->contentHandle());
         QVERIFY(view);
@@ -135,6 +153,45 @@ private slots:
         QCOMPARE(host::RunHost(process, windows, engines), int(host::kExitNormal));
         // Exactly two UTF-8 texts, the program's own name not among them.
         QCOMPARE(app::entryArguments(), (std::vector<std::string> { "--x", "\xC3\xBC" }));
+    }
+
+    void theShippedProgramStartsToItsFirstFrame()
+    {
+        // The program as built, with the library beside it that exports only the entry
+        // table: it loads, finds the table, and draws the splash's first frame.
+        const QString program = QStringLiteral(QUILLORA_HOST_PROGRAM);
+        const QString library = QFileInfo(program).absolutePath() + QStringLiteral("/data/app.so");
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUILLORA_FIRST_PAINT_REPORT"), QStringLiteral("1"));
+        // Its preferences and files go to a folder of the test's own.
+        QTemporaryDir home;
+        for (const char* place : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            env.insert(QLatin1String(place), home.path() + u'/' + QLatin1String(place));
+        run.setProcessEnvironment(env);
+        run.start(program, {});
+        QVERIFY2(run.waitForFinished(60000), "the program did not end after its first frame");
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY2(run.readAllStandardOutput().contains("first paint\n"), run.readAllStandardError().constData());
+
+        // It exports the entry table and none of the application's own names (which
+        // the loader would otherwise look up across every loaded library).
+        QStringList names;
+        for (const QString& line : toolLines(QStringLiteral("nm"), { QStringLiteral("-D"), QStringLiteral("--defined-only"), library }))
+            names << line.section(u' ', -1);
+        if (names.isEmpty())
+            QSKIP("nm is not available");
+        QVERIFY(names.contains(QStringLiteral("quillora_engine_api")));
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^_ZN?K?(3app|4core|4host|8platform)"))), QStringList());
+        QVERIFY2(names.size() < 100, qPrintable(QString::number(names.size())));
+        // The spreadsheet libraries are opened when a workbook is first made or read, and
+        // the PDF renderer, a module beside the library, on the first print.
+        const QStringList needed
+            = toolLines(QStringLiteral("objdump"), { QStringLiteral("-p"), library }).filter(QStringLiteral("NEEDED"));
+        QVERIFY(!needed.isEmpty());
+        QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip|libQt6Pdf"))), QStringList());
+        QVERIFY(QFileInfo::exists(QFileInfo(library).absolutePath() + QStringLiteral("/pdf_pages.so")));
     }
 
     void neverLoadsFromTheWorkingDirectory()

@@ -220,6 +220,34 @@ private slots:
         QVERIFY(largestDifference(aurora.grab().toImage(), fresh) <= 1);
         QVERIFY(aurora.shownGlows() != app::snappedAuroraGlows(1000, 700, 0));
     }
+
+    void aFrameDrawnBeforeItEverShowsIsPaintedStraight()
+    {
+        // The splash's first frame is drawn while its window is still hidden: the same
+        // picture, without building the still layers the screen's own paint then builds.
+        app::AuroraBackground aurora;
+        aurora.resize(600, 400);
+        QImage offscreen(aurora.size(), QImage::Format_ARGB32_Premultiplied);
+        aurora.render(&offscreen);
+        QCOMPARE(aurora.framesComposed(), 0);
+        QCOMPARE(aurora.pictureFormat(), QImage::Format_Invalid);
+        QImage fresh(aurora.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&fresh);
+            app::paintAurora(p, aurora.size(), app::snappedAuroraGlows(600, 400, aurora.value()));
+        }
+        QVERIFY(largestDifference(offscreen, fresh) <= 1);
+
+        aurora.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aurora));
+        QTRY_VERIFY(aurora.framesComposed() >= 1);
+        QVERIFY(aurora.pictureFormat() != QImage::Format_Invalid);
+        // Hidden again, it keeps drawing from its layers.
+        aurora.hide();
+        const int composed = aurora.framesComposed();
+        QVERIFY(largestDifference(aurora.grab().toImage(), fresh) <= 1);
+        QCOMPARE(aurora.framesComposed(), composed);
+    }
 };
 
 QUILLORA_TEST(TestAuroraBackground)
