@@ -430,18 +430,9 @@ private:
             if (value.get_number().get(n))
                 return false;
             switch (n.get_number_type()) {
-            case number_type::signed_integer: {
-                // A whole number that is not negative is held unsigned, as parseJson does.
-                const std::int64_t v = n.get_int64();
-                if (v >= 0) {
-                    c.kind = CellKind::Unsigned;
-                    c.unsignedInteger = static_cast<std::uint64_t>(v);
-                } else {
-                    c.kind = CellKind::Integer;
-                    c.integer = v;
-                }
+            case number_type::signed_integer:
+                c = signedCell(n.get_int64());
                 return true;
-            }
             case number_type::unsigned_integer:
                 c.kind = CellKind::Unsigned;
                 c.unsignedInteger = n.get_uint64();
@@ -497,6 +488,21 @@ private:
         _page->cells.push_back(nestedCell(std::move(value)));
     }
 
+    // A whole number read as signed: one that is not negative is held unsigned, as
+    // parseJson does.
+    static Cell signedCell(std::int64_t v)
+    {
+        Cell c;
+        if (v >= 0) {
+            c.kind = CellKind::Unsigned;
+            c.unsignedInteger = static_cast<std::uint64_t>(v);
+        } else {
+            c.kind = CellKind::Integer;
+            c.integer = v;
+        }
+        return c;
+    }
+
     Cell textCell(std::string_view text)
     {
         std::string& buffer = _page->text;
@@ -524,18 +530,8 @@ private:
         switch (e.type()) {
         case element_type::STRING:
             return textCell(std::string_view(e));
-        case element_type::INT64: {
-            // A whole number that is not negative is held unsigned, as parseJson does.
-            const std::int64_t v = int64_t(e);
-            if (v >= 0) {
-                c.kind = CellKind::Unsigned;
-                c.unsignedInteger = static_cast<std::uint64_t>(v);
-            } else {
-                c.kind = CellKind::Integer;
-                c.integer = v;
-            }
-            return c;
-        }
+        case element_type::INT64:
+            return signedCell(int64_t(e));
         case element_type::UINT64:
             c.kind = CellKind::Unsigned;
             c.unsignedInteger = uint64_t(e);
