@@ -23,9 +23,46 @@ namespace {
 
 namespace docs = platform::documents;
 
-bool isMissing(const Json& value)
+bool isMissing(const RowValue& value)
 {
-    return value.is_null();
+    return value.kind == RowValue::Kind::Missing || value.kind == RowValue::Kind::Null;
+}
+
+// A total (a JSON value) read as a field of a row is: a view into `value`.
+RowValue asField(const Json& value)
+{
+    RowValue v;
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        v.kind = RowValue::Kind::Null;
+        break;
+    case Json::value_t::boolean:
+        v.kind = RowValue::Kind::Bool;
+        v.boolean = value.get<bool>();
+        break;
+    case Json::value_t::number_integer:
+        v.kind = RowValue::Kind::Integer;
+        v.integer = value.get<std::int64_t>();
+        break;
+    case Json::value_t::number_unsigned:
+        v.kind = RowValue::Kind::Unsigned;
+        v.unsignedInteger = value.get<std::uint64_t>();
+        break;
+    case Json::value_t::number_float:
+        v.kind = RowValue::Kind::Real;
+        v.real = value.get<double>();
+        break;
+    case Json::value_t::string:
+        v.kind = RowValue::Kind::Text;
+        v.text = value.get_ref<const std::string&>();
+        break;
+    default:
+        v.kind = RowValue::Kind::Nested;
+        v.nested = &value;
+        break;
+    }
+    return v;
 }
 
 // Rounds to `decimals` places (0 to 2), halves away from zero, judged on the exact binary
@@ -65,6 +102,16 @@ double roundedFixed(double value, int decimals, const std::optional<double>& who
         return value < 0 ? -0.0 : 0.0;
     static constexpr double kScale[] { 1, 10, 100 };
     return *whole / kScale[decimals];
+}
+
+// Each column's field, found row after row.
+std::vector<FieldFinder> fieldFinders(const std::vector<ReportColumn>& columns)
+{
+    std::vector<FieldFinder> out;
+    out.reserve(columns.size());
+    for (const ReportColumn& c : columns)
+        out.emplace_back(c.key.toStdString());
+    return out;
 }
 
 bool hasTotalRow(const std::vector<ReportColumn>& columns)
@@ -108,7 +155,7 @@ ExportCell wholeCell(double whole)
     return cell;
 }
 
-ExportCell exportCell(const Json& value, ColType type)
+ExportCell exportCell(const RowValue& value, ColType type)
 {
     if (isMissing(value))
         return {};
@@ -136,7 +183,7 @@ ExportCell exportCell(const Json& value, ColType type)
     return {};
 }
 
-void writeTypedCell(docs::XlsxWriter& book, int row, int col, const Json& value, ColType type)
+void writeTypedCell(docs::XlsxWriter& book, int row, int col, const RowValue& value, ColType type)
 {
     const ExportCell cell = exportCell(value, type);
     if (cell.number)
@@ -149,7 +196,7 @@ void writeTypedCell(docs::XlsxWriter& book, int row, int col, const Json& value,
 // column reads back as numbers.
 QString csvField(const Json& value, ColType type)
 {
-    const ExportCell cell = exportCell(value, type);
+    const ExportCell cell = exportCell(asField(value), type);
     return cell.number ? QString::number(*cell.number, 'g', 15) : cell.text;
 }
 
@@ -168,11 +215,13 @@ QList<QStringList> ReportExport::cellRows(const ReportExportJob& job)
 {
     QList<QStringList> out;
     out.reserve(static_cast<qsizetype>(job.rows.size()));
-    for (const Json& row : job.rows) {
+    std::vector<FieldFinder> cellOf = fieldFinders(job.columns);
+    for (std::size_t r = 0; r < job.rows.size(); ++r) {
+        const RowRef row = job.rows.row(r);
         QStringList cells;
         cells.reserve(static_cast<qsizetype>(job.columns.size()));
-        for (const ReportColumn& c : job.columns)
-            cells << formatCell(field(row, c.key.toStdString()), c.type);
+        for (std::size_t i = 0; i < job.columns.size(); ++i)
+            cells << formatCell(cellOf[i](row).json(), job.columns[i].type);
         out << cells;
     }
     return out;
@@ -250,10 +299,10 @@ std::optional<std::string_view> plainDay(std::string_view text)
 }
 
 // One cell of a row as exportCell makes it; a text stays in its UTF-8 bytes on the way.
-void writeCsvCell(docs::CsvWriter& csv, const Json& value, ColType type)
+void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
 {
-    if (value.is_string() && (type == ColType::text || type == ColType::date)) {
-        const std::string_view text = value.get_ref<const std::string&>();
+    if (value.kind == RowValue::Kind::Text && (type == ColType::text || type == ColType::date)) {
+        const std::string_view text = value.text;
         if (type == ColType::text) {
             csv.addUtf8Cell(text);
             return;
@@ -280,48 +329,17 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
     // Each column's field found row after row; each cell goes straight into the text.
-    std::vector<FieldFinder> cellOf;
-    cellOf.reserve(job.columns.size());
-    for (const ReportColumn& c : job.columns)
-        cellOf.emplace_back(c.key.toStdString());
-    // Each row, its fields and its texts are blocks of their own in memory: they are
-    // fetched a few rows ahead, so the writing does not wait for them.
-    const auto prefetch = docs::fetchAhead;
-    const auto objectAt = [&job](std::size_t r) -> const Json::object_t* {
-        return r < job.rows.size() ? job.rows[r].get_ptr<const Json::object_t*>() : nullptr;
-    };
-    constexpr std::size_t objectsAhead = 12, fieldsAhead = 6, textsAhead = 3, longTextsAhead = 1;
+    // The rows' cells and texts lie in a few blocks, read front to back.
+    std::vector<FieldFinder> cellOf = fieldFinders(job.columns);
     constexpr std::size_t sampleRows = 64;
-    std::size_t written = 0;
     for (std::size_t r = 0; r < job.rows.size(); ++r) {
-        const Json& row = job.rows[r];
-        if (const auto* later = objectAt(r + objectsAhead))
-            prefetch(later);
-        if (const auto* later = objectAt(r + fieldsAhead)) {
-            const auto* first = reinterpret_cast<const char*>(&*later->begin());
-            const std::size_t bytes = later->size() * sizeof(*later->begin());
-            for (std::size_t b = 0; b < bytes; b += 64)
-                prefetch(first + b);
-        }
-        // A text's block is asked for from its field alone (a short text keeps its letters
-        // there); the letters of a longer one once that block has come.
-        if (const auto* later = objectAt(r + textsAhead))
-            for (const auto& [key, value] : *later)
-                if (const auto* text = value.get_ptr<const std::string*>())
-                    prefetch(text);
-        if (const auto* later = objectAt(r + longTextsAhead))
-            for (const auto& [key, value] : *later)
-                if (const auto* text = value.get_ptr<const std::string*>()) {
-                    const auto* block = reinterpret_cast<const char*>(text);
-                    if (text->data() < block || text->data() >= block + sizeof(std::string))
-                        prefetch(text->data());
-                }
+        const RowRef row = job.rows.row(r);
         csv.beginRecord();
         for (std::size_t i = 0; i < job.columns.size(); ++i)
             writeCsvCell(csv, cellOf[i](row), job.columns[i].type);
         csv.endRecord();
-        if (++written == sampleRows)
-            csv.reserveRecords(static_cast<qsizetype>(job.rows.size() - written));
+        if (r + 1 == sampleRows)
+            csv.reserveRecords(static_cast<qsizetype>(job.rows.size() - sampleRows));
     }
     if (const auto total = totalRowOf(job, csvField))
         csv.addRow(*total);
@@ -351,12 +369,12 @@ QByteArray ReportExport::xlsxBytes(const ReportExportJob& job)
     const QStringList heads = headers(job);
     for (qsizetype c = 0; c < heads.size(); ++c)
         book.setText(r, static_cast<int>(c), heads.at(c));
-    for (const Json& row : job.rows) {
+    std::vector<FieldFinder> cellOf = fieldFinders(job.columns);
+    for (std::size_t i = 0; i < job.rows.size(); ++i) {
+        const RowRef row = job.rows.row(i);
         ++r;
-        for (std::size_t c = 0; c < job.columns.size(); ++c) {
-            const ReportColumn& col = job.columns[c];
-            writeTypedCell(book, r, static_cast<int>(c), field(row, col.key.toStdString()), col.type);
-        }
+        for (std::size_t c = 0; c < job.columns.size(); ++c)
+            writeTypedCell(book, r, static_cast<int>(c), cellOf[c](row), job.columns[c].type);
     }
     if (hasTotalRow(job.columns)) {
         ++r;
@@ -366,7 +384,8 @@ QByteArray ReportExport::xlsxBytes(const ReportExportJob& job)
                 if (c == 0)
                     book.setText(r, 0, trL(QStringLiteral("Total"), job.arabic));
             } else {
-                writeTypedCell(book, r, static_cast<int>(c), totalFor(col, job.rows, job.totals), col.type);
+                writeTypedCell(
+                    book, r, static_cast<int>(c), asField(totalFor(col, job.rows, job.totals)), col.type);
             }
         }
     }

@@ -287,15 +287,15 @@ RowView ReportScreen::shownRows() const
     // The result's rows shared with the result itself: nothing is copied.
     RowView rows = _allRows;
     if (!_spec.serverPaged && _spec.offers(FilterKind::search) && !needle.isEmpty()) {
-        std::vector<std::string> keys;
+        std::vector<FieldFinder> keys;
         for (const auto& c : _spec.columns)
             if (c.type == ColType::text)
-                keys.push_back(c.key.toStdString());
+                keys.emplace_back(c.key.toStdString());
         std::vector<std::size_t> hits;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Json& row = rows[i];
+            const RowRef row = rows.row(i);
             if (std::any_of(keys.begin(), keys.end(),
-                    [&](const std::string& k) { return toText(field(row, k)).toLower().contains(needle); }))
+                    [&](FieldFinder& k) { return toText(k(row)).toLower().contains(needle); }))
                 hits.push_back(i);
         }
         rows = rows.selected(hits);

@@ -103,13 +103,16 @@ RowView::RowView(Rows rows)
 RowView::RowView(std::shared_ptr<const Rows> rows)
     : _rows(std::move(rows))
 {
-    if (_rows)
+    if (_rows) {
+        _table = std::make_shared<const RowTable>(RowTable::fromJson(*_rows));
         _selection = std::make_shared<Selection>();
+    }
 }
 
-RowView::RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
-    std::shared_ptr<Selection> selection)
+RowView::RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const RowTable> table,
+    std::shared_ptr<const Index> index, std::shared_ptr<Selection> selection)
     : _rows(std::move(rows))
+    , _table(std::move(table))
     , _index(std::move(index))
     , _selection(std::move(selection))
 {
@@ -126,7 +129,7 @@ RowView RowView::selected(const std::vector<std::size_t>& keep) const
     index->reserve(keep.size());
     for (std::size_t i : keep)
         index->push_back(at(i));
-    return RowView(_rows, std::move(index), std::make_shared<Selection>());
+    return RowView(_rows, _table, std::move(index), std::make_shared<Selection>());
 }
 
 RowView RowView::reordered(const std::vector<std::size_t>& order) const
@@ -135,30 +138,34 @@ RowView RowView::reordered(const std::vector<std::size_t>& order) const
     index->reserve(order.size());
     for (std::size_t i : order)
         index->push_back(at(i));
-    return RowView(_rows, std::move(index), _selection);
+    return RowView(_rows, _table, std::move(index), _selection);
 }
 
-const Json& FieldFinder::operator()(const Json& row)
+void FieldFinder::place(const RowRef& row)
 {
-    if (const auto* object = row.get_ptr<const Json::object_t*>()) {
-        const auto entries = object->begin();
-        if (_at < object->size() && entries[_at].first == _column)
-            return entries[_at].second;
-        for (std::size_t i = 0; i < object->size(); ++i)
-            if (entries[i].first == _column) {
-                _at = i;
-                return entries[i].second;
-            }
-    }
-    static const Json missing;
-    return missing;
+    _shape = row.shape();
+    _at = kAbsent;
+    for (std::size_t i = 0; i < row.columnCount(); ++i)
+        if (row.columnName(i) == _column) {
+            _at = i;
+            return;
+        }
 }
 
 namespace {
 
-// The column's total over any run of rows (see totalFor).
-template <typename RowRange>
-Json totalOver(const ReportColumn& column, const RowRange& rows, const std::optional<Json>& totals)
+// rnOrNull of the value parseJson makes of `v`.
+std::optional<double> rnOrNull(const RowValue& v)
+{
+    if (v.isNumber())
+        return v.number();
+    if (v.kind == RowValue::Kind::Text)
+        return parseNum(toText(v));
+    return std::nullopt;
+}
+
+// The column's total over the rows (see totalFor).
+Json totalOver(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals)
 {
     if (column.total == TotalMode::none)
         return nullptr;
@@ -169,13 +176,8 @@ Json totalOver(const ReportColumn& column, const RowRange& rows, const std::opti
         double sum = 0;
         counted = 0;
         FieldFinder valueOf(k);
-        for (const Json& row : rows) {
-            const Json& v = valueOf(row);
-            std::optional<double> n;
-            if (v.is_number())
-                n = v.get<double>();
-            else if (v.is_string())
-                n = parseNum(toText(v));
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::optional<double> n = rnOrNull(valueOf(rows.row(r)));
             if (!n)
                 continue;
             sum += *n;
@@ -199,12 +201,11 @@ Json totalOver(const ReportColumn& column, const RowRange& rows, const std::opti
     return column.total == TotalMode::avg ? sum / counted : sum;
 }
 
-// The positions 0..n-1 of rows in the column's order (see sortRows); `row(i)` gives the
-// i-th row. Keys are worked out once per row, not per comparison.
-template <typename RowAt>
-std::vector<std::size_t> sortedOrder(
-    std::size_t n, const RowAt& row, const ReportColumn& column, bool ascending)
+// The positions 0..n-1 of the rows in the column's order (see sortRows). Keys are worked
+// out once per row, not per comparison.
+std::vector<std::size_t> sortedOrder(const RowView& rows, const ReportColumn& column, bool ascending)
 {
+    const std::size_t n = rows.size();
     FieldFinder valueOf(column.key.toStdString());
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -212,7 +213,7 @@ std::vector<std::size_t> sortedOrder(
     if (isTextLike(column.type)) {
         std::vector<QString> keys(n);
         for (std::size_t i = 0; i < n; ++i)
-            keys[i] = toText(valueOf(row(i))).toLower();
+            keys[i] = toText(valueOf(rows.row(i))).toLower();
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const int c = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
             return ascending ? c < 0 : c > 0;
@@ -220,7 +221,7 @@ std::vector<std::size_t> sortedOrder(
     } else {
         std::vector<std::optional<double>> keys(n);
         for (std::size_t i = 0; i < n; ++i)
-            keys[i] = rnOrNull(valueOf(row(i)));
+            keys[i] = rnOrNull(valueOf(rows.row(i)));
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const auto& x = keys[a];
             const auto& y = keys[b];
@@ -232,11 +233,17 @@ std::vector<std::size_t> sortedOrder(
     return order;
 }
 
+// A view on rows the caller keeps alive, for as long as the call.
+RowView borrowed(const Rows& rows)
+{
+    return RowView(std::shared_ptr<const Rows>(std::shared_ptr<const Rows>(), &rows));
+}
+
 } // namespace
 
 Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals)
 {
-    return totalOver(column, rows, totals);
+    return totalOver(column, borrowed(rows), totals);
 }
 
 Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals)
@@ -265,8 +272,7 @@ Rows sortRows(Rows rows, const ReportColumn* column, bool ascending)
 {
     if (!column)
         return rows;
-    const auto order = sortedOrder(
-        rows.size(), [&](std::size_t i) -> const Json& { return rows[i]; }, *column, ascending);
+    const auto order = sortedOrder(borrowed(rows), *column, ascending);
     Rows out;
     out.reserve(rows.size());
     for (std::size_t i : order)
@@ -278,8 +284,7 @@ RowView sortRows(const RowView& rows, const ReportColumn* column, bool ascending
 {
     if (!column)
         return rows;
-    return rows.reordered(sortedOrder(
-        rows.size(), [&](std::size_t i) -> const Json& { return rows[i]; }, *column, ascending));
+    return rows.reordered(sortedOrder(rows, *column, ascending));
 }
 
 QWidget* reportCentred(QWidget* content)
@@ -642,7 +647,7 @@ QString ReportTable::cellText(int shownRow, int column) const
         || column >= static_cast<int>(_o.columns.size()))
         return {};
     const auto& c = _o.columns[static_cast<std::size_t>(column)];
-    return formatCell(field(_o.rows[static_cast<std::size_t>(index)], c.key.toStdString()), c.type);
+    return formatCell(field(_o.rows.row(static_cast<std::size_t>(index)), c.key.toStdString()), c.type);
 }
 
 QStringList ReportTable::cellLines(const QString& text, const QFont& font, qreal width, bool figure)

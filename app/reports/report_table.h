@@ -7,6 +7,7 @@
 // sort of result rows.
 
 #include "app/reports/report_models.h"
+#include "app/utils/row_table.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +33,10 @@ namespace app {
 // A result's rows held shared and never copied, seen through an index of their own: the
 // rows shown, in the order shown. Searching and sorting make a new index; the rows stay
 // where they are, so handing a view on costs the same at 10 rows and at a million.
+// Beside the rows the view keeps them once more as compact rows (one block of cells and
+// one of texts), made when the view is first made from them and shared by every view
+// derived from it: the table, the totals, the sort keys, the search and the files read
+// the fields from those (row(i)), the rows themselves are what a tap hands on.
 class RowView {
 public:
     using Index = std::vector<std::size_t>;
@@ -45,7 +50,9 @@ public:
 
     std::size_t size() const { return _index ? _index->size() : _rows ? _rows->size() : 0; }
     bool empty() const { return size() == 0; }
-    const Json& operator[](std::size_t i) const { return (*_rows)[_index ? (*_index)[i] : i]; }
+    const Json& operator[](std::size_t i) const { return (*_rows)[at(i)]; }
+    // The i-th row shown, compact (its fields read through num, text, field and FieldFinder).
+    RowRef row(std::size_t i) const { return _table->row(at(i)); }
     // The shown rows copied, in order.
     Rows toRows() const;
 
@@ -93,12 +100,13 @@ public:
     const_iterator end() const { return { this, size() }; }
 
 private:
-    RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
-        std::shared_ptr<Selection> selection);
+    RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const RowTable> table,
+        std::shared_ptr<const Index> index, std::shared_ptr<Selection> selection);
     // The position in the rows of the i-th row shown.
     std::size_t at(std::size_t i) const { return _index ? (*_index)[i] : i; }
 
     std::shared_ptr<const Rows> _rows;
+    std::shared_ptr<const RowTable> _table; // the same rows, compact
     std::shared_ptr<const Index> _index; // null: every row, in order
     // The same while only the order changes: a view and its copies and reorderings
     // share it (and the totals kept in it).
@@ -107,19 +115,28 @@ private:
     friend Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals);
 };
 
-// The field for one column row after row: the rows of one result hold their fields in one
-// order, so each is looked for first where the row before had it.
+// The field for one column row after row: the rows of one result share their list of
+// columns, so the column's place is looked up once per list, not once per row.
 class FieldFinder {
 public:
     explicit FieldFinder(std::string column)
         : _column(std::move(column))
     {
     }
-    const Json& operator()(const Json& row);
+    RowValue operator()(const RowRef& row)
+    {
+        if (row.shape() != _shape)
+            place(row);
+        return _at == kAbsent ? RowValue() : row.valueAt(_at);
+    }
 
 private:
+    static constexpr std::size_t kAbsent = ~std::size_t(0);
+    void place(const RowRef& row);
+
     std::string _column;
-    std::size_t _at = 0;
+    std::uint32_t _shape = RowTable::kNoColumns;
+    std::size_t _at = kAbsent;
 };
 
 // The column's total over the rows: a `totals` entry for the column wins unchanged;

@@ -7,6 +7,8 @@
 #endif
 #include <simdjson.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -316,11 +318,13 @@ public:
             addOther(row);
             return;
         }
-        Shape shape;
-        shape.names.reserve(row.size());
-        for (const auto& [name, value] : row.items())
-            shape.names.push_back(name);
-        _shape = _t.shapeIndex(std::move(shape));
+        if (!matchesShape(row.get_ref<const Json::object_t&>())) {
+            Shape shape;
+            shape.names.reserve(row.size());
+            for (const auto& [name, value] : row.items())
+                shape.names.push_back(name);
+            _shape = _t.shapeIndex(std::move(shape));
+        }
         // The rows that follow most likely have these columns too.
         if (_page->cells.empty())
             _page->cells.reserve(_t._rows.capacity() * row.size());
@@ -330,10 +334,141 @@ public:
         _t._rows.push_back(RowEntry { first, _shape, page() });
     }
 
+    // A map row read in one pass: its cells are placed as they are read and its column
+    // names compared with those of the row before on the way. False for what this pass
+    // does not take (a list or map inside a row, a repeated column, a number past 64
+    // bits, anything ill-formed): the tree reader then reads the whole text.
+    bool add(simdjson::ondemand::object members)
+    {
+        const std::uint64_t first = _page->cells.size();
+        const std::vector<std::string>* names = _shape == kNoMap ? nullptr : &_t._shapes[_shape].names;
+        bool same = names != nullptr;
+        std::size_t count = 0;
+        std::vector<std::string> own; // the names, once they differ from the row before's
+        for (auto member : members) {
+            simdjson::ondemand::field field;
+            if (std::move(member).get(field))
+                return false;
+            std::string_view name;
+            const bool known = same && count < names->size() && sameKey(field.key(), count);
+            if (known)
+                name = (*names)[count];
+            else if (field.unescaped_key().get(name))
+                return false;
+            simdjson::ondemand::value value = field.value();
+            if (same && !known && (count >= names->size() || (*names)[count] != name)) {
+                same = false;
+                own.assign(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(count));
+            }
+            if (!same) {
+                if (std::find(own.begin(), own.end(), name) != own.end())
+                    return false;
+                own.emplace_back(name);
+            }
+            Cell cell;
+            if (!readCell(value, cell))
+                return false;
+            _page->cells.push_back(cell);
+            ++count;
+        }
+        if (same && count != names->size()) {
+            same = false;
+            own.assign(names->begin(), names->begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        if (!same) {
+            Shape shape;
+            shape.names = std::move(own);
+            _shape = _t.shapeIndex(std::move(shape));
+        }
+        _t._rows.push_back(RowEntry { first, _shape, page() });
+        return true;
+    }
+
+    // Room for about `rows` rows in all of `columns` columns.
+    void expect(std::size_t rows, std::size_t columns)
+    {
+        _t._rows.reserve(rows);
+        _page->cells.reserve(rows * columns);
+    }
+
 private:
     std::uint32_t page() const { return static_cast<std::uint32_t>(_t._pages.size() - 1); }
 
-    bool matchesShape(simdjson::dom::object members) const
+    // True when the key as written is the name of column `i` of the row before, letter
+    // for letter: a name without a backslash reads the same escaped or not, so the key
+    // need not be unescaped.
+    bool sameKey(simdjson::ondemand::raw_json_string key, std::size_t i)
+    {
+        if (_plainShape != _shape) {
+            _plainShape = _shape;
+            _plain.clear();
+            for (const std::string& name : _t._shapes[_shape].names)
+                _plain.push_back(name.find('\\') == std::string::npos);
+        }
+        const std::string& name = _t._shapes[_shape].names[i];
+        const char* raw = key.raw();
+        return _plain[i] && std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+    }
+
+    bool readCell(simdjson::ondemand::value value, Cell& c)
+    {
+        using simdjson::ondemand::json_type;
+        using simdjson::ondemand::number_type;
+        json_type type;
+        if (value.type().get(type))
+            return false;
+        switch (type) {
+        case json_type::string: {
+            std::string_view text;
+            if (value.get_string().get(text))
+                return false;
+            c = textCell(text);
+            return true;
+        }
+        case json_type::number: {
+            simdjson::ondemand::number n;
+            if (value.get_number().get(n))
+                return false;
+            switch (n.get_number_type()) {
+            case number_type::signed_integer:
+                c = signedCell(n.get_int64());
+                return true;
+            case number_type::unsigned_integer:
+                c.kind = CellKind::Unsigned;
+                c.unsignedInteger = n.get_uint64();
+                return true;
+            case number_type::floating_point_number:
+                c.kind = CellKind::Real;
+                c.real = n.get_double();
+                return true;
+            default:
+                return false;
+            }
+        }
+        case json_type::boolean: {
+            bool v = false;
+            if (value.get_bool().get(v))
+                return false;
+            c.kind = v ? CellKind::True : CellKind::False;
+            return true;
+        }
+        case json_type::null: {
+            bool isNull = false;
+            if (value.is_null().get(isNull) || !isNull)
+                return false;
+            c.kind = CellKind::Null;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static std::string_view keyOf(const simdjson::dom::key_value_pair& member) { return member.key; }
+    static std::string_view keyOf(const Json::object_t::value_type& member) { return member.first; }
+
+    // True when the members' names are those of the row before, in the same order.
+    template <typename Members> bool matchesShape(const Members& members) const
     {
         if (_shape == kNoMap)
             return false;
@@ -341,8 +476,8 @@ private:
         if (members.size() != names.size())
             return false;
         std::size_t i = 0;
-        for (const simdjson::dom::key_value_pair member : members)
-            if (member.key != names[i++])
+        for (const auto& member : members)
+            if (keyOf(member) != names[i++])
                 return false;
         return true;
     }
@@ -351,6 +486,21 @@ private:
     {
         _t._rows.push_back(RowEntry { _page->cells.size(), kNoMap, page() });
         _page->cells.push_back(nestedCell(std::move(value)));
+    }
+
+    // A whole number read as signed: one that is not negative is held unsigned, as
+    // parseJson does.
+    static Cell signedCell(std::int64_t v)
+    {
+        Cell c;
+        if (v >= 0) {
+            c.kind = CellKind::Unsigned;
+            c.unsignedInteger = static_cast<std::uint64_t>(v);
+        } else {
+            c.kind = CellKind::Integer;
+            c.integer = v;
+        }
+        return c;
     }
 
     Cell textCell(std::string_view text)
@@ -380,18 +530,8 @@ private:
         switch (e.type()) {
         case element_type::STRING:
             return textCell(std::string_view(e));
-        case element_type::INT64: {
-            // A whole number that is not negative is held unsigned, as parseJson does.
-            const std::int64_t v = int64_t(e);
-            if (v >= 0) {
-                c.kind = CellKind::Unsigned;
-                c.unsignedInteger = static_cast<std::uint64_t>(v);
-            } else {
-                c.kind = CellKind::Integer;
-                c.integer = v;
-            }
-            return c;
-        }
+        case element_type::INT64:
+            return signedCell(int64_t(e));
         case element_type::UINT64:
             c.kind = CellKind::Unsigned;
             c.unsignedInteger = uint64_t(e);
@@ -447,20 +587,77 @@ private:
     RowTable& _t;
     Page* _page;
     std::uint32_t _shape = kNoMap;
+    // Which names of shape _plainShape hold no backslash (see sameKey).
+    std::uint32_t _plainShape = kNoMap;
+    std::vector<bool> _plain;
 };
 
 RowTable RowTable::fromJson(const Json& list)
 {
-    RowTable table;
     if (!list.is_array())
-        return table;
-    Builder builder(table, list.size(), 0);
-    for (const Json& row : list)
+        return RowTable();
+    return fromJson(list.get_ref<const Json::array_t&>());
+}
+
+RowTable RowTable::fromJson(const std::vector<Json>& rows)
+{
+    RowTable table;
+    Builder builder(table, rows.size(), 0);
+    for (const Json& row : rows)
         builder.add(row);
     return table;
 }
 
 namespace {
+
+// The one-pass read of a table whose root is a list of flat maps, all kept: nothing
+// for anything else (a root that is no list, an element that is no map, a list or map
+// inside a row, more elements than `maxRows`, any fault), which tableFast then reads.
+// Rows are taken as they are read, without a tree of the whole text first.
+std::optional<RowTable> tableOnDemand(std::string_view text, std::size_t maxRows)
+{
+    // The reader needs room to read past the text's end; the text is copied into a
+    // buffer kept per thread (a large one into a buffer of its own, as readerFor does).
+    thread_local std::unique_ptr<simdjson::ondemand::parser> kept;
+    thread_local std::string keptRoom;
+    std::unique_ptr<simdjson::ondemand::parser> own;
+    std::string ownRoom;
+    const bool large = text.size() > kKeptReaderText;
+    if (!large && !kept)
+        kept = std::make_unique<simdjson::ondemand::parser>();
+    if (large)
+        own = std::make_unique<simdjson::ondemand::parser>();
+    simdjson::ondemand::parser& reader = large ? *own : *kept;
+    std::string& room = large ? ownRoom : keptRoom;
+    room.resize(text.size() + simdjson::SIMDJSON_PADDING);
+    std::memcpy(room.data(), text.data(), text.size());
+
+    simdjson::ondemand::document doc;
+    simdjson::ondemand::array items;
+    if (reader.iterate(room.data(), text.size(), room.size()).get(doc) || doc.get_array().get(items))
+        return std::nullopt;
+    RowTable table;
+    RowTable::Builder builder(table, 0, text.size());
+    std::size_t taken = 0;
+    for (auto item : items) {
+        simdjson::ondemand::object members;
+        // Past the bound the tree reader decides (the cut, and what follows it).
+        if (taken == maxRows || item.get_object().get(members) || !builder.add(members))
+            return std::nullopt;
+        if (++taken == 1) {
+            // The rows of an answer are alike: the first one's length tells how many
+            // the text holds, room is made for them at once.
+            const char* at = nullptr;
+            if (doc.current_location().get(at) == simdjson::SUCCESS && at > room.data())
+                builder.expect(text.size() / std::size_t(at - room.data()) + 1, table.row(0).columnCount());
+        }
+    }
+    // Nothing may follow the list: a place still inside the text is something after it.
+    const char* after = nullptr;
+    if (doc.current_location().get(after) == simdjson::SUCCESS)
+        return std::nullopt;
+    return table;
+}
 
 // parseFast for a table: nothing for any text simdjson refuses.
 std::optional<RowTable> tableFast(std::string_view text, std::size_t maxRows, bool* cut, bool* list)
@@ -501,7 +698,10 @@ std::optional<RowTable> parseJsonTable(
     if (list)
         *list = true;
     try {
-        if (std::optional<RowTable> fast = tableFast(text, maxRows, cut, list)) {
+        std::optional<RowTable> fast = tableOnDemand(text, maxRows);
+        if (!fast)
+            fast = tableFast(text, maxRows, cut, list);
+        if (fast) {
             if (fault)
                 *fault = JsonFault::None;
             return fast;

@@ -46,46 +46,6 @@ RowTable::~RowTable() = default;
 RowTable::RowTable(RowTable&&) noexcept = default;
 RowTable& RowTable::operator=(RowTable&&) noexcept = default;
 
-RowValue RowTable::valueOf(const RowEntry& entry, std::size_t i) const
-{
-    const Page& page = _pages[entry.page];
-    const Cell& cell = page.cells[entry.firstCell + i];
-    RowValue v;
-    switch (cell.kind) {
-    case CellKind::Missing:
-        break;
-    case CellKind::Null:
-        v.kind = RowValue::Kind::Null;
-        break;
-    case CellKind::False:
-    case CellKind::True:
-        v.kind = RowValue::Kind::Bool;
-        v.boolean = cell.kind == CellKind::True;
-        break;
-    case CellKind::Integer:
-        v.kind = RowValue::Kind::Integer;
-        v.integer = cell.integer;
-        break;
-    case CellKind::Unsigned:
-        v.kind = RowValue::Kind::Unsigned;
-        v.unsignedInteger = cell.unsignedInteger;
-        break;
-    case CellKind::Real:
-        v.kind = RowValue::Kind::Real;
-        v.real = cell.real;
-        break;
-    case CellKind::Text:
-        v.kind = RowValue::Kind::Text;
-        v.text = std::string_view(page.text).substr(cell.offset, cell.size);
-        break;
-    case CellKind::Nested:
-        v.kind = RowValue::Kind::Nested;
-        v.nested = &page.nested[cell.offset];
-        break;
-    }
-    return v;
-}
-
 bool RowTable::Row::isMap() const
 {
     return _table->_rows[_index].shape != kNoMap;
@@ -100,11 +60,6 @@ std::size_t RowTable::Row::columnCount() const
 std::string_view RowTable::Row::columnName(std::size_t i) const
 {
     return _table->_shapes[_table->_rows[_index].shape].names[i];
-}
-
-RowValue RowTable::Row::valueAt(std::size_t i) const
-{
-    return _table->valueOf(_table->_rows[_index], i);
 }
 
 RowValue RowTable::Row::value(std::string_view column) const

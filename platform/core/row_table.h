@@ -67,6 +67,9 @@ public:
         // The row as parseJson makes it.
         Json json() const;
         std::size_t index() const { return _index; }
+        // Which list of column names the row has: rows with the same one have the same
+        // columns in the same order (kNoColumns for an element that is not a map).
+        std::uint32_t shape() const;
 
     private:
         const RowTable* _table;
@@ -93,6 +96,9 @@ public:
     std::vector<Json> toJson() const;
     // The elements of a list answer as rows (anything else gives no rows).
     static RowTable fromJson(const Json& list);
+    static RowTable fromJson(const std::vector<Json>& rows);
+
+    static constexpr std::uint32_t kNoColumns = 0xffffffffu;
 
     // How the reader fills a table (see parseJsonTable).
     class Builder;
@@ -120,7 +126,7 @@ private:
         std::vector<std::string> names;
         bool operator==(const Shape&) const = default;
     };
-    static constexpr std::uint32_t kNoMap = 0xffffffffu;
+    static constexpr std::uint32_t kNoMap = kNoColumns;
 
     RowValue valueOf(const RowEntry& entry, std::size_t i) const;
     std::uint32_t shapeIndex(Shape shape);
@@ -137,6 +143,57 @@ private:
     std::vector<Page> _pages;
     std::vector<RowEntry> _rows;
 };
+
+// Read cell after cell by every export and sort: kept where the compiler sees them.
+inline RowValue RowTable::valueOf(const RowEntry& entry, std::size_t i) const
+{
+    const Page& page = _pages[entry.page];
+    const Cell& cell = page.cells[entry.firstCell + i];
+    RowValue v;
+    switch (cell.kind) {
+    case CellKind::Missing:
+        break;
+    case CellKind::Null:
+        v.kind = RowValue::Kind::Null;
+        break;
+    case CellKind::False:
+    case CellKind::True:
+        v.kind = RowValue::Kind::Bool;
+        v.boolean = cell.kind == CellKind::True;
+        break;
+    case CellKind::Integer:
+        v.kind = RowValue::Kind::Integer;
+        v.integer = cell.integer;
+        break;
+    case CellKind::Unsigned:
+        v.kind = RowValue::Kind::Unsigned;
+        v.unsignedInteger = cell.unsignedInteger;
+        break;
+    case CellKind::Real:
+        v.kind = RowValue::Kind::Real;
+        v.real = cell.real;
+        break;
+    case CellKind::Text:
+        v.kind = RowValue::Kind::Text;
+        v.text = std::string_view(page.text.data() + cell.offset, cell.size);
+        break;
+    case CellKind::Nested:
+        v.kind = RowValue::Kind::Nested;
+        v.nested = &page.nested[cell.offset];
+        break;
+    }
+    return v;
+}
+
+inline std::uint32_t RowTable::Row::shape() const
+{
+    return _table->_rows[_index].shape;
+}
+
+inline RowValue RowTable::Row::valueAt(std::size_t i) const
+{
+    return _table->valueOf(_table->_rows[_index], i);
+}
 
 // parseJson for an answer whose rows are to be kept compactly: the same verdicts, faults,
 // row bound and cut, the root array's elements as rows. A root that is not an array

@@ -374,23 +374,27 @@ void CsvWriter::addFixed(std::int64_t units, int decimals)
             *p++ = '-';
             units = -units;
         }
-        char digits[24];
-        int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+        // The digits go straight into the text; the point (and the zeros a fraction
+        // below 1 starts with) is made room for by moving the digits after it.
+        char* digits = reinterpret_cast<char*>(p);
+        int n = static_cast<int>(std::to_chars(digits, digits + 20, units).ptr - digits);
         int fraction = std::max(decimals, 0);
         while (fraction > 0 && digits[n - 1] == '0')
             --n, --fraction;
         const int whole = n - fraction;
         if (whole <= 0) {
-            *p++ = '0';
-            *p++ = '.';
-            p = std::fill_n(p, -whole, '0');
-            p = std::copy(digits, digits + n, p);
+            const int lead = 2 - whole; // "0." and the zeros
+            std::memmove(digits + lead, digits, static_cast<std::size_t>(n));
+            digits[0] = '0';
+            digits[1] = '.';
+            std::fill_n(digits + 2, -whole, '0');
+            p += lead + n;
+        } else if (fraction > 0) {
+            std::memmove(digits + whole + 1, digits + whole, static_cast<std::size_t>(fraction));
+            digits[whole] = '.';
+            p += n + 1;
         } else {
-            p = std::copy(digits, digits + whole, p);
-            if (fraction > 0) {
-                *p++ = '.';
-                p = std::copy(digits + whole, digits + n, p);
-            }
+            p += n;
         }
     }
     if (quote)

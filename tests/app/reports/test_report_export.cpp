@@ -213,6 +213,39 @@ private slots:
                     .contains(QStringLiteral("Total\u2014")));
     }
 
+    // Rows whose columns come in another order, with one missing or one more, or that are
+    // no map at all: each cell is still its own column's, in the CSV, the workbook, the
+    // cells of the PDF and the total.
+    void rowsOfDifferentColumns()
+    {
+        ReportExportJob job = salesJob();
+        job.rows = app::Rows {
+            Json { { "group", "A" }, { "net", 10 }, { "share", 1.25 }, { "day", "2024-01-01" } },
+            Json { { "day", "2024-01-02" }, { "share", 2 }, { "net", 20 }, { "group", "B" } },
+            Json { { "net", 30 }, { "group", "C" } },
+            Json(5),
+            Json { { "extra", "x" }, { "group", "D" }, { "net", "40" }, { "share", 4 },
+                { "day", "2024-01-04" } },
+            Json { { "group", "E" }, { "net", 50 }, { "share", 5.05 }, { "day", "2024-01-05" } },
+        };
+        job.notes.clear();
+        const QStringList lines = csvLines(ReportExport::csvBytes(job));
+        QCOMPARE(lines.mid(2, 7),
+            QStringList({ "\"A\",\"10\",\"1.3\",\"2024-01-01\"", "\"B\",\"20\",\"2\",\"2024-01-02\"",
+                "\"C\",\"30\",\"\",\"\"", "\"\",\"\",\"\",\"\"", "\"D\",\"40\",\"4\",\"2024-01-04\"",
+                "\"E\",\"50\",\"5\",\"2024-01-05\"", "\"Total\",\"150\",\"\",\"\"" }));
+        const QList<QStringList> cells = ReportExport::cellRows(job);
+        QCOMPARE(cells.value(1),
+            QStringList({ "B", app::formatCell(20, ColType::money), app::formatCell(2, ColType::pct),
+                app::formatCell("2024-01-02", ColType::date) }));
+        QCOMPARE(cells.value(2).value(2), app::noValue());
+        const auto sheet = app::readXlsxFirstSheet(ReportExport::xlsxBytes(job));
+        QCOMPARE(sheet[4][0].text, QStringLiteral("B"));
+        QCOMPARE(sheet[4][1].number, 20.0);
+        QCOMPARE(sheet[7][1].number, 40.0);
+        QCOMPARE(sheet[7][3].text, QStringLiteral("2024-01-04"));
+    }
+
     void totalsMapWinsOverTheRows()
     {
         ReportExportJob job = salesJob();

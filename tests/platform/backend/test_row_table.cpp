@@ -51,6 +51,20 @@ private slots:
         QTest::newRow("rows of several shapes")
             << QByteArray(R"([{"id":1},{"id":2,"x":true},{"x":false,"id":3},{},{"id":4}])") << all;
         QTest::newRow("repeated key") << QByteArray(R"([{"a":1,"b":2},{"a":1,"b":2,"a":3}])") << all;
+        // A row read in one pass compares its columns with the row before's as it goes.
+        QTest::newRow("columns fewer, more, then as before")
+            << QByteArray(R"([{"a":1,"b":2},{"a":3},{"a":4,"b":5,"c":6},{"a":7,"b":8},{"b":9,"a":0}])") << all;
+        QTest::newRow("repeated key after columns as before")
+            << QByteArray(R"([{"a":1,"b":2},{"a":1,"b":2,"b":3}])") << all;
+        QTest::newRow("a key written with an escape")
+            << QByteArray("[{\"ab\":1},{\"a\\u0062\":2},{\"a\\\"\":3}]") << all;
+        QTest::newRow("text after the list") << QByteArray(R"([{"a":1}] [{"a":2}])") << all;
+        QTest::newRow("a misspelt word") << QByteArray(R"([{"a":nul}])") << all;
+        QTest::newRow("a word run on") << QByteArray(R"([{"a":truex}])") << all;
+        QTest::newRow("a control letter in a text") << QByteArray("[{\"a\":\"x\ty\"}]") << all;
+        QTest::newRow("a key without its value") << QByteArray(R"([{"a":1,"b"}])") << all;
+        QTest::newRow("words and signs")
+            << QByteArray(R"([{"t":true,"f":false,"n":null,"z":-0,"r":-0.0,"m":-5,"e":2E-2}])") << all;
         QTest::newRow("numbers") << QByteArray(
             R"([{"a":0,"b":-0,"c":1e3,"d":18446744073709551615,"e":-9223372036854775808,"f":1.0}])")
                                  << all;
