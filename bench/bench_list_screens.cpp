@@ -261,7 +261,7 @@ void warehouseKitchen(Json& row, int)
     row["min_quantity"] = 5;
 }
 
-void activeProduct(Json& row, int)
+void active(Json& row, int)
 {
     row["is_active"] = true;
 }
@@ -316,7 +316,8 @@ LIST_SCREEN_SHAPED(PayrollAdjustments, "PayrollAdjustmentsScreen", "payroll_adju
 LIST_SCREEN(DeliveryVouchers, "DeliveryScreen", "delivery_vouchers", vouchersTab);
 LIST_SCREEN_SHAPED(DeliverySmsAudience, "DeliveryScreen", "talabat_customers", smsTab, ownPhone);
 LIST_SCREEN_SHAPED(WarehouseReplenish, "WarehouseReplenishScreen", "inventory", nullptr, warehouseKitchen);
-LIST_SCREEN_SHAPED(PoBuilder, "PoBuilderScreen", "product_master", nullptr, activeProduct);
+LIST_SCREEN_SHAPED(PoBuilder, "PoBuilderScreen", "product_master", nullptr, active);
+LIST_SCREEN_SHAPED(SupplierPicker, "SupplierPickerScreen", "suppliers", nullptr, active);
 LIST_SCREEN(ProductionOrders, "ProductionOrdersScreen", "production_orders", nullptr);
 LIST_SCREEN_SHAPED(WarehousePurchaseOrders, "PoScreen", "purchase_orders", nullptr, warehouseOrder);
 

@@ -15,6 +15,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/list_place.h"
@@ -839,8 +840,11 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
             none->setAlignment(Qt::AlignCenter);
             lv->addWidget(none);
         }
-        for (const Json& s : shown) {
-            auto* b = new QPushButton(listHolder);
+        // Made as they are seen when the list is inside a scrolling page already.
+        auto kept = std::make_shared<const Rows>(shown);
+        pageListAsSeen(enclosingScroll(listHolder), lv, int(kept->size()), [kept, onPick, ink, muted, line](int i, QWidget* host) -> QWidget* {
+            const Json& s = (*kept)[std::size_t(i)];
+            auto* b = new QPushButton(host);
             b->setObjectName(QStringLiteral("pobSupplierRow"));
             b->setCursor(Qt::PointingHandCursor);
             paintBareButton(b,
@@ -855,9 +859,10 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(name, 1);
             h->addWidget(chevron);
-            QObject::connect(b, &QPushButton::clicked, listHolder, [onPick, s] { onPick(s); });
-            lv->addWidget(b);
-        }
+            QObject::connect(b, &QPushButton::clicked, b, [onPick, s] { onPick(s); });
+            stockAlignLabels(b); // a row made later is aligned as the page was
+            return b;
+        });
         lv->addStretch();
     };
     (*fill)(QString());
@@ -959,6 +964,7 @@ void SupplierPickerScreen::rebuild()
         auto* page = new QWidget;
         auto* pv = new QVBoxLayout(page);
         pv->setContentsMargins(16, 10, 16, 16);
+        scroll->setWidget(page); // first: the list finds its scroll area
         pv->addWidget(pobSupplierList(
             _suppliers,
             [self](const Json& s) {
@@ -966,7 +972,6 @@ void SupplierPickerScreen::rebuild()
                     self->choose(s);
             },
             page, sc.ink, sc.mutedText, sc.line, true));
-        scroll->setWidget(page);
         _body = scroll;
     }
     _col->addWidget(_body, 1);

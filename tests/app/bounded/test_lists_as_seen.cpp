@@ -300,6 +300,7 @@ private slots:
         add("sms audience", "DeliveryScreen", "talabat_customers", "^audienceRow$", "{}", "phone", smsTab);
         add("replenishment", "WarehouseReplenishScreen", "inventory", "^replenishItem$", "{}", "", warehouseItems);
         add("order builder", "PoBuilderScreen", "product_master", "^pobRow$", R"({"is_active": true})");
+        add("suppliers to order from", "SupplierPickerScreen", "suppliers", "^pobSupplierRow$", R"({"is_active": true})");
         add("production orders", "ProductionOrdersScreen", "production_orders", "^orderCard$");
         add("warehouse purchase orders", "PoScreen", "purchase_orders", "^polCard$", R"({"category": "warehouse"})");
     }
