@@ -1,5 +1,6 @@
 // The biggest list screens opened in demo mode, offscreen in a 1366 x 900 window, with
-// 10,000 rows in the table each lists: the longest the interface thread went without
+// 10,000 rows in the table each lists (a screen that reads to a limit lists that many,
+// the purchasing catalogue its first page of forty): the longest the interface thread went without
 // running a 10 ms timer while the screen opened and settled ("stall_ms"), and the
 // resident memory the screen added over the same screen opened on an empty table
 // ("added_mib"); "busy_ms" is the processor time of the longest busy gap. Each is measured twice in the same
@@ -12,12 +13,14 @@
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/employees_dashboard_screen.h"
+#include "app/screens/purchasing/po_builder_screen.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "bench/bench_demo.h"
 #include "bench/bench_pair.h"
 #include "platform/clock/clock.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/support/list_screen_tabs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +40,9 @@ using app::Rows;
 using quillora_bench::demoMode;
 using quillora_bench::rssMib;
 using quillora_bench::runFor;
+using testsupport::productsTab;
+using testsupport::smsTab;
+using testsupport::vouchersTab;
 
 namespace {
 
@@ -112,6 +118,18 @@ int rowsMade(const QWidget* screen)
     return most;
 }
 
+// The screen by its registered name, or the order builder (opened from a supplier) for
+// the supplier of the first catalogue product.
+QWidget* createScreen(const QString& name)
+{
+    if (name == QLatin1String("PoBuilderScreen")) {
+        const Rows& products = app::DemoStore::tables().ensure("product_master");
+        const Json supplier = products.empty() ? Json(nullptr) : app::field(products.front(), "supplier_id");
+        return new app::PoBuilderScreen(Json { { "id", supplier }, { "name_en", "Supplier" } }, QStringLiteral("warehouse"));
+    }
+    return app::ScreenRegistry::instance().create(name);
+}
+
 // Opens the screen in a window and lets it load and settle for a while.
 Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prepare)
 {
@@ -122,7 +140,7 @@ Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prep
         QWidget window;
         auto* col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        QWidget* screen = app::ScreenRegistry::instance().create(name);
+        QWidget* screen = createScreen(name);
         col->addWidget(screen);
         window.resize(1366, 900);
         window.show();
@@ -208,6 +226,51 @@ void lastWeek(Json& row, int)
     row["date"] = platform::clock().nowLocal().date().addDays(-1).toString(Qt::ISODate).toStdString();
 }
 
+// Payroll rows of this month, the month the screen opens on.
+void thisMonth(Json& row, int)
+{
+    row["month"] = platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM")).toStdString();
+}
+
+// Adjustments of this month, each of an employee of its own (one card apiece).
+void ownAdjustment(Json& row, int i)
+{
+    const QDate today = platform::clock().nowLocal().date();
+    row["year"] = today.year();
+    row["month"] = today.month();
+    row["ihalvern_id"] = 900000 + i;
+}
+
+// A guest of a phone of its own.
+void ownPhone(Json& row, int i)
+{
+    row["phone"] = "0100" + std::to_string(1000000 + i);
+}
+
+// Kitchen items of the warehouse, all short.
+void warehouseKitchen(Json& row, int)
+{
+    static std::string warehouse;
+    if (warehouse.empty())
+        for (const Json& b : app::DemoStore::tables().ensure("branches"))
+            if (app::text(b, "name").contains(QStringLiteral("warehouse"), Qt::CaseInsensitive))
+                warehouse = app::text(b, "id").toStdString();
+    row["branch_id"] = warehouse;
+    row["category"] = "kitchen";
+    row["quantity"] = 0;
+    row["min_quantity"] = 5;
+}
+
+void active(Json& row, int)
+{
+    row["is_active"] = true;
+}
+
+void warehouseOrder(Json& row, int)
+{
+    row["category"] = "warehouse";
+}
+
 } // namespace
 
 #define LIST_SCREEN_SHAPED(Label, Screen, Table, Prepare, Shape)                                             \
@@ -247,5 +310,15 @@ LIST_SCREEN_SHAPED(Overtime, "OvertimeScreen", "attendance", nullptr, longDay);
 LIST_SCREEN(ItemMaster, "ItemMasterScreen", "ck_items", nullptr);
 LIST_SCREEN_SHAPED(PosSync, "PosSyncScreen", "sales", nullptr, lastWeek);
 LIST_SCREEN(EquipmentQrPrint, "EquipmentQrPrintScreen", "equipment", nullptr);
+LIST_SCREEN(PurchasingCatalogue, "PurchasingScreen", "product_master", productsTab);
+LIST_SCREEN_SHAPED(Payroll, "PayrollScreen", "payroll", nullptr, thisMonth);
+LIST_SCREEN_SHAPED(PayrollAdjustments, "PayrollAdjustmentsScreen", "payroll_adjustments", nullptr, ownAdjustment);
+LIST_SCREEN(DeliveryVouchers, "DeliveryScreen", "delivery_vouchers", vouchersTab);
+LIST_SCREEN_SHAPED(DeliverySmsAudience, "DeliveryScreen", "talabat_customers", smsTab, ownPhone);
+LIST_SCREEN_SHAPED(WarehouseReplenish, "WarehouseReplenishScreen", "inventory", nullptr, warehouseKitchen);
+LIST_SCREEN_SHAPED(PoBuilder, "PoBuilderScreen", "product_master", nullptr, active);
+LIST_SCREEN_SHAPED(SupplierPicker, "SupplierPickerScreen", "suppliers", nullptr, active);
+LIST_SCREEN(ProductionOrders, "ProductionOrdersScreen", "production_orders", nullptr);
+LIST_SCREEN_SHAPED(WarehousePurchaseOrders, "PoScreen", "purchase_orders", nullptr, warehouseOrder);
 
 BENCHMARK_MAIN();

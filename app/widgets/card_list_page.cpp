@@ -71,12 +71,19 @@ void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, 
 void feedColumnKeepingPlace(QScrollArea* scroll, QVBoxLayout* col, int at, int count,
     std::function<QWidget*(int)> make, int atOnce)
 {
+    feedGrowingColumn(scroll, col, at, count, std::move(make), atOnce);
+}
+
+std::function<void(int)> feedGrowingColumn(QScrollArea* scroll, QVBoxLayout* col, int at, int count,
+    std::function<QWidget*(int)> make, int atOnce)
+{
     struct Feed {
         std::function<QWidget*(int)> make;
         int at;
         int count;
         int made = 0; // rows asked of make
         int placed = 0; // widgets it gave
+        bool watching = false; // the view's bar is followed
     };
     // A column fed again (a new filter) stops the feed before: only the newest fills it.
     static quint64 feeds = 0;
@@ -86,10 +93,12 @@ void feedColumnKeepingPlace(QScrollArea* scroll, QVBoxLayout* col, int at, int c
     const QPointer<QScrollArea> guard(scroll);
     const QPointer<QVBoxLayout> column(col);
     // A batch makes rows until they fill the height of the view and kFeedMargin rows
-    // more (and at least `least`), each row counted at the height it asks for.
+    // more (and at least `least`), each row counted at the height it asks for. A column
+    // emptied under its feed (a list swapped for its spinner) is no longer fed.
     auto more = [guard, column, feed, token](int least) {
         if (!guard || !column || feed->made >= feed->count
-            || column->property("quilloraFeed").toULongLong() != token)
+            || column->property("quilloraFeed").toULongLong() != token
+            || feed->at + feed->placed > column->count())
             return;
         const int from = feed->made;
         const int fewest = std::max(columnFeedLeast(), least);
@@ -114,23 +123,37 @@ void feedColumnKeepingPlace(QScrollArea* scroll, QVBoxLayout* col, int at, int c
         }
         column->setProperty("quilloraRowsMade", feed->made);
     };
-    more(atOnce);
-    if (feed->made >= feed->count)
-        return;
     QScrollBar* bar = scroll->verticalScrollBar();
     auto nearEnd = [guard, bar, more] {
         if (guard && bar->value() >= bar->maximum() - 2 * std::max(bar->pageStep(), guard->viewport()->height()))
             more(0);
     };
-    // A batch that does not reach past the foot of the view (rows shorter than they
-    // asked, a taller window) leaves the view at the end: the next follows.
-    auto atFoot = [guard, bar, more] {
-        if (guard && bar->value() >= bar->maximum())
-            more(0);
+    // Followed only while rows are left to make.
+    auto watch = [guard, bar, feed, more, nearEnd] {
+        if (!guard || feed->watching || feed->made >= feed->count)
+            return;
+        feed->watching = true;
+        // A batch that does not reach past the foot of the view (rows shorter than they
+        // asked, a taller window) leaves the view at the end: the next follows.
+        auto atFoot = [guard, bar, more] {
+            if (guard && bar->value() >= bar->maximum())
+                more(0);
+        };
+        // Queued: the next batch is made after the layout that moved the bar, not inside it.
+        QObject::connect(bar, &QScrollBar::valueChanged, guard, nearEnd, Qt::QueuedConnection);
+        QObject::connect(bar, &QScrollBar::rangeChanged, guard, atFoot, Qt::QueuedConnection);
     };
-    // Queued: the next batch is made after the layout that moved the bar, not inside it.
-    QObject::connect(bar, &QScrollBar::valueChanged, scroll, nearEnd, Qt::QueuedConnection);
-    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, atFoot, Qt::QueuedConnection);
+    more(atOnce);
+    watch();
+    // More rows came (the next page of the list): made after those before as they are
+    // seen, a batch at once when the view waits at the end.
+    return [feed, watch, nearEnd](int total) {
+        if (total <= feed->count)
+            return;
+        feed->count = total;
+        watch();
+        nearEnd();
+    };
 }
 
 int rowsMadeAsSeen(const QScrollArea* scroll)
@@ -140,6 +163,15 @@ int rowsMadeAsSeen(const QScrollArea* scroll)
         for (const QLayout* l : scroll->widget()->findChildren<QLayout*>())
             most = std::max(most, l->property("quilloraRowsMade").toInt());
     return most;
+}
+
+QScrollArea* listShownIn(const QLayout* col, const QString& name, const char* key, const QVariant& value)
+{
+    for (int i = 0; i < col->count(); ++i)
+        if (auto* area = qobject_cast<QScrollArea*>(col->itemAt(i)->widget()))
+            if (area->objectName() == name && area->property(key) == value)
+                return area;
+    return nullptr;
 }
 
 QWidget* pageListAsSeen(QScrollArea* scroll, QVBoxLayout* v, int count, std::function<QWidget*(int, QWidget*)> make)

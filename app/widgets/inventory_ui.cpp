@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <memory>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
@@ -310,8 +311,22 @@ void invRestoreScroll(QScrollArea* area, int value)
         return;
     QPointer<QScrollArea> guard(area);
     QTimer::singleShot(0, area, [guard, value] {
-        if (guard)
-            guard->verticalScrollBar()->setValue(value);
+        if (!guard)
+            return;
+        QScrollBar* bar = guard->verticalScrollBar();
+        bar->setValue(value);
+        // The bars around the list, shown by their layout a turn later, and the old list
+        // leaving change the view's height a few times: the place is set again as the
+        // range changes, for a moment or until the user moves the view.
+        auto follow = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+        auto stop = [follow] {
+            QObject::disconnect(follow->first);
+            QObject::disconnect(follow->second);
+        };
+        follow->first
+            = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value] { bar->setValue(value); });
+        follow->second = QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, stop);
+        QTimer::singleShot(300, bar, stop);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/widgets/card_list_page.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -334,9 +335,9 @@ void ProductionOrdersScreen::rebuild()
         outer->addWidget(taskCentredText(app::tr(QStringLiteral("No production orders")), _body), 1);
     } else {
         QVBoxLayout* list = nullptr;
-        outer->addWidget(taskScrollColumn(_body, 90, 8, &list), 1);
-        for (const Json& r : shown)
-            list->addWidget(_card(r));
+        QScrollArea* scroll = taskScrollColumn(_body, 90, 8, &list);
+        outer->addWidget(scroll, 1);
+        feedRowsAsSeen(scroll, list, shown, [self](const Json& r) { return self ? self->_card(r) : nullptr; });
         list->addStretch();
     }
     _col->addWidget(_body, 1);

@@ -1,6 +1,7 @@
 #include "app/screens/hr/payroll_adjustments_screen.h"
 #include "app/screens/hr/hr_kit.h"
 #include "app/utils/money.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -332,8 +333,11 @@ void PayrollAdjustmentsScreen::rebuildList()
     }
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 8, &c);
-    for (const PayrollAdjustmentRoll& r : rolls)
-        c->addWidget(_card(r));
+    auto kept = std::make_shared<const QList<PayrollAdjustmentRoll>>(rolls);
+    QPointer<PayrollAdjustmentsScreen> self(this);
+    pageListAsSeen(scroll, c, int(kept->size()), [self, kept](int i, QWidget*) -> QWidget* {
+        return self ? self->_card((*kept)[i]) : nullptr;
+    });
     c->addStretch(1);
     _col->addWidget(scroll, 1);
 }

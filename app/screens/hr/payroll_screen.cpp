@@ -1,6 +1,8 @@
 #include "app/screens/hr/payroll_screen.h"
 #include "app/utils/money.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -43,6 +45,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -858,6 +861,11 @@ void PayrollScreen::_pickMonth()
 void PayrollScreen::rebuild()
 {
     _makeBar();
+    // A redraw of the same list keeps it where it was: the cards it had made are made
+    // again at once, the rest as they are seen. Another filter's list opens at its top.
+    QScrollArea* old = listShownIn(_col, QStringLiteral("payrollList"), "filter", _filterLabel);
+    const int keptScroll = old ? old->verticalScrollBar()->value() : 0;
+    const int keptCards = rowsMadeAsSeen(old);
     taskClearColumn(_col);
     _monthChip->setText(QStringLiteral(" ") + QChar(0x2066) + _month + QChar(0x2069));
     _generate->setEnabled(!_generating);
@@ -916,10 +924,16 @@ void PayrollScreen::rebuild()
     }
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 8, &c);
-    for (const Json& r : rows)
-        c->addWidget(_rowCard(r));
+    scroll->setObjectName(QStringLiteral("payrollList"));
+    scroll->setProperty("filter", _filterLabel);
+    auto kept = std::make_shared<const Rows>(rows);
+    QPointer<PayrollScreen> self(this);
+    pageListKeepingPlace(scroll, c, int(kept->size()), [self, kept](int i, QWidget*) -> QWidget* {
+        return self ? self->_rowCard((*kept)[std::size_t(i)]) : nullptr;
+    }, keptCards);
     c->addStretch(1);
     _col->addWidget(scroll, 1);
+    invRestoreScroll(scroll, keptScroll);
 }
 
 QWidget* PayrollScreen::_rowCard(const Json& row)

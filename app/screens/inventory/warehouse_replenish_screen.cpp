@@ -12,6 +12,8 @@
 #include "app/utils/i18n_name.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -521,6 +524,11 @@ void WarehouseReplenishScreen::_pickSupplier(const QString& itemId)
 
 void WarehouseReplenishScreen::rebuild()
 {
+    // A redraw of the same list (an editor opened, a suggestion taken) keeps it where it
+    // was: the cards it had made are made again at once, the rest as they are seen.
+    QScrollArea* old = listShownIn(_col, QStringLiteral("replenishList"), "healthy", _showHealthy);
+    const int keptScroll = old ? old->verticalScrollBar()->value() : 0;
+    const int keptCards = rowsMadeAsSeen(old);
     taskClearColumn(_col);
     _mainButtons.clear();
     const bool ar = AppState::instance().isArabic();
@@ -631,10 +639,16 @@ void WarehouseReplenishScreen::rebuild()
             1);
     } else {
         QVBoxLayout* c = nullptr;
-        _col->addWidget(taskScrollColumn(this, 24, 10, &c), 1);
-        for (const Json& r : shown)
-            c->addWidget(_card(r));
+        QScrollArea* scroll = taskScrollColumn(this, 24, 10, &c);
+        scroll->setObjectName(QStringLiteral("replenishList"));
+        scroll->setProperty("healthy", _showHealthy);
+        _col->addWidget(scroll, 1);
+        auto kept = std::make_shared<const Rows>(std::move(shown));
+        pageListKeepingPlace(scroll, c, int(kept->size()), [self, kept](int i, QWidget*) -> QWidget* {
+            return self ? self->_card((*kept)[std::size_t(i)]) : nullptr;
+        }, keptCards);
         c->addStretch(1);
+        invRestoreScroll(scroll, keptScroll);
     }
     auto* bottom = new QWidget(this);
     auto* bh = new QHBoxLayout(bottom);

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/sms_segments.h"
 #include "app/utils/values.h"
+#include "app/widgets/list_place.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/snack_bar.h"
@@ -358,14 +359,16 @@ void DeliverySmsTab::clearSelection()
 
 void DeliverySmsTab::_rebuildAudience()
 {
-    // The page keeps its scroll position across the rebuild.
+    // The page keeps its scroll position across the rebuild: the rows made before are
+    // made again at once, the rest as they are seen.
+    const int keptRows = rowsMadeAsSeen(_scroll);
     QPointer<QScrollBar> bar = _scroll ? _scroll->verticalScrollBar() : nullptr;
     const int at = bar ? bar->value() : 0;
     QTimer::singleShot(0, this, [bar, at] {
         if (bar)
             bar->setValue(at);
     });
-    auto* av = _audienceBox->layout();
+    auto* av = static_cast<QVBoxLayout*>(_audienceBox->layout());
     while (QLayoutItem* item = av->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -432,9 +435,14 @@ void DeliverySmsTab::_rebuildAudience()
         ch->addWidget(clear);
     }
     av->addWidget(counter);
-    for (const Json& c : a.listed) {
+    auto listed = std::make_shared<const Rows>(a.listed);
+    auto audienceRow = [self, listed, later](int i, QWidget*) -> QWidget* {
+        if (!self)
+            return nullptr;
+        const auto& s = colmera::scheme();
+        const Json& c = (*listed)[std::size_t(i)];
         const QString phone = text(c, "phone");
-        const bool on = _selection.contains(phone);
+        const bool on = self->_selection.contains(phone);
         auto* row = new DlvPanel(s.surface, on ? colmera::accent : s.line, 10);
         auto* rh = new QHBoxLayout(row);
         rh->setContentsMargins(10, 6, 12, 6);
@@ -460,8 +468,9 @@ void DeliverySmsTab::_rebuildAudience()
         tap->setObjectName(QStringLiteral("audienceRow"));
         tap->setProperty("phone", phone);
         tap->setProperty("selected", on);
-        av->addWidget(tap);
-    }
+        return tap;
+    };
+    pageListKeepingPlace(_scroll, av, int(listed->size()), audienceRow, keptRows);
 }
 
 void DeliverySmsTab::_setSending(bool busy)

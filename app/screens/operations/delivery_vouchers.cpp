@@ -434,8 +434,8 @@ QWidget* DeliveryVouchers::vouchersTab()
     }
     const QDateTime now = platform::clock().nowUtc();
     QPointer<DeliveryVouchers> self(this);
-    QList<QWidget*> rows;
-    for (const Json& v : vouchers) {
+    // The cards are made as they are seen.
+    auto card = [self, now](int, const Json& v) -> QWidget* {
         const QString state = dlvVoucherState(v, now);
         const QColor colour = dlvVoucherColour(state);
         auto* card = new DlvPanel(colmera::scheme().surface, colmera::scheme().line, 12);
@@ -472,13 +472,13 @@ QWidget* DeliveryVouchers::vouchersTab()
         tap->setObjectName(QStringLiteral("voucherRow"));
         tap->setProperty("voucherId", text(v, "id"));
         tap->setProperty("state", state);
-        rows << tap;
-    }
+        return tap;
+    };
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("vouchersTab"));
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 12, 16, 0);
-    col->addWidget(dlvList(rows, QStringLiteral("voucherList")), 1);
+    col->addWidget(dlvRowList(vouchers, card, QStringLiteral("voucherList")), 1);
     return page;
 }
 

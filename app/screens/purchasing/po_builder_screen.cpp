@@ -15,8 +15,10 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -388,9 +390,14 @@ QCoro::Task<> PoBuilderScreen::_loadHistory(QStringList ids)
 
 void PoBuilderScreen::rebuild()
 {
+    // A redraw of the same list (an item added) keeps it where it was: the rows it had
+    // made are made again at once, the rest as they are seen.
     int keptScroll = 0;
-    if (auto* old = _body ? _body->findChild<QScrollArea*>(QStringLiteral("pobList")) : nullptr)
+    int keptRows = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body); old && old->property("search") == _search) {
         keptScroll = old->verticalScrollBar()->value();
+        keptRows = rowsMadeAsSeen(old);
+    }
     while (QLayoutItem* item = _col->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -441,14 +448,26 @@ void PoBuilderScreen::rebuild()
     } else {
         QScrollArea* scroll = platform::ui::clearScrollArea(this);
         scroll->setObjectName(QStringLiteral("pobList"));
+        scroll->setProperty("search", _search);
         auto* page = new QWidget;
         auto* pv = new QVBoxLayout(page);
         pv->setContentsMargins(14, 4, 14, 12);
         pv->setSpacing(6);
+        scroll->setWidget(page);
+        // Every product has its line (the usual quantities count at once); its row is made
+        // as it is seen.
+        auto keys = std::make_shared<QStringList>();
         for (const Json& r : filtered()) {
             _lineFor(r);
-            pv->addWidget(_itemRow(text(r, "id")));
+            keys->append(text(r, "id"));
         }
+        pageListKeepingPlace(scroll, pv, int(keys->size()), [self, keys](int i, QWidget*) -> QWidget* {
+            if (!self)
+                return nullptr;
+            QWidget* row = self->_itemRow(keys->at(i));
+            stockAlignLabels(row); // a row made later is aligned as the screen was
+            return row;
+        }, keptRows);
         auto* add = poKitOutlineButton(pobTr("Can't find it? Add an item"), page);
         add->setObjectName(QStringLiteral("pobAddCustom"));
         connect(add, &QPushButton::clicked, this, [self] {
@@ -457,7 +476,6 @@ void PoBuilderScreen::rebuild()
         });
         pv->addWidget(add);
         pv->addStretch();
-        scroll->setWidget(page);
         _body = scroll;
         _col->addWidget(_body, 1);
         invRestoreScroll(scroll, keptScroll);
@@ -822,8 +840,11 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
             none->setAlignment(Qt::AlignCenter);
             lv->addWidget(none);
         }
-        for (const Json& s : shown) {
-            auto* b = new QPushButton(listHolder);
+        // Made as they are seen when the list is inside a scrolling page already.
+        auto kept = std::make_shared<const Rows>(shown);
+        pageListAsSeen(enclosingScroll(listHolder), lv, int(kept->size()), [kept, onPick, ink, muted, line](int i, QWidget* host) -> QWidget* {
+            const Json& s = (*kept)[std::size_t(i)];
+            auto* b = new QPushButton(host);
             b->setObjectName(QStringLiteral("pobSupplierRow"));
             b->setCursor(Qt::PointingHandCursor);
             paintBareButton(b,
@@ -838,9 +859,10 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(name, 1);
             h->addWidget(chevron);
-            QObject::connect(b, &QPushButton::clicked, listHolder, [onPick, s] { onPick(s); });
-            lv->addWidget(b);
-        }
+            QObject::connect(b, &QPushButton::clicked, b, [onPick, s] { onPick(s); });
+            stockAlignLabels(b); // a row made later is aligned as the page was
+            return b;
+        });
         lv->addStretch();
     };
     (*fill)(QString());
@@ -942,6 +964,7 @@ void SupplierPickerScreen::rebuild()
         auto* page = new QWidget;
         auto* pv = new QVBoxLayout(page);
         pv->setContentsMargins(16, 10, 16, 16);
+        scroll->setWidget(page); // first: the list finds its scroll area
         pv->addWidget(pobSupplierList(
             _suppliers,
             [self](const Json& s) {
@@ -949,7 +972,6 @@ void SupplierPickerScreen::rebuild()
                     self->choose(s);
             },
             page, sc.ink, sc.mutedText, sc.line, true));
-        scroll->setWidget(page);
         _body = scroll;
     }
     _col->addWidget(_body, 1);

@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -204,6 +206,11 @@ QCoro::Task<> PoScreen::_addPO()
 
 void PoScreen::rebuild()
 {
+    // A redraw of the list (a decision under way, the same chip) keeps it where it was:
+    // the cards it had made are made again at once, the rest as they are seen.
+    QScrollArea* old = listShownIn(_col, QStringLiteral("polList"), "filter", _filter);
+    const int keptScroll = old ? old->verticalScrollBar()->value() : 0;
+    const int keptCards = rowsMadeAsSeen(old);
     while (QLayoutItem* item = _col->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -257,15 +264,23 @@ void PoScreen::rebuild()
         const bool mayAct = polMayAct(AppState::instance().role());
         QScrollArea* scroll = platform::ui::clearScrollArea(this);
         scroll->setObjectName(QStringLiteral("polList"));
+        scroll->setProperty("filter", _filter);
         auto* page = new QWidget;
         auto* pv = new QVBoxLayout(page);
         pv->setContentsMargins(14, 6, 14, 80);
         pv->setSpacing(8);
-        for (const Json& r : shown)
-            pv->addWidget(_card(r, mayAct));
-        pv->addStretch();
         scroll->setWidget(page);
+        auto kept = std::make_shared<const Rows>(shown);
+        pageListKeepingPlace(scroll, pv, int(kept->size()), [self, kept, mayAct](int i, QWidget*) -> QWidget* {
+            if (!self)
+                return nullptr;
+            QWidget* card = self->_card((*kept)[std::size_t(i)], mayAct);
+            stockAlignLabels(card); // a card made later is aligned as the screen was
+            return card;
+        }, keptCards);
+        pv->addStretch();
         _col->addWidget(scroll, 1);
+        invRestoreScroll(scroll, keptScroll);
     }
     auto* fab = poKitButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New PO")), colmera::accent, this,
         QStringLiteral("border-radius:22px;margin:0 16px 14px 16px;"));

@@ -14,6 +14,7 @@
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -157,9 +158,14 @@ QCoro::Task<> PurchaseOrdersScreen::_load()
 
 void PurchaseOrdersScreen::rebuild()
 {
+    // A redraw keeps the list where it was: the cards it had made are made again at
+    // once, the rest as they are seen.
     int keptScroll = 0;
-    if (auto* old = qobject_cast<QScrollArea*>(_body))
+    int keptCards = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body)) {
         keptScroll = old->verticalScrollBar()->value();
+        keptCards = rowsMadeAsSeen(old);
+    }
     for (QWidget* w : { _chips, _body, static_cast<QWidget*>(_fab) }) {
         if (!w)
             continue;
@@ -212,7 +218,15 @@ void PurchaseOrdersScreen::rebuild()
         pv->setSpacing(12);
         if (QWidget* unread = unreadRowsNote(_unreadRows, page))
             pv->addWidget(unread);
-        feedRowsAsSeen(scroll, pv, shown, [this, ar](const Json& o) { return _poCard(o, ar); });
+        auto kept = std::make_shared<const Rows>(shown);
+        QPointer<PurchaseOrdersScreen> self(this);
+        pageListKeepingPlace(scroll, pv, int(kept->size()), [self, kept, ar](int i, QWidget*) -> QWidget* {
+            if (!self)
+                return nullptr;
+            QWidget* card = self->_poCard((*kept)[std::size_t(i)], ar);
+            stockAlignLabels(card); // a card made later is aligned as the screen was
+            return card;
+        }, keptCards);
         pv->addStretch();
         scroll->setWidget(page);
         _body = scroll;

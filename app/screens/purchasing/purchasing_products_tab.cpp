@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/remote_photo_view.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -292,10 +293,15 @@ PurchasingProductsTab::PurchasingProductsTab(QWidget* parent)
     _col->setSpacing(8);
     _scroll->setWidget(_listHost);
     outer->addWidget(_scroll, 1);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (v > _scroll->verticalScrollBar()->maximum() - 600)
+    // The next page is read once the view nears the end of the cards made of every row
+    // read so far; also when the last of them, made, leave the view at the end.
+    auto nearEnd = [this] {
+        const QScrollBar* bar = _scroll->verticalScrollBar();
+        if (bar->value() > bar->maximum() - 600 && rowsMadeAsSeen(_scroll) >= int(_rows.size()))
             _loadNextPage();
-    });
+    };
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearEnd);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearEnd, Qt::QueuedConnection);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(true); }));
     rebuildChips();
     rebuildList();
@@ -348,10 +354,10 @@ QCoro::Task<> PurchasingProductsTab::_load(bool reset)
         _page = 0;
         _hasMore = true;
         _loading = true;
+        rebuildList();
     } else {
-        _loadingMore = true;
+        _loadingMore = true; // the cards shown stay, the spinner under them turns
     }
-    rebuildList();
     try {
         using platform::backend::IsValue;
         using platform::backend::Nulls;
@@ -410,7 +416,10 @@ QCoro::Task<> PurchasingProductsTab::_load(bool reset)
     }
     self->_loading = false;
     self->_loadingMore = false;
-    self->rebuildList();
+    if (reset)
+        self->rebuildList();
+    else
+        self->appendPage();
     emit self->loaded();
 }
 
@@ -517,6 +526,8 @@ void PurchasingProductsTab::rebuildChips()
 
 void PurchasingProductsTab::rebuildList()
 {
+    _growList = nullptr;
+    _moreSpinner = nullptr;
     while (QLayoutItem* item = _col->takeAt(0)) {
         if (item->widget())
             item->widget()->deleteLater();
@@ -532,15 +543,54 @@ void PurchasingProductsTab::rebuildList()
         _col->addWidget(centredMessage(app::tr(QStringLiteral("No products found")), _listHost), 1);
         return;
     }
+    // The cards are made as they are seen; a page read later adds its cards after them.
     const bool arabic = AppState::instance().isArabic();
-    for (const Json& row : _rows)
-        _col->addWidget(_card(row, arabic));
+    QPointer<PurchasingProductsTab> self(this);
+    _growList = feedGrowingColumn(_scroll, _col, 0, int(_rows.size()), [self, arabic](int i) -> QWidget* {
+        if (!self || std::size_t(i) >= self->_rows.size())
+            return nullptr;
+        return self->_card(self->_rows[std::size_t(i)], arabic);
+    });
     if (_hasMore) {
-        auto* more = new platform::ui::Spinner(colmera::accent, 20, 2, _listHost);
-        more->setObjectName(QStringLiteral("moreSpinner"));
-        _col->addWidget(more, 0, Qt::AlignHCenter);
+        _moreSpinner = new platform::ui::Spinner(colmera::accent, 20, 2, _listHost);
+        _moreSpinner->setObjectName(QStringLiteral("moreSpinner"));
+        _col->addWidget(_moreSpinner, 0, Qt::AlignHCenter);
     }
     _col->addStretch();
+}
+
+void PurchasingProductsTab::appendPage()
+{
+    if (!_growList || !_moreSpinner) {
+        rebuildList();
+        return;
+    }
+    _growList(int(_rows.size()));
+    if (!_hasMore) {
+        _col->removeWidget(_moreSpinner);
+        _moreSpinner->deleteLater();
+        _moreSpinner = nullptr;
+    }
+}
+
+void PurchasingProductsTab::refreshCard(const QString& id)
+{
+    const Json* row = nullptr;
+    for (const Json& r : _rows)
+        if (text(r, "id") == id)
+            row = &r;
+    for (int i = 0; row && i < _col->count(); ++i) {
+        QWidget* old = _col->itemAt(i)->widget();
+        if (!old || old->property("productId").toString() != id)
+            continue;
+        QWidget* card = _card(*row, AppState::instance().isArabic());
+        _col->insertWidget(i, card);
+        card->show();
+        _col->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+        return;
+    }
 }
 
 QWidget* PurchasingProductsTab::_thumb(const Json& row)
@@ -634,6 +684,7 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
     o.padding = QMargins(10, 10, 10, 10);
     auto* card = new AppCard(inner, o, _listHost);
     card->setObjectName(QStringLiteral("productCard"));
+    card->setProperty("productId", id);
     return card;
 }
 
@@ -704,7 +755,7 @@ QCoro::Task<> PurchasingProductsTab::_uploadPhoto(QString productId, QByteArray 
         co_return;
     }
     _uploadingId = productId;
-    rebuildList();
+    refreshCard(productId);
     try {
         auto& db = platform::backend::BackendClient::instance();
         const QString path
@@ -726,14 +777,14 @@ QCoro::Task<> PurchasingProductsTab::_uploadPhoto(QString productId, QByteArray 
             if (text(r, "id") == productId)
                 r["image_url"] = url.toStdString();
         self->_uploadingId.reset();
-        self->rebuildList();
+        self->refreshCard(productId);
         platform::ui::showSnackBar(self, app::tr(QStringLiteral("Photo added")), colmera::success);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
         self->_uploadingId.reset();
-        self->rebuildList();
+        self->refreshCard(productId);
         platform::ui::showSnackBar(self,
             failureLine(QStringLiteral("Could not add photo"), why), colmera::danger);
     }
@@ -765,7 +816,7 @@ void PurchasingProductsTab::_openEdit(const Json& row)
             for (Json& r : self->_rows)
                 if (text(r, "id") == id)
                     catalogueApplyColumns(r, columns);
-            self->rebuildList();
+            self->refreshCard(id);
         });
     connect(content, &ProductEditSheet::closeRequested, sheet, [guard] {
         if (guard)

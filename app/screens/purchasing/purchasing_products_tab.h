@@ -97,6 +97,10 @@ signals:
 private:
     void rebuildChips();
     void rebuildList();
+    // A page read after the first: its cards follow those made, which stay.
+    void appendPage();
+    // The card of product `id`, when made, made again from its row where it stands.
+    void refreshCard(const QString& id);
     void _pickFrom(const QString& title, const NameMap& names, const std::optional<QString>& current,
         const QString& clearLabel, std::function<void(std::optional<QString>)> onPick);
     QWidget* _card(const Json& row, bool arabic);
@@ -119,6 +123,9 @@ private:
     QScrollArea* _scroll = nullptr;
     QVBoxLayout* _col = nullptr;
     QWidget* _listHost = nullptr;
+    QWidget* _moreSpinner = nullptr;
+    // Takes the number of rows read when a page comes (null while no list is shown).
+    std::function<void(int)> _growList;
 };
 
 // The product edit sheet: names, unit, department, supplier, brand and active flag of

@@ -1,6 +1,7 @@
 // Long lists on the ledger, payables, receivables, payment runs, CRM, employees,
-// campaigns, pick list, forecasting, franchise, projects, maintenance, stock alert and
-// overtime screens are made as they are seen: opened on a table of hundreds of rows, a
+// campaigns, pick list, forecasting, franchise, projects, maintenance, stock alert,
+// overtime, payroll, delivery, replenishment, purchase order and production screens and
+// the purchasing catalogue are made as they are seen: opened on a table of hundreds of rows, a
 // screen makes only the rows that fill its window and a few more, and the rest as the
 // view is scrolled to the end.
 
@@ -9,12 +10,23 @@
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/franchise/franchise_screen.h"
+#include "app/screens/hr/payroll_adjustments_screen.h"
+#include "app/screens/hr/payroll_screen.h"
 #include "app/screens/inventory/warehouse_picklist_screen.h"
+#include "app/screens/inventory/warehouse_replenish_screen.h"
+#include "app/screens/operations/delivery_screen.h"
+#include "app/screens/operations/delivery_sms.h"
 #include "app/screens/operations/equipment_qr_print_screen.h"
+#include "app/screens/purchasing/po_builder_screen.h"
+#include "app/screens/purchasing/po_screen.h"
+#include "app/screens/purchasing/purchase_orders_screen.h"
+#include "app/screens/purchasing/purchasing_products_tab.h"
+#include "app/screens/purchasing/purchasing_screen.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/support/list_screen_tabs.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -34,6 +46,9 @@
 
 using app::Json;
 using app::Rows;
+using testsupport::productsTab;
+using testsupport::smsTab;
+using testsupport::vouchersTab;
 
 namespace {
 
@@ -53,8 +68,11 @@ void addRows(const char* table, int count, const Json& shape, const std::string&
         for (const char* name : { "name", "full_name", "memo", "display_name" })
             if (row.contains(name))
                 row[name] = std::string("Long list ") + std::to_string(i);
+        // A number where the column holds numbers (an employee's code).
         if (!apart.empty())
-            row[apart] = std::string("apart-") + std::to_string(i);
+            row[apart] = model.contains(apart) && model[apart].is_number()
+                ? Json(900000 + i)
+                : Json(std::string("apart-") + std::to_string(i));
         rows.push_back(std::move(row));
     }
 }
@@ -89,6 +107,75 @@ void forecastBranch(QWidget*)
 {
     const Json& first = app::DemoStore::tables().ensure("demand_forecasts").front();
     app::AppState::instance().selectBranch(app::text(first, "branch_id"), QStringLiteral("Forecast branch"));
+}
+
+void selectWholeAudience(QWidget* screen)
+{
+    screen->findChild<app::DeliverySmsTab*>()->selectAll();
+}
+
+// The copied adjustments are of March, the month chosen.
+void marchAdjustments(QWidget* screen)
+{
+    static_cast<app::PayrollAdjustmentsScreen*>(screen)->selectMonth(3);
+}
+
+void sameFilter(QWidget* screen)
+{
+    if (auto* payroll = qobject_cast<app::PayrollScreen*>(screen))
+        payroll->setFilter(QStringLiteral("All"));
+    else if (auto* orders = qobject_cast<app::PurchaseOrdersScreen*>(screen))
+        orders->setStatusFilter(orders->statusFilter());
+    else
+        static_cast<app::PoScreen*>(screen)->setFilter(QStringLiteral("All"));
+}
+
+// The replenishment lists the warehouse's items of one brand and department: once it
+// has found them, that many more items of theirs, read again.
+void warehouseItems(QWidget* screen)
+{
+    auto* w = static_cast<app::WarehouseReplenishScreen*>(screen);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->loading() && w->warehouseId() && w->selectedBrand(), 10000);
+    Json shape { { "branch_id", w->warehouseId()->toStdString() }, { "brand_id", w->selectedBrand()->toStdString() },
+        { "category", w->department().toStdString() }, { "quantity", 0 }, { "min_quantity", 5 } };
+    Rows& rows = app::DemoStore::tables().ensure("inventory");
+    const Json model = rows.front();
+    for (int i = 0; i < kRows; ++i) {
+        Json row = model;
+        row.update(shape);
+        row["id"] = app::DemoStore::newId();
+        row["name"] = std::string("Long list ") + std::to_string(i);
+        rows.push_back(std::move(row));
+    }
+    w->selectDepartment(w->department());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->loading() && w->rows().size() >= std::size_t(kRows), 10000);
+}
+
+void openLastEditor(QWidget* screen)
+{
+    QWidget* last = nullptr;
+    for (QWidget* c : screen->findChildren<QWidget*>(QStringLiteral("replenishItem")))
+        if (!last || c->mapTo(screen, QPoint()).y() > last->mapTo(screen, QPoint()).y())
+            last = c;
+    static_cast<app::WarehouseReplenishScreen*>(screen)->toggleEditor(last->property("itemId").toString());
+}
+
+void addCustomItem(QWidget* screen)
+{
+    static_cast<app::PoBuilderScreen*>(screen)->addCustom(
+        QStringLiteral("Extra"), QStringLiteral("pcs"), QStringLiteral("1"), QStringLiteral("5"));
+}
+
+// The screen a case opens: by its registered name, or the order builder for the
+// supplier of the first catalogue product.
+std::unique_ptr<QWidget> openCase(const QString& screen)
+{
+    if (screen == QLatin1String("PoBuilderScreen")) {
+        const Json& first = app::DemoStore::tables().ensure("product_master").front();
+        return std::make_unique<app::PoBuilderScreen>(
+            Json { { "id", app::field(first, "supplier_id") }, { "name_en", "Supplier" } }, QStringLiteral("warehouse"));
+    }
+    return std::unique_ptr<QWidget>(app::ScreenRegistry::instance().create(screen));
 }
 
 int widgetsNamed(QWidget* screen, const QRegularExpression& name)
@@ -204,6 +291,18 @@ private slots:
         // The last seven days' sales: dated the day before the pinned clock's.
         add("sales days", "PosSyncScreen", "sales", "^syncRow$", R"({"date": "2026-03-09"})");
         add("assets to print", "EquipmentQrPrintScreen", "equipment", "^assetRow$");
+        // Read forty at a time as the view nears the end of those read.
+        add("purchasing catalogue", "PurchasingScreen", "product_master", "^productCard$", "{}", "", productsTab);
+        add("payroll", "PayrollScreen", "payroll", "^payrollRow$", R"({"month": "2026-03"})");
+        add("payroll adjustments", "PayrollAdjustmentsScreen", "payroll_adjustments", "^rollCard$",
+            R"({"year": 2026, "month": 3})", "ihalvern_id", marchAdjustments);
+        add("delivery vouchers", "DeliveryScreen", "delivery_vouchers", "^voucherRow$", "{}", "", vouchersTab);
+        add("sms audience", "DeliveryScreen", "talabat_customers", "^audienceRow$", "{}", "phone", smsTab);
+        add("replenishment", "WarehouseReplenishScreen", "inventory", "^replenishItem$", "{}", "", warehouseItems);
+        add("order builder", "PoBuilderScreen", "product_master", "^pobRow$", R"({"is_active": true})");
+        add("suppliers to order from", "SupplierPickerScreen", "suppliers", "^pobSupplierRow$", R"({"is_active": true})");
+        add("production orders", "ProductionOrdersScreen", "production_orders", "^orderCard$");
+        add("warehouse purchase orders", "PoScreen", "purchase_orders", "^polCard$", R"({"category": "warehouse"})");
     }
     void aLongListOpensWithItsFirstRowsOnly()
     {
@@ -215,7 +314,7 @@ private slots:
         QFETCH(Prepare, prepare);
         addRows(table.toLatin1().constData(), kRows, Json::parse(shape.toStdString()), apart.toStdString());
         const QRegularExpression name(row);
-        std::unique_ptr<QWidget> s(app::ScreenRegistry::instance().create(screen));
+        std::unique_ptr<QWidget> s = openCase(screen);
         QVERIFY(s);
         s->resize(420, 500);
         s->show();
@@ -260,6 +359,22 @@ private slots:
                                             << "^assetRow$"
                                             << "{}"
                                             << "" << Prepare(nullptr) << Prepare(tickFirstAsset);
+        auto add = [](const char* tag, const char* screen, const char* table, const char* row, const char* shape,
+                       const char* apart, Prepare prepare, Prepare rebuild) {
+            QTest::newRow(tag) << screen << table << row << shape << apart << prepare << rebuild;
+        };
+        add("payroll, the same filter again", "PayrollScreen", "payroll", "^payrollRow$", R"({"month": "2026-03"})",
+            "", nullptr, sameFilter);
+        add("sms audience, all selected", "DeliveryScreen", "talabat_customers", "^audienceRow$", "{}", "phone",
+            smsTab, selectWholeAudience);
+        add("replenishment, an editor opened", "WarehouseReplenishScreen", "inventory", "^replenishItem$", "{}", "",
+            warehouseItems, openLastEditor);
+        add("order builder, an item added", "PoBuilderScreen", "product_master", "^pobRow$",
+            R"({"is_active": true})", "", nullptr, addCustomItem);
+        add("warehouse purchase orders, the same chip", "PoScreen", "purchase_orders", "^polCard$",
+            R"({"category": "warehouse"})", "", nullptr, sameFilter);
+        add("purchase orders, the same chip", "PurchaseOrdersScreen", "purchase_orders", "^posCard$", "{}", "",
+            nullptr, sameFilter);
     }
     void aListRebuiltInPlaceKeepsItsPlace()
     {
@@ -272,7 +387,7 @@ private slots:
         QFETCH(Prepare, rebuild);
         addRows(table.toLatin1().constData(), kRows, Json::parse(shape.toStdString()), apart.toStdString());
         const QRegularExpression name(row);
-        std::unique_ptr<QWidget> s(app::ScreenRegistry::instance().create(screen));
+        std::unique_ptr<QWidget> s = openCase(screen);
         QVERIFY(s);
         s->resize(420, 500);
         s->show();
@@ -296,6 +411,35 @@ private slots:
         // Within a line's height: the page may settle a few pixels after the place is set.
         const int now = shownScroll(s.get())->verticalScrollBar()->value();
         QVERIFY2(std::abs(now - place) < 40, qPrintable(QStringLiteral("%1 for %2").arg(now).arg(place)));
+    }
+
+    // A list read page by page adds each page's cards after those made: a card made
+    // before a page came is still the one shown, and the view stays where it was.
+    void aPagedListKeepsItsCardsAsPagesCome()
+    {
+        addRows("product_master", kRows, Json::object(), "");
+        const QRegularExpression name(QStringLiteral("^productCard$"));
+        std::unique_ptr<QWidget> s = openCase(QStringLiteral("PurchasingScreen"));
+        s->resize(420, 500);
+        s->show();
+        productsTab(s.get());
+        QTRY_VERIFY_WITH_TIMEOUT(shownScroll(s.get()) && widgetsNamed(s.get(), name) > 0, 10000);
+        QPointer<QWidget> first = s->findChild<QWidget*>(QStringLiteral("productCard"));
+        QScrollArea* scroll = shownScroll(s.get());
+        int pages = 0;
+        for (int turn = 0; turn < 200 && widgetsNamed(s.get(), name) < kRows; ++turn) {
+            QScrollBar* bar = scroll->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            const int place = bar->value();
+            const int before = widgetsNamed(s.get(), name);
+            QTest::qWait(10);
+            QVERIFY2(first, qPrintable(QStringLiteral("the first card went with %1 made").arg(before)));
+            QVERIFY2(bar->value() >= place, qPrintable(QStringLiteral("%1 for %2").arg(bar->value()).arg(place)));
+            pages = std::max(pages, int(s->findChild<app::PurchasingProductsTab*>()->page()));
+        }
+        QVERIFY2(widgetsNamed(s.get(), name) >= kRows, qPrintable(QString::number(widgetsNamed(s.get(), name))));
+        QVERIFY(pages >= 2);
+        QVERIFY(first);
     }
 };
 
