@@ -1,7 +1,8 @@
-// A filtered, ordered and sliced table read (with its count) over 1,000, 10,000 and
-// 100,000 rows: the demo store's REST emulation (a full scan without an index, as the
+// A filtered, ordered and sliced table read (with its count) over 1,000, 10,000,
+// 100,000 and 1,000,000 rows: the demo store's REST emulation (a full scan without an index, as the
 // demo backend works) paired with the same query on an in-memory SQLite table (also
-// without an index); "ratio" is the median of demo time over SQLite time.
+// without an index); "ratio" is the median of demo time over SQLite time. The growth
+// exponent of each side (time ~ rows^k) is printed at the end.
 
 #include "app/demo/demo_rest.h"
 #include "bench/bench_pair.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kRows = 100000;
 const char* const kBranches[] = {"b1", "b2", "b3"};
 
 std::string benchDate(int i)
@@ -84,6 +84,12 @@ sqlite3* benchDb(int size)
     return db;
 }
 
+quillora_bench::Growth& growth()
+{
+    static quillora_bench::Growth g { { "demo", "sqlite" }, {} };
+    return g;
+}
+
 // The same answer: the page of rows and the total count of matching rows.
 void BM_DemoRestPageVsSqlite(benchmark::State& state)
 {
@@ -131,11 +137,22 @@ void BM_DemoRestPageVsSqlite(benchmark::State& state)
     if (demoRows != sqliteRows)
         state.SkipWithError("the two answers differ in size");
     state.counters["rows"] = static_cast<double>(demoRows);
+    growth().medians[size] = { state.counters["ours_ms"], state.counters["ref_ms"] };
 }
 BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(1000)->Iterations(201)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(10000)->Iterations(51)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(kRows)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(100000)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(1000000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    growth().print("a demo GET and its SQLite query");
+    return 0;
+}

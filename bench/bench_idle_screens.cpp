@@ -1,10 +1,12 @@
 // The idle CPU of screens in demo mode, each shown in the program's root window as the
 // tour opens it: for every named screen (QUILLORA_IDLE_SCREENS, a comma list; empty for
-// every registered screen; LoginScreen names the sign-in screen) the screen is opened,
-// left to settle and then measured while it sits idle in the active window. Prints each
-// screen's share of one core and the worst; the goal is under 1 %. bench/idle_cpu runs it under a virtual X server.
+// every registered screen, which the tour opens, and the sign-in screen; LoginScreen
+// names the sign-in screen) the screen is opened, left to settle and then measured
+// while it sits idle in the active window. Prints each screen's share of one core and
+// the worst; the goal is under 1 %. bench/idle_cpu runs it under a virtual X server.
 //
 //   QUILLORA_IDLE_SCREENS   the screens (class names), e.g. LoginScreen,ActivityCenterScreen
+//   QUILLORA_IDLE_SHARD     "k/n": of those, every n-th from the k-th (shards run side by side)
 //   QUILLORA_IDLE_SECONDS   seconds measured per screen (default 20)
 //   QUILLORA_IDLE_SETTLE    seconds a screen is left to settle first (default 4)
 //   QUILLORA_REDUCED_MOTION 1 measures without animations (default 0: as a user sees it)
@@ -96,8 +98,19 @@ int main(int argc, char** argv)
     enterDemo();
 
     QStringList screens = qEnvironmentVariable("QUILLORA_IDLE_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (screens.isEmpty())
+    if (screens.isEmpty()) {
         screens = app::ScreenRegistry::instance().names();
+        if (!screens.contains(QLatin1String("LoginScreen")))
+            screens.prepend(QStringLiteral("LoginScreen"));
+    }
+    const QString shard = qEnvironmentVariable("QUILLORA_IDLE_SHARD");
+    if (const int k = shard.section(QLatin1Char('/'), 0, 0).toInt(), n = shard.section(QLatin1Char('/'), 1, 1).toInt();
+        k >= 1 && n >= 1 && k <= n) {
+        QStringList mine;
+        for (qsizetype i = k - 1; i < screens.size(); i += n)
+            mine << screens[i];
+        screens = mine;
+    }
     const int seconds = secondsFrom("QUILLORA_IDLE_SECONDS", 20);
     const int settle = secondsFrom("QUILLORA_IDLE_SETTLE", 4);
 

@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace quillora_bench {
@@ -56,5 +60,34 @@ void runPaired(benchmark::State& state, Ours&& ours, Reference&& reference)
     state.counters["ref_ms"] = median(theirs) * 1e3;
     state.counters["ratio"] = median(ratios);
 }
+
+// Medians by size (rows), one per named column, and the growth exponent of each
+// (time ~ rows^k) per step of rows and over the whole span.
+struct Growth {
+    std::vector<std::string> columns;
+    std::map<long, std::vector<double>> medians;
+
+    void print(const char* title) const
+    {
+        if (medians.size() < 2)
+            return;
+        std::printf("\nGrowth exponents of %s (time ~ rows^k):\n%10s %10s", title, "from", "to");
+        for (const std::string& c : columns)
+            std::printf(" %8s", c.c_str());
+        std::printf("\n");
+        const auto line = [&](const auto& lo, const auto& hi) {
+            std::printf("%10ld %10ld", lo.first, hi.first);
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const double a = lo.second.at(i), b = hi.second.at(i);
+                std::printf(" %8.3f",
+                    a > 0 && b > 0 ? std::log(b / a) / std::log(double(hi.first) / double(lo.first)) : 0.0);
+            }
+            std::printf("\n");
+        };
+        for (auto a = medians.begin(), b = std::next(a); b != medians.end(); ++a, ++b)
+            line(*a, *b);
+        line(*medians.begin(), *medians.rbegin());
+    }
+};
 
 } // namespace quillora_bench

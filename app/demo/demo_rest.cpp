@@ -775,6 +775,125 @@ std::vector<OrderTerm> orderTerms(const QueryParams& params)
     return terms;
 }
 
+// Two keys of one term in the term's order: negative when `a` comes first.
+int termOrder(const OrderTerm& term, const Typed& a, const Typed& b)
+{
+    const bool na = a.t == Typed::T::Null, nb = b.t == Typed::T::Null;
+    if (na || nb) {
+        if (na && nb)
+            return 0;
+        return na == term.nullsFirst ? -1 : 1;
+    }
+    const int c = compareTyped(a, b);
+    return term.descending ? -c : c;
+}
+
+// The first `keep` rows in the terms' order (ties in their given order) of rows offered
+// one by one in their given order. Only the kept rows' keys are held: a row's keys are
+// read as it is offered, term by term until it is known to fall behind the last kept
+// row, so a page of a big table is picked in one pass in the memory of the page.
+class TopRows {
+public:
+    TopRows(const std::vector<OrderTerm>& terms, const ColumnKinds& kinds, std::size_t keep)
+        : _terms(terms)
+        , _keep(keep)
+        , _hints(terms.size(), 0)
+        , _offered(terms.size())
+    {
+        _readers.reserve(terms.size());
+        for (const OrderTerm& t : terms)
+            _readers.emplace_back(kinds.of(t.column));
+        _rows.reserve(keep);
+        _offeredAt.reserve(keep);
+        _keys.reserve(keep * terms.size());
+        _heap.reserve(keep);
+    }
+
+    void offer(Json* row)
+    {
+        const std::size_t at = _count++;
+        if (_keep == 0)
+            return;
+        const std::size_t terms = _terms.size();
+        if (_heap.size() < _keep) {
+            const std::size_t slot = _rows.size();
+            _rows.push_back(row);
+            _offeredAt.push_back(at);
+            for (std::size_t t = 0; t < terms; ++t)
+                _keys.push_back(read(*row, t));
+            _heap.push_back(slot);
+            std::push_heap(_heap.begin(), _heap.end(), later());
+            return;
+        }
+        // Against the last kept row: a row offered later loses a tie.
+        const std::size_t last = _heap.front();
+        std::size_t t = 0;
+        for (; t < terms; ++t) {
+            _offered[t] = read(*row, t);
+            const int c = termOrder(_terms[t], _offered[t], _keys[last * terms + t]);
+            if (c > 0)
+                return;
+            if (c < 0)
+                break;
+        }
+        if (t == terms)
+            return;
+        for (++t; t < terms; ++t)
+            _offered[t] = read(*row, t);
+        std::pop_heap(_heap.begin(), _heap.end(), later());
+        _rows[last] = row;
+        _offeredAt[last] = at;
+        std::copy(
+            _offered.begin(), _offered.end(), _keys.begin() + static_cast<std::ptrdiff_t>(last * terms));
+        std::push_heap(_heap.begin(), _heap.end(), later());
+    }
+
+    // How many rows were offered.
+    std::size_t offered() const { return _count; }
+    // The kept rows in order.
+    RowRefs sorted()
+    {
+        std::sort(_heap.begin(), _heap.end(), [this](std::size_t a, std::size_t b) { return before(a, b); });
+        RowRefs out;
+        out.reserve(_heap.size());
+        for (std::size_t slot : _heap)
+            out.push_back(_rows[slot]);
+        return out;
+    }
+
+private:
+    Typed read(const Json& row, std::size_t t)
+    {
+        return _readers[t](columnOf(row, _terms[t].column, _hints[t]));
+    }
+
+    bool before(std::size_t a, std::size_t b) const
+    {
+        const std::size_t terms = _terms.size();
+        for (std::size_t t = 0; t < terms; ++t)
+            if (const int c = termOrder(_terms[t], _keys[a * terms + t], _keys[b * terms + t]))
+                return c < 0;
+        return _offeredAt[a] < _offeredAt[b];
+    }
+    // The heap's order: its front is the kept row that comes last.
+    struct Later {
+        const TopRows* rows;
+        bool operator()(std::size_t a, std::size_t b) const { return rows->before(a, b); }
+    };
+    Later later() const { return Later { this }; }
+
+    const std::vector<OrderTerm>& _terms;
+    std::size_t _keep;
+    std::vector<CellReader> _readers;
+    std::vector<std::size_t> _hints;
+    std::vector<Typed> _offered; // the keys of the row being offered
+    std::vector<Json*> _rows; // by slot
+    std::vector<Typed> _keys; // by slot, then term
+    std::vector<std::size_t> _offeredAt; // by slot: the row's place among the rows offered
+    std::vector<std::size_t> _heap; // slots
+    std::size_t _count = 0;
+};
+
 // The rows in the terms' order, ties in their given order; only positions `first`
 // to `last` (excluded) are certain (see DemoRest::applyOrder).
 RowRefs orderWindow(const RowRefs& rows, const std::vector<OrderTerm>& terms, const ColumnKinds& kinds,
@@ -805,21 +924,9 @@ RowRefs orderWindow(const RowRefs& rows, const std::vector<OrderTerm>& terms, co
     // Equal keys fall back to the given position: a total order, so a partial sort
     // puts in every position of the window what a stable sort of all rows would.
     const auto before = [&](std::size_t a, std::size_t b) {
-        for (std::size_t t = 0; t < terms.size(); ++t) {
-            const Typed& ka = (*keys[t])[a];
-            const Typed& kb = (*keys[t])[b];
-            const bool na = ka.t == Typed::T::Null, nb = kb.t == Typed::T::Null;
-            if (na || nb) {
-                if (na && nb)
-                    continue;
-                return na == terms[t].nullsFirst;
-            }
-            int c = compareTyped(ka, kb);
-            if (terms[t].descending)
-                c = -c;
-            if (c != 0)
+        for (std::size_t t = 0; t < terms.size(); ++t)
+            if (const int c = termOrder(terms[t], (*keys[t])[a], (*keys[t])[b]))
                 return c < 0;
-        }
         return a < b;
     };
     const auto begin = order.begin();
@@ -1601,31 +1708,61 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
         const ColumnKinds kinds(all, reading && stored ? tables.columnKinds(table) : nullptr, table);
 
         if (reading) {
-            RowRefs hit = applyFilters(all, params, &kinds);
+            const FilterNode filters = compileFilters(params, kinds);
             const std::vector<InnerEmbed> inner = innerEmbeds(select);
-            if (!inner.empty())
-                std::erase_if(hit, [&](const Json* r) { return !innerEmbedsFound(*r, inner, table, tables); });
-            // Only the page is put in order.
+            const auto passes = [&](const Json& row) {
+                return (filters.children.empty() || filters.test(row).value_or(false))
+                    && (inner.empty() || innerEmbedsFound(row, inner, table, tables));
+            };
             const std::vector<OrderTerm> terms = orderTerms(params);
-            auto [first, last] = rangeOf(hit.size(), params, headers);
-            // As the hosted backend does, an answer never holds more than its max-rows.
             // The window the request names, whatever the table holds: an unbounded one
             // ends at `endless`.
             constexpr std::size_t endless = std::numeric_limits<std::size_t>::max() / 4;
             const auto [askedFirst, askedEnd] = rangeOf(endless, params, headers);
+            // How far into the order the answer can reach, however many rows match: as
+            // the hosted backend does, an answer never holds more than its max-rows. A
+            // count (HEAD) brings no rows.
+            const std::size_t reach = method == "HEAD" ? 0 : std::min(askedEnd, askedFirst + kMaxRows);
+            // A page near the front of the order is picked as the rows are filtered;
+            // one deep into it puts only its own window in order.
+            constexpr std::size_t kPickedInPass = 16384;
+            std::size_t matched = 0;
+            RowRefs ordered; // from the first row of the order
+            Scratch<Json*> hitList;
+            RowRefs& hit = *hitList;
+            if (reach <= kPickedInPass) {
+                TopRows top(terms, kinds, reach);
+                for (Json* row : all)
+                    if (passes(*row))
+                        top.offer(row);
+                matched = top.offered();
+                ordered = top.sorted();
+            } else {
+                for (Json* row : all)
+                    if (passes(*row))
+                        hit.push_back(row);
+                matched = hit.size();
+            }
+            auto [first, last] = rangeOf(matched, params, headers);
             const bool cut = last - first > kMaxRows;
             // A count (HEAD) brings no rows: the cap leaves its total whole.
             if (method != "HEAD" && (cut || (askedEnd != endless && askedEnd - askedFirst > kMaxRows)))
-                noteOverCap(table, url, hit.size(), cut);
+                noteOverCap(table, url, matched, cut);
             if (cut)
                 last = first + kMaxRows;
-            const RowRefs ordered = orderWindow(hit, terms, kinds, first, last);
+            if (reach > kPickedInPass)
+                ordered = orderWindow(hit, terms, kinds, first, last);
             DemoAnswer a;
-            a.value = method == "HEAD" ? Json(nullptr)
-                                       : shaped(std::vector<const Json*>(
-                                           ordered.begin() + static_cast<std::ptrdiff_t>(first),
-                                           ordered.begin() + static_cast<std::ptrdiff_t>(last)));
-            a.extraHeaders.set("content-range", contentRange(first, last - first, hit.size()));
+            if (method == "HEAD") {
+                a.value = nullptr;
+            } else {
+                last = std::min(last, ordered.size());
+                first = std::min(first, last);
+                a.value
+                    = shaped(std::vector<const Json*>(ordered.begin() + static_cast<std::ptrdiff_t>(first),
+                        ordered.begin() + static_cast<std::ptrdiff_t>(last)));
+            }
+            a.extraHeaders.set("content-range", contentRange(first, last - first, matched));
             return a;
         }
 

@@ -206,6 +206,14 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), _steps(applicatio
     });
 }
 
+SplashScreen::~SplashScreen()
+{
+    // The animations go with the children, the endless one announcing its stop; by then
+    // the marks it would present are gone.
+    for (auto* a : { _arc, _fade, _bar })
+        disconnect(a, nullptr, this, nullptr);
+}
+
 void SplashScreen::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);

@@ -49,6 +49,7 @@ class SplashScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SplashScreen(QWidget* parent = nullptr);
+    ~SplashScreen() override;
 
     // The routing decision (runs once, about 2 s after the screen is first shown).
     void _navigate();

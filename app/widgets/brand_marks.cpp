@@ -223,6 +223,26 @@ QImage::Format composableFormat(QImage::Format f)
     }
 }
 
+// Where the last aurora to run was: its window, its place in the sweep and how long its
+// run had lasted, as of `at`.
+struct AuroraHandover {
+    const AuroraBackground* owner = nullptr; // only compared, never reached through
+    QPointer<QWidget> window;
+    qint64 sweepMs = 0;
+    qint64 runMs = 0;
+    bool running = false;
+    QElapsedTimer at;
+};
+
+AuroraHandover& handover()
+{
+    static AuroraHandover h;
+    return h;
+}
+
+// How long after one aurora stopped another in its window still carries on from it.
+constexpr qint64 kHandoverMs = 1000;
+
 } // namespace
 
 AuroraBackground::Timings& AuroraBackground::timings()
@@ -241,6 +261,28 @@ AuroraBackground::AuroraBackground(QWidget* parent)
     _clock->setTimerType(Qt::CoarseTimer);
     connect(_clock, &QTimer::timeout, this, [this] { _tick(); });
     new platform::ui::LivelinessWatch(this, [this] { _sync(); });
+}
+
+AuroraBackground::~AuroraBackground()
+{
+    if (_running.isValid())
+        _handOver(false);
+}
+
+void AuroraBackground::_handOver(bool running) const
+{
+    AuroraHandover& h = handover();
+    // A stop speaks only for the run noted last: one that took over has noted its own.
+    if (!running && h.owner != this)
+        return;
+    const qint64 ran = _running.isValid() ? _running.elapsed() : 0;
+    if (running)
+        h.window = window();
+    h.owner = this;
+    h.sweepMs = _elapsedMs + ran;
+    h.runMs = _livedMs + ran;
+    h.running = running;
+    h.at.start();
 }
 
 qreal AuroraBackground::sweepValue(qint64 ms)
@@ -285,12 +327,23 @@ void AuroraBackground::_sync()
     if (run == _clock->isActive())
         return;
     if (run) {
+        _livedMs = 0;
+        const AuroraHandover& h = handover();
+        // Still running, stopped a moment ago or gone with its page.
+        if (h.owner && h.owner != this && h.window && h.window == window() && h.at.isValid()
+            && (h.running || h.at.elapsed() < kHandoverMs)) {
+            const qint64 since = h.running ? h.at.elapsed() : 0;
+            _elapsedMs = h.sweepMs + since;
+            _livedMs = h.runMs + since;
+        }
         _running.start();
-        _clock->setInterval(kFrameMs);
+        _clock->setInterval(_livedMs >= timings().livelyMs ? kCalmFrameMs : kFrameMs);
         _clock->start();
+        _handOver(true);
         _tick();
     } else {
         _clock->stop();
+        _handOver(false);
         if (_running.isValid())
             _elapsedMs += _running.elapsed();
         _running.invalidate();
@@ -300,8 +353,11 @@ void AuroraBackground::_sync()
 void AuroraBackground::_tick()
 {
     // After the first seconds of a run the glows are composed less often.
-    if (_clock->interval() == kFrameMs && _running.isValid() && _running.elapsed() >= timings().livelyMs)
+    if (_clock->interval() == kFrameMs && _running.isValid()
+        && _livedMs + _running.elapsed() >= timings().livelyMs)
         _clock->setInterval(kCalmFrameMs);
+    if (_running.isValid())
+        _handOver(true);
     _ensureLayers();
     const QList<AuroraGlow> next = snappedAuroraGlows(width(), height(), value());
     QRegion dirty;

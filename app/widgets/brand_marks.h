@@ -96,7 +96,9 @@ void paintAurora(QPainter& p, const QSizeF& area, const QList<AuroraGlow>& glows
 // It runs only while it is shown in the active window: hidden (another page above it),
 // in a hidden, minimised, unexposed or inactive window, or with reduced motion it stays
 // still (at v = 0.5 with reduced motion, else where it stopped), and it goes on when
-// its window is active again.
+// its window is active again. One that starts in the window where another was running a
+// moment before (the splash handing over to the sign-in) carries on from that one: the
+// glows do not jump back, and the first seconds' rate is not run again.
 class AuroraBackground : public QWidget {
     Q_OBJECT
 public:
@@ -104,9 +106,10 @@ public:
     static constexpr int kSweepMs = 8000;
     // At most 10 frames a second at first: the glows move 2 pixels a second at most.
     static constexpr int kFrameMs = 100;
-    // Then one a second: a soft glow a pixel or two further on is not seen to jump, and
-    // each frame also repaints whatever lies above the glows.
-    static constexpr int kCalmFrameMs = 1000;
+    // Then one every two seconds: a soft glow a few pixels further on is not seen to
+    // jump, and each frame also repaints whatever lies above the glows (on the sign-in
+    // screen that repaint costs several times the glows themselves).
+    static constexpr int kCalmFrameMs = 2000;
     // How long a run keeps the first frame rate; tests shorten it.
     struct Timings {
         int livelyMs = 3000;
@@ -114,6 +117,7 @@ public:
     static Timings& timings();
 
     explicit AuroraBackground(QWidget* parent = nullptr);
+    ~AuroraBackground() override;
     qreal value() const;
     // The frame clock runs.
     bool animating() const;
@@ -141,6 +145,8 @@ private:
     // activation or exposure.
     void _sync();
     void _tick();
+    // Notes where this run is, for an aurora that takes over in the same window.
+    void _handOver(bool running) const;
     // Rebuilds the still layers and the whole picture when the size changed.
     void _ensureLayers();
     void _compose(const QRegion& dirty);
@@ -148,6 +154,7 @@ private:
     QTimer* _clock;
     QElapsedTimer _running;
     qint64 _elapsedMs = 0; // of earlier runs
+    qint64 _livedMs = 0; // of the run this one carried on from
     QImage _base; // the gradient
     QImage _mesh; // the line mesh on a transparent ground
     QImage _frame; // what is shown

@@ -318,6 +318,48 @@ private slots:
                 QVERIFY(w[i - 1]["g"] < w[i]["g"] || (w[i - 1]["g"] == w[i]["g"] && w[i - 1]["id"] < w[i]["id"]));
     }
 
+    // A page near the front of the order is picked while the rows are filtered; one
+    // deep into it (past what one pass keeps) is cut from an ordered window. Both must
+    // hold what a plain sort of every matching row puts there, ties in stored order.
+    void pageNearAndDeepMatchesAFullSort_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("near, ties and nulls") << "order=g.desc.nullslast,v.asc&offset=100&limit=50";
+        QTest::newRow("near, filtered") << "g=neq.2&v=gte.3&order=d.desc,v.asc&offset=7&limit=40";
+        QTest::newRow("near, no order") << "v=is.null&offset=30&limit=20";
+        QTest::newRow("near, default cap") << "order=v.desc.nullsfirst,d.asc";
+        QTest::newRow("deep") << "order=d.asc,g.desc&offset=17000&limit=30";
+        QTest::newRow("deep, filtered") << "g=neq.4&order=v.asc.nullsfirst&offset=17000&limit=25";
+    }
+    void pageNearAndDeepMatchesAFullSort()
+    {
+        QFETCH(QString, query);
+        DemoTables t;
+        app::Rows& rows = t.ensure("rows");
+        for (int i = 0; i < 20000; ++i) {
+            Json r{{"id", i}, {"g", (i * 7) % 9}, {"d", "2026-0" + std::to_string(1 + (i * 13) % 9) + "-1" + std::to_string(i % 10)}};
+            r["v"] = i % 17 == 0 ? Json(nullptr) : Json((i * 31) % 23);
+            rows.push_back(std::move(r));
+        }
+        const DemoAnswer page = restCall(t, "GET", "rows?" + query);
+        QCOMPARE(page.status, 200);
+
+        const app::QueryParams params = DemoRest::multiParams(restUrl("rows?" + query));
+        app::RowRefs all;
+        for (Json& r : *t.find("rows"))
+            all.push_back(&r);
+        const app::ColumnKinds kinds(all);
+        const app::RowRefs sorted = DemoRest::applyOrder(DemoRest::applyFilters(all, params, &kinds), params, &kinds);
+        std::size_t first = 0;
+        const app::RowRefs slice = DemoRest::applyRange(sorted, params, {}, &first);
+        QList<int> expected;
+        for (std::size_t i = 0; i < std::min<std::size_t>(slice.size(), DemoRest::kMaxRows); ++i)
+            expected << (*slice[i])["id"].get<int>();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(idsOf(page.value), expected);
+        QVERIFY(page.extraHeaders.value("content-range").endsWith("/" + QByteArray::number(qsizetype(sorted.size()))));
+    }
+
     // The kinds of a table's columns are kept between reads and read again after any
     // change: a number column that takes a text compares as text from then on.
     void columnKindsFollowTheTable()

@@ -163,6 +163,44 @@ private slots:
         QCOMPARE(aurora.frameInterval(), app::AuroraBackground::kFrameMs);
     }
 
+    // A page with its own aurora that replaces another's in one window (the splash
+    // handing over to the sign-in) carries on from it: the glows go on where they were
+    // and the first rate is not run again. In another window an aurora starts afresh.
+    void carriesOnFromTheOneItReplacesInItsWindow()
+    {
+        const MotionOn motion;
+        const LivelyFor lively(300);
+        QWidget window;
+        window.resize(400, 300);
+        auto* stack = new QVBoxLayout(&window);
+        auto* first = new app::AuroraBackground(&window);
+        stack->addWidget(first);
+        window.show();
+        QVERIFY(activate(window));
+        QTRY_COMPARE(first->frameInterval(), app::AuroraBackground::kCalmFrameMs);
+        QTRY_VERIFY(first->value() > 0.05);
+
+        auto* second = new app::AuroraBackground(&window);
+        second->hide();
+        stack->addWidget(second);
+        const qreal reached = first->value();
+        delete first;
+        second->show();
+        QTRY_VERIFY(second->animating());
+        QCOMPARE(second->frameInterval(), app::AuroraBackground::kCalmFrameMs);
+        QVERIFY2(second->value() >= reached, qPrintable(QString::number(second->value())));
+
+        QWidget elsewhere;
+        elsewhere.resize(300, 200);
+        auto* fresh = new app::AuroraBackground(&elsewhere);
+        fresh->resize(300, 200);
+        elsewhere.show();
+        QVERIFY(activate(elsewhere));
+        QTRY_VERIFY(fresh->animating());
+        QCOMPARE(fresh->frameInterval(), app::AuroraBackground::kFrameMs);
+        QVERIFY(fresh->value() < reached);
+    }
+
     // The picture is kept as the backing store holds pixels, so that showing it copies.
     void keepsItsPictureInTheBackingStoreFormat()
     {
