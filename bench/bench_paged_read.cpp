@@ -545,11 +545,5 @@ int main(int argc, char** argv)
 {
     if (const char* first = std::getenv("QUILLORA_BENCH_FIRST"))
         return firstReads(first);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printExponents();
-    return 0;
+    return quillora_bench::benchmarkMain(argc, argv, printExponents);
 }

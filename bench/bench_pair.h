@@ -57,4 +57,16 @@ void runPaired(benchmark::State& state, Ours&& ours, Reference&& reference)
     state.counters["ratio"] = median(ratios);
 }
 
+// What BENCHMARK_MAIN does, then `after` (a summary of the figures gathered by the runs).
+template <typename After> int benchmarkMain(int argc, char** argv, After&& after)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    after();
+    return 0;
+}
+
 } // namespace quillora_bench

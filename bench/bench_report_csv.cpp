@@ -2,7 +2,8 @@
 // rows, rounded for its column and written) paired with the document kit's CSV writer
 // given the same cells already as texts (CsvWriter::addRows), at 10,000, 100,000 and
 // 1,000,000 rows of six columns: a day, a branch name, money, a count, a percentage and
-// money with piastres. Both make the file's bytes in memory; "ratio" = ours / kit.
+// money with piastres. Both make the file's bytes in memory; "ratio" = ours / kit. The
+// growth exponents of both (time ~ rows^k) are printed at the end.
 
 #include "app/reports/report_export.h"
 #include "bench/bench_pair.h"
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -68,9 +71,20 @@ const CsvCase& csvCase(int count)
     return c;
 }
 
+// The medians of ours and the kit by rows, in seconds, for the growth exponents.
+struct SizeFigures {
+    double ours = 0, kit = 0;
+};
+std::map<int, SizeFigures>& figures()
+{
+    static std::map<int, SizeFigures> f;
+    return f;
+}
+
 void BM_ReportCsvVsKit(benchmark::State& state)
 {
-    const CsvCase& c = csvCase(int(state.range(0)));
+    const int rows = int(state.range(0));
+    const CsvCase& c = csvCase(rows);
     quillora_bench::runPaired(
         state,
         [&] {
@@ -82,10 +96,33 @@ void BM_ReportCsvVsKit(benchmark::State& state)
             csv.addRows(c.cells);
             benchmark::DoNotOptimize(csv.bytes().data());
         });
+    figures()[rows] = SizeFigures { state.counters["ours_ms"] / 1e3, state.counters["ref_ms"] / 1e3 };
 }
 BENCHMARK(BM_ReportCsvVsKit)->Arg(10000)->Arg(100000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportCsvVsKit)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void printExponents()
+{
+    const auto& f = figures();
+    if (f.size() < 2)
+        return;
+    std::printf("\nGrowth exponents of the CSV export (time ~ rows^k), per step of rows:\n");
+    std::printf("%10s %10s %8s %8s\n", "from", "to", "ours", "kit");
+    const auto k = [](double a, double b, double ra, double rb) {
+        return a > 0 && b > 0 ? std::log(b / a) / std::log(rb / ra) : 0.0;
+    };
+    const auto line = [&k](const auto& lo, const auto& hi) {
+        std::printf("%10d %10d %8.3f %8.3f\n", lo.first, hi.first, k(lo.second.ours, hi.second.ours, lo.first, hi.first),
+            k(lo.second.kit, hi.second.kit, lo.first, hi.first));
+    };
+    for (auto a = f.begin(), b = std::next(a); b != f.end(); ++a, ++b)
+        line(*a, *b);
+    line(*f.begin(), *f.rbegin());
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return quillora_bench::benchmarkMain(argc, argv, printExponents);
+}
