@@ -421,13 +421,10 @@ void BM_PagedReadVsRawReadAndParse(benchmark::State& state)
 BENCHMARK(BM_PagedReadVsRawReadAndParse)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Medians of BM_PagedRead by rows, for the growth exponents.
-struct SizeFigures {
-    double table = 0, floor = 0, json = 0, raw = 0;
-};
-std::map<int, SizeFigures>& figures()
+quillora_bench::Growth& growth()
 {
-    static std::map<int, SizeFigures> f;
-    return f;
+    static quillora_bench::Growth g { { "ours", "floor", "json", "raw" }, {} };
+    return g;
 }
 
 void BM_PagedRead(benchmark::State& state)
@@ -485,7 +482,7 @@ void BM_PagedRead(benchmark::State& state)
     state.counters["ours_cpu_ms"] = median(tableCpu) * 1e3;
     state.counters["ref_cpu_ms"] = median(floorCpu) * 1e3;
     state.counters["cpu_ratio"] = median(cpuRatios);
-    figures()[rows] = SizeFigures { median(table), median(floor), median(json), median(raw) };
+    growth().medians[rows] = { median(table), median(floor), median(json), median(raw) };
 }
 BENCHMARK(BM_PagedRead)
     ->Arg(1000)
@@ -495,27 +492,6 @@ BENCHMARK(BM_PagedRead)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-void printExponents()
-{
-    const auto& f = figures();
-    if (f.size() < 2)
-        return;
-    std::printf("\nGrowth exponents of the paged read (time ~ rows^k), per step of rows:\n");
-    std::printf("%10s %10s %8s %8s %8s %8s\n", "from", "to", "ours", "floor", "json", "raw");
-    const auto k = [](double a, double b, double ra, double rb) {
-        return a > 0 && b > 0 ? std::log(b / a) / std::log(rb / ra) : 0.0;
-    };
-    for (auto a = f.begin(), b = std::next(a); b != f.end(); ++a, ++b)
-        std::printf("%10d %10d %8.3f %8.3f %8.3f %8.3f\n", a->first, b->first,
-            k(a->second.table, b->second.table, a->first, b->first), k(a->second.floor, b->second.floor, a->first, b->first),
-            k(a->second.json, b->second.json, a->first, b->first), k(a->second.raw, b->second.raw, a->first, b->first));
-    const auto& lo = *f.begin();
-    const auto& hi = *f.rbegin();
-    std::printf("%10d %10d %8.3f %8.3f %8.3f %8.3f\n", lo.first, hi.first,
-        k(lo.second.table, hi.second.table, lo.first, hi.first), k(lo.second.floor, hi.second.floor, lo.first, hi.first),
-        k(lo.second.json, hi.second.json, lo.first, hi.first), k(lo.second.raw, hi.second.raw, lo.first, hi.first));
-}
 
 // The first read of the process and the one after it, alone (QUILLORA_BENCH_FIRST).
 int firstReads(const std::string& kind)
@@ -545,11 +521,5 @@ int main(int argc, char** argv)
 {
     if (const char* first = std::getenv("QUILLORA_BENCH_FIRST"))
         return firstReads(first);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printExponents();
-    return 0;
+    return quillora_bench::benchmarkMain(argc, argv, [] { growth().print("the paged read"); });
 }

@@ -90,4 +90,16 @@ struct Growth {
     }
 };
 
+// What BENCHMARK_MAIN does, then `after` (a summary of the figures gathered by the runs).
+template <typename After> int benchmarkMain(int argc, char** argv, After&& after)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    after();
+    return 0;
+}
+
 } // namespace quillora_bench

@@ -2,7 +2,8 @@
 // rows, rounded for its column and written) paired with the document kit's CSV writer
 // given the same cells already as texts (CsvWriter::addRows), at 10,000, 100,000 and
 // 1,000,000 rows of six columns: a day, a branch name, money, a count, a percentage and
-// money with piastres. Both make the file's bytes in memory; "ratio" = ours / kit.
+// money with piastres. Both make the file's bytes in memory; "ratio" = ours / kit. The
+// growth exponents of both (time ~ rows^k) are printed at the end.
 
 #include "app/reports/report_export.h"
 #include "bench/bench_pair.h"
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -68,9 +71,17 @@ const CsvCase& csvCase(int count)
     return c;
 }
 
+// The medians of ours and the kit by rows, for the growth exponents.
+quillora_bench::Growth& growth()
+{
+    static quillora_bench::Growth g { { "ours", "kit" }, {} };
+    return g;
+}
+
 void BM_ReportCsvVsKit(benchmark::State& state)
 {
-    const CsvCase& c = csvCase(int(state.range(0)));
+    const int rows = int(state.range(0));
+    const CsvCase& c = csvCase(rows);
     quillora_bench::runPaired(
         state,
         [&] {
@@ -82,10 +93,14 @@ void BM_ReportCsvVsKit(benchmark::State& state)
             csv.addRows(c.cells);
             benchmark::DoNotOptimize(csv.bytes().data());
         });
+    growth().medians[rows] = { state.counters["ours_ms"], state.counters["ref_ms"] };
 }
 BENCHMARK(BM_ReportCsvVsKit)->Arg(10000)->Arg(100000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportCsvVsKit)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return quillora_bench::benchmarkMain(argc, argv, [] { growth().print("the CSV export"); });
+}

@@ -122,23 +122,20 @@ bool hasTotalRow(const std::vector<ReportColumn>& columns)
     return false;
 }
 
-// A cell of an exported file: the number a spreadsheet reads for a numeric column (a
-// day stays "yyyy-MM-dd" text, a moment is cut to its day, so a sheet sorts and filters
-// it as written), the plain text of a text column, or nothing for a missing value.
-struct ExportCell {
-    std::optional<double> number;
-    QString text;
-    // The number as whole units of 10^-decimals, where it has at most 15 digits: the
-    // CSV writes those digits as they are (the text 'g' with 15 digits gives).
+// A cell of a numeric column: the number a spreadsheet reads, and the same number as whole
+// units of 10^-decimals where it has at most 15 digits (the CSV writes those digits as they
+// are, the text 'g' with 15 digits gives).
+struct NumberCell {
+    double number = 0;
     std::optional<std::int64_t> units = {};
     int decimals = 0;
 };
 
 // The cell of a number rounded to `decimals` places.
-ExportCell fixedCell(double value, int decimals)
+NumberCell fixedCell(double value, int decimals)
 {
     const std::optional<double> whole = roundedUnits(value, decimals);
-    ExportCell cell { roundedFixed(value, decimals, whole), {} };
+    NumberCell cell { roundedFixed(value, decimals, whole) };
     if (whole && std::fabs(*whole) < 1e15) {
         cell.units = static_cast<std::int64_t>(*whole);
         cell.decimals = decimals;
@@ -147,40 +144,56 @@ ExportCell fixedCell(double value, int decimals)
 }
 
 // The cell of a whole number, kept as it is.
-ExportCell wholeCell(double whole)
+NumberCell wholeCell(double whole)
 {
-    ExportCell cell { whole, {} };
+    NumberCell cell { whole };
     if (std::fabs(whole) < 1e15)
         cell.units = static_cast<std::int64_t>(whole);
     return cell;
 }
 
+// The number of a numeric column's value, rounded for the column.
+NumberCell numberCell(const RowValue& value, ColType type)
+{
+    const double v = toNum(value);
+    switch (type) {
+    case ColType::int_:
+        return wholeCell(roundHalfAway(v));
+    case ColType::money:
+        return fixedCell(v, 0);
+    case ColType::pct:
+        return fixedCell(v, 1);
+    case ColType::hour:
+        return wholeCell(std::trunc(v));
+    case ColType::num2:
+    case ColType::money2:
+    case ColType::text:
+    case ColType::date:
+        break;
+    }
+    return fixedCell(v, 2);
+}
+
+// A cell of an exported file: the number of a numeric column (numberCell), a day stays
+// "yyyy-MM-dd" text, a moment is cut to its day (so a sheet sorts and filters it as
+// written), the plain text of a text column, or nothing for a missing value.
+struct ExportCell {
+    std::optional<double> number;
+    QString text;
+};
+
 ExportCell exportCell(const RowValue& value, ColType type)
 {
     if (isMissing(value))
         return {};
-    switch (type) {
-    case ColType::text:
-        return { std::nullopt, toText(value) };
-    case ColType::date: {
-        const QString t = toText(value);
-        const QString day = t.left(10);
-        return { std::nullopt,
-            t.size() >= 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() ? day : t };
-    }
-    case ColType::int_:
-        return wholeCell(roundHalfAway(toNum(value)));
-    case ColType::num2:
-    case ColType::money2:
-        return fixedCell(toNum(value), 2);
-    case ColType::money:
-        return fixedCell(toNum(value), 0);
-    case ColType::pct:
-        return fixedCell(toNum(value), 1);
-    case ColType::hour:
-        return wholeCell(std::trunc(toNum(value)));
-    }
-    return {};
+    if (!isTextLike(type))
+        return { numberCell(value, type).number, {} };
+    const QString t = toText(value);
+    if (type == ColType::text)
+        return { std::nullopt, t };
+    const QString day = t.left(10);
+    return { std::nullopt,
+        t.size() >= 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() ? day : t };
 }
 
 void writeTypedCell(docs::XlsxWriter& book, int row, int col, const RowValue& value, ColType type)
@@ -295,13 +308,31 @@ std::optional<std::string_view> plainDay(std::string_view text)
     const int year = number(0, 4), month = number(5, 7), day = number(8, 10);
     if (year < 0 || month < 0 || day < 0)
         return std::nullopt;
-    return QDate(year, month, day).isValid() ? text.substr(0, 10) : text;
+    // QDate's rule for the years 1 to 9999 (there is no year 0), worked out here.
+    static constexpr int kMonthDays[] { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const bool valid = year > 0 && month >= 1 && month <= 12 && day >= 1
+        && day <= kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return valid ? text.substr(0, 10) : text;
 }
 
-// One cell of a row as exportCell makes it; a text stays in its UTF-8 bytes on the way.
+// One cell of a row as exportCell makes it; a text stays in its UTF-8 bytes on the way and
+// a number goes in as its digits, no cell text made.
 void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
 {
-    if (value.kind == RowValue::Kind::Text && (type == ColType::text || type == ColType::date)) {
+    if (isMissing(value)) {
+        csv.addUtf8Cell({});
+        return;
+    }
+    if (!isTextLike(type)) {
+        const NumberCell cell = numberCell(value, type);
+        if (cell.units)
+            csv.addFixed(*cell.units, cell.decimals);
+        else
+            csv.addNumber(cell.number);
+        return;
+    }
+    if (value.kind == RowValue::Kind::Text) {
         const std::string_view text = value.text;
         if (type == ColType::text) {
             csv.addUtf8Cell(text);
@@ -312,13 +343,7 @@ void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
             return;
         }
     }
-    const ExportCell cell = exportCell(value, type);
-    if (cell.units)
-        csv.addFixed(*cell.units, cell.decimals);
-    else if (cell.number)
-        csv.addNumber(*cell.number);
-    else
-        csv.addCell(cell.text);
+    csv.addCell(exportCell(value, type).text);
 }
 
 void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)

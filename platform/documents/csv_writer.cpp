@@ -215,22 +215,14 @@ unsigned char* CsvWriter::writeRecord(unsigned char* p, const QStringList& cells
     return p;
 }
 
-unsigned char* CsvWriter::cellRoom(qsizetype bytes)
+void CsvWriter::growRecord(qsizetype bytes)
 {
     // The record is written past the text's end and cut to size once, at its end; room
     // for a few more cells is made at a time.
-    if (_bytes.size() - _at < bytes) {
-        const qsizetype need = _at + bytes + 256;
-        if (_bytes.capacity() < need)
-            _bytes.reserve(std::max(need, _bytes.capacity() * 2));
-        _bytes.resize(need);
-    }
-    return reinterpret_cast<unsigned char*>(_bytes.data()) + _at;
-}
-
-void CsvWriter::cellDone(const unsigned char* end)
-{
-    _at = end - reinterpret_cast<const unsigned char*>(_bytes.constData());
+    const qsizetype need = _at + bytes + 256;
+    if (_bytes.capacity() < need)
+        _bytes.reserve(std::max(need, _bytes.capacity() * 2));
+    _bytes.resize(need);
 }
 
 void CsvWriter::addCell(const QString& cell)
@@ -241,63 +233,11 @@ void CsvWriter::addCell(const QString& cell)
     cellDone(writeCell(p, cell, _options.quoting == Quoting::Always));
 }
 
-namespace {
-
-// Whether any of the eight bytes is not ASCII or is a comma, a double quote, a carriage
-// return or a line feed.
-bool eightNotPlain(std::uint64_t w)
+void CsvWriter::addUtf8Text(std::string_view text)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const auto hasByte = [w](unsigned char c) {
-        const std::uint64_t x = w ^ (ones * c);
-        return (x - ones) & ~x & highs;
-    };
-    return ((w & highs) | hasByte(',') | hasByte('"') | hasByte('\r') | hasByte('\n')) != 0;
-}
-
-// Whether the text is plain ASCII without a comma, a double quote or a line break: eight
-// bytes at a time, the last few as the eight ending at the text's end.
-bool plainAscii(std::string_view text)
-{
-    const std::size_t n = text.size();
-    if (n < 8) {
-        for (const char c : text) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u >= 0x80 || u == ',' || u == '"' || u == '\r' || u == '\n')
-                return false;
-        }
-        return true;
-    }
-    std::uint64_t w;
-    for (std::size_t i = 0; i + 8 <= n; i += 8) {
-        std::memcpy(&w, text.data() + i, sizeof w);
-        if (eightNotPlain(w))
-            return false;
-    }
-    std::memcpy(&w, text.data() + n - 8, sizeof w);
-    return !eightNotPlain(w);
-}
-
-} // namespace
-
-void CsvWriter::addUtf8Cell(std::string_view text)
-{
-    // Plain ASCII holds no direction control; a formula starter first takes the text path.
-    const bool keeps = text.empty() || csvCellKeepsText(static_cast<unsigned char>(text.front()));
-    if (keeps && plainAscii(text)) {
-        unsigned char* p = cellRoom(static_cast<qsizetype>(text.size()) + 3);
-        if (_cellsInRecord++ > 0)
-            *p++ = ',';
-        const bool quote = _options.quoting == Quoting::Always;
-        if (quote)
-            *p++ = '"';
-        std::memcpy(p, text.data(), text.size());
-        p += text.size();
-        if (quote)
-            *p++ = '"';
-        cellDone(p);
-        return;
-    }
+    // Not empty: a text with a formula starter, a comma, a double quote, a line break or a
+    // letter beyond ASCII.
+    const bool keeps = csvCellKeepsText(static_cast<unsigned char>(text.front()));
     bool ascii = keeps;
     bool special = false; // a comma, a double quote, a carriage return or a line feed
     qsizetype quotes = 0;
@@ -339,13 +279,9 @@ void CsvWriter::addNumber(double value)
         addCell(QString::number(value, 'g', 15));
         return;
     }
-    // At most "-1.23456789012345e-308": 23 characters, a comma and two quotes.
-    unsigned char* p = cellRoom(32);
-    if (_cellsInRecord++ > 0)
-        *p++ = ',';
-    const bool quote = _options.quoting == Quoting::Always; // digits never need quotes
-    if (quote)
-        *p++ = '"';
+    // At most "-1.23456789012345e-308": 23 characters, a comma and two quotes; digits
+    // never need quotes of their own.
+    unsigned char* p = cellStart(32);
     if (value == 0) {
         *p++ = '0'; // Qt writes the negative zero as "0" too
     } else {
@@ -354,52 +290,7 @@ void CsvWriter::addNumber(double value)
         p = reinterpret_cast<unsigned char*>(
             std::to_chars(digits, digits + 24, value, std::chars_format::general, 15).ptr);
     }
-    if (quote)
-        *p++ = '"';
-    cellDone(p);
-}
-
-void CsvWriter::addFixed(std::int64_t units, int decimals)
-{
-    unsigned char* p = cellRoom(32);
-    if (_cellsInRecord++ > 0)
-        *p++ = ',';
-    const bool quote = _options.quoting == Quoting::Always;
-    if (quote)
-        *p++ = '"';
-    if (units == 0) {
-        *p++ = '0';
-    } else {
-        if (units < 0) {
-            *p++ = '-';
-            units = -units;
-        }
-        // The digits go straight into the text; the point (and the zeros a fraction
-        // below 1 starts with) is made room for by moving the digits after it.
-        char* digits = reinterpret_cast<char*>(p);
-        int n = static_cast<int>(std::to_chars(digits, digits + 20, units).ptr - digits);
-        int fraction = std::max(decimals, 0);
-        while (fraction > 0 && digits[n - 1] == '0')
-            --n, --fraction;
-        const int whole = n - fraction;
-        if (whole <= 0) {
-            const int lead = 2 - whole; // "0." and the zeros
-            std::memmove(digits + lead, digits, static_cast<std::size_t>(n));
-            digits[0] = '0';
-            digits[1] = '.';
-            std::fill_n(digits + 2, -whole, '0');
-            p += lead + n;
-        } else if (fraction > 0) {
-            std::memmove(digits + whole + 1, digits + whole, static_cast<std::size_t>(fraction));
-            digits[whole] = '.';
-            p += n + 1;
-        } else {
-            p += n;
-        }
-    }
-    if (quote)
-        *p++ = '"';
-    cellDone(p);
+    cellEnd(p);
 }
 
 void CsvWriter::reserveRecords(qsizetype more)

@@ -5,11 +5,16 @@
 // direction controls, and a text that a spreadsheet would run as a formula ("=", "+",
 // "-", "@", a tab or a carriage return first) is written with a leading "'".
 
+#include "platform/documents/cell_text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 class QIODevice;
@@ -62,13 +67,37 @@ public:
     void addCell(const QString& text);
     // A text given as UTF-8, written as addCell writes it: plain ASCII straight from the
     // bytes, anything else through its QString.
-    void addUtf8Cell(std::string_view text);
+    void addUtf8Cell(std::string_view text)
+    {
+        if (!plainAsciiCell(text)) {
+            addUtf8Text(text);
+            return;
+        }
+        unsigned char* p = cellStart(static_cast<qsizetype>(text.size()) + 3);
+        if (text.size() > 0)
+            std::memcpy(p, text.data(), text.size());
+        cellEnd(p + text.size());
+    }
     // A number as QString::number(value, 'g', 15) writes it ("1234.57", "-12", "1e+15",
     // "0" for either zero), its digits made once with std::to_chars.
     void addNumber(double value);
     // The number units / 10^decimals (|units| below 10^15) as addNumber writes it: the
     // whole number's digits from std::to_chars, the point put in, trailing zeros dropped.
-    void addFixed(std::int64_t units, int decimals);
+    void addFixed(std::int64_t units, int decimals)
+    {
+        // At most "-999999999999999" and a point, a comma and two quotes.
+        unsigned char* p = cellStart(32);
+        if (units == 0) {
+            *p++ = '0';
+        } else {
+            if (units < 0) {
+                *p++ = '-';
+                units = -units;
+            }
+            p = fixedDigits(p, units, decimals);
+        }
+        cellEnd(p);
+    }
     void endRecord();
     // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
@@ -101,8 +130,103 @@ private:
 
     // Makes room for `bytes` more at the record's end and returns where they go; cellDone
     // moves the record's end to `end`.
-    unsigned char* cellRoom(qsizetype bytes);
-    void cellDone(const unsigned char* end);
+    unsigned char* cellRoom(qsizetype bytes)
+    {
+        if (_bytes.size() - _at < bytes)
+            growRecord(bytes);
+        return reinterpret_cast<unsigned char*>(_bytes.data()) + _at;
+    }
+    void growRecord(qsizetype bytes);
+    void cellDone(const unsigned char* end)
+    {
+        _at = end - reinterpret_cast<const unsigned char*>(_bytes.constData());
+    }
+    // A cell of digits or plain text: room for `bytes` (its text, the comma and the quotes),
+    // the comma before it and its opening quote written; cellEnd writes the closing quote.
+    unsigned char* cellStart(qsizetype bytes)
+    {
+        unsigned char* p = cellRoom(bytes);
+        if (_cellsInRecord++ > 0)
+            *p++ = ',';
+        if (_options.quoting == Quoting::Always)
+            *p++ = '"';
+        return p;
+    }
+    void cellEnd(unsigned char* p)
+    {
+        if (_options.quoting == Quoting::Always)
+            *p++ = '"';
+        cellDone(p);
+    }
+    // The digits of units / 10^decimals (units above 0) at `p`, trailing zeros of the
+    // fraction dropped; returns their end.
+    static unsigned char* fixedDigits(unsigned char* p, std::int64_t units, int decimals)
+    {
+        // The digits go straight into the text; the point (and the zeros a fraction
+        // below 1 starts with) is made room for by moving the digits after it.
+        char* digits = reinterpret_cast<char*>(p);
+        int n = static_cast<int>(std::to_chars(digits, digits + 20, units).ptr - digits);
+        int fraction = std::max(decimals, 0);
+        while (fraction > 0 && digits[n - 1] == '0')
+            --n, --fraction;
+        const int whole = n - fraction;
+        if (whole <= 0) {
+            const int lead = 2 - whole; // "0." and the zeros
+            std::memmove(digits + lead, digits, static_cast<std::size_t>(n));
+            digits[0] = '0';
+            digits[1] = '.';
+            std::fill_n(digits + 2, -whole, '0');
+            return p + lead + n;
+        }
+        if (fraction > 0) {
+            std::memmove(digits + whole + 1, digits + whole, static_cast<std::size_t>(fraction));
+            digits[whole] = '.';
+            return p + n + 1;
+        }
+        return p + n;
+    }
+    // Whether any of the eight bytes is not ASCII or is a comma, a double quote, a carriage
+    // return or a line feed.
+    static bool eightNotPlain(std::uint64_t w)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const auto hasByte = [w](unsigned char c) {
+            const std::uint64_t x = w ^ (ones * c);
+            return (x - ones) & ~x & highs;
+        };
+        return ((w & highs) | hasByte(',') | hasByte('"') | hasByte('\r') | hasByte('\n')) != 0;
+    }
+    // Whether the text is plain ASCII without a comma, a double quote or a line break: eight
+    // bytes at a time, the last few as the eight ending at the text's end.
+    static bool plainAscii(std::string_view text)
+    {
+        const std::size_t n = text.size();
+        if (n < 8) {
+            for (const char c : text) {
+                const auto u = static_cast<unsigned char>(c);
+                if (u >= 0x80 || u == ',' || u == '"' || u == '\r' || u == '\n')
+                    return false;
+            }
+            return true;
+        }
+        std::uint64_t w;
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&w, text.data() + i, sizeof w);
+            if (eightNotPlain(w))
+                return false;
+        }
+        std::memcpy(&w, text.data() + n - 8, sizeof w);
+        return !eightNotPlain(w);
+    }
+    // Whether the text goes in as its bytes: plain ASCII holds no direction control, and
+    // one that may start a formula takes the text path.
+    static bool plainAsciiCell(std::string_view text)
+    {
+        return text.empty()
+            || (csvCellKeepsText(static_cast<unsigned char>(text.front())) && plainAscii(text));
+    }
+    // addUtf8Cell for any other text.
+    void addUtf8Text(std::string_view text);
 
     Options _options;
     QByteArray _bytes;

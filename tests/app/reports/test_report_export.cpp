@@ -126,6 +126,16 @@ private slots:
         QTest::newRow("moment") << "2024-01-06T21:00:00Z" << "\"2024-01-06T21:00:00Z\"" << "\"2024-01-06\"";
         QTest::newRow("no such day") << "2024-02-30" << "\"2024-02-30\"" << "\"2024-02-30\"";
         QTest::newRow("leap day") << "2024-02-29 10:00" << "\"2024-02-29 10:00\"" << "\"2024-02-29\"";
+        // The calendar's edges: leap years by 4, 100 and 400, short months, no year 0.
+        QTest::newRow("no leap day") << "2023-02-29 x" << "\"2023-02-29 x\"" << "\"2023-02-29 x\"";
+        QTest::newRow("no leap day by 100") << "1900-02-29 x" << "\"1900-02-29 x\"" << "\"1900-02-29 x\"";
+        QTest::newRow("leap day by 400") << "2000-02-29 x" << "\"2000-02-29 x\"" << "\"2000-02-29\"";
+        QTest::newRow("short month") << "2024-04-31 x" << "\"2024-04-31 x\"" << "\"2024-04-31 x\"";
+        QTest::newRow("year's last day") << "9999-12-31 x" << "\"9999-12-31 x\"" << "\"9999-12-31\"";
+        QTest::newRow("year 0") << "0000-01-01 x" << "\"0000-01-01 x\"" << "\"0000-01-01 x\"";
+        QTest::newRow("month 0") << "2024-00-10 x" << "\"2024-00-10 x\"" << "\"2024-00-10 x\"";
+        QTest::newRow("month 13") << "2024-13-01 x" << "\"2024-13-01 x\"" << "\"2024-13-01 x\"";
+        QTest::newRow("day 0") << "2024-01-00 x" << "\"2024-01-00 x\"" << "\"2024-01-00 x\"";
         QTest::newRow("one-digit month") << "2024-1-05 late" << "\"2024-1-05 late\"" << "\"2024-1-05 late\"";
         QTest::newRow("short") << "2024-01" << "\"2024-01\"" << "\"2024-01\"";
         QTest::newRow("quotes and comma") << "Branch \"3\", Marina" << "\"Branch \"\"3\"\", Marina\""
