@@ -504,6 +504,7 @@ struct Leaf {
     Op op = Op::Eq;
     Typed arg;
     std::vector<Typed> items;
+    bool itemsSorted = false;
     std::deque<std::string> argumentTexts; // what `arg` and `items` refer to
     QRegularExpression pattern;
 
@@ -561,6 +562,13 @@ struct Leaf {
             if (!list.empty())
                 for (std::string_view item : splitMembers(list))
                     items.push_back(argumentOf(unquoted(item), kind, argumentTexts));
+            // A list of one type is kept in order, so a value of that type is looked up in
+            // it rather than compared with each member (a filter of thousands of ids).
+            itemsSorted = !items.empty() && items.front().t != Typed::T::Null
+                && std::all_of(items.begin(), items.end(), [&](const Typed& i) { return i.t == items.front().t; });
+            if (itemsSorted)
+                std::sort(items.begin(), items.end(),
+                    [](const Typed& a, const Typed& b) { return compareTyped(a, b) < 0; });
             return;
         }
         static constexpr std::string_view others[] = { "cs", "cd", "ov", "sl", "sr", "nxl", "nxr", "adj",
@@ -594,6 +602,11 @@ struct Leaf {
         if (!cells)
             cells.emplace(kind);
         const Typed c = (*cells)(v);
+        if (op == Op::In && itemsSorted && c.t == items.front().t) {
+            const auto at = std::lower_bound(items.begin(), items.end(), c,
+                [](const Typed& i, const Typed& v) { return compareTyped(i, v) < 0; });
+            return at != items.end() && compareTyped(*at, c) == 0;
+        }
         if (op == Op::In)
             return std::any_of(
                 items.begin(), items.end(), [&](const Typed& i) { return compareTyped(c, i) == 0; });

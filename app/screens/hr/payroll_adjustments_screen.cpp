@@ -192,18 +192,24 @@ QCoro::Task<> PayrollAdjustmentsScreen::_bootstrap()
 {
     QPointer<PayrollAdjustmentsScreen> self(this);
     try {
-        // The year's rows in pages by month: rows of one month may trade places between
-        // pages, but every page holds the same months, so no month is missed.
-        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("month"),
-            platform::backend::SortOrder::Ascending } };
-        const Rows rows = co_await readAllPages(platform::backend::BackendClient::instance()
-                                                    .from(QStringLiteral("payroll_adjustments"))
-                                                    .select(QStringLiteral("month"))
-                                                    .eq(QStringLiteral("year"), _year),
-            pageOrder, false, 10000);
-        if (!self)
-            co_return;
-        self->_months = payrollAdjustmentMonths(rows);
+        // One row of each month tells whether the month has adjustments: twelve small
+        // reads instead of the month of every row of the year.
+        const int year = _year;
+        Rows found;
+        for (int month = 1; month <= 12; ++month) {
+            const Json one = co_await platform::backend::BackendClient::instance()
+                                 .from(QStringLiteral("payroll_adjustments"))
+                                 .select(QStringLiteral("month"))
+                                 .eq(QStringLiteral("year"), year)
+                                 .eq(QStringLiteral("month"), month)
+                                 .limit(1)
+                                 .execute();
+            if (!self)
+                co_return;
+            for (const Json& r : rowsOf(one))
+                found.push_back(r);
+        }
+        self->_months = payrollAdjustmentMonths(found);
         self->_month = self->_months.isEmpty() ? 0 : self->_months.back();
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());

@@ -9,8 +9,10 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/text_block.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app {
@@ -92,26 +95,25 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
             onRefresh();
     }));
     const bool arabic = AppState::instance().isArabic();
-    auto* page = new QWidget;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 12, 16, 80);
-    col->setSpacing(8);
-    for (const Json& inv : _invoices) {
-        QPointer<PurchasingInvoicesTab> self(this);
-        const Json row = inv;
-        const PurchasingRowTexts texts { invoiceSupplierName(inv, arabic), QStringLiteral("invoiceSupplier"),
-            subtitleOf(inv), QStringLiteral("invoiceSubtitle"), purchasingMoney(num(inv, "total")),
-            QStringLiteral("invoiceAmount") };
-        col->addWidget(purchasingRowCard(invoicesBadge(text(inv, "source") == QLatin1String("eta"), nullptr),
-            texts, QStringLiteral("invoiceCard"),
-            [self, row] {
-                if (self)
-                    openPurchaseInvoiceDetail(self, row);
-            },
-            page));
-    }
-    col->addStretch();
-    outer->addWidget(purchasingScroll(page, this));
+    // A year of invoices is a few hundred cards: they are made as they come into view.
+    QPointer<PurchasingInvoicesTab> self(this);
+    QScrollArea* scroll = cardColumnScroll(
+        _invoices,
+        [self, arabic](const Json& inv, QWidget* page) -> QWidget* {
+            const PurchasingRowTexts texts { invoiceSupplierName(inv, arabic), QStringLiteral("invoiceSupplier"),
+                subtitleOf(inv), QStringLiteral("invoiceSubtitle"), purchasingMoney(num(inv, "total")),
+                QStringLiteral("invoiceAmount") };
+            return purchasingRowCard(invoicesBadge(text(inv, "source") == QLatin1String("eta"), nullptr), texts,
+                QStringLiteral("invoiceCard"),
+                [self, row = inv] {
+                    if (self)
+                        openPurchaseInvoiceDetail(self, row);
+                },
+                page);
+        },
+        this, QMargins(16, 12, 16, 80), 8);
+    platform::ui::makeClearScrollArea(scroll);
+    outer->addWidget(scroll);
 }
 
 } // namespace app
