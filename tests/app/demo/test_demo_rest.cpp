@@ -360,6 +360,36 @@ private slots:
         QVERIFY(page.extraHeaders.value("content-range").endsWith("/" + QByteArray::number(qsizetype(sorted.size()))));
     }
 
+    // A list of one kind is looked up in order, a mixed one member by member: both find
+    // what comparing with each member finds.
+    void inListsFindTheirMembers_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("numbers, unordered, repeated") << "id=in.(9,2,7,2,40)" << QList<int> { 2, 7, 9 };
+        QTest::newRow("numbers, none there") << "id=in.(41,-3)" << QList<int> {};
+        QTest::newRow("reals") << "r=in.(1.5,0.25)" << QList<int> { 1, 3, 5, 7, 9 };
+        QTest::newRow("texts") << "s=in.(c,a,\"a,b\")" << QList<int> { 2, 4, 6, 8, 10 };
+        QTest::newRow("mixed column, number and text") << "m=in.(4,x)" << QList<int> { 4, 5 };
+        QTest::newRow("not in") << "id=not.in.(1,3,5,7,9,10)" << QList<int> { 2, 4, 6, 8 };
+        QTest::newRow("empty list") << "id=in.()" << QList<int> {};
+    }
+    void inListsFindTheirMembers()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, ids);
+        DemoTables t;
+        app::Rows& rows = t.ensure("rows");
+        for (int i = 1; i <= 10; ++i) {
+            Json m = i == 5 ? Json("x") : Json(i);
+            rows.push_back(Json { { "id", i }, { "r", i % 2 ? 1.5 : 2.0 }, { "s", i % 2 ? "b" : (i % 4 ? "a" : "c") },
+                { "m", m } });
+        }
+        const DemoAnswer a = restCall(t, "GET", "rows?" + filter + "&order=id.asc");
+        QCOMPARE(a.status, 200);
+        QCOMPARE(idsOf(a.value), ids);
+    }
+
     // The kinds of a table's columns are kept between reads and read again after any
     // change: a number column that takes a text compares as text from then on.
     void columnKindsFollowTheTable()
