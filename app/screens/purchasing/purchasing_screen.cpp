@@ -508,16 +508,13 @@ void PurchasingScreen::setYear(const QString& year)
     if (_yearPicker && _yearPicker->currentData().toString() != year)
         _yearPicker->setCurrentIndex(_yearPicker->findData(year));
     if (!_loading) {
-        // The dashboard keeps its choices across a year change; the lists follow the year.
-        if (auto* dash = _stack ? qobject_cast<PurchasingDashboardTab*>(_stack->widget(0)) : nullptr)
+        // The dashboard keeps its choices across a year change; the lists follow the year
+        // (a list not built yet takes it when first shown).
+        if (auto* dash = _built[0] ? qobject_cast<PurchasingDashboardTab*>(_stack->widget(0)) : nullptr)
             dash->setYearFilter(year);
         for (int i : { 1, 2 }) {
-            QWidget* old = _stack->widget(i);
-            _stack->removeWidget(old);
-            old->deleteLater();
-            QWidget* fresh = i == 1 ? _invoicesTab()
-                                    : static_cast<QWidget*>(new PurchasingSuppliersTab(_filteredSuppliers()));
-            _stack->insertWidget(i, fresh);
+            if (_built[i])
+                placeTab(i, tabPage(i));
         }
         _stack->setCurrentIndex(_tabIndex);
     }
@@ -630,8 +627,10 @@ void PurchasingScreen::rebuildFrame()
         if (!self)
             return;
         self->_tabIndex = i;
-        if (self->_stack)
+        if (self->_stack) {
+            self->ensureTab(i);
             self->_stack->setCurrentIndex(i);
+        }
         self->placeFab();
     });
     _col->addWidget(_tabBar);
@@ -639,17 +638,45 @@ void PurchasingScreen::rebuildFrame()
 
 void PurchasingScreen::rebuildBody()
 {
-    _stack
-        = tabPagesBody(this, _col, _body, _loading, QStringLiteral("purchasingTabPages"), _tabIndex, [this] {
-              if (!_failure.isEmpty()) {
-                  const auto failed = [this] { return loadFailureFace(_failure, [this] { _load(); }); };
-                  return QList<QWidget*> { failed(), failed(), failed(), new PurchasingProductsTab() };
-              }
-              return QList<QWidget*> { new PurchasingDashboardTab(_spendRows, _suppliersById, _year),
-                  _invoicesTab(), new PurchasingSuppliersTab(_filteredSuppliers()),
-                  new PurchasingProductsTab() };
-          });
+    // Each tab is built (and starts its own load) when first shown; until then its place
+    // in the stack holds an empty page.
+    _built.fill(false, 4);
+    _stack = tabPagesBody(this, _col, _body, _loading, QStringLiteral("purchasingTabPages"), _tabIndex, [] {
+        return QList<QWidget*> { new QWidget, new QWidget, new QWidget, new QWidget };
+    });
+    if (_stack) {
+        ensureTab(_tabIndex);
+        _stack->setCurrentIndex(_tabIndex);
+    }
     placeFab();
+}
+
+QWidget* PurchasingScreen::tabPage(int index)
+{
+    if (index == 3)
+        return new PurchasingProductsTab();
+    if (!_failure.isEmpty())
+        return loadFailureFace(_failure, [this] { _load(); });
+    if (index == 0)
+        return new PurchasingDashboardTab(_spendRows, _suppliersById, _year);
+    if (index == 1)
+        return _invoicesTab();
+    return new PurchasingSuppliersTab(_filteredSuppliers());
+}
+
+void PurchasingScreen::placeTab(int index, QWidget* page)
+{
+    QWidget* old = _stack->widget(index);
+    _stack->removeWidget(old);
+    old->deleteLater();
+    _stack->insertWidget(index, page);
+    _built[index] = true;
+}
+
+void PurchasingScreen::ensureTab(int index)
+{
+    if (index >= 0 && index < _built.size() && !_built[index])
+        placeTab(index, tabPage(index));
 }
 
 QWidget* PurchasingScreen::_invoicesTab()

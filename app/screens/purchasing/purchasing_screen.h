@@ -142,6 +142,12 @@ private:
     void rebuildBody();
     void placeFab();
     QWidget* _invoicesTab();
+    // The page of tab `index` as the data stands.
+    QWidget* tabPage(int index);
+    // `page` in place of tab `index`'s page, which goes.
+    void placeTab(int index, QWidget* page);
+    // Builds tab `index` unless it is built.
+    void ensureTab(int index);
 
     bool _loading = true;
     // The failure of the last load: the tabs it feeds show it in place of their lists.
@@ -154,6 +160,7 @@ private:
     SupplierLookup _suppliersById;
     quint64 _generation = 0;
     int _tabIndex = 0;
+    QList<bool> _built; // per tab of the current stack
 
     QVBoxLayout* _col = nullptr;
     QTabBar* _tabBar = nullptr;

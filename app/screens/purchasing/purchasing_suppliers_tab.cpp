@@ -11,6 +11,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/spinner.h"
@@ -43,9 +44,10 @@ QWidget* suppliersRankBadge(int rank, QWidget* parent)
 QString PurchasingSuppliersTab::subtitleOf(const Json& summary)
 {
     const Json& category = field(summary, "category");
-    const QString c = category.is_null() ? QStringLiteral("—") : toText(category);
-    return c + QStringLiteral("  •  ") + wholeText(num(summary, "invoice_count"))
-        + QStringLiteral(" invoices");
+    // The category is stored as a code ("food_beverage"): the line shows its word.
+    const QString c = category.is_null() ? QStringLiteral("—") : statusText(toText(category));
+    return c + QStringLiteral("  •  ")
+        + app::tr(QStringLiteral("%1 invoices")).arg(wholeText(num(summary, "invoice_count")));
 }
 
 PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)

@@ -19,7 +19,7 @@ class PurchasingSuppliersTab : public QWidget {
     Q_OBJECT
 public:
     explicit PurchasingSuppliersTab(Rows summaries, QWidget* parent = nullptr);
-    // "food_beverage  •  12 invoices" of one summary.
+    // "Food Beverage  •  12 invoices" of one summary (its category shown as a word).
     static QString subtitleOf(const Json& summary);
 };
 

@@ -104,6 +104,30 @@ private slots:
         QVERIFY(hub.newInvoiceButton()->isVisibleTo(&hub));
     }
 
+    // The hub builds the tab it shows; another tab is built, with the year as it then
+    // stands, when first shown.
+    void tabsAreBuiltWhenFirstShown()
+    {
+        app::PurchasingScreen hub;
+        hub.resize(1100, 800);
+        QTRY_VERIFY(!hub.loading());
+        QVERIFY(qobject_cast<app::PurchasingDashboardTab*>(hub.currentTab()));
+        QVERIFY(!hub.findChild<app::PurchasingSuppliersTab*>());
+        QVERIFY(!hub.findChild<app::PurchasingProductsTab*>());
+        hub.setYear("2025");
+        hub.tabBar()->setCurrentIndex(2);
+        auto* suppliers = qobject_cast<app::PurchasingSuppliersTab*>(hub.currentTab());
+        QVERIFY(suppliers);
+        QVERIFY(!hub._filteredSuppliers().empty());
+        QCOMPARE(int(suppliers->findChildren<QWidget*>(QStringLiteral("supplierCard")).size()),
+            int(hub._filteredSuppliers().size()));
+        hub.tabBar()->setCurrentIndex(3);
+        QVERIFY(qobject_cast<app::PurchasingProductsTab*>(hub.currentTab()));
+        // Back on a tab already built: the same page.
+        hub.tabBar()->setCurrentIndex(2);
+        QCOMPARE(hub.currentTab(), static_cast<QWidget*>(suppliers));
+    }
+
     void supplierProductsSheet()
     {
         QWidget host;
