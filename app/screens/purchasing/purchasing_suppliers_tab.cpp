@@ -47,7 +47,7 @@ QString PurchasingSuppliersTab::subtitleOf(const Json& summary)
     // The category is stored as a code ("food_beverage"): the line shows its word.
     const QString c = category.is_null() ? QStringLiteral("—") : statusText(toText(category));
     return c + QStringLiteral("  •  ")
-        + app::tr(QStringLiteral("%1 invoices")).arg(wholeText(num(summary, "invoice_count")));
+        + fmtCount(qint64(num(summary, "invoice_count")), QStringLiteral("invoices"), QStringLiteral("invoice"));
 }
 
 PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
@@ -98,9 +98,10 @@ SupplierProductsSheet::SupplierProductsSheet(Json summary, bool arabic, QWidget*
     title->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(title);
     const Json& category = field(_summary, "category");
-    auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : toText(category))
-            + QStringLiteral(" · ") + wholeText(num(_summary, "invoice_count"))
-            + app::tr(QStringLiteral(" invoices · ")) + withCurrency(purchasingAmount(num(_summary, "total_spend")), QLatin1Char(' ')),
+    auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : statusText(toText(category)))
+            + QStringLiteral(" · ")
+            + fmtCount(qint64(num(_summary, "invoice_count")), QStringLiteral("invoices"), QStringLiteral("invoice"))
+            + QStringLiteral(" · ") + withCurrency(purchasingAmount(num(_summary, "total_spend")), QLatin1Char(' ')),
         12, QFont::Normal, sc.mutedText, this);
     head->setObjectName(QStringLiteral("sheetHeadline"));
     col->addWidget(head);
