@@ -3,9 +3,11 @@
 # within its own folder).
 
 set(QUILLORA_PCH "${PROJECT_SOURCE_DIR}/cmake/pch/quillora_pch.h")
-# Sixteen files a batch: each compile first loads the precompiled header (a few seconds),
-# so fewer, larger batches make a cold build on a small machine markedly shorter.
-set(QUILLORA_UNITY_BATCH 16)
+# Thirty-two files a batch: each compile first loads the precompiled header (a few seconds)
+# and instantiates again the templates its files share, so fewer, larger batches make a
+# cold build on a small machine markedly shorter (a folder of seventeen files took 62 s
+# in one batch against 72 s in two).
+set(QUILLORA_UNITY_BATCH 32)
 
 # quillora_collect_sources(<out-var> <root> [EXCLUDE <regex>...])
 # Every .cpp/.h under <root>, sorted, minus paths matching any EXCLUDE regex.

@@ -128,10 +128,16 @@ void tell(const QStringList& fields)
 // for a moment. False when a spinner still shows after the hang limit.
 // A face behind the first waits less: at most `limitMs`, looking every `stepMs`, for at
 // least `leastMs`.
+// The moment is three looks and `leastMs`, or less when nothing can change the window
+// for as long (see tour::quietFor): then its texts need to hold over one look only.
 bool settle(QWidget* window, int limitMs = kHangMs, int stepMs = 40, int leastMs = 200)
 {
+    const int quietMs = std::max(leastMs, 3 * stepMs);
     QElapsedTimer clock;
     clock.start();
+    // A first look once the queued events have run, for the shorter moment only.
+    QTest::qWait(0);
+    const QString first = tour::loading(window) ? QString() : tour::shownDigest(window);
     QString last;
     int steady = 0;
     while (clock.elapsed() < limitMs) {
@@ -141,9 +147,12 @@ bool settle(QWidget* window, int limitMs = kHangMs, int stepMs = 40, int leastMs
             continue;
         }
         const QString now = tour::shownDigest(window);
+        const bool same = now == (last.isEmpty() ? first : last);
         steady = now == last ? steady + 1 : 0;
         last = now;
         if (steady >= 3 && clock.elapsed() >= leastMs)
+            return true;
+        if (same && tour::quietFor(quietMs))
             return true;
     }
     return !tour::loading(window);

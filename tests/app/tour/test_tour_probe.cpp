@@ -10,8 +10,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -306,6 +310,51 @@ private slots:
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts[0].text, QStringLiteral("On the sheet"));
         QVERIFY(QRectF(20, 90, 200, 30).contains(texts[0].rect.center()));
+    }
+
+    // A window settles early only while nothing can change it: a timer about to fall due
+    // (a single-shot call's, one a shown widget holds, a repeating one) or a busy worker
+    // keeps it waiting; a timer due later than the moment does not.
+    void quietOnlyWithNothingDue_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<int>("dueMs");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("nothing") << "none" << 0 << true;
+        QTest::newRow("single shot soon") << "single-shot" << 100 << false;
+        QTest::newRow("single shot later") << "single-shot" << 5000 << true;
+        QTest::newRow("widget's timer soon") << "widget-timer" << 100 << false;
+        QTest::newRow("widget's repeating timer") << "repeating" << 50 << false;
+        QTest::newRow("widget's timer later") << "widget-timer" << 5000 << true;
+        QTest::newRow("busy worker") << "worker" << 0 << false;
+    }
+    void quietOnlyWithNothingDue()
+    {
+        QFETCH(QString, pending);
+        QFETCH(int, dueMs);
+        QFETCH(bool, quiet);
+        QWidget window;
+        auto* label = new QLabel(QStringLiteral("Sales"), &window);
+        window.show();
+        // What an earlier row left running (a single-shot call outlives its context) first.
+        QTRY_VERIFY(tour::quietFor(200));
+        QSemaphore release;
+        // The worker ends however the row does.
+        const auto finish = qScopeGuard([&release] {
+            release.release();
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        if (pending == QLatin1String("single-shot")) {
+            QTimer::singleShot(dueMs, label, [label] { label->setText(QStringLiteral("Loaded")); });
+        } else if (pending == QLatin1String("widget-timer") || pending == QLatin1String("repeating")) {
+            auto* timer = new QTimer(label);
+            timer->setSingleShot(pending == QLatin1String("widget-timer"));
+            timer->start(dueMs);
+        } else if (pending == QLatin1String("worker")) {
+            QThreadPool::globalInstance()->start([&release] { release.acquire(); });
+            QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() > 0);
+        }
+        QCOMPARE(tour::quietFor(200), quiet);
     }
 
     // On a dark page a white box is a light box, named by class and object name; a QR

@@ -15,7 +15,9 @@
 #include "tests/support/contrast.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QTextDocumentFragment>
 #include <QTextItem>
+#include <QThreadPool>
 #include <optional>
 
 #include <algorithm>
@@ -690,6 +693,33 @@ QString shownDigest(QWidget* window)
             h.addData(QByteArray::number(v->model()->rowCount()));
     }
     return QString::fromLatin1(h.result().toHex());
+}
+
+bool quietFor(int ms)
+{
+    if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        return false;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return false;
+    const auto dueSoon = [&](QObject* o) {
+        for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(o))
+            if (const int left = dispatcher->remainingTime(t.timerId); left >= 0 && left < ms)
+                return true;
+        return false;
+    };
+    QObjectList roots { dispatcher, QCoreApplication::instance() };
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            roots << top;
+    for (QObject* root : roots) {
+        if (dueSoon(root))
+            return false;
+        for (QObject* o : root->findChildren<QObject*>())
+            if (dueSoon(o))
+                return false;
+    }
+    return true;
 }
 
 } // namespace tour

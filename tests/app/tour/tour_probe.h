@@ -138,6 +138,12 @@ bool loading(QWidget* window);
 // A digest of the texts on show, to tell when a screen has stopped changing.
 QString shownDigest(QWidget* window);
 
+// Whether nothing the event loop would run can change a window within `ms`: no worker of
+// the thread pool is busy and no timer falls due before then, of the top-level widgets
+// on show and what they hold, of the application object and of the event dispatcher
+// (which holds the timers of single-shot calls). Repeating timers count too.
+bool quietFor(int ms);
+
 } // namespace tour
 
 namespace tour {
