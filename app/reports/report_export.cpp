@@ -152,26 +152,51 @@ NumberCell wholeCell(double whole)
     return cell;
 }
 
-// The number of a numeric column's value, rounded for the column.
-NumberCell numberCell(const RowValue& value, ColType type)
+// How a numeric column rounds its numbers: to whole units (halves away from zero), to
+// `decimals` places (fixedCell), or cut to the whole number below (an hour of the day).
+struct NumberRule {
+    enum class Way : std::uint8_t { round, places, cut };
+    Way way = Way::places;
+    int decimals = 2;
+};
+
+NumberRule numberRule(ColType type)
 {
-    const double v = toNum(value);
     switch (type) {
     case ColType::int_:
-        return wholeCell(roundHalfAway(v));
+        return { NumberRule::Way::round, 0 };
     case ColType::money:
-        return fixedCell(v, 0);
+        return { NumberRule::Way::places, 0 };
     case ColType::pct:
-        return fixedCell(v, 1);
+        return { NumberRule::Way::places, 1 };
     case ColType::hour:
-        return wholeCell(std::trunc(v));
+        return { NumberRule::Way::cut, 0 };
     case ColType::num2:
     case ColType::money2:
     case ColType::text:
     case ColType::date:
         break;
     }
-    return fixedCell(v, 2);
+    return {};
+}
+
+NumberCell numberCell(double v, NumberRule rule)
+{
+    switch (rule.way) {
+    case NumberRule::Way::round:
+        return wholeCell(roundHalfAway(v));
+    case NumberRule::Way::cut:
+        return wholeCell(std::trunc(v));
+    case NumberRule::Way::places:
+        break;
+    }
+    return fixedCell(v, rule.decimals);
+}
+
+// The number of a numeric column's value, rounded for the column.
+NumberCell numberCell(const RowValue& value, ColType type)
+{
+    return numberCell(toNum(value), numberRule(type));
 }
 
 // A cell of an exported file: the number of a numeric column (numberCell), a day stays
@@ -346,6 +371,76 @@ void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
     csv.addCell(exportCell(value, type).text);
 }
 
+// numberCell(v, rule).units where working them out takes no call: |v| well inside what a
+// double holds whole, the usual figure. False leaves the cell to numberCell.
+inline bool unitsInLine(double v, NumberRule rule, std::int64_t& units)
+{
+    static constexpr double kScale[] { 1, 10, 100 };
+    if (rule.way == NumberRule::Way::cut) {
+        if (!(std::fabs(v) < 1e15))
+            return false;
+        units = static_cast<std::int64_t>(v); // cut toward zero
+        return true;
+    }
+    const double scale = kScale[rule.decimals];
+    const double product = v * scale;
+    if (!(std::fabs(product) < 0x1p52))
+        return false; // too big, or not finite
+    // std::round of the product: its whole part and the half its fraction reaches, both exact.
+    const auto whole = static_cast<std::int64_t>(product);
+    const double fraction = product - static_cast<double>(whole);
+    units = whole + (fraction >= 0.5) - (fraction <= -0.5);
+    // A product on a half whose exact value lies below it (roundedUnits).
+    if (rule.way == NumberRule::Way::places && (fraction == 0.5 || fraction == -0.5)) {
+        const double error = std::fma(v, scale, -product);
+        if ((fraction > 0 && error < 0) || (fraction < 0 && error > 0))
+            units = whole;
+    }
+    return units < 1'000'000'000'000'000 && units > -1'000'000'000'000'000;
+}
+
+// How a column's cells go into the file, decided once for the column.
+struct CsvColumn {
+    FieldFinder field;
+    ColType type;
+    NumberRule rule;
+    bool figure; // a numeric column
+    std::size_t at = FieldFinder::kAbsent; // the field's place in rows of the shape at hand
+};
+
+// writeCsvCell for the cells that make up nearly every report, worked out here: a number
+// of a numeric column, a text of a text column, a plain day of a date column and a
+// missing value. Anything else goes through writeCsvCell.
+inline void writeCsvCell(docs::CsvWriter& csv, const RowTable::Row::Values& values, const CsvColumn& column)
+{
+    const std::size_t at = column.at;
+    if (at == FieldFinder::kAbsent) {
+        csv.addUtf8Cell({});
+        return;
+    }
+    if (column.figure) {
+        std::int64_t units = 0;
+        if (const auto number = values.numberAt(at); number && unitsInLine(*number, column.rule, units)) {
+            csv.addFixed(units, column.rule.way == NumberRule::Way::places ? column.rule.decimals : 0);
+            return;
+        }
+    } else if (const auto text = values.textAt(at)) {
+        if (column.type == ColType::text) {
+            csv.addUtf8Cell(*text);
+            return;
+        }
+        if (const auto day = plainDay(*text)) {
+            csv.addUtf8Cell(*day);
+            return;
+        }
+    }
+    if (values.blankAt(at)) {
+        csv.addUtf8Cell({});
+        return;
+    }
+    writeCsvCell(csv, values[at], column.type);
+}
+
 void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
 {
     QStringList title { job.title, job.filters.from + QStringLiteral(" to ") + job.filters.to };
@@ -353,15 +448,25 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
-    // Each column's field found row after row; each cell goes straight into the text.
-    // The rows' cells and texts lie in a few blocks, read front to back.
-    std::vector<FieldFinder> cellOf = fieldFinders(job.columns);
+    // Each column's field found once for each shape of rows; each cell goes straight into
+    // the text. The rows' cells and texts lie in a few blocks, read front to back.
+    std::vector<CsvColumn> columns;
+    columns.reserve(job.columns.size());
+    for (const ReportColumn& c : job.columns)
+        columns.push_back({ FieldFinder(c.key.toStdString()), c.type, numberRule(c.type), !isTextLike(c.type) });
+    std::uint32_t shape = RowTable::kNoColumns;
     constexpr std::size_t sampleRows = 64;
     for (std::size_t r = 0; r < job.rows.size(); ++r) {
         const RowRef row = job.rows.row(r);
+        if (r == 0 || row.shape() != shape) {
+            shape = row.shape();
+            for (CsvColumn& c : columns)
+                c.at = c.field.at(row);
+        }
+        const RowTable::Row::Values values = row.values();
         csv.beginRecord();
-        for (std::size_t i = 0; i < job.columns.size(); ++i)
-            writeCsvCell(csv, cellOf[i](row), job.columns[i].type);
+        for (const CsvColumn& c : columns)
+            writeCsvCell(csv, values, c);
         csv.endRecord();
         if (r + 1 == sampleRows)
             csv.reserveRecords(static_cast<qsizetype>(job.rows.size() - sampleRows));
