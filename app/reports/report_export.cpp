@@ -72,36 +72,38 @@ RowValue asField(const Json& value)
 // the product's exact error (one fma) says which side the true value lies. A zero keeps
 // the sign the text had ("-0.00" for a small negative, "0.00" for either zero). Beyond
 // 2^52 / 10^d, and for what is not finite, the text still decides.
-// value * 10^decimals rounded, as a whole number in a double; nullopt where the text decides.
-std::optional<double> roundedUnits(double value, int decimals)
+// value * 10^decimals rounded, as whole units; nullopt where the text decides. Read for
+// every figure of an export: kept where the compiler sees it, no call on the way.
+inline std::optional<std::int64_t> roundedUnits(double value, int decimals)
 {
     static constexpr double kScale[] { 1, 10, 100 };
-    if (decimals < 0 || decimals > 2 || !std::isfinite(value))
+    if (decimals < 0 || decimals > 2)
         return std::nullopt;
     const double scale = kScale[decimals];
-    if (std::fabs(value) * scale >= 0x1p52)
-        return std::nullopt;
     const double product = value * scale;
-    double whole = std::round(product);
-    if (std::fabs(product - std::trunc(product)) == 0.5) {
+    if (!(std::fabs(product) < 0x1p52))
+        return std::nullopt; // too big, or not finite
+    // std::round of the product from its whole part and the half its fraction reaches,
+    // both exact below 2^52.
+    const auto whole = static_cast<std::int64_t>(product);
+    const double fraction = product - static_cast<double>(whole);
+    if (fraction == 0.5 || fraction == -0.5) {
         const double error = std::fma(value, scale, -product);
-        if (product > 0 && error < 0)
-            whole = std::floor(product);
-        else if (product < 0 && error > 0)
-            whole = std::ceil(product);
+        if ((fraction > 0 && error < 0) || (fraction < 0 && error > 0))
+            return whole;
     }
-    return whole;
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
 }
 
 // The rounded number from its whole units (roundedUnits of the same value and decimals).
-double roundedFixed(double value, int decimals, const std::optional<double>& whole)
+double roundedFixed(double value, int decimals, const std::optional<std::int64_t>& whole)
 {
     if (!whole)
         return QString::number(value, 'f', decimals).toDouble();
     if (*whole == 0)
         return value < 0 ? -0.0 : 0.0;
     static constexpr double kScale[] { 1, 10, 100 };
-    return *whole / kScale[decimals];
+    return static_cast<double>(*whole) / kScale[decimals];
 }
 
 // Each column's field, found row after row.
@@ -131,13 +133,19 @@ struct NumberCell {
     int decimals = 0;
 };
 
+// Whether whole units are written as their digits: at most 15 of them.
+bool fifteenDigits(std::int64_t units)
+{
+    return units < 1'000'000'000'000'000 && units > -1'000'000'000'000'000;
+}
+
 // The cell of a number rounded to `decimals` places.
 NumberCell fixedCell(double value, int decimals)
 {
-    const std::optional<double> whole = roundedUnits(value, decimals);
+    const std::optional<std::int64_t> whole = roundedUnits(value, decimals);
     NumberCell cell { roundedFixed(value, decimals, whole) };
-    if (whole && std::fabs(*whole) < 1e15) {
-        cell.units = static_cast<std::int64_t>(*whole);
+    if (whole && fifteenDigits(*whole)) {
+        cell.units = *whole;
         cell.decimals = decimals;
     }
     return cell;
@@ -371,32 +379,18 @@ void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
     csv.addCell(exportCell(value, type).text);
 }
 
-// numberCell(v, rule).units where working them out takes no call: |v| well inside what a
-// double holds whole, the usual figure. False leaves the cell to numberCell.
-inline bool unitsInLine(double v, NumberRule rule, std::int64_t& units)
+// numberCell(v, rule).units where they come without a call: |v| well inside what a
+// double holds whole, the usual figure. Rounding to whole units is roundedUnits at no
+// places (a product of 1 is exact). Nullopt leaves the cell to numberCell.
+inline std::optional<std::int64_t> unitsInLine(double v, NumberRule rule)
 {
-    static constexpr double kScale[] { 1, 10, 100 };
     if (rule.way == NumberRule::Way::cut) {
         if (!(std::fabs(v) < 1e15))
-            return false;
-        units = static_cast<std::int64_t>(v); // cut toward zero
-        return true;
+            return std::nullopt;
+        return static_cast<std::int64_t>(v); // cut toward zero
     }
-    const double scale = kScale[rule.decimals];
-    const double product = v * scale;
-    if (!(std::fabs(product) < 0x1p52))
-        return false; // too big, or not finite
-    // std::round of the product: its whole part and the half its fraction reaches, both exact.
-    const auto whole = static_cast<std::int64_t>(product);
-    const double fraction = product - static_cast<double>(whole);
-    units = whole + (fraction >= 0.5) - (fraction <= -0.5);
-    // A product on a half whose exact value lies below it (roundedUnits).
-    if (rule.way == NumberRule::Way::places && (fraction == 0.5 || fraction == -0.5)) {
-        const double error = std::fma(v, scale, -product);
-        if ((fraction > 0 && error < 0) || (fraction < 0 && error > 0))
-            units = whole;
-    }
-    return units < 1'000'000'000'000'000 && units > -1'000'000'000'000'000;
+    const std::optional<std::int64_t> units = roundedUnits(v, rule.decimals);
+    return units && fifteenDigits(*units) ? units : std::nullopt;
 }
 
 // How a column's cells go into the file, decided once for the column.
@@ -419,10 +413,11 @@ inline void writeCsvCell(docs::CsvWriter& csv, const RowTable::Row::Values& valu
         return;
     }
     if (column.figure) {
-        std::int64_t units = 0;
-        if (const auto number = values.numberAt(at); number && unitsInLine(*number, column.rule, units)) {
-            csv.addFixed(units, column.rule.way == NumberRule::Way::places ? column.rule.decimals : 0);
-            return;
+        if (const auto number = values.numberAt(at)) {
+            if (const auto units = unitsInLine(*number, column.rule)) {
+                csv.addFixed(*units, column.rule.decimals);
+                return;
+            }
         }
     } else if (const auto text = values.textAt(at)) {
         if (column.type == ColType::text) {
