@@ -72,27 +72,28 @@ RowValue asField(const Json& value)
 // the product's exact error (one fma) says which side the true value lies. A zero keeps
 // the sign the text had ("-0.00" for a small negative, "0.00" for either zero). Beyond
 // 2^52 / 10^d, and for what is not finite, the text still decides.
-// value * 10^decimals rounded, as whole units; nullopt where the text decides. Read for
-// every figure of an export: kept where the compiler sees it, no call on the way.
-inline std::optional<std::int64_t> roundedUnits(double value, int decimals)
+// value * 10^decimals rounded, as whole units in `units`; false where the text decides.
+// Read for every figure of an export: kept where the compiler sees it, no call on the way.
+inline bool roundedUnits(double value, int decimals, std::int64_t& units)
 {
     static constexpr double kScale[] { 1, 10, 100 };
     if (decimals < 0 || decimals > 2)
-        return std::nullopt;
+        return false;
     const double scale = kScale[decimals];
     const double product = value * scale;
     if (!(std::fabs(product) < 0x1p52))
-        return std::nullopt; // too big, or not finite
+        return false; // too big, or not finite
     // std::round of the product from its whole part and the half its fraction reaches,
     // both exact below 2^52.
     const auto whole = static_cast<std::int64_t>(product);
     const double fraction = product - static_cast<double>(whole);
+    units = whole + (fraction >= 0.5) - (fraction <= -0.5);
     if (fraction == 0.5 || fraction == -0.5) {
         const double error = std::fma(value, scale, -product);
         if ((fraction > 0 && error < 0) || (fraction < 0 && error > 0))
-            return whole;
+            units = whole;
     }
-    return whole + (fraction >= 0.5) - (fraction <= -0.5);
+    return true;
 }
 
 // The rounded number from its whole units (roundedUnits of the same value and decimals).
@@ -142,7 +143,9 @@ bool fifteenDigits(std::int64_t units)
 // The cell of a number rounded to `decimals` places.
 NumberCell fixedCell(double value, int decimals)
 {
-    const std::optional<std::int64_t> whole = roundedUnits(value, decimals);
+    std::int64_t units = 0;
+    const std::optional<std::int64_t> whole
+        = roundedUnits(value, decimals, units) ? std::optional(units) : std::nullopt;
     NumberCell cell { roundedFixed(value, decimals, whole) };
     if (whole && fifteenDigits(*whole)) {
         cell.units = *whole;
@@ -379,18 +382,18 @@ void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
     csv.addCell(exportCell(value, type).text);
 }
 
-// numberCell(v, rule).units where they come without a call: |v| well inside what a
-// double holds whole, the usual figure. Rounding to whole units is roundedUnits at no
-// places (a product of 1 is exact). Nullopt leaves the cell to numberCell.
-inline std::optional<std::int64_t> unitsInLine(double v, NumberRule rule)
+// numberCell(v, rule).units in `units` where they come without a call: |v| well inside
+// what a double holds whole, the usual figure. Rounding to whole units is roundedUnits at
+// no places (a product of 1 is exact). False leaves the cell to numberCell.
+inline bool unitsInLine(double v, NumberRule rule, std::int64_t& units)
 {
     if (rule.way == NumberRule::Way::cut) {
         if (!(std::fabs(v) < 1e15))
-            return std::nullopt;
-        return static_cast<std::int64_t>(v); // cut toward zero
+            return false;
+        units = static_cast<std::int64_t>(v); // cut toward zero
+        return true;
     }
-    const std::optional<std::int64_t> units = roundedUnits(v, rule.decimals);
-    return units && fifteenDigits(*units) ? units : std::nullopt;
+    return roundedUnits(v, rule.decimals, units) && fifteenDigits(units);
 }
 
 // How a column's cells go into the file, decided once for the column.
@@ -412,19 +415,20 @@ inline void writeCsvCell(docs::CsvWriter& csv, const RowTable::Row::Values& valu
         csv.addUtf8Cell({});
         return;
     }
+    double number = 0;
+    std::int64_t units = 0;
+    std::string_view text;
     if (column.figure) {
-        if (const auto number = values.numberAt(at)) {
-            if (const auto units = unitsInLine(*number, column.rule)) {
-                csv.addFixed(*units, column.rule.decimals);
-                return;
-            }
-        }
-    } else if (const auto text = values.textAt(at)) {
-        if (column.type == ColType::text) {
-            csv.addUtf8Cell(*text);
+        if (values.numberAt(at, number) && unitsInLine(number, column.rule, units)) {
+            csv.addFixed(units, column.rule.decimals);
             return;
         }
-        if (const auto day = plainDay(*text)) {
+    } else if (values.textAt(at, text)) {
+        if (column.type == ColType::text) {
+            csv.addUtf8Cell(text);
+            return;
+        }
+        if (const auto day = plainDay(text)) {
             csv.addUtf8Cell(*day);
             return;
         }

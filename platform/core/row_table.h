@@ -164,28 +164,33 @@ private:
 class RowTable::Row::Values {
 public:
     RowValue operator[](std::size_t i) const;
-    // What operator[] gives, read straight from the cell: the number of a number
-    // (number()), the text of a text, and whether the value is missing or null.
-    std::optional<double> numberAt(std::size_t i) const
+    // What operator[] gives, read straight from the cell: whether it is a number, and
+    // its number (number()); whether it is a text, and its text; whether the value is
+    // missing or null. (Answers in plain values, which stay in registers in a loop.)
+    bool numberAt(std::size_t i, double& number) const
     {
         const Cell& cell = _cells[i];
         switch (cell.kind) {
         case CellKind::Integer:
-            return static_cast<double>(cell.integer);
+            number = static_cast<double>(cell.integer);
+            return true;
         case CellKind::Unsigned:
-            return static_cast<double>(cell.unsignedInteger);
+            number = static_cast<double>(cell.unsignedInteger);
+            return true;
         case CellKind::Real:
-            return cell.real;
+            number = cell.real;
+            return true;
         default:
-            return std::nullopt;
+            return false;
         }
     }
-    std::optional<std::string_view> textAt(std::size_t i) const
+    bool textAt(std::size_t i, std::string_view& text) const
     {
         const Cell& cell = _cells[i];
         if (cell.kind != CellKind::Text)
-            return std::nullopt;
-        return std::string_view(_text + cell.offset, cell.size);
+            return false;
+        text = std::string_view(_text + cell.offset, cell.size);
+        return true;
     }
     bool blankAt(std::size_t i) const
     {
