@@ -72,36 +72,39 @@ RowValue asField(const Json& value)
 // the product's exact error (one fma) says which side the true value lies. A zero keeps
 // the sign the text had ("-0.00" for a small negative, "0.00" for either zero). Beyond
 // 2^52 / 10^d, and for what is not finite, the text still decides.
-// value * 10^decimals rounded, as a whole number in a double; nullopt where the text decides.
-std::optional<double> roundedUnits(double value, int decimals)
+// value * 10^decimals rounded, as whole units in `units`; false where the text decides.
+// Read for every figure of an export: kept where the compiler sees it, no call on the way.
+inline bool roundedUnits(double value, int decimals, std::int64_t& units)
 {
     static constexpr double kScale[] { 1, 10, 100 };
-    if (decimals < 0 || decimals > 2 || !std::isfinite(value))
-        return std::nullopt;
+    if (decimals < 0 || decimals > 2)
+        return false;
     const double scale = kScale[decimals];
-    if (std::fabs(value) * scale >= 0x1p52)
-        return std::nullopt;
     const double product = value * scale;
-    double whole = std::round(product);
-    if (std::fabs(product - std::trunc(product)) == 0.5) {
+    if (!(std::fabs(product) < 0x1p52))
+        return false; // too big, or not finite
+    // std::round of the product from its whole part and the half its fraction reaches,
+    // both exact below 2^52.
+    const auto whole = static_cast<std::int64_t>(product);
+    const double fraction = product - static_cast<double>(whole);
+    units = whole + (fraction >= 0.5) - (fraction <= -0.5);
+    if (fraction == 0.5 || fraction == -0.5) {
         const double error = std::fma(value, scale, -product);
-        if (product > 0 && error < 0)
-            whole = std::floor(product);
-        else if (product < 0 && error > 0)
-            whole = std::ceil(product);
+        if ((fraction > 0 && error < 0) || (fraction < 0 && error > 0))
+            units = whole;
     }
-    return whole;
+    return true;
 }
 
 // The rounded number from its whole units (roundedUnits of the same value and decimals).
-double roundedFixed(double value, int decimals, const std::optional<double>& whole)
+double roundedFixed(double value, int decimals, const std::optional<std::int64_t>& whole)
 {
     if (!whole)
         return QString::number(value, 'f', decimals).toDouble();
     if (*whole == 0)
         return value < 0 ? -0.0 : 0.0;
     static constexpr double kScale[] { 1, 10, 100 };
-    return *whole / kScale[decimals];
+    return static_cast<double>(*whole) / kScale[decimals];
 }
 
 // Each column's field, found row after row.
@@ -131,13 +134,21 @@ struct NumberCell {
     int decimals = 0;
 };
 
+// Whether whole units are written as their digits: at most 15 of them.
+bool fifteenDigits(std::int64_t units)
+{
+    return units < 1'000'000'000'000'000 && units > -1'000'000'000'000'000;
+}
+
 // The cell of a number rounded to `decimals` places.
 NumberCell fixedCell(double value, int decimals)
 {
-    const std::optional<double> whole = roundedUnits(value, decimals);
+    std::int64_t units = 0;
+    const std::optional<std::int64_t> whole
+        = roundedUnits(value, decimals, units) ? std::optional(units) : std::nullopt;
     NumberCell cell { roundedFixed(value, decimals, whole) };
-    if (whole && std::fabs(*whole) < 1e15) {
-        cell.units = static_cast<std::int64_t>(*whole);
+    if (whole && fifteenDigits(*whole)) {
+        cell.units = *whole;
         cell.decimals = decimals;
     }
     return cell;
@@ -152,26 +163,51 @@ NumberCell wholeCell(double whole)
     return cell;
 }
 
-// The number of a numeric column's value, rounded for the column.
-NumberCell numberCell(const RowValue& value, ColType type)
+// How a numeric column rounds its numbers: to whole units (halves away from zero), to
+// `decimals` places (fixedCell), or cut to the whole number below (an hour of the day).
+struct NumberRule {
+    enum class Way : std::uint8_t { round, places, cut };
+    Way way = Way::places;
+    int decimals = 2;
+};
+
+NumberRule numberRule(ColType type)
 {
-    const double v = toNum(value);
     switch (type) {
     case ColType::int_:
-        return wholeCell(roundHalfAway(v));
+        return { NumberRule::Way::round, 0 };
     case ColType::money:
-        return fixedCell(v, 0);
+        return { NumberRule::Way::places, 0 };
     case ColType::pct:
-        return fixedCell(v, 1);
+        return { NumberRule::Way::places, 1 };
     case ColType::hour:
-        return wholeCell(std::trunc(v));
+        return { NumberRule::Way::cut, 0 };
     case ColType::num2:
     case ColType::money2:
     case ColType::text:
     case ColType::date:
         break;
     }
-    return fixedCell(v, 2);
+    return {};
+}
+
+NumberCell numberCell(double v, NumberRule rule)
+{
+    switch (rule.way) {
+    case NumberRule::Way::round:
+        return wholeCell(roundHalfAway(v));
+    case NumberRule::Way::cut:
+        return wholeCell(std::trunc(v));
+    case NumberRule::Way::places:
+        break;
+    }
+    return fixedCell(v, rule.decimals);
+}
+
+// The number of a numeric column's value, rounded for the column.
+NumberCell numberCell(const RowValue& value, ColType type)
+{
+    return numberCell(toNum(value), numberRule(type));
 }
 
 // A cell of an exported file: the number of a numeric column (numberCell), a day stays
@@ -346,6 +382,64 @@ void writeCsvCell(docs::CsvWriter& csv, const RowValue& value, ColType type)
     csv.addCell(exportCell(value, type).text);
 }
 
+// numberCell(v, rule).units in `units` where they come without a call: |v| well inside
+// what a double holds whole, the usual figure. Rounding to whole units is roundedUnits at
+// no places (a product of 1 is exact). False leaves the cell to numberCell.
+inline bool unitsInLine(double v, NumberRule rule, std::int64_t& units)
+{
+    if (rule.way == NumberRule::Way::cut) {
+        if (!(std::fabs(v) < 1e15))
+            return false;
+        units = static_cast<std::int64_t>(v); // cut toward zero
+        return true;
+    }
+    return roundedUnits(v, rule.decimals, units) && fifteenDigits(units);
+}
+
+// How a column's cells go into the file, decided once for the column.
+struct CsvColumn {
+    FieldFinder field;
+    ColType type;
+    NumberRule rule;
+    bool figure; // a numeric column
+    std::size_t at = FieldFinder::kAbsent; // the field's place in rows of the shape at hand
+};
+
+// writeCsvCell for the cells that make up nearly every report, worked out here: a number
+// of a numeric column, a text of a text column, a plain day of a date column and a
+// missing value. Anything else goes through writeCsvCell.
+inline void writeCsvCell(docs::CsvWriter& csv, const RowTable::Row::Values& values, const CsvColumn& column)
+{
+    const std::size_t at = column.at;
+    if (at == FieldFinder::kAbsent) {
+        csv.addUtf8Cell({});
+        return;
+    }
+    double number = 0;
+    std::int64_t units = 0;
+    std::string_view text;
+    if (column.figure) {
+        if (values.numberAt(at, number) && unitsInLine(number, column.rule, units)) {
+            csv.addFixed(units, column.rule.decimals);
+            return;
+        }
+    } else if (values.textAt(at, text)) {
+        if (column.type == ColType::text) {
+            csv.addUtf8Cell(text);
+            return;
+        }
+        if (const auto day = plainDay(text)) {
+            csv.addUtf8Cell(*day);
+            return;
+        }
+    }
+    if (values.blankAt(at)) {
+        csv.addUtf8Cell({});
+        return;
+    }
+    writeCsvCell(csv, values[at], column.type);
+}
+
 void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
 {
     QStringList title { job.title, job.filters.from + QStringLiteral(" to ") + job.filters.to };
@@ -353,15 +447,25 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
-    // Each column's field found row after row; each cell goes straight into the text.
-    // The rows' cells and texts lie in a few blocks, read front to back.
-    std::vector<FieldFinder> cellOf = fieldFinders(job.columns);
+    // Each column's field found once for each shape of rows; each cell goes straight into
+    // the text. The rows' cells and texts lie in a few blocks, read front to back.
+    std::vector<CsvColumn> columns;
+    columns.reserve(job.columns.size());
+    for (const ReportColumn& c : job.columns)
+        columns.push_back({ FieldFinder(c.key.toStdString()), c.type, numberRule(c.type), !isTextLike(c.type) });
+    std::uint32_t shape = RowTable::kNoColumns;
     constexpr std::size_t sampleRows = 64;
     for (std::size_t r = 0; r < job.rows.size(); ++r) {
         const RowRef row = job.rows.row(r);
+        if (r == 0 || row.shape() != shape) {
+            shape = row.shape();
+            for (CsvColumn& c : columns)
+                c.at = c.field.at(row);
+        }
+        const RowTable::Row::Values values = row.values();
         csv.beginRecord();
-        for (std::size_t i = 0; i < job.columns.size(); ++i)
-            writeCsvCell(csv, cellOf[i](row), job.columns[i].type);
+        for (const CsvColumn& c : columns)
+            writeCsvCell(csv, values, c);
         csv.endRecord();
         if (r + 1 == sampleRows)
             csv.reserveRecords(static_cast<qsizetype>(job.rows.size() - sampleRows));

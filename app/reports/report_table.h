@@ -125,13 +125,20 @@ public:
     }
     RowValue operator()(const RowRef& row)
     {
+        const std::size_t i = at(row);
+        return i == kAbsent ? RowValue() : row.valueAt(i);
+    }
+    // The column's place in the row (kAbsent where the row lacks it): the same for every
+    // row of the same shape.
+    static constexpr std::size_t kAbsent = ~std::size_t(0);
+    std::size_t at(const RowRef& row)
+    {
         if (row.shape() != _shape)
             place(row);
-        return _at == kAbsent ? RowValue() : row.valueAt(_at);
+        return _at;
     }
 
 private:
-    static constexpr std::size_t kAbsent = ~std::size_t(0);
     void place(const RowRef& row);
 
     std::string _column;

@@ -5,20 +5,6 @@
 
 namespace platform {
 
-double RowValue::number() const
-{
-    switch (kind) {
-    case Kind::Integer:
-        return static_cast<double>(integer);
-    case Kind::Unsigned:
-        return static_cast<double>(unsignedInteger);
-    case Kind::Real:
-        return real;
-    default:
-        return 0;
-    }
-}
-
 Json RowValue::json() const
 {
     switch (kind) {

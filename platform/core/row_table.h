@@ -44,7 +44,19 @@ struct RowValue {
 
     bool isNumber() const { return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Real; }
     // The number as a double (0 for anything that is not a number).
-    double number() const;
+    double number() const
+    {
+        switch (kind) {
+        case Kind::Integer:
+            return static_cast<double>(integer);
+        case Kind::Unsigned:
+            return static_cast<double>(unsignedInteger);
+        case Kind::Real:
+            return real;
+        default:
+            return 0;
+        }
+    }
     // The value as parseJson makes it (null when missing).
     Json json() const;
 };
@@ -64,6 +76,9 @@ public:
         std::size_t columnCount() const;
         std::string_view columnName(std::size_t i) const;
         RowValue valueAt(std::size_t i) const;
+        // The row's values by position, the row looked up once (valueAt for each of them).
+        class Values;
+        Values values() const;
         // The row as parseJson makes it.
         Json json() const;
         std::size_t index() const { return _index; }
@@ -144,11 +159,62 @@ private:
     std::vector<RowEntry> _rows;
 };
 
+// The values of one row, where its page and first cell were found once: a writer of
+// every cell of a row reads them without finding the row again for each one.
+class RowTable::Row::Values {
+public:
+    RowValue operator[](std::size_t i) const;
+    // What operator[] gives, read straight from the cell: whether it is a number, and
+    // its number (number()); whether it is a text, and its text; whether the value is
+    // missing or null. (Answers in plain values, which stay in registers in a loop.)
+    bool numberAt(std::size_t i, double& number) const
+    {
+        const Cell& cell = _cells[i];
+        switch (cell.kind) {
+        case CellKind::Integer:
+            number = static_cast<double>(cell.integer);
+            return true;
+        case CellKind::Unsigned:
+            number = static_cast<double>(cell.unsignedInteger);
+            return true;
+        case CellKind::Real:
+            number = cell.real;
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool textAt(std::size_t i, std::string_view& text) const
+    {
+        const Cell& cell = _cells[i];
+        if (cell.kind != CellKind::Text)
+            return false;
+        text = std::string_view(_text + cell.offset, cell.size);
+        return true;
+    }
+    bool blankAt(std::size_t i) const
+    {
+        return _cells[i].kind == CellKind::Missing || _cells[i].kind == CellKind::Null;
+    }
+
+private:
+    friend class RowTable;
+    friend class Row;
+    Values(const Page& page, std::uint64_t firstCell)
+        : _cells(page.cells.data() + firstCell)
+        , _text(page.text.data())
+        , _nested(page.nested.data())
+    {
+    }
+    const Cell* _cells;
+    const char* _text;
+    const Json* _nested;
+};
+
 // Read cell after cell by every export and sort: kept where the compiler sees them.
-inline RowValue RowTable::valueOf(const RowEntry& entry, std::size_t i) const
+inline RowValue RowTable::Row::Values::operator[](std::size_t i) const
 {
-    const Page& page = _pages[entry.page];
-    const Cell& cell = page.cells[entry.firstCell + i];
+    const Cell& cell = _cells[i];
     RowValue v;
     switch (cell.kind) {
     case CellKind::Missing:
@@ -175,14 +241,19 @@ inline RowValue RowTable::valueOf(const RowEntry& entry, std::size_t i) const
         break;
     case CellKind::Text:
         v.kind = RowValue::Kind::Text;
-        v.text = std::string_view(page.text.data() + cell.offset, cell.size);
+        v.text = std::string_view(_text + cell.offset, cell.size);
         break;
     case CellKind::Nested:
         v.kind = RowValue::Kind::Nested;
-        v.nested = &page.nested[cell.offset];
+        v.nested = _nested + cell.offset;
         break;
     }
     return v;
+}
+
+inline RowValue RowTable::valueOf(const RowEntry& entry, std::size_t i) const
+{
+    return Row::Values(_pages[entry.page], entry.firstCell)[i];
 }
 
 inline std::uint32_t RowTable::Row::shape() const
@@ -193,6 +264,12 @@ inline std::uint32_t RowTable::Row::shape() const
 inline RowValue RowTable::Row::valueAt(std::size_t i) const
 {
     return _table->valueOf(_table->_rows[_index], i);
+}
+
+inline RowTable::Row::Values RowTable::Row::values() const
+{
+    const RowEntry& entry = _table->_rows[_index];
+    return Values(_table->_pages[entry.page], entry.firstCell);
 }
 
 // parseJson for an answer whose rows are to be kept compactly: the same verdicts, faults,

@@ -114,6 +114,7 @@ void CsvWriter::addRow(const QStringList& cells)
 
 void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
 {
+    settle();
     // One growth of the buffer per row, room for the worst case; cut back at the end.
     const qsizetype start = _bytes.size();
     _bytes.resize(start + recordRoom(cells));
@@ -123,6 +124,7 @@ void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
 
 void CsvWriter::streamTo(QIODevice* device)
 {
+    settle();
     _device = device;
     _bytes.reserve(kStreamChunk * 2);
 }
@@ -138,6 +140,7 @@ qsizetype CsvWriter::sendIfFull(qsizetype used)
 
 bool CsvWriter::finish()
 {
+    settle();
     if (_device && !_bytes.isEmpty()) {
         if (!_sendFailed && _device->write(_bytes) != _bytes.size())
             _sendFailed = true;
@@ -148,6 +151,7 @@ bool CsvWriter::finish()
 
 void CsvWriter::addRows(const QList<QStringList>& rows)
 {
+    settle();
     // The room from the first rows: about a byte per UTF-16 unit and four per cell, a
     // quarter more for the rest (Arabic takes two bytes a unit; the buffer grows if short).
     // The records are written into it in place and it is cut back once at the end.
@@ -217,12 +221,12 @@ unsigned char* CsvWriter::writeRecord(unsigned char* p, const QStringList& cells
 
 void CsvWriter::growRecord(qsizetype bytes)
 {
-    // The record is written past the text's end and cut to size once, at its end; room
-    // for a few more cells is made at a time.
+    // The records are written past the text's end and it is cut to size once they are
+    // done (settle); all the room the buffer has is taken at a time.
     const qsizetype need = _at + bytes + 256;
     if (_bytes.capacity() < need)
         _bytes.reserve(std::max(need, _bytes.capacity() * 2));
-    _bytes.resize(need);
+    _bytes.resize(_bytes.capacity());
 }
 
 void CsvWriter::addCell(const QString& cell)
@@ -295,6 +299,7 @@ void CsvWriter::addNumber(double value)
 
 void CsvWriter::reserveRecords(qsizetype more)
 {
+    settle();
     if (_device || _records == 0 || more <= 0)
         return;
     // A quarter more than the mean, for longer records later; the buffer grows if short.
@@ -305,20 +310,9 @@ void CsvWriter::reserveRecords(qsizetype more)
     preferHugePages(_bytes, _bytes.capacity());
 }
 
-void CsvWriter::endRecord()
-{
-    unsigned char* p = cellRoom(2);
-    if (_options.lineEnd == LineEnd::CrLf)
-        *p++ = '\r';
-    *p++ = '\n';
-    cellDone(p);
-    ++_records;
-    _recordBytes += _at - _recordStart;
-    _bytes.truncate(sendIfFull(_at));
-}
-
 void CsvWriter::addRawLine(const QString& line)
 {
+    settle();
     const qsizetype start = _bytes.size();
     _bytes.resize(start + 3 * line.size() + 2);
     auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());

@@ -12,7 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -61,7 +61,8 @@ public:
     void beginRecord()
     {
         _cellsInRecord = 0;
-        _at = _bytes.size();
+        if (!_open)
+            _at = _bytes.size();
         _recordStart = _at;
     }
     void addCell(const QString& text);
@@ -81,8 +82,8 @@ public:
     // A number as QString::number(value, 'g', 15) writes it ("1234.57", "-12", "1e+15",
     // "0" for either zero), its digits made once with std::to_chars.
     void addNumber(double value);
-    // The number units / 10^decimals (|units| below 10^15) as addNumber writes it: the
-    // whole number's digits from std::to_chars, the point put in, trailing zeros dropped.
+    // The number units / 10^decimals (|units| below 10^15) as addNumber writes it: its
+    // digits and the point, trailing zeros of the fraction dropped.
     void addFixed(std::int64_t units, int decimals)
     {
         // At most "-999999999999999" and a point, a comma and two quotes.
@@ -98,10 +99,28 @@ public:
         }
         cellEnd(p);
     }
-    void endRecord();
+    void endRecord()
+    {
+        unsigned char* p = cellRoom(2);
+        if (_options.lineEnd == LineEnd::CrLf)
+            *p++ = '\r';
+        *p++ = '\n';
+        cellDone(p);
+        ++_records;
+        _recordBytes += _at - _recordStart;
+        if (_device)
+            _at = sendIfFull(_at);
+        // The bytes past the record stay as room for the next one; the text is cut to
+        // its end when it is read or written otherwise (settle).
+        _open = true;
+    }
     // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
-    void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
+    void reserve(qsizetype bytes)
+    {
+        settle();
+        _bytes.reserve(bytes);
+    }
     // Room for `more` records of the mean size of those written by beginRecord ... endRecord
     // so far, so that the text is not moved as it grows; nothing while streaming.
     void reserveRecords(qsizetype more);
@@ -114,7 +133,11 @@ public:
     bool finish();
 
     // The text written so far; while streaming, only the part not sent yet.
-    const QByteArray& bytes() const { return _bytes; }
+    const QByteArray& bytes() const
+    {
+        settle();
+        return _bytes;
+    }
 
     // The field as it goes into the file: the text, or it quoted with inner quotes doubled.
     static QString field(const QString& text, Quoting quoting);
@@ -137,6 +160,14 @@ private:
         return reinterpret_cast<unsigned char*>(_bytes.data()) + _at;
     }
     void growRecord(qsizetype bytes);
+    // Cuts the text to the end of the last record where room was left past it.
+    void settle() const
+    {
+        if (_open) {
+            _bytes.truncate(_at);
+            _open = false;
+        }
+    }
     void cellDone(const unsigned char* end)
     {
         _at = end - reinterpret_cast<const unsigned char*>(_bytes.constData());
@@ -162,28 +193,46 @@ private:
     // fraction dropped; returns their end.
     static unsigned char* fixedDigits(unsigned char* p, std::int64_t units, int decimals)
     {
-        // The digits go straight into the text; the point (and the zeros a fraction
-        // below 1 starts with) is made room for by moving the digits after it.
-        char* digits = reinterpret_cast<char*>(p);
-        int n = static_cast<int>(std::to_chars(digits, digits + 20, units).ptr - digits);
+        auto rest = static_cast<std::uint64_t>(units);
         int fraction = std::max(decimals, 0);
-        while (fraction > 0 && digits[n - 1] == '0')
-            --n, --fraction;
-        const int whole = n - fraction;
-        if (whole <= 0) {
-            const int lead = 2 - whole; // "0." and the zeros
-            std::memmove(digits + lead, digits, static_cast<std::size_t>(n));
-            digits[0] = '0';
-            digits[1] = '.';
-            std::fill_n(digits + 2, -whole, '0');
-            return p + lead + n;
+        while (fraction > 0 && rest % 10 == 0)
+            rest /= 10, --fraction;
+        // The length once known, the digits go in from the last one back: the fraction's,
+        // the point, then the whole number's ("0" below 1).
+        const int digits = digitCount(rest);
+        unsigned char* const end = p + (fraction == 0 ? digits : std::max(digits, fraction + 1) + 1);
+        unsigned char* q = end;
+        for (int i = 0; i < fraction; ++i, rest /= 10)
+            *--q = static_cast<unsigned char>('0' + rest % 10);
+        if (fraction > 0)
+            *--q = '.';
+        // Two digits at a time.
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                         "25262728293031323334353637383940414243444546474849"
+                                         "50515253545556575859606162636465666768697071727374"
+                                         "75767778798081828384858687888990919293949596979899";
+        for (; rest >= 100; rest /= 100) {
+            q -= 2;
+            std::memcpy(q, kPairs + 2 * (rest % 100), 2);
         }
-        if (fraction > 0) {
-            std::memmove(digits + whole + 1, digits + whole, static_cast<std::size_t>(fraction));
-            digits[whole] = '.';
-            return p + n + 1;
-        }
-        return p + n;
+        if (rest >= 10)
+            std::memcpy(q - 2, kPairs + 2 * rest, 2);
+        else
+            q[-1] = static_cast<unsigned char>('0' + rest);
+        return end;
+    }
+    // The number of decimal digits of n (1 for 0).
+    static int digitCount(std::uint64_t n)
+    {
+        static constexpr std::uint64_t kPowers[] { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+            100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+            1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
+            10000000000000000000u };
+        // log10(2) ~ 1233 / 4096: the digits of the highest power of two in n, one more at
+        // most.
+        const int bits = std::bit_width(n | 1);
+        const int guess = (bits * 1233) >> 12;
+        return guess + ((n | 1) >= kPowers[guess]);
     }
     // Whether any of the eight bytes is not ASCII or is a comma, a double quote, a carriage
     // return or a line feed.
@@ -229,7 +278,9 @@ private:
     void addUtf8Text(std::string_view text);
 
     Options _options;
-    QByteArray _bytes;
+    // The text; past _at while _open, room for more records (settle cuts it there).
+    mutable QByteArray _bytes;
+    mutable bool _open = false;
     int _cellsInRecord = 0;
     qsizetype _at = 0; // the end of the record being written
     qsizetype _recordStart = 0;

@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using app::ColType;
 using app::ExportKind;
@@ -162,13 +164,22 @@ private slots:
 
     // Each figure column writes the text the export always wrote: rounded by formatting
     // and parsing back, then written with 'g' and 15 digits, through the writer's cell rules.
+    // Whole numbers of the rows (integers, some beyond what a double holds) as their double.
     void csvFiguresAsTheyWereWritten()
     {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const double inf = std::numeric_limits<double>::infinity();
-        const QList<double> values { 0.5, -0.5, 2.5, 1.005, -0.0, 0.0, 2.675, 1.115, 0.125, -0.125, 99.995,
+        QList<double> values { 0.5, -0.5, 2.5, 1.005, -0.0, 0.0, 2.675, 1.115, 0.125, -0.125, 99.995,
             1e15, 1e16, 1.23e-7, -1e-9, -3e-300, nan, inf, -inf, -12, -12.5, 1234.0, 12345678.125,
-            123456789012.345, 5e13 + 0.005, -4.6e13 - 0.0078125, 1e300 };
+            123456789012.345, 5e13 + 0.005, -4.6e13 - 0.0078125, 1e300,
+            // Around the last of 15 digits and the whole numbers a double holds (2^52).
+            999999999999999.4, 999999999999999.5, -999999999999999.5, 99999999999999.95, 9999999999999.995,
+            4503599627370495.5, 4503599627370496.0, 45035996273704.95, 45035996273704.97, -45035996273704.97,
+            // Halves of tenths and hundredths, below one and below zero.
+            -0.7, 0.05, -0.05, 0.049999999999999996, 1.45, -1.45, 0.95, 0.35, 0.015, -0.015, 1e-3, 7.0000001 };
+        const std::vector<Json> wholes { 12, -7, 0, 9007199254740993LL, -9007199254740993LL,
+            std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 999999999999999LL,
+            1000000000000000LL, 45035996273705LL, 4503599627370496LL };
         ReportExportJob job;
         job.columns = {
             ReportColumn { QStringLiteral("v"), QStringLiteral("Money"), ColType::money },
@@ -181,6 +192,10 @@ private slots:
         app::Rows rows;
         for (double v : values)
             rows.push_back(Json { { "v", v } });
+        for (const Json& whole : wholes) {
+            rows.push_back(Json { { "v", whole } });
+            values << whole.get<double>();
+        }
         job.rows = std::move(rows);
         const auto old = [](double v, int decimals) {
             return QString::number(QString::number(v, 'f', decimals).toDouble(), 'g', 15);

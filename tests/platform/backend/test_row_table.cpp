@@ -120,6 +120,19 @@ private slots:
                 continue;
             for (const auto& [name, value] : rows[r].items())
                 QCOMPARE(row.value(name).json(), value);
+            // The row's values read in place say what valueAt says.
+            const RowTable::Row::Values values = row.values();
+            for (std::size_t i = 0; i < row.columnCount(); ++i) {
+                const platform::RowValue v = row.valueAt(i);
+                QCOMPARE(values[i].json(), v.json());
+                double number = -1;
+                QCOMPARE(values.numberAt(i, number), v.isNumber());
+                QVERIFY(!v.isNumber() || number == v.number());
+                std::string_view text = "?";
+                QCOMPARE(values.textAt(i, text), v.kind == platform::RowValue::Kind::Text);
+                QVERIFY(v.kind != platform::RowValue::Kind::Text || text == v.text);
+                QCOMPARE(values.blankAt(i), v.kind == platform::RowValue::Kind::Null);
+            }
         }
     }
 

@@ -169,8 +169,9 @@ private slots:
     }
 
     // A streamed file holds the same bytes as one made in memory, whether the records come
-    // one by one or all at once and wherever the buffer's sends fall; a device that stops
-    // taking bytes makes finish() say so.
+    // all at once, one by one or cell by cell, and wherever the buffer's sends fall; a line
+    // after records written cell by cell follows them. A device that stops taking bytes
+    // makes finish() say so.
     void csvStreamedEqualsInMemory()
     {
         QList<QStringList> rows;
@@ -178,21 +179,45 @@ private slots:
             rows.append({ QStringLiteral("Item %1").arg(r), QStringLiteral("فرع \"%1\", الزمالك").arg(r % 7),
                 QStringLiteral("=SUM(A%1)").arg(r), QString::number(r * 1.25, 'f', 2) });
         const CsvWriter::Options options { true, CsvWriter::LineEnd::CrLf, CsvWriter::Quoting::Minimal };
+        const QStringList title { QStringLiteral("Title"), QStringLiteral("2026-01-01 to 2026-01-31") };
+        const QStringList end { QStringLiteral("End") };
         CsvWriter whole(options);
-        whole.addRow({ QStringLiteral("Title"), QStringLiteral("2026-01-01 to 2026-01-31") });
+        whole.addRow(title);
         whole.addRows(rows);
+        whole.addRow(end);
         QVERIFY(whole.bytes().size() > 3 * 256 * 1024);
-        for (const bool oneByOne : { false, true }) {
+        enum class Way { allAtOnce, oneByOne, cellByCell };
+        const auto write = [&](CsvWriter& csv, Way way) {
+            switch (way) {
+            case Way::allAtOnce:
+                csv.addRows(rows);
+                break;
+            case Way::oneByOne:
+                for (const QStringList& row : rows)
+                    csv.addRow(row);
+                break;
+            case Way::cellByCell:
+                for (const QStringList& row : rows) {
+                    csv.beginRecord();
+                    for (const QString& cell : row)
+                        csv.addCell(cell);
+                    csv.endRecord();
+                }
+                break;
+            }
+            csv.addRow(end);
+        };
+        CsvWriter cells(options);
+        cells.addRow(title);
+        write(cells, Way::cellByCell);
+        QCOMPARE(cells.bytes(), whole.bytes());
+        for (const Way way : { Way::allAtOnce, Way::oneByOne, Way::cellByCell }) {
             QBuffer out;
             QVERIFY(out.open(QIODevice::WriteOnly));
             CsvWriter streamed(options);
-            streamed.addRow({ QStringLiteral("Title"), QStringLiteral("2026-01-01 to 2026-01-31") });
+            streamed.addRow(title);
             streamed.streamTo(&out);
-            if (oneByOne)
-                for (const QStringList& row : rows)
-                    streamed.addRow(row);
-            else
-                streamed.addRows(rows);
+            write(streamed, way);
             QVERIFY(streamed.bytes().size() < 512 * 1024);
             QVERIFY(streamed.finish());
             QCOMPARE(out.data(), whole.bytes());
