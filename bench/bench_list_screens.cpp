@@ -14,6 +14,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/employees_dashboard_screen.h"
 #include "app/screens/purchasing/po_builder_screen.h"
+#include "app/screens/purchasing/po_screen.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "bench/bench_demo.h"
@@ -108,12 +109,12 @@ struct Opened {
     int made = 0;
 };
 
-// The rows the screen's lists made as they were seen (the most of any one list), so a
-// case that shows an empty list is seen as one.
+// The rows the screen's lists made as they were seen (the most of any one list, a sheet
+// over the screen's window included), so a case that shows an empty list is seen as one.
 int rowsMade(const QWidget* screen)
 {
     int most = 0;
-    for (const QLayout* l : screen->findChildren<QLayout*>())
+    for (const QLayout* l : screen->window()->findChildren<QLayout*>())
         most = std::max(most, l->property("quilloraRowsMade").toInt());
     return most;
 }
@@ -261,6 +262,12 @@ void warehouseKitchen(Json& row, int)
     row["min_quantity"] = 5;
 }
 
+// The supplier picker a new order starts from, as a sheet over the warehouse orders.
+void pickASupplier(QWidget* screen)
+{
+    static_cast<app::PoScreen*>(screen)->_addPO();
+}
+
 void active(Json& row, int)
 {
     row["is_active"] = true;
@@ -318,6 +325,7 @@ LIST_SCREEN_SHAPED(DeliverySmsAudience, "DeliveryScreen", "talabat_customers", s
 LIST_SCREEN_SHAPED(WarehouseReplenish, "WarehouseReplenishScreen", "inventory", nullptr, warehouseKitchen);
 LIST_SCREEN_SHAPED(PoBuilder, "PoBuilderScreen", "product_master", nullptr, active);
 LIST_SCREEN_SHAPED(SupplierPicker, "SupplierPickerScreen", "suppliers", nullptr, active);
+LIST_SCREEN_SHAPED(SupplierPickerSheet, "PoScreen", "suppliers", pickASupplier, active);
 LIST_SCREEN(ProductionOrders, "ProductionOrdersScreen", "production_orders", nullptr);
 LIST_SCREEN_SHAPED(WarehousePurchaseOrders, "PoScreen", "purchase_orders", nullptr, warehouseOrder);
 

@@ -2,6 +2,8 @@
 #include "platform/ui/kit_colors.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <vector>
@@ -17,6 +19,25 @@ bool hasArabic(const QString& s)
             || (u >= 0xFE70 && u <= 0xFEFF);
     });
 }
+
+// What a block's lines depend on: its text, its font, the width they fill and how the
+// block breaks and cuts them.
+struct LinesKey {
+    QString text;
+    QString font;
+    qreal width;
+    int maxLines;
+    int mode; // fit, wrap and tabular as bits
+    bool operator==(const LinesKey&) const = default;
+};
+
+size_t qHash(const LinesKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.width, k.maxLines, k.mode);
+}
+
+// Kept lines, at most this many texts' worth, then started afresh.
+constexpr qsizetype kLinesKept = 4096;
 } // namespace
 
 void TextBlock::resolveFont()
@@ -196,48 +217,71 @@ qreal TextBlock::drawRun(QPainter& p, const QString& s, QPointF at) const
 
 std::vector<TextBlock::Line> TextBlock::layoutLines(qreal width) const
 {
-    _elided = false;
-    std::vector<Line> out;
-    const QFontMetricsF fm(_font);
-    if (_fit || !_wrap || _tabular) {
-        QString one = _text;
-        one.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (!_fit && !_tabular && width > 0 && fm.horizontalAdvance(one) > width) {
-            one = fm.elidedText(one, Qt::ElideRight, width);
-            _elided = true;
-        }
-        out.push_back({ one, runWidth(one) });
-        return out;
+    // Shaping is the dear part of a layout pass, and while a page settles its layouts
+    // ask a block for its height at the same width many times over: the lines of a text
+    // laid out once are kept and given again.
+    struct Laid {
+        std::vector<Line> lines;
+        bool elided;
+    };
+    static QHash<LinesKey, Laid> kept;
+    // Fonts added later (a face loaded when first needed) may shape the same text anew.
+    static const bool forgetsOnNewFonts = qGuiApp
+        && QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { kept.clear(); });
+    Q_UNUSED(forgetsOnNewFonts);
+    LinesKey key { _text, _font.key(), width, _maxLines, (_fit ? 1 : 0) | (_wrap ? 2 : 0) | (_tabular ? 4 : 0) };
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) {
+        _elided = it->elided;
+        return it->lines;
     }
-    QTextLayout layout(_text, _font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    opt.setTextDirection(Qt::LayoutDirectionAuto);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    const qreal w = width > 0 ? width : 1e6;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(w);
-        QString t = _text.mid(line.textStart(), line.textLength());
-        if (_maxLines > 0 && int(out.size()) == _maxLines - 1
-            && line.textStart() + line.textLength() < _text.size()) {
-            QString rest = _text.mid(line.textStart()).simplified();
-            t = fm.elidedText(rest, Qt::ElideRight, w);
-            _elided = t != rest;
+    std::vector<Line> lines = [&] {
+        _elided = false;
+        std::vector<Line> out;
+        const QFontMetricsF fm(_font);
+        if (_fit || !_wrap || _tabular) {
+            QString one = _text;
+            one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (!_fit && !_tabular && width > 0 && fm.horizontalAdvance(one) > width) {
+                one = fm.elidedText(one, Qt::ElideRight, width);
+                _elided = true;
+            }
+            out.push_back({ one, runWidth(one) });
+            return out;
+        }
+        QTextLayout layout(_text, _font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setTextDirection(Qt::LayoutDirectionAuto);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        const qreal w = width > 0 ? width : 1e6;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(w);
+            QString t = _text.mid(line.textStart(), line.textLength());
+            if (_maxLines > 0 && int(out.size()) == _maxLines - 1
+                && line.textStart() + line.textLength() < _text.size()) {
+                QString rest = _text.mid(line.textStart()).simplified();
+                t = fm.elidedText(rest, Qt::ElideRight, w);
+                _elided = t != rest;
+                out.push_back({ t, fm.horizontalAdvance(t) });
+                break;
+            }
+            while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
             out.push_back({ t, fm.horizontalAdvance(t) });
-            break;
         }
-        while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char(' ')))
-            t.chop(1);
-        out.push_back({ t, fm.horizontalAdvance(t) });
-    }
-    layout.endLayout();
-    if (out.empty())
-        out.push_back({ QString(), 0 });
-    return out;
+        layout.endLayout();
+        if (out.empty())
+            out.push_back({ QString(), 0 });
+        return out;
+    }();
+    if (kept.size() >= kLinesKept)
+        kept.clear();
+    kept.insert(std::move(key), Laid { lines, _elided });
+    return lines;
 }
 
 qreal TextBlock::fitScale() const

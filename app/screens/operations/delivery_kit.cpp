@@ -50,6 +50,12 @@ DlvPanel::DlvPanel(QColor fill, QColor outline, qreal radius, QWidget* parent)
 {
 }
 
+void DlvPanel::setOutline(const QColor& outline)
+{
+    _outline = outline;
+    update();
+}
+
 void DlvPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -33,6 +33,7 @@ class DlvPanel : public QWidget {
     Q_OBJECT
 public:
     DlvPanel(QColor fill, QColor outline, qreal radius, QWidget* parent = nullptr);
+    void setOutline(const QColor& outline);
 
 protected:
     void paintEvent(QPaintEvent*) override;

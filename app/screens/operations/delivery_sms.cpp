@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,16 +37,28 @@ namespace app {
 
 namespace {
 
-QStringList dlvSortedDistinct(const Rows& rows, std::string_view column)
+QStringList dlvAllThen(const std::set<QString>& values)
 {
-    std::set<QString> seen;
-    for (const Json& r : rows)
-        if (const QString v = text(r, column).trimmed(); !v.isEmpty())
-            seen.insert(v);
     QStringList out { QStringLiteral("All") };
-    for (const QString& v : seen)
+    for (const QString& v : values)
         out << v;
     return out;
+}
+
+// A tap on a chip or row of the tab, run once the tap is over (it may rebuild what was
+// tapped), and only while the tab lives.
+std::function<void()> dlvAfterTap(QPointer<DeliverySmsTab> tab, std::function<void(DeliverySmsTab*)> f)
+{
+    return [tab, f = std::move(f)] {
+        if (tab)
+            QMetaObject::invokeMethod(
+                tab,
+                [tab, f] {
+                    if (tab)
+                        f(tab);
+                },
+                Qt::QueuedConnection);
+    };
 }
 
 } // namespace
@@ -54,24 +67,27 @@ QStringList dlvSortedDistinct(const Rows& rows, std::string_view column)
 
 DlvAudience dlvAudience(const Rows& customers, const QString& brand, const QString& branch)
 {
-    Rows candidates;
-    for (const Json& c : customers)
-        if (!text(c, "phone").trimmed().isEmpty())
-            candidates.push_back(c);
+    // Each guest's brand and branch are read once; the guests are not copied until listed.
+    const bool anyBrand = brand == QLatin1String("All");
+    const bool anyBranch = branch == QLatin1String("All");
+    std::set<QString> brands, branches;
     DlvAudience a;
-    a.brands = dlvSortedDistinct(candidates, "last_brand");
-    Rows ofBrand;
-    for (const Json& c : candidates)
-        if (brand == QLatin1String("All") || text(c, "last_brand").trimmed() == brand)
-            ofBrand.push_back(c);
-    a.branches = dlvSortedDistinct(ofBrand, "last_branch");
-    for (const Json& c : ofBrand) {
-        if (branch != QLatin1String("All") && text(c, "last_branch").trimmed() != branch)
+    for (const Json& c : customers) {
+        if (text(c, "phone").trimmed().isEmpty())
             continue;
-        if (a.listed.size() >= std::size_t(kDlvAudienceCap))
-            break;
-        a.listed.push_back(c);
+        const QString b = text(c, "last_brand").trimmed();
+        if (!b.isEmpty())
+            brands.insert(b);
+        if (!anyBrand && b != brand)
+            continue;
+        const QString place = text(c, "last_branch").trimmed();
+        if (!place.isEmpty())
+            branches.insert(place);
+        if ((anyBranch || place == branch) && a.listed.size() < std::size_t(kDlvAudienceCap))
+            a.listed.push_back(c);
     }
+    a.brands = dlvAllThen(brands);
+    a.branches = dlvAllThen(branches);
     return a;
 }
 
@@ -260,16 +276,8 @@ void DeliverySmsTab::setVoucherMode(bool on)
     redoRow(_modeRow);
     for (const bool voucher : { false, true }) {
         auto* chip = dlvChip(app::tr(voucher ? QStringLiteral("Voucher") : QStringLiteral("Message")),
-            voucher == _voucherMode ? DlvChipLook::Filled : DlvChipLook::Plain, [self, voucher] {
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, voucher] {
-                            if (self)
-                                self->setVoucherMode(voucher);
-                        },
-                        Qt::QueuedConnection);
-            });
+            voucher == _voucherMode ? DlvChipLook::Filled : DlvChipLook::Plain,
+            dlvAfterTap(self, [voucher](DeliverySmsTab* t) { t->setVoucherMode(voucher); }));
         chip->setObjectName(QStringLiteral("modeChip"));
         chip->setProperty("selected", voucher == _voucherMode);
         _modeRow->layout()->addWidget(chip);
@@ -283,15 +291,7 @@ void DeliverySmsTab::setVoucherMode(bool on)
     redoRow(brandRow);
     redoRow(scopeRow);
     // A picked chip redraws the voucher rows once the click is over.
-    auto redrawLater = [self] {
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self)
-                    self->setVoucherMode(self->_voucherMode);
-            },
-            Qt::QueuedConnection);
-    };
+    auto redrawLater = dlvAfterTap(self, [](DeliverySmsTab* t) { t->setVoucherMode(t->_voucherMode); });
     for (const QString& b : AppState::brands()) {
         auto* chip = dlvChip(
             b, b == _voucherBrand ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, b, redrawLater] {
@@ -342,7 +342,22 @@ void DeliverySmsTab::toggle(const QString& phone)
         _selection.removeAll(phone);
     else
         _selection << phone;
-    _rebuildAudience();
+    // One guest changed: their row and the counter are redrawn, the list stays.
+    const bool on = _selection.contains(phone);
+    for (QWidget* row : _audienceBox->findChildren<QWidget*>(QStringLiteral("audienceRow"))) {
+        if (row->property("phone").toString() != phone)
+            continue;
+        row->setProperty("selected", on);
+        if (auto* box = row->findChild<QCheckBox*>())
+            box->setChecked(on);
+        if (auto* panel = row->findChild<DlvPanel*>())
+            panel->setOutline(on ? colmera::accent : colmera::scheme().line);
+    }
+    QWidget* counter = _counterRow();
+    delete _audienceBox->layout()->replaceWidget(_counter, counter);
+    _counter->hide();
+    _counter->deleteLater();
+    _counter = counter;
 }
 
 void DeliverySmsTab::selectAll()
@@ -376,21 +391,9 @@ void DeliverySmsTab::_rebuildAudience()
         }
         delete item;
     }
-    const auto& s = colmera::scheme();
-    const DlvAudience a = audience();
+    DlvAudience a = audience();
     QPointer<DeliverySmsTab> self(this);
-    auto later = [self](std::function<void(DeliverySmsTab*)> f) {
-        return [self, f] {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, f] {
-                        if (self)
-                            f(self);
-                    },
-                    Qt::QueuedConnection);
-        };
-    };
+    auto later = [self](std::function<void(DeliverySmsTab*)> f) { return dlvAfterTap(self, std::move(f)); };
     QList<QWidget*> brandChips;
     for (const QString& b : a.brands) {
         auto* chip = dlvChip(b == QLatin1String("All") ? app::tr(b) : b,
@@ -413,29 +416,12 @@ void DeliverySmsTab::_rebuildAudience()
         }
         av->addWidget(dlvScrollRow(branchChips, QStringLiteral("audienceBranches")));
     }
-    auto* counter = new QWidget;
-    auto* ch = new QHBoxLayout(counter);
-    ch->setContentsMargins(0, 0, 0, 0);
-    auto* count = dlvText(QString::number(_selection.size()) + app::tr(QStringLiteral(" selected · "))
-            + QString::number(a.listed.size()) + app::tr(QStringLiteral(" shown")),
-        13, QFont::DemiBold, s.ink, counter);
-    count->setObjectName(QStringLiteral("audienceCounter"));
-    ch->addWidget(count, 1);
-    bool allSelected = !a.listed.empty();
+    _listedPhones.clear();
     for (const Json& c : a.listed)
-        allSelected = allSelected && _selection.contains(text(c, "phone"));
-    auto* all = dlvChip(app::tr(allSelected ? QStringLiteral("Unselect all") : QStringLiteral("Select all")),
-        DlvChipLook::Plain, later([](DeliverySmsTab* t) { t->selectAll(); }));
-    all->setObjectName(QStringLiteral("selectAll"));
-    ch->addWidget(all);
-    if (!_selection.isEmpty()) {
-        auto* clear = dlvChip(app::tr(QStringLiteral("Clear")), DlvChipLook::Plain,
-            later([](DeliverySmsTab* t) { t->clearSelection(); }));
-        clear->setObjectName(QStringLiteral("clearSelection"));
-        ch->addWidget(clear);
-    }
-    av->addWidget(counter);
-    auto listed = std::make_shared<const Rows>(a.listed);
+        _listedPhones << text(c, "phone");
+    _counter = _counterRow();
+    av->addWidget(_counter);
+    auto listed = std::make_shared<const Rows>(std::move(a.listed));
     auto audienceRow = [self, listed, later](int i, QWidget*) -> QWidget* {
         if (!self)
             return nullptr;
@@ -471,6 +457,34 @@ void DeliverySmsTab::_rebuildAudience()
         return tap;
     };
     pageListKeepingPlace(_scroll, av, int(listed->size()), audienceRow, keptRows);
+}
+
+QWidget* DeliverySmsTab::_counterRow()
+{
+    const auto& s = colmera::scheme();
+    QPointer<DeliverySmsTab> self(this);
+    auto* counter = new QWidget;
+    auto* ch = new QHBoxLayout(counter);
+    ch->setContentsMargins(0, 0, 0, 0);
+    auto* count = dlvText(QString::number(_selection.size()) + app::tr(QStringLiteral(" selected · "))
+            + QString::number(_listedPhones.size()) + app::tr(QStringLiteral(" shown")),
+        13, QFont::DemiBold, s.ink, counter);
+    count->setObjectName(QStringLiteral("audienceCounter"));
+    ch->addWidget(count, 1);
+    const QSet<QString> picked(_selection.begin(), _selection.end());
+    const bool allSelected = !_listedPhones.isEmpty()
+        && std::all_of(_listedPhones.begin(), _listedPhones.end(), [&](const QString& p) { return picked.contains(p); });
+    auto* all = dlvChip(app::tr(allSelected ? QStringLiteral("Unselect all") : QStringLiteral("Select all")),
+        DlvChipLook::Plain, dlvAfterTap(self, [](DeliverySmsTab* t) { t->selectAll(); }));
+    all->setObjectName(QStringLiteral("selectAll"));
+    ch->addWidget(all);
+    if (!_selection.isEmpty()) {
+        auto* clear = dlvChip(app::tr(QStringLiteral("Clear")), DlvChipLook::Plain,
+            dlvAfterTap(self, [](DeliverySmsTab* t) { t->clearSelection(); }));
+        clear->setObjectName(QStringLiteral("clearSelection"));
+        ch->addWidget(clear);
+    }
+    return counter;
 }
 
 void DeliverySmsTab::_setSending(bool busy)

@@ -73,6 +73,8 @@ signals:
 private:
     void _buildForm();
     void _rebuildAudience();
+    // The count of picked and shown guests with the select-all and clear chips.
+    QWidget* _counterRow();
     void _setSending(bool busy);
 
     QPointer<DeliveryScreen> _screen;
@@ -93,6 +95,8 @@ private:
     NumberField* _discount = nullptr;
     NumberField* _days = nullptr;
     QWidget* _audienceBox = nullptr;
+    QWidget* _counter = nullptr;
+    QStringList _listedPhones; // the phones of the guests listed
     QScrollArea* _scroll = nullptr;
     QPushButton* _sendButton = nullptr;
 };

@@ -160,6 +160,12 @@ void openLastEditor(QWidget* screen)
     static_cast<app::WarehouseReplenishScreen*>(screen)->toggleEditor(last->property("itemId").toString());
 }
 
+// The supplier picker a new order starts from, opened as a sheet over the orders.
+void pickASupplier(QWidget* screen)
+{
+    static_cast<app::PoScreen*>(screen)->_addPO();
+}
+
 void addCustomItem(QWidget* screen)
 {
     static_cast<app::PoBuilderScreen*>(screen)->addCustom(
@@ -301,6 +307,8 @@ private slots:
         add("replenishment", "WarehouseReplenishScreen", "inventory", "^replenishItem$", "{}", "", warehouseItems);
         add("order builder", "PoBuilderScreen", "product_master", "^pobRow$", R"({"is_active": true})");
         add("suppliers to order from", "SupplierPickerScreen", "suppliers", "^pobSupplierRow$", R"({"is_active": true})");
+        add("suppliers to order from, in a sheet", "PoScreen", "suppliers", "^pobSupplierRow$", R"({"is_active": true})",
+            "", pickASupplier);
         add("production orders", "ProductionOrdersScreen", "production_orders", "^orderCard$");
         add("warehouse purchase orders", "PoScreen", "purchase_orders", "^polCard$", R"({"category": "warehouse"})");
     }

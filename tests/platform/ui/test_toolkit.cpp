@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTextCharFormat>
 
+#include <cmath>
+
 class TestToolkit : public QObject {
     Q_OBJECT
 
@@ -248,6 +250,35 @@ private slots:
         platform::ui::TextBlock tab8(QStringLiteral("8888"));
         tab8.setTabular(true);
         QCOMPARE(tab.naturalWidth(), tab8.naturalWidth());
+    }
+
+    // A block asked again after a change answers for the change, not with the lines it was
+    // laid out in before: the text, the width, the line limit and the font each count.
+    void textBlockLinesFollowEachChange()
+    {
+        const QString longText = QStringLiteral("A label long enough to need more than two lines in a narrow tile");
+        platform::ui::TextBlock b(longText);
+        const auto tall = [&b](int lines) {
+            const QFontMetricsF fm(b.textFont());
+            return int(std::ceil(fm.lineSpacing() * (lines - 1) + fm.height()));
+        };
+        const int wrapped = b.heightForWidth(80);
+        QVERIFY(wrapped > tall(2));
+        QVERIFY(!b.elided());
+        b.setMaxLines(2);
+        QCOMPARE(b.heightForWidth(80), tall(2));
+        QVERIFY(b.elided());
+        b.setMaxLines(0);
+        QCOMPARE(b.heightForWidth(80), wrapped);
+        QVERIFY(!b.elided());
+        QCOMPARE(b.heightForWidth(2000), tall(1));
+        b.setText(QStringLiteral("Short"));
+        QCOMPARE(b.heightForWidth(80), tall(1));
+        b.setText(longText);
+        QFont big = b.textFont();
+        big.setPixelSize(30);
+        b.setTextFont(big);
+        QVERIFY(b.heightForWidth(80) > wrapped);
     }
 
     // Tabular figures change only the digits' advances: words among them are shaped and

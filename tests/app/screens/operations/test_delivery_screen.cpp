@@ -18,9 +18,11 @@
 #include "tests/support/wait_task.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +297,38 @@ private slots:
         QCOMPARE(app::text(typed, "guest_name"), QString());
         QCOMPARE(app::text(typed, "status"), QStringLiteral("active")); // its SMS failed; it stays
         QCOMPARE(app::num(typed, "discount_pct"), 15.0);
+    }
+
+    // A tapped guest turns their own row and the counter, on and off again; the other
+    // rows stay as they were made.
+    void smsTapTurnsItsRow()
+    {
+        DeliveryScreen screen;
+        screen.resize(1000, 900);
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 5000);
+        screen.setTab(DeliveryScreen::SmsTab);
+        auto* tab = screen.findChild<app::DeliverySmsTab*>();
+        QVERIFY(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->findChildren<QWidget*>(QStringLiteral("audienceRow")).size() >= 2, 5000);
+        const QList<QWidget*> made = tab->findChildren<QWidget*>(QStringLiteral("audienceRow"));
+        const QString phone = made.at(0)->property("phone").toString();
+        const QPointer<QWidget> other = made.at(1);
+        for (const bool on : { true, false }) {
+            tab->toggle(phone);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget* row = nullptr;
+            for (QWidget* r : tab->findChildren<QWidget*>(QStringLiteral("audienceRow")))
+                row = r->property("phone").toString() == phone ? r : row;
+            QVERIFY(row);
+            QCOMPARE(row->property("selected").toBool(), on);
+            QCOMPARE(row->findChild<QCheckBox*>()->isChecked(), on);
+            const auto* counter = tab->findChild<platform::ui::TextBlock*>(QStringLiteral("audienceCounter"));
+            QVERIFY2(counter->text().startsWith(QString::number(on ? 1 : 0) + QStringLiteral(" selected")),
+                qPrintable(counter->text()));
+            QCOMPARE(bool(tab->findChild<QPushButton*>(QStringLiteral("clearSelection"))), on);
+        }
+        QVERIFY(other);
     }
 
     // A voucher run without a usable voucher page makes no voucher at all and says what
