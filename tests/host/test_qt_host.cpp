@@ -188,21 +188,22 @@ private slots:
         // The spreadsheet libraries are opened when a workbook is first made or read, and
         // the modules beside the library on first use: the PDF renderer on the first
         // print, the cameras (Qt Multimedia, GStreamer, PulseAudio) when a scanner opens
-        // one, the code reader (ZXing) on the first read of a picture. Neither the
-        // program's library nor the one the other programs link (the platform layer
-        // inside it) needs them, directly or through another library.
+        // one, the code reader (ZXing) on the first read of a picture, the position source
+        // (QtPositioning) when a position is first asked for. Neither the program's
+        // library nor the one the other programs link (the platform layer inside it)
+        // needs them, directly or through another library.
         const QString linked = QFileInfo(program).absolutePath() + QStringLiteral("/../lib/libapp.so");
         for (const QString& file : { library, linked }) {
             const QStringList needed
                 = toolLines(QStringLiteral("objdump"), { QStringLiteral("-p"), file }).filter(QStringLiteral("NEEDED"));
             QVERIFY2(!needed.isEmpty(), qPrintable(file));
-            QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip|libQt6Pdf|libQt6Multimedia|libZXing"))),
+            QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip|libQt6Pdf|libQt6Multimedia|libZXing|libQt6Positioning"))),
                 QStringList());
             const QStringList loaded = toolLines(QStringLiteral("ldd"), { file });
             QVERIFY2(!loaded.isEmpty(), qPrintable(file));
-            QCOMPARE(loaded.filter(QRegularExpression(QStringLiteral("libQt6Multimedia|libpulse|libgst|libZXing"))), QStringList());
+            QCOMPARE(loaded.filter(QRegularExpression(QStringLiteral("libQt6Multimedia|libpulse|libgst|libZXing|libQt6Positioning"))), QStringList());
         }
-        for (const char* module : { "pdf_pages.so", "camera_capture.so", "code_reader.so" })
+        for (const char* module : { "pdf_pages.so", "camera_capture.so", "code_reader.so", "positions.so" })
             QVERIFY2(QFileInfo::exists(QFileInfo(library).absolutePath() + u'/' + QLatin1String(module)), module);
     }
 
