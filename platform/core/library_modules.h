@@ -10,7 +10,8 @@
 namespace platform {
 
 // The function `symbol` of the module `fileName` beside the library; null when the module
-// or the function is missing, with the reason in *why.
+// or the function is missing, with the reason in *why. Once loaded, a module stays: a
+// second call finds it at once.
 QFunctionPointer moduleFunction(const char* fileName, const char* symbol, QString* why = nullptr);
 // The same from the module at `path`.
 QFunctionPointer moduleFunctionAt(const QString& path, const char* symbol, QString* why = nullptr);

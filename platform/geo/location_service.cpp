@@ -18,23 +18,13 @@ std::shared_ptr<LocationService>& installedService()
     return service;
 }
 
-// The system's position source, from the module (opened on the first call); null when
-// the system has none or the module is missing, with the reason in *why.
+// The system's position source, from its module; null when the system has none or the
+// module is missing, with the reason in *why.
 std::unique_ptr<PositionFix> systemPositionFix(QString* why = nullptr)
 {
-    struct Found {
-        QuilloraPositionFix make = nullptr;
-        QString why;
-    };
-    static const Found found = [] {
-        Found f;
-        f.make = reinterpret_cast<QuilloraPositionFix>(
-            moduleFunction(QUILLORA_POSITIONS_MODULE, QUILLORA_POSITION_FIX_SYMBOL, &f.why));
-        return f;
-    }();
-    if (!found.make && why)
-        *why = found.why;
-    return std::unique_ptr<PositionFix>(found.make ? found.make() : nullptr);
+    const auto make = reinterpret_cast<QuilloraPositionFix>(
+        moduleFunction(QUILLORA_POSITIONS_MODULE, QUILLORA_POSITION_FIX_SYMBOL, why));
+    return std::unique_ptr<PositionFix>(make ? make() : nullptr);
 }
 
 } // namespace

@@ -50,19 +50,9 @@ QElapsedTimer& scannerClock()
 
 std::unique_ptr<FrameSource> makeSystemFrameSource(QString* why)
 {
-    struct Found {
-        QuilloraCameraCapture make = nullptr;
-        QString why;
-    };
-    static const Found found = [] {
-        Found f;
-        f.make = reinterpret_cast<QuilloraCameraCapture>(
-            moduleFunction(QUILLORA_CAMERA_CAPTURE_MODULE, QUILLORA_CAMERA_CAPTURE_SYMBOL, &f.why));
-        return f;
-    }();
-    if (!found.make && why)
-        *why = found.why;
-    return std::unique_ptr<FrameSource>(found.make ? found.make() : nullptr);
+    const auto make = reinterpret_cast<QuilloraCameraCapture>(
+        moduleFunction(QUILLORA_CAMERA_CAPTURE_MODULE, QUILLORA_CAMERA_CAPTURE_SYMBOL, why));
+    return std::unique_ptr<FrameSource>(make ? make() : nullptr);
 }
 
 std::unique_ptr<FrameSource> makeFrameSourceFrom(const QString& path, QString* why)
