@@ -1,5 +1,6 @@
 #include "platform/documents/document_output.h"
 
+#include "platform/core/library_modules.h"
 #include "platform/documents/export_files.h"
 #include "platform/documents/pdf_pages/pdf_pages.h"
 #include "platform/ui/snack_actions.h"
@@ -11,15 +12,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QLibrary>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QUrl>
-
-#include <dlfcn.h>
 
 namespace platform::documents {
 
@@ -101,16 +99,8 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
 
 QuilloraPdfPages pdfPagesRenderer()
 {
-    static const QuilloraPdfPages renderer = [] {
-        Dl_info self {};
-        if (!dladdr(reinterpret_cast<void*>(&pdfPagesRenderer), &self) || !self.dli_fname)
-            return QuilloraPdfPages(nullptr);
-        const QString module = QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath()
-            + QStringLiteral("/" QUILLORA_PDF_PAGES_MODULE);
-        // Kept loaded for the life of the process.
-        auto* library = new QLibrary(module);
-        return reinterpret_cast<QuilloraPdfPages>(library->resolve(QUILLORA_PDF_PAGES_SYMBOL));
-    }();
+    static const auto renderer
+        = reinterpret_cast<QuilloraPdfPages>(moduleFunction(QUILLORA_PDF_PAGES_MODULE, QUILLORA_PDF_PAGES_SYMBOL));
     return renderer;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/geo/location_service.h"
 
-#include <QGeoPositionInfoSource>
+#include "platform/core/library_modules.h"
+#include "platform/geo/positions/positions.h"
+
 #include <QObject>
 
 #include <optional>
@@ -16,6 +18,15 @@ std::shared_ptr<LocationService>& installedService()
     return service;
 }
 
+// The system's position source, from its module; null when the system has none or the
+// module is missing, with the reason in *why.
+std::unique_ptr<PositionFix> systemPositionFix(QString* why = nullptr)
+{
+    const auto make = reinterpret_cast<QuilloraPositionFix>(
+        moduleFunction(QUILLORA_POSITIONS_MODULE, QUILLORA_POSITION_FIX_SYMBOL, why));
+    return std::unique_ptr<PositionFix>(make ? make() : nullptr);
+}
+
 } // namespace
 
 namespace detail {
@@ -24,24 +35,9 @@ namespace detail {
 class PositionRequest : public QObject {
     Q_OBJECT
 public:
-    explicit PositionRequest(QGeoPositionInfoSource* source)
-    {
-        connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
-            if (info.isValid())
-                settle(Position { info.coordinate().latitude(), info.coordinate().longitude() });
-            else
-                settle(std::nullopt);
-        });
-        connect(source, &QGeoPositionInfoSource::errorOccurred, this,
-            [this](QGeoPositionInfoSource::Error) { settle(std::nullopt); });
-    }
     std::optional<Position> result;
     bool settled = false;
 
-signals:
-    void done();
-
-private:
     void settle(std::optional<Position> p)
     {
         if (settled)
@@ -50,6 +46,9 @@ private:
         result = p;
         emit done();
     }
+
+signals:
+    void done();
 };
 
 } // namespace detail
@@ -66,8 +65,7 @@ void setLocationService(std::shared_ptr<LocationService> service)
 
 QCoro::Task<bool> QtLocationService::isServiceEnabled()
 {
-    std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
-    co_return source != nullptr;
+    co_return systemPositionFix() != nullptr;
 }
 
 QCoro::Task<Permission> QtLocationService::checkPermission()
@@ -82,11 +80,15 @@ QCoro::Task<Permission> QtLocationService::requestPermission()
 
 QCoro::Task<Position> QtLocationService::currentPosition()
 {
-    std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
-    if (!source)
-        throw LocationError("No position source on this device");
-    detail::PositionRequest request(source.get());
-    source->requestUpdate(kFixTimeoutMs);
+    QString why;
+    const std::unique_ptr<PositionFix> fix = systemPositionFix(&why);
+    if (!fix)
+        throw LocationError(why.isEmpty() ? std::string("No position source on this device")
+                                          : "No position source on this device: " + why.toStdString());
+    detail::PositionRequest request;
+    fix->request(kFixTimeoutMs, [&request](bool found, double latitude, double longitude) {
+        request.settle(found ? std::optional<Position>(Position { latitude, longitude }) : std::nullopt);
+    });
     if (!request.settled)
         co_await qCoro(&request, &detail::PositionRequest::done);
     if (!request.result)

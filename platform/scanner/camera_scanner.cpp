@@ -1,21 +1,13 @@
 #include "platform/scanner/camera_scanner.h"
 
+#include "platform/core/library_modules.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/scanner/camera_capture/camera_capture.h"
 
-#include <QCamera>
-#include <QCameraDevice>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImage>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cstring>
 
 namespace platform::scanner {
 
@@ -38,158 +30,9 @@ CameraState classifyCameraError(const QString& error)
 
 namespace {
 
-// --- frames to pictures, on the worker thread
-
-// The luminance of a frame as a grey picture: the codes live in it, and for the camera's
-// own formats (planar and packed YUV) it is a copy of bytes, not a colour conversion.
-QImage frameLuminance(QVideoFrame frame)
+FrameSourceFactory& sourceFactory()
 {
-    if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly))
-        return {};
-    const int w = frame.width();
-    const int h = frame.height();
-    const uchar* bits = frame.bits(0);
-    const int stride = frame.bytesPerLine(0);
-    QImage out;
-    using F = QVideoFrameFormat;
-    const F::PixelFormat pf = frame.pixelFormat();
-    auto copyBytes = [&](int step, int offset) {
-        out = QImage(w, h, QImage::Format_Grayscale8);
-        for (int y = 0; y < h; ++y) {
-            const uchar* src = bits + qsizetype(y) * stride + offset;
-            uchar* dst = out.scanLine(y);
-            if (step == 1) {
-                std::memcpy(dst, src, size_t(w));
-            } else {
-                for (int x = 0; x < w; ++x)
-                    dst[x] = src[qsizetype(x) * step];
-            }
-        }
-    };
-    switch (pf) {
-    case F::Format_YUV420P:
-    case F::Format_YUV422P:
-    case F::Format_YV12:
-    case F::Format_NV12:
-    case F::Format_NV21:
-    case F::Format_IMC1:
-    case F::Format_IMC2:
-    case F::Format_IMC3:
-    case F::Format_IMC4:
-    case F::Format_Y8:
-        copyBytes(1, 0);
-        break;
-    case F::Format_Y16:
-    case F::Format_P010:
-    case F::Format_P016:
-    case F::Format_YUV420P10:
-        copyBytes(2, 1); // the high byte of each little-endian sample
-        break;
-    case F::Format_YUYV:
-        copyBytes(2, 0);
-        break;
-    case F::Format_UYVY:
-        copyBytes(2, 1);
-        break;
-    default: {
-        const QImage::Format imageFormat = F::imageFormatFromPixelFormat(pf);
-        if (imageFormat != QImage::Format_Invalid && bits)
-            out = QImage(bits, w, h, stride, imageFormat).convertToFormat(QImage::Format_Grayscale8);
-        break;
-    }
-    }
-    frame.unmap();
-    if (out.isNull())
-        out = frame.toImage(); // compressed or hardware frames
-    return out;
-}
-
-// --- the system's cameras
-
-class SystemFrameSource final : public FrameSource {
-public:
-    ~SystemFrameSource() override { close(); }
-
-    QList<CameraInfo> cameras() const override
-    {
-        QList<CameraInfo> out;
-        for (const QCameraDevice& d : QMediaDevices::videoInputs())
-            out.push_back({ QString::fromUtf8(d.id()), d.description() });
-        return out;
-    }
-
-    void open(const QString& id, QVideoSink* sink, StateReport report) override
-    {
-        close();
-        QCameraDevice device;
-        for (const QCameraDevice& d : QMediaDevices::videoInputs())
-            if (QString::fromUtf8(d.id()) == id)
-                device = d;
-        if (device.isNull()) {
-            report(CameraState::noCamera, {});
-            return;
-        }
-        // A device node the user may not open is refused before the camera tries it.
-        const QFileInfo node(id);
-        if (id.startsWith(QLatin1String("/dev/")) && node.exists() && !node.isReadable()) {
-            report(CameraState::refused, id);
-            return;
-        }
-        _session = std::make_unique<QMediaCaptureSession>();
-        _camera = std::make_unique<QCamera>(device);
-        QCamera* camera = _camera.get();
-        QObject::connect(camera, &QCamera::errorOccurred, camera,
-            [report](QCamera::Error error, const QString& text) {
-                if (error != QCamera::NoError)
-                    report(classifyCameraError(text), text);
-            });
-        // The first frame, not the camera's own word, says it works.
-        QObject::connect(sink, &QVideoSink::videoFrameChanged, camera,
-            [report, camera, reported = false](const QVideoFrame&) mutable {
-                if (!reported && camera->isActive()) {
-                    reported = true;
-                    report(CameraState::active, {});
-                }
-            });
-        _session->setCamera(camera);
-        _session->setVideoSink(sink);
-        camera->start();
-    }
-
-    void close() override
-    {
-        if (!_camera)
-            return;
-        QObject::disconnect(_camera.get(), nullptr, nullptr, nullptr);
-        _camera->stop();
-        _session->setVideoSink(nullptr);
-        _session->setCamera(nullptr);
-        _camera.reset();
-        _session.reset();
-    }
-
-    bool isOpen() const override { return _camera != nullptr; }
-
-    bool torchSupported() const override
-    {
-        return _camera && _camera->isTorchModeSupported(QCamera::TorchOn);
-    }
-
-    void setTorch(bool on) override
-    {
-        if (torchSupported())
-            _camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
-    }
-
-private:
-    // The session goes after the camera it holds.
-    std::unique_ptr<QMediaCaptureSession> _session;
-    std::unique_ptr<QCamera> _camera;
-};
-
-std::function<std::unique_ptr<FrameSource>()>& sourceFactory()
-{
-    static std::function<std::unique_ptr<FrameSource>()> f;
+    static FrameSourceFactory f;
     return f;
 }
 
@@ -205,12 +48,20 @@ QElapsedTimer& scannerClock()
 
 } // namespace
 
-std::unique_ptr<FrameSource> makeSystemFrameSource()
+std::unique_ptr<FrameSource> makeSystemFrameSource(QString* why)
 {
-    return std::make_unique<SystemFrameSource>();
+    const auto make = reinterpret_cast<QuilloraCameraCapture>(
+        moduleFunction(QUILLORA_CAMERA_CAPTURE_MODULE, QUILLORA_CAMERA_CAPTURE_SYMBOL, why));
+    return std::unique_ptr<FrameSource>(make ? make() : nullptr);
 }
 
-void setFrameSourceFactory(std::function<std::unique_ptr<FrameSource>()> factory)
+std::unique_ptr<FrameSource> makeFrameSourceFrom(const QString& path, QString* why)
+{
+    const auto make = reinterpret_cast<QuilloraCameraCapture>(moduleFunctionAt(path, QUILLORA_CAMERA_CAPTURE_SYMBOL, why));
+    return std::unique_ptr<FrameSource>(make ? make() : nullptr);
+}
+
+void setFrameSourceFactory(FrameSourceFactory factory)
 {
     sourceFactory() = std::move(factory);
 }
@@ -225,13 +76,11 @@ CameraScanner::CameraScanner(QObject* parent)
 CameraScanner::CameraScanner(Options options, QObject* parent)
     : QObject(parent)
     , _options(std::move(options))
-    , _sink(new QVideoSink(this))
 {
     if (!_options.reader) {
         const CodeKind kind = _options.kind;
         _options.reader = [kind](const QImage& image) { return readPictureCode(image, kind); };
     }
-    connect(_sink, &QVideoSink::videoFrameChanged, this, &CameraScanner::offer);
 }
 
 CameraScanner::~CameraScanner()
@@ -244,8 +93,16 @@ void CameraScanner::start()
 {
     if (holdsCamera())
         return;
-    if (!_source)
-        _source = sourceFactory() ? sourceFactory()() : makeSystemFrameSource();
+    if (!_source) {
+        QString why;
+        _source = sourceFactory() ? sourceFactory()(&why) : makeSystemFrameSource(&why);
+        if (!_source) {
+            _cameras.clear();
+            _cameraId.clear();
+            setState(CameraState::failed, why);
+            return;
+        }
+    }
     _cameras = _source->cameras();
     if (_cameras.isEmpty()) {
         _cameraId.clear();
@@ -264,9 +121,15 @@ void CameraScanner::openCurrent()
 {
     setState(CameraState::starting);
     QPointer<CameraScanner> self(this);
-    _source->open(_cameraId, _sink, [self](CameraState s, const QString& detail) {
+    auto frames = [self](const CameraFrame& frame) {
+        if (self)
+            self->offer(frame);
+    };
+    _source->open(_cameraId, frames, [self](CameraState s, const QString& detail) {
         if (!self)
             return;
+        if (s == CameraState::failed)
+            s = classifyCameraError(detail);
         if (cameraStateIsFailure(s) && self->_source)
             self->_source->close();
         self->setState(s, detail);
@@ -324,9 +187,10 @@ void CameraScanner::setState(CameraState s, const QString& detail)
     emit stateChanged(s);
 }
 
-void CameraScanner::offer(const QVideoFrame& frame)
+void CameraScanner::offer(const CameraFrame& frame)
 {
     ++_figures.offered;
+    emit frameArrived(frame);
     if (_reading) {
         ++_figures.dropped;
         return;
@@ -347,7 +211,7 @@ void CameraScanner::offer(const QVideoFrame& frame)
     });
     const Reader reader = _options.reader;
     watcher->setFuture(QtConcurrent::run([frame, reader]() -> std::optional<QString> {
-        const QImage picture = frameLuminance(frame);
+        const QImage picture = frame.luminance();
         if (picture.isNull())
             return std::nullopt;
         return reader(picture);

@@ -1,14 +1,15 @@
 #pragma once
 
-// The live camera scanner: frames of a camera arrive through a video sink, a few a second
+// The live camera scanner: frames of a camera arrive from its frame source, a few a second
 // are read by the code reader on a worker thread, and a code is reported once. Without a
 // camera (or with one that is busy or refused) the scanner says so through its state and
 // the screen offers its other ways in (typing the code, reading a picked photo).
 //
-// Where frames come from is a FrameSource: the system's cameras through Qt Multimedia,
-// or a source of the test's own. The scanner never needs a camera to be tested: frames
-// handed to its sink take the same path as a camera's.
+// Where frames come from is a FrameSource (frame_source.h): the system's cameras through
+// the capture module, or a source of the test's own. The scanner never needs a camera to
+// be tested: frames offered to it take the same path as a camera's.
 
+#include "platform/scanner/frame_source.h"
 #include "platform/scanner/picture_codes.h"
 
 #include <QList>
@@ -20,61 +21,29 @@
 #include <memory>
 #include <optional>
 
-class QImage;
-class QVideoFrame;
-class QVideoSink;
-
 namespace platform::scanner {
-
-enum class CameraState {
-    idle,     // not started, or stopped (no camera held)
-    starting, // asked to open, no frame yet
-    active,   // frames arriving
-    noCamera, // the system lists no camera
-    busy,     // another program holds the camera
-    refused,  // the system refused access to the camera
-    failed,   // it could not be started for another reason
-};
 
 // True for the states in which the screen shows its fallback instead of the picture.
 bool cameraStateIsFailure(CameraState s);
 // The state an error text of the camera stands for: busy, refused or failed.
 CameraState classifyCameraError(const QString& error);
 
-struct CameraInfo {
-    QString id;
-    QString name;
-};
-
-// What the scanner needs from a camera. Its state reports go through the callback given
-// to open(); a source reports `active` once frames flow, or one of the failure states.
-class FrameSource {
-public:
-    using StateReport = std::function<void(CameraState, const QString& detail)>;
-    virtual ~FrameSource() = default;
-    // The cameras the system lists, in its order; empty when there is none.
-    virtual QList<CameraInfo> cameras() const = 0;
-    // Opens the camera `id` (one of cameras()) and sends its frames into the sink.
-    virtual void open(const QString& id, QVideoSink* sink, StateReport report) = 0;
-    // Releases the camera; no frame or report follows.
-    virtual void close() = 0;
-    virtual bool isOpen() const = 0;
-    virtual bool torchSupported() const = 0;
-    virtual void setTorch(bool on) = 0;
-};
-
-// The system's cameras through Qt Multimedia.
-std::unique_ptr<FrameSource> makeSystemFrameSource();
+// The system's cameras, from the capture module beside the application library (opened
+// on the first call); null when the module cannot be loaded, with the reason in *why.
+std::unique_ptr<FrameSource> makeSystemFrameSource(QString* why = nullptr);
+// The same from the module at `path`.
+std::unique_ptr<FrameSource> makeFrameSourceFrom(const QString& path, QString* why = nullptr);
 // Replaces the source every scanner made afterwards takes (tests); an empty function
-// restores the system's cameras.
-void setFrameSourceFactory(std::function<std::unique_ptr<FrameSource>()> factory);
+// restores the system's cameras. A factory that gives none says why in *why.
+using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>(QString* why)>;
+void setFrameSourceFactory(FrameSourceFactory factory);
 
 // The preference key that remembers the camera chosen last.
 inline constexpr const char* kCameraPreference = "scanner/camera_id";
 
 // What the frame path did since the scanner was made.
 struct FrameFigures {
-    int offered = 0;  // frames that reached the sink
+    int offered = 0;  // frames offered
     int read = 0;     // frames the reader finished
     int dropped = 0;  // arrived while one was being read
     int skipped = 0;  // arrived sooner than the read interval after the last read began
@@ -98,9 +67,6 @@ public:
     explicit CameraScanner(QObject* parent = nullptr);
     CameraScanner(Options options, QObject* parent = nullptr);
     ~CameraScanner() override;
-
-    // The sink the camera's frames arrive through (and a view paints from).
-    QVideoSink* sink() const { return _sink; }
 
     // Opens the camera chosen last when the system still lists it, else the first one.
     void start();
@@ -126,20 +92,24 @@ public:
     // Forgets the code reported last, so the same code is reported again.
     void forgetLast() { _last.clear(); }
 
+    // A frame of the open camera (its source hands them in here; a test may too): shown,
+    // and read unless a read is under way or began less than the read interval ago.
+    void offer(const platform::scanner::CameraFrame& frame);
+
 signals:
     void detected(const QString& code);
     void stateChanged(platform::scanner::CameraState state);
+    // Every frame offered, for a view to show.
+    void frameArrived(const platform::scanner::CameraFrame& frame);
     // A read finished (with or without a code).
     void frameRead();
 
 private:
-    void offer(const QVideoFrame& frame);
     void finishRead(std::optional<QString> code);
     void setState(CameraState s, const QString& detail = {});
     void openCurrent();
 
     Options _options;
-    QVideoSink* _sink;
     std::unique_ptr<FrameSource> _source;
     QList<CameraInfo> _cameras;
     QString _cameraId;

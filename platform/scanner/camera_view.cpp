@@ -3,7 +3,6 @@
 #include "platform/scanner/camera_scanner.h"
 
 #include <QPainter>
-#include <QVideoSink>
 
 namespace platform::scanner {
 
@@ -14,13 +13,13 @@ CameraView::CameraView(CameraScanner* scanner, const QColor& ground, QWidget* pa
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Frames only mark the widget for painting: a burst of them costs one paint.
-    connect(scanner->sink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    connect(scanner, &CameraScanner::frameArrived, this, [this](const CameraFrame& frame) {
         _frame = frame;
         update();
     });
     connect(scanner, &CameraScanner::stateChanged, this, [this](CameraState s) {
         if (s != CameraState::active && s != CameraState::starting) {
-            _frame = QVideoFrame();
+            _frame = CameraFrame();
             update();
         }
     });
@@ -32,7 +31,7 @@ void CameraView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), _ground);
     if (!_frame.isValid())
         return;
-    const QImage image = _frame.toImage();
+    const QImage image = _frame.picture();
     if (image.isNull())
         return;
     // Cover the widget, centred, cropping what overflows.

@@ -5,10 +5,10 @@
 // through a native video window, so widgets laid over it (an aiming frame, a hint) show,
 // and a grab of the screen holds the picture.
 
+#include "platform/scanner/frame_source.h"
+
 #include <QColor>
-#include <QImage>
 #include <QPointer>
-#include <QVideoFrame>
 #include <QWidget>
 
 namespace platform::scanner {
@@ -29,7 +29,7 @@ protected:
 private:
     QPointer<CameraScanner> _scanner;
     QColor _ground;
-    QVideoFrame _frame;
+    CameraFrame _frame;
 };
 
 } // namespace platform::scanner

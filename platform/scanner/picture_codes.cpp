@@ -1,18 +1,33 @@
 #include "platform/scanner/picture_codes.h"
 
+#include "platform/core/library_modules.h"
+#include "platform/scanner/code_reader/code_reader.h"
+
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
-
-// The reader's texts as UTF-8. Defined here, the only user of ZXing, rather than for the
-// whole layer, whose precompiled header the test programs share.
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8
-#endif
-#include <ZXing/ReadBarcode.h>
 
 #include <qcorofuture.h>
 
 namespace platform::scanner {
+
+namespace {
+
+// The reader from its module, opened on the first read (from any thread); null when the
+// module is missing, which is said once.
+QuilloraReadCode codeReader()
+{
+    static const QuilloraReadCode reader = [] {
+        QString why;
+        const auto found = reinterpret_cast<QuilloraReadCode>(
+            moduleFunction(QUILLORA_CODE_READER_MODULE, QUILLORA_READ_CODE_SYMBOL, &why));
+        if (!found)
+            qWarning("The code reader could not be loaded: %s", qPrintable(why));
+        return found;
+    }();
+    return reader;
+}
+
+} // namespace
 
 std::optional<QString> readPictureCode(const QImage& picture, CodeKind kind)
 {
@@ -28,16 +43,11 @@ std::optional<QString> readPictureCode(const QImage& picture, CodeKind kind)
         p.drawImage(0, 0, image);
     }
     const QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    if (kind == CodeKind::qr)
-        hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    const ZXing::ImageView view(
-        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
+    const QuilloraReadCode read = codeReader();
+    QString text;
+    if (!read || !read(&grey, kind == CodeKind::qr, &text))
         return std::nullopt;
-    const QString text = QString::fromStdString(result.text()).trimmed();
+    text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;

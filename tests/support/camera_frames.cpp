@@ -3,9 +3,6 @@
 #include "app/screens/inventory/kitchen_label_screen.h"
 
 #include <QPainter>
-#include <QVideoSink>
-
-#include <cstring>
 
 namespace testsupport {
 
@@ -31,57 +28,16 @@ QImage cameraSceneAround(const QImage& picture, QSize size)
     return scene;
 }
 
-QVideoFrame videoFrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat format)
-{
-    const int w = picture.width() & ~1;
-    const int h = picture.height() & ~1;
-    QVideoFrame frame(QVideoFrameFormat(QSize(w, h), format));
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return {};
-    switch (format) {
-    case QVideoFrameFormat::Format_NV12: {
-        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), grey.constScanLine(y), size_t(w));
-        for (int y = 0; y < h / 2; ++y)
-            std::memset(frame.bits(1) + qsizetype(y) * frame.bytesPerLine(1), 128, size_t(w));
-        break;
-    }
-    case QVideoFrameFormat::Format_YUYV: {
-        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-        for (int y = 0; y < h; ++y) {
-            uchar* line = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
-            const uchar* src = grey.constScanLine(y);
-            for (int x = 0; x < w; ++x) {
-                line[2 * x] = src[x];
-                line[2 * x + 1] = 128;
-            }
-        }
-        break;
-    }
-    default: {
-        const QImage::Format imageFormat = QVideoFrameFormat::imageFormatFromPixelFormat(format);
-        const QImage image = picture.convertToFormat(imageFormat);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), image.constScanLine(y),
-                size_t(w) * 4);
-        break;
-    }
-    }
-    frame.unmap();
-    return frame;
-}
-
-void FakeFrameSource::open(const QString& id, QVideoSink* sink, StateReport report)
+void FakeFrameSource::open(const QString& id, FrameReport frames, StateReport report)
 {
     _log->openedId = id;
     ++_log->opens;
     if (_log->answer != platform::scanner::CameraState::active) {
-        report(_log->answer, QStringLiteral("the test's camera says no"));
+        report(_log->answer, _log->answerWords);
         return;
     }
     _log->open = true;
-    _log->sink = sink;
+    _log->frames = std::move(frames);
     report(platform::scanner::CameraState::active, {});
 }
 
@@ -90,7 +46,7 @@ void FakeFrameSource::close()
     if (!_log->open)
         return;
     _log->open = false;
-    _log->sink = nullptr;
+    _log->frames = nullptr;
     _log->torchOn = false;
     ++_log->closes;
 }
@@ -100,7 +56,7 @@ FakeCameraScope::FakeCameraScope(int cameras)
     for (int i = 0; i < cameras; ++i)
         _log->cameras.push_back({ QStringLiteral("test-camera-%1").arg(i), QStringLiteral("Camera %1").arg(i) });
     std::shared_ptr<FakeCameraLog> log = _log;
-    platform::scanner::setFrameSourceFactory([log] { return std::make_unique<FakeFrameSource>(log); });
+    platform::scanner::setFrameSourceFactory([log](QString*) { return std::make_unique<FakeFrameSource>(log); });
 }
 
 FakeCameraScope::~FakeCameraScope()
@@ -108,10 +64,10 @@ FakeCameraScope::~FakeCameraScope()
     platform::scanner::setFrameSourceFactory({});
 }
 
-void FakeCameraScope::show(const QVideoFrame& frame)
+void FakeCameraScope::show(const platform::scanner::CameraFrame& frame)
 {
-    if (_log->open && _log->sink)
-        _log->sink->setVideoFrame(frame);
+    if (_log->open && _log->frames)
+        _log->frames(frame);
 }
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include "platform/prefs/preference_store.h"
+#include "platform/scanner/camera_capture/camera_capture.h"
 #include "platform/scanner/camera_scanner.h"
 #include "platform/scanner/camera_view.h"
 #include "tests/support/camera_frames.h"
@@ -7,10 +8,15 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVideoSink>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 
+#include <cstring>
+
+using platform::scanner::CameraFrame;
 using platform::scanner::CameraScanner;
 using platform::scanner::CameraState;
 
@@ -26,12 +32,55 @@ CameraScanner::Options everyFrame()
     return o;
 }
 
-// Offers a new frame of the picture (a sink passes on only a frame other than its last,
-// as every frame of a camera is) and waits until its read is over.
+// The picture as a camera's frame of `format` (RGBA8888, BGRA8888, NV12 or YUYV; the two
+// YUV ones carry the picture's grey as their luminance and no colour), as the capture
+// module hands it on.
+CameraFrame cameraFrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_RGBA8888)
+{
+    const int w = picture.width() & ~1;
+    const int h = picture.height() & ~1;
+    QVideoFrame frame(QVideoFrameFormat(QSize(w, h), format));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    switch (format) {
+    case QVideoFrameFormat::Format_NV12: {
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), grey.constScanLine(y), size_t(w));
+        for (int y = 0; y < h / 2; ++y)
+            std::memset(frame.bits(1) + qsizetype(y) * frame.bytesPerLine(1), 128, size_t(w));
+        break;
+    }
+    case QVideoFrameFormat::Format_YUYV: {
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < h; ++y) {
+            uchar* line = frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0);
+            const uchar* src = grey.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                line[2 * x] = src[x];
+                line[2 * x + 1] = 128;
+            }
+        }
+        break;
+    }
+    default: {
+        const QImage::Format imageFormat = QVideoFrameFormat::imageFormatFromPixelFormat(format);
+        const QImage image = picture.convertToFormat(imageFormat);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0), image.constScanLine(y),
+                size_t(w) * 4);
+        break;
+    }
+    }
+    frame.unmap();
+    return platform::scanner::cameraFrameOf(frame);
+}
+
+// Offers a new frame of the picture and waits until its read is over.
 void offerAndWait(CameraScanner& scanner, const QImage& picture, QVideoFrameFormat::PixelFormat format)
 {
     QSignalSpy read(&scanner, &CameraScanner::frameRead);
-    scanner.sink()->setVideoFrame(testsupport::videoFrameOf(picture, format));
+    scanner.offer(cameraFrameOf(picture, format));
     QVERIFY(scanner.reading());
     QVERIFY(read.wait(5000));
 }
@@ -86,9 +135,9 @@ private slots:
         CameraScanner scanner(o);
         QSignalSpy read(&scanner, &CameraScanner::frameRead);
         const QImage scene = testsupport::cameraSceneOf("X");
-        const QVideoFrame frames[2] = { testsupport::videoFrameOf(scene), testsupport::videoFrameOf(scene) };
+        const CameraFrame frames[2] = { cameraFrameOf(scene), cameraFrameOf(scene) };
         for (int i = 0; i < 8; ++i)
-            scanner.sink()->setVideoFrame(frames[i % 2]);
+            scanner.offer(frames[i % 2]);
         QCOMPARE(scanner.figures().offered, 8);
         QCOMPARE(scanner.figures().dropped, 7);
         gate.release();
@@ -101,10 +150,10 @@ private slots:
         CameraScanner paced(slow);
         gate.release(2);
         QSignalSpy pacedRead(&paced, &CameraScanner::frameRead);
-        paced.sink()->setVideoFrame(frames[0]);
+        paced.offer(frames[0]);
         QVERIFY(pacedRead.wait(5000));
-        paced.sink()->setVideoFrame(frames[1]);
-        paced.sink()->setVideoFrame(frames[0]);
+        paced.offer(frames[1]);
+        paced.offer(frames[0]);
         QCOMPARE(paced.figures().skipped, 2);
         QCOMPARE(paced.figures().read, 1);
     }
@@ -129,19 +178,31 @@ private slots:
     {
         QTest::addColumn<int>("cameras");
         QTest::addColumn<CameraState>("answer");
-        QTest::newRow("none") << 0 << CameraState::active;
-        QTest::newRow("busy") << 1 << CameraState::busy;
-        QTest::newRow("refused") << 1 << CameraState::refused;
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<CameraState>("state");
+        QTest::newRow("none") << 0 << CameraState::active << QString() << CameraState::noCamera;
+        QTest::newRow("busy") << 1 << CameraState::busy << QString() << CameraState::busy;
+        QTest::newRow("refused") << 1 << CameraState::refused << QString() << CameraState::refused;
+        // A camera that fails in its own words is named from them.
+        QTest::newRow("failed, in use") << 1 << CameraState::failed << "Device '/dev/video0' is busy" << CameraState::busy;
+        QTest::newRow("failed, denied") << 1 << CameraState::failed << "Permission denied" << CameraState::refused;
+        QTest::newRow("failed") << 1 << CameraState::failed << "Internal data stream error." << CameraState::failed;
     }
     void withoutACameraTheStateSaysWhy()
     {
         QFETCH(int, cameras);
         QFETCH(CameraState, answer);
+        QFETCH(QString, words);
+        QFETCH(CameraState, state);
         testsupport::FakeCameraScope camera(cameras);
         camera.log().answer = answer;
+        if (!words.isEmpty())
+            camera.log().answerWords = words;
         CameraScanner scanner;
         scanner.start();
-        QCOMPARE(scanner.state(), cameras == 0 ? CameraState::noCamera : answer);
+        QCOMPARE(scanner.state(), state);
+        if (!words.isEmpty())
+            QCOMPARE(scanner.stateDetail(), words);
         QVERIFY(platform::scanner::cameraStateIsFailure(scanner.state()));
         QVERIFY(!scanner.holdsCamera());
         QVERIFY(!scanner.torchSupported());
@@ -177,8 +238,28 @@ private slots:
         QCOMPARE(again.state(), CameraState::idle);
     }
 
+    void aMissingCaptureModuleIsAFailureThatSaysWhy()
+    {
+        QTemporaryDir empty;
+        const QString module = empty.filePath(QStringLiteral(QUILLORA_CAMERA_CAPTURE_MODULE));
+        platform::scanner::setFrameSourceFactory(
+            [module](QString* why) { return platform::scanner::makeFrameSourceFrom(module, why); });
+        CameraScanner scanner;
+        scanner.start();
+        platform::scanner::setFrameSourceFactory({});
+        QCOMPARE(scanner.state(), CameraState::failed);
+        QVERIFY2(scanner.stateDetail().contains(module), qPrintable(scanner.stateDetail()));
+        QVERIFY(!scanner.holdsCamera());
+        QVERIFY(scanner.cameras().isEmpty());
+        scanner.stop();
+        QCOMPARE(scanner.state(), CameraState::failed);
+    }
+
     void systemCamerasAnswerOffscreenWithoutHanging()
     {
+        // The capture module is found beside the application library.
+        QString why;
+        QVERIFY2(platform::scanner::makeSystemFrameSource(&why), qPrintable(why));
         // This machine and CI have no camera (and maybe no GStreamer device at all): the
         // scanner must come back at once with a state, not hang or fail.
         QElapsedTimer clock;
@@ -208,8 +289,8 @@ private slots:
         QSignalSpy detected(&scanner, &CameraScanner::detected);
         scanner.start();
         const QImage scene = testsupport::cameraSceneOf("QUILLORA-EQ-9", { 1280, 720 });
-        const QVideoFrame frames[2] = { testsupport::videoFrameOf(scene, QVideoFrameFormat::Format_NV12),
-            testsupport::videoFrameOf(scene, QVideoFrameFormat::Format_NV12) };
+        const CameraFrame frames[2] = { cameraFrameOf(scene, QVideoFrameFormat::Format_NV12),
+            cameraFrameOf(scene, QVideoFrameFormat::Format_NV12) };
         QElapsedTimer clock;
         clock.start();
         qint64 lastTick = 0;

@@ -221,7 +221,7 @@ private slots:
         QTRY_VERIFY(camera.log().open);
         QVERIFY(!page->pane()->showsFallback());
         const QImage label = QImage::fromData(barcodeTestPicture(ean));
-        camera.show(testsupport::videoFrameOf(testsupport::cameraSceneAround(label)));
+        camera.show(testsupport::cameraSceneAround(label));
         QTRY_VERIFY(!page);
         QCOMPARE(editor->barcodeText(), ean);
         QCOMPARE(editor->source(), QStringLiteral("scan"));

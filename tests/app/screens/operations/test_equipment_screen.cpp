@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(screen->pane()->aimingFrame()->size(), QSize(240, 240));
         const QImage scene = testsupport::cameraSceneOf(code);
         for (int i = 0; i < 5; ++i) {
-            camera.show(testsupport::videoFrameOf(scene));
+            camera.show(scene);
             QTest::qWait(60);
         }
         QTRY_COMPARE(shown.count(), 1);
@@ -264,12 +264,12 @@ private slots:
         qobject_cast<platform::ui::BottomSheet*>(shown.front().front().value<QWidget*>())->finishWith({});
         QTRY_VERIFY(!screen->busy());
         // The same sticker still in view does not open its sheet again.
-        camera.show(testsupport::videoFrameOf(scene));
+        camera.show(scene);
         QTest::qWait(400);
         // QUILLORA_SCAN_SHOT=<file> keeps a picture of the screen with the frame in view.
         if (const QString shot = qEnvironmentVariable("QUILLORA_SCAN_SHOT"); !shot.isEmpty())
             window->grab().save(shot);
-        camera.show(testsupport::videoFrameOf(scene));
+        camera.show(scene);
         QTest::qWait(100);
         QCOMPARE(shown.count(), 1);
         // Hidden (another page over it), the camera is let go; shown again, taken back.
