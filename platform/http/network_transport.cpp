@@ -22,8 +22,9 @@ namespace platform::http {
 namespace {
 
 constexpr int kMaxRedirects = 10;
-// See toNetworkRequest: well above a page of rows, well below the answer cap.
-constexpr qint64 kWholeBufferBytes = 8 * 1024 * 1024;
+// See toNetworkRequest: above a page of rows; the buffer stays until the reply goes, beside
+// the body taken from it, so it is kept small.
+constexpr qint64 kWholeBufferBytes = 2 * 1024 * 1024;
 
 QNetworkRequest toNetworkRequest(const HttpRequest& request)
 {
