@@ -107,12 +107,11 @@ private slots:
         QCOMPARE(table.has_value(), plain.has_value());
         // Read where it lies, with room behind it that would close or continue the text:
         // nothing of the room is read as text.
-        {
+        for (const char* after : { "1}]", "1]", "]", "\"}]", ",{\"q\":9}]" }) {
             constexpr std::size_t room = 64;
             std::string roomy(view);
-            for (std::size_t i = 0; i < room; i += 8)
-                roomy += i % 16 ? ",{\"q\":9}" : "\"}]}]]\"]";
-            roomy.resize(view.size() + room);
+            roomy += after;
+            roomy.resize(view.size() + room, ' ');
             JsonFault inPlaceFault = JsonFault::None;
             bool inPlaceCut = false, inPlaceList = false;
             const std::string_view lying(roomy.data(), view.size());
