@@ -43,7 +43,8 @@ inline Json field(const RowRef& row, std::string_view column)
 using TablePageRoutine = std::function<QCoro::Task<RowTable>(int first, int last)>;
 
 // fetchAllRows for compact rows: the same pages, stops and bounds, a failed page failing
-// the whole read.
+// the whole read. Each page is asked while the one before it is read, so one page past
+// the last may be asked; its rows are never kept.
 QCoro::Task<RowTable> fetchAllTable(TablePageRoutine page, int atMost = kAllRows);
 
 } // namespace app

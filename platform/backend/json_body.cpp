@@ -6,6 +6,7 @@
 #include "platform/http/http_transport.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <qcorofuture.h>
 
 namespace platform::backend {
@@ -29,6 +30,14 @@ ParsedBody parseBody(const QByteArray& body, std::size_t maxRows)
     return parsed;
 }
 
+// How many bytes past the body's end may be read: its buffer's spare room.
+std::size_t spareRoom(const QByteArray& body)
+{
+    // data_ptr() only looks here: nothing is detached or changed.
+    return static_cast<std::size_t>(
+        std::max<qsizetype>(0, const_cast<QByteArray&>(body).data_ptr().freeSpaceAtEnd()));
+}
+
 ParsedTable parseTableBody(const QByteArray& body, std::size_t maxRows)
 {
     ParsedTable parsed;
@@ -36,8 +45,9 @@ ParsedTable parseTableBody(const QByteArray& body, std::size_t maxRows)
         parsed.rows = std::make_shared<RowTable>();
         return parsed;
     }
-    std::optional<RowTable> rows = parseJsonTable(
-        std::string_view(body.constData(), static_cast<std::size_t>(body.size())), &parsed.fault, maxRows);
+    std::optional<RowTable> rows
+        = parseJsonTable(std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+            &parsed.fault, maxRows, nullptr, nullptr, spareRoom(body));
     if (rows)
         parsed.rows = std::make_shared<RowTable>(std::move(*rows));
     return parsed;

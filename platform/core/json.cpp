@@ -407,7 +407,14 @@ private:
         }
         const std::string& name = _t._shapes[_shape].names[i];
         const char* raw = key.raw();
-        return _plain[i] && std::memcmp(raw, name.data(), name.size()) == 0 && raw[name.size()] == '"';
+        if (!_plain[i])
+            return false;
+        // Column names are short: compared here rather than through a call per key.
+        const char* letters = name.data();
+        for (std::size_t k = 0; k < name.size(); ++k)
+            if (raw[k] != letters[k])
+                return false;
+        return raw[name.size()] == '"';
     }
 
     bool readCell(simdjson::ondemand::value value, Cell& c)
@@ -589,7 +596,7 @@ private:
     std::uint32_t _shape = kNoMap;
     // Which names of shape _plainShape hold no backslash (see sameKey).
     std::uint32_t _plainShape = kNoMap;
-    std::vector<bool> _plain;
+    std::vector<char> _plain;
 };
 
 RowTable RowTable::fromJson(const Json& list)
@@ -614,10 +621,11 @@ namespace {
 // for anything else (a root that is no list, an element that is no map, a list or map
 // inside a row, more elements than `maxRows`, any fault), which tableFast then reads.
 // Rows are taken as they are read, without a tree of the whole text first.
-std::optional<RowTable> tableOnDemand(std::string_view text, std::size_t maxRows)
+std::optional<RowTable> tableOnDemand(std::string_view text, std::size_t maxRows, std::size_t spare)
 {
-    // The reader needs room to read past the text's end; the text is copied into a
-    // buffer kept per thread (a large one into a buffer of its own, as readerFor does).
+    // The reader needs room to read past the text's end: a text without it is copied
+    // into a buffer kept per thread (a large one into a buffer of its own, as readerFor
+    // does).
     thread_local std::unique_ptr<simdjson::ondemand::parser> kept;
     thread_local std::string keptRoom;
     std::unique_ptr<simdjson::ondemand::parser> own;
@@ -628,13 +636,19 @@ std::optional<RowTable> tableOnDemand(std::string_view text, std::size_t maxRows
     if (large)
         own = std::make_unique<simdjson::ondemand::parser>();
     simdjson::ondemand::parser& reader = large ? *own : *kept;
-    std::string& room = large ? ownRoom : keptRoom;
-    room.resize(text.size() + simdjson::SIMDJSON_PADDING);
-    std::memcpy(room.data(), text.data(), text.size());
+    const char* start = text.data();
+    std::size_t capacity = text.size() + spare;
+    if (spare < simdjson::SIMDJSON_PADDING) {
+        std::string& room = large ? ownRoom : keptRoom;
+        room.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        std::memcpy(room.data(), text.data(), text.size());
+        start = room.data();
+        capacity = room.size();
+    }
 
     simdjson::ondemand::document doc;
     simdjson::ondemand::array items;
-    if (reader.iterate(room.data(), text.size(), room.size()).get(doc) || doc.get_array().get(items))
+    if (reader.iterate(start, text.size(), capacity).get(doc) || doc.get_array().get(items))
         return std::nullopt;
     RowTable table;
     RowTable::Builder builder(table, 0, text.size());
@@ -648,8 +662,8 @@ std::optional<RowTable> tableOnDemand(std::string_view text, std::size_t maxRows
             // The rows of an answer are alike: the first one's length tells how many
             // the text holds, room is made for them at once.
             const char* at = nullptr;
-            if (doc.current_location().get(at) == simdjson::SUCCESS && at > room.data())
-                builder.expect(text.size() / std::size_t(at - room.data()) + 1, table.row(0).columnCount());
+            if (doc.current_location().get(at) == simdjson::SUCCESS && at > start)
+                builder.expect(text.size() / std::size_t(at - start) + 1, table.row(0).columnCount());
         }
     }
     // Nothing may follow the list: a place still inside the text is something after it.
@@ -691,14 +705,14 @@ std::optional<RowTable> tableFast(std::string_view text, std::size_t maxRows, bo
 } // namespace
 
 std::optional<RowTable> parseJsonTable(
-    std::string_view text, JsonFault* fault, std::size_t maxRows, bool* cut, bool* list)
+    std::string_view text, JsonFault* fault, std::size_t maxRows, bool* cut, bool* list, std::size_t room)
 {
     if (cut)
         *cut = false;
     if (list)
         *list = true;
     try {
-        std::optional<RowTable> fast = tableOnDemand(text, maxRows);
+        std::optional<RowTable> fast = tableOnDemand(text, maxRows, room);
         if (!fast)
             fast = tableFast(text, maxRows, cut, list);
         if (fast) {

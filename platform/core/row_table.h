@@ -274,8 +274,10 @@ inline RowTable::Row::Values RowTable::Row::values() const
 
 // parseJson for an answer whose rows are to be kept compactly: the same verdicts, faults,
 // row bound and cut, the root array's elements as rows. A root that is not an array
-// gives an empty table with `list` false (when given).
+// gives an empty table with `list` false (when given). `room` is how many bytes past the
+// text's end may be read (its buffer's spare capacity): with enough the text is read where
+// it lies, else from a copy.
 std::optional<RowTable> parseJsonTable(std::string_view text, JsonFault* fault = nullptr,
-    std::size_t maxRows = kAllJsonRows, bool* cut = nullptr, bool* list = nullptr);
+    std::size_t maxRows = kAllJsonRows, bool* cut = nullptr, bool* list = nullptr, std::size_t room = 0);
 
 } // namespace platform

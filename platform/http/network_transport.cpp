@@ -22,6 +22,9 @@ namespace platform::http {
 namespace {
 
 constexpr int kMaxRedirects = 10;
+// See toNetworkRequest: above a page of rows; the buffer stays until the reply goes, beside
+// the body taken from it, so it is kept small.
+constexpr qint64 kWholeBufferBytes = 2 * 1024 * 1024;
 
 QNetworkRequest toNetworkRequest(const HttpRequest& request)
 {
@@ -38,6 +41,10 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request)
     // the credentials in the headers never reach another host.
     nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     nr.setMaximumRedirectsAllowed(kMaxRedirects);
+    // A whole answer of announced length up to this size is read by Qt's network thread
+    // into one buffer of that length, instead of chunk after chunk each handed over on
+    // its own (Qt does so by itself up to 128 KiB; a page of 1,000 rows is larger).
+    nr.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, kWholeBufferBytes);
     return nr;
 }
 
@@ -74,6 +81,9 @@ int statusOf(const QNetworkReply* reply)
 // An answer without an announced length grows by doubling up to this size, then takes
 // room for the rest at once.
 constexpr qint64 kPlainGrowthBytes = 1024 * 1024;
+// Room left behind an announced body, so a reader that reads past the end in blocks
+// (the JSON reader) can read the body where it lies instead of copying it first.
+constexpr qint64 kRoomBehindBody = 64;
 
 // Ends the reply as an answer past maxAnswerBytes(): nothing more is read.
 void refuseTooLarge(QNetworkReply* reply, QByteArray& body)
@@ -111,7 +121,9 @@ void takeBody(QNetworkReply* reply, QByteArray& body)
         // of the room are only taken as the bytes arrive.
         const qint64 needed = body.size() + reply->bytesAvailable();
         if (needed > body.capacity()) {
-            const qint64 room = ok && announced > 0 ? announced : needed > kPlainGrowthBytes ? cap : needed * 2;
+            const qint64 room = ok && announced > 0 ? announced + kRoomBehindBody
+                : needed > kPlainGrowthBytes        ? cap
+                                                    : needed * 2;
             body.reserve(static_cast<qsizetype>(std::min(room, cap)));
         }
         // Read straight into the body: one copy of each byte.

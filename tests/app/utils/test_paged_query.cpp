@@ -6,6 +6,11 @@
 #include <QTest>
 
 #include <qcorotask.h>
+#include <qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include <stdexcept>
 
@@ -172,7 +177,65 @@ private slots:
             const app::RowTable table = testsupport::waitTask(app::fetchAllTable(compact.tableRoutine(), atMost));
             QCOMPARE(Json(table.toJson()).dump(), Json(rows).dump());
         }
-        QCOMPARE(compact.asked, plain.asked);
+        // Compact rows ask each page while the one before it is read: the same ranges,
+        // and at most the one page after the last, within the bound.
+        Ranges expected = plain.asked;
+        const int after = plain.asked.back().first + app::kFetchPageSize;
+        if (after < atMost)
+            expected.append({ after, after + std::min(app::kFetchPageSize, atMost - after) - 1 });
+        QCOMPARE(compact.asked, expected);
+    }
+
+    // A page asked ahead finishes while the pages before it are still read (the later
+    // the page, the sooner its answer): the pages are kept in their order, and the page
+    // after a short or failed one is never kept, whatever it brings.
+    void pagesAskedAhead_data()
+    {
+        QTest::addColumn<QList<int>>("pageRows"); // the rows each page brings, page after page
+        QTest::addColumn<int>("failAtFirst");
+        QTest::addColumn<int>("rows"); // -1: the read fails
+        QTest::newRow("answers out of order") << QList<int> { 1000, 1000, 1000, 0 } << -1 << 3000;
+        QTest::newRow("a short page before a full one") << QList<int> { 1000, 500, 1000, 1000 } << -1 << 1500;
+        QTest::newRow("an empty page before a full one") << QList<int> { 1000, 0, 1000 } << -1 << 1000;
+        QTest::newRow("a failed page before a full one") << QList<int> { 1000, 1000, 1000 } << 1000 << -1;
+        QTest::newRow("a failing page after a short one") << QList<int> { 1000, 500, 1000 } << 2000 << 1500;
+    }
+    void pagesAskedAhead()
+    {
+        QFETCH(QList<int>, pageRows);
+        QFETCH(int, failAtFirst);
+        QFETCH(int, rows);
+        struct Script {
+            QList<int> pageRows;
+            int failAtFirst = -1;
+            int running = 0;
+        };
+        const auto script = std::make_shared<Script>(Script { pageRows, failAtFirst });
+        // A free coroutine holding the script: a page asked ahead may outlive the read.
+        const auto page = [](std::shared_ptr<Script> s, int first, int) -> QCoro::Task<app::RowTable> {
+            const int index = first / app::kFetchPageSize;
+            ++s->running;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(40 - 10 * std::min(index, 3)));
+            --s->running;
+            if (first == s->failAtFirst)
+                throw std::runtime_error("page failed");
+            Json list = Json::array();
+            for (int i = 0; i < (index < s->pageRows.size() ? s->pageRows[index] : 0); ++i)
+                list.push_back(Json { { "n", first + i } });
+            co_return app::RowTable::fromJson(list);
+        };
+        const app::TablePageRoutine routine
+            = [script, page](int first, int last) { return page(script, first, last); };
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, testsupport::waitTask(app::fetchAllTable(routine)));
+        } else {
+            const app::RowTable table = testsupport::waitTask(app::fetchAllTable(routine));
+            QCOMPARE(int(table.size()), rows);
+            for (int i = 0; i < rows; ++i)
+                QCOMPARE(table[std::size_t(i)].json()["n"], Json(i));
+        }
+        // What was asked ahead finishes on its own.
+        QTRY_COMPARE(script->running, 0);
     }
 
     void failedPageFailsTheRead()

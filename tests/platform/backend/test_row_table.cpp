@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <string>
+
 using platform::Json;
 using platform::JsonFault;
 using platform::RowTable;
@@ -103,6 +105,26 @@ private slots:
             = platform::parseJsonTable(view, &tableFault, bound, &tableCut, &list);
         QCOMPARE(int(tableFault), int(plainFault));
         QCOMPARE(table.has_value(), plain.has_value());
+        // Read where it lies, with room behind it that would close or continue the text:
+        // nothing of the room is read as text.
+        for (const char* after : { "1}]", "1]", "]", "\"}]", ",{\"q\":9}]" }) {
+            constexpr std::size_t room = 64;
+            std::string roomy(view);
+            roomy += after;
+            roomy.resize(view.size() + room, ' ');
+            JsonFault inPlaceFault = JsonFault::None;
+            bool inPlaceCut = false, inPlaceList = false;
+            const std::string_view lying(roomy.data(), view.size());
+            const std::optional<RowTable> inPlace
+                = platform::parseJsonTable(lying, &inPlaceFault, bound, &inPlaceCut, &inPlaceList, room);
+            QCOMPARE(int(inPlaceFault), int(plainFault));
+            QCOMPARE(inPlace.has_value(), plain.has_value());
+            if (inPlace) {
+                QCOMPARE(inPlaceCut, plainCut);
+                QCOMPARE(inPlaceList, plain->is_array());
+                QCOMPARE(Json(inPlace->toJson()).dump(), Json(table->toJson()).dump());
+            }
+        }
         if (!plain)
             return;
         QCOMPARE(tableCut, plainCut);
