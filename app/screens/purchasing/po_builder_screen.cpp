@@ -49,6 +49,7 @@
 
 #include <qcorofuture.h>
 #include <qcorosignal.h>
+#include <qcorotimer.h>
 
 namespace app {
 
@@ -365,6 +366,11 @@ QCoro::Task<> PoBuilderScreen::_load()
     Offer offer = co_await offering;
     if (!self || generation != self->_generation)
         co_return;
+    // The list's first rows are the next long step: what waits on the interface (a
+    // key, a paint, a due timer) is served before it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || generation != self->_generation)
+        co_return;
     self->_rows = std::move(offer.first);
     self->_offered = std::move(offer.second);
     settleLoad(self.data(), self->_loading, &PoBuilderScreen::rebuild);
@@ -494,6 +500,7 @@ void PoBuilderScreen::rebuild()
         // as it is seen.
         auto keys = std::make_shared<QStringList>();
         keys->reserve(_offered.size());
+        _basket.reserve(_basket.size() + _offered.size());
         const QString query = _search.toLower();
         for (qsizetype i = 0; i < _offered.size(); ++i)
             if (pobShown(_rows[std::size_t(i)], query)) {
