@@ -41,12 +41,15 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include <qcorofuture.h>
 #include <qcorosignal.h>
+#include <qcorotimer.h>
 
 namespace app {
 
@@ -61,6 +64,12 @@ QString pobInvoiceDate(const Json& line)
 {
     const Json& inv = field(line, "purchase_invoices");
     return inv.is_object() ? text(inv, "invoice_date") : QString();
+}
+
+// Whether the catalogue row shows under the search, given in lower case.
+bool pobShown(const Json& row, const QString& lowerQuery)
+{
+    return lowerQuery.isEmpty() || pobProductName(row).toLower().contains(lowerQuery);
 }
 
 QString pobMoney(double v)
@@ -95,13 +104,19 @@ QString pobSupplierName(const Json& supplier)
 PobHistory pobHistoryFrom(Rows lines)
 {
     // The backend orders the embedded invoice, not these lines, by its date: the lines
-    // are put newest first here so the first one met is the last price paid.
-    std::stable_sort(lines.begin(), lines.end(),
-        [](const Json& a, const Json& b) { return pobInvoiceDate(a) > pobInvoiceDate(b); });
+    // are put newest first here so the first one met is the last price paid. Each date
+    // is read once.
+    std::vector<std::pair<QString, const Json*>> newestFirst;
+    newestFirst.reserve(lines.size());
+    for (const Json& l : lines)
+        newestFirst.emplace_back(pobInvoiceDate(l), &l);
+    std::stable_sort(newestFirst.begin(), newestFirst.end(),
+        [](const auto& a, const auto& b) { return a.first > b.first; });
     PobHistory h;
     QMap<QString, double> sum;
     QMap<QString, int> count;
-    for (const Json& l : lines) {
+    for (const auto& [date, line] : newestFirst) {
+        const Json& l = *line;
         const QString id = text(l, "product_id");
         if (id.isEmpty())
             continue;
@@ -166,17 +181,23 @@ Rows PoBuilderScreen::filtered() const
     const QString q = _search.toLower();
     Rows out;
     for (const Json& r : _rows)
-        if (pobProductName(r).toLower().contains(q))
+        if (pobShown(r, q))
             out.push_back(r);
     return out;
 }
 
 PobLine* PoBuilderScreen::line(const QString& key)
 {
-    for (PobLine& l : _basket)
-        if (l.key == key)
-            return &l;
-    return nullptr;
+    const auto at = _lineAt.constFind(key);
+    return at == _lineAt.cend() ? nullptr : &_basket[*at];
+}
+
+void PoBuilderScreen::_addLine(PobLine l)
+{
+    // The first line of a key is the one found by it.
+    if (!_lineAt.contains(l.key))
+        _lineAt.insert(l.key, _basket.size());
+    _basket.push_back(std::move(l));
 }
 
 int PoBuilderScreen::itemCount() const
@@ -267,26 +288,24 @@ QString PoBuilderScreen::addCustom(
     l.quantity = *q;
     l.qtyText = *q < 0 ? qty.trimmed() : pobFmtQty(*q);
     l.price = *p;
-    _basket.push_back(l);
+    _addLine(std::move(l));
     rebuild();
     return {};
 }
 
-void PoBuilderScreen::_lineFor(const Json& row)
+PobLine pobOfferedLine(const Json& product, const PobHistory& history, bool fullCatalogue)
 {
-    const QString id = text(row, "id");
-    if (line(id))
-        return;
+    const QString id = text(product, "id");
     PobLine l;
     l.key = id;
     l.productMasterId = id;
-    l.name = pobProductName(row);
-    l.unit = text(row, "unit");
-    l.price = _lastPrice.value(id, 0);
-    l.quantity = _usualQty.value(id, 0);
+    l.name = pobProductName(product);
+    l.unit = text(product, "unit");
+    l.price = history.lastPrice.value(id, 0);
+    l.quantity = history.usualQty.value(id, 0);
     l.qtyText = pobFmtQty(l.quantity);
-    l.needsSupplierTag = _fullCatalog && field(row, "supplier_id").is_null();
-    _basket.push_back(l);
+    l.needsSupplierTag = fullCatalogue && field(product, "supplier_id").is_null();
+    return l;
 }
 
 QCoro::Task<> PoBuilderScreen::_load()
@@ -334,7 +353,26 @@ QCoro::Task<> PoBuilderScreen::_load()
     co_await self->_loadHistory(ids);
     if (!self || generation != self->_generation)
         co_return;
-    self->_rows = rows;
+    // Thousands of products' lines: made on a worker, the rows handed there and back.
+    using Offer = std::pair<Rows, QList<PobLine>>;
+    QFuture<Offer> offering = QtConcurrent::run(
+        [rows = std::move(rows), history = PobHistory { self->_lastPrice, self->_usualQty }, full]() mutable {
+            QList<PobLine> lines;
+            lines.reserve(qsizetype(rows.size()));
+            for (const Json& r : rows)
+                lines.append(pobOfferedLine(r, history, full));
+            return Offer { std::move(rows), std::move(lines) };
+        });
+    Offer offer = co_await offering;
+    if (!self || generation != self->_generation)
+        co_return;
+    // The list's first rows are the next long step: what waits on the interface (a
+    // key, a paint, a due timer) is served before it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || generation != self->_generation)
+        co_return;
+    self->_rows = std::move(offer.first);
+    self->_offered = std::move(offer.second);
     settleLoad(self.data(), self->_loading, &PoBuilderScreen::rebuild);
 }
 
@@ -353,10 +391,14 @@ QCoro::Task<> PoBuilderScreen::_loadHistory(QStringList ids)
                 QStringLiteral("unit_price"), platform::backend::IsValue::Null))
             .order(QStringLiteral("invoice_date"), platform::backend::SortOrder::Descending,
                 platform::backend::Nulls::Last, QStringLiteral("purchase_invoices"));
-        const Rows lines = co_await readAllPages(std::move(linesQ), {}, true, 3000);
+        Rows lines = co_await readAllPages(std::move(linesQ), {}, true, 3000);
         if (!self)
             co_return;
-        const PobHistory h = pobHistoryFrom(lines);
+        // Up to three thousand lines sorted and summed: on a worker.
+        QFuture<PobHistory> folding = QtConcurrent::run(pobHistoryFrom, std::move(lines));
+        const PobHistory h = co_await folding;
+        if (!self)
+            co_return;
         for (auto it = h.lastPrice.cbegin(); it != h.lastPrice.cend(); ++it)
             if (!self->_lastPrice.contains(it.key()))
                 self->_lastPrice.insert(it.key(), it.value());
@@ -457,14 +499,20 @@ void PoBuilderScreen::rebuild()
         // Every product has its line (the usual quantities count at once); its row is made
         // as it is seen.
         auto keys = std::make_shared<QStringList>();
-        for (const Json& r : filtered()) {
-            _lineFor(r);
-            keys->append(text(r, "id"));
-        }
-        pageListKeepingPlace(scroll, pv, int(keys->size()), [self, keys](int i, QWidget*) -> QWidget* {
+        keys->reserve(_offered.size());
+        _basket.reserve(_basket.size() + _offered.size());
+        const QString query = _search.toLower();
+        for (qsizetype i = 0; i < _offered.size(); ++i)
+            if (pobShown(_rows[std::size_t(i)], query)) {
+                const PobLine& offered = _offered[i];
+                if (!line(offered.key))
+                    _addLine(offered);
+                keys->append(offered.key);
+            }
+        pageListKeepingPlace(scroll, pv, int(keys->size()), [self, keys](int i, QWidget* parent) -> QWidget* {
             if (!self)
                 return nullptr;
-            QWidget* row = self->_itemRow(keys->at(i));
+            QWidget* row = self->_itemRow(keys->at(i), parent);
             stockAlignLabels(row); // a row made later is aligned as the screen was
             return row;
         }, keptRows);
@@ -491,7 +539,7 @@ void PoBuilderScreen::rebuild()
         cv->setSpacing(6);
         for (const PobLine& l : _basket)
             if (l.custom())
-                cv->addWidget(_itemRow(l.key));
+                cv->addWidget(_itemRow(l.key, _customBox));
         _col->addWidget(_customBox);
     }
 
@@ -542,12 +590,13 @@ void PoBuilderScreen::refreshBar()
     }
 }
 
-QWidget* PoBuilderScreen::_itemRow(const QString& key)
+QWidget* PoBuilderScreen::_itemRow(const QString& key, QWidget* parent)
 {
     const colmera::Scheme& sc = colmera::scheme();
     QPointer<PoBuilderScreen> self(this);
     const PobLine* l = line(key);
-    auto* card = new platform::ui::Surface;
+    // Made in its list's page: no second pass of styles when the list takes it.
+    auto* card = new platform::ui::Surface(parent);
     card->setObjectName(QStringLiteral("pobRow"));
     card->setProperty("lineKey", key);
     card->setFill(sc.surface);
@@ -581,32 +630,51 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
     // The narrow fields say what is wrong across the card, under their row.
     v->addWidget(qtyBox->takeMessage());
 
-    auto* priceRow = new QWidget(card);
-    priceRow->setObjectName(QStringLiteral("pobPriceRow"));
-    auto* ph = new QHBoxLayout(priceRow);
-    ph->setContentsMargins(0, 0, 0, 0);
-    ph->addWidget(invLabel(pobTr("Price"), sc.mutedText, 12, false, priceRow));
-    auto* price = new QLineEdit(priceRow);
-    price->setObjectName(QStringLiteral("pobPrice"));
-    price->setPlaceholderText(QStringLiteral("0"));
-    price->setFixedWidth(90);
-    if (l && l->price != 0)
-        price->setText(l->price == std::floor(l->price) ? wholeText(l->price)
-                                                        : QString::number(l->price, 'g', 15));
-    auto* priceBox = new NumberField(price, NumberRules::amount().optional(), priceRow);
-    ph->addWidget(priceBox);
-    ph->addStretch();
-    QLabel* amount = invLabel(QString(), sc.ink, 13, true, priceRow);
-    amount->setObjectName(QStringLiteral("pobLineAmount"));
-    ph->addWidget(amount);
-    v->addWidget(priceRow);
-    v->addWidget(priceBox->takeMessage());
+    // The price line shows only while the item is ordered: it is made the first time it
+    // shows (most of a long catalogue is never ordered), then kept.
+    struct PriceLine {
+        QWidget* row = nullptr;
+        QLabel* amount = nullptr;
+    };
+    auto priceLine = std::make_shared<PriceLine>();
+    auto makePriceLine = [self, key, card, v, priceLine] {
+        const colmera::Scheme& sc = colmera::scheme();
+        const PobLine* l = self->line(key);
+        auto* priceRow = new QWidget(card);
+        priceRow->setObjectName(QStringLiteral("pobPriceRow"));
+        auto* ph = new QHBoxLayout(priceRow);
+        ph->setContentsMargins(0, 0, 0, 0);
+        ph->addWidget(invLabel(pobTr("Price"), sc.mutedText, 12, false, priceRow));
+        auto* price = new QLineEdit(priceRow);
+        price->setObjectName(QStringLiteral("pobPrice"));
+        price->setPlaceholderText(QStringLiteral("0"));
+        price->setFixedWidth(90);
+        if (l && l->price != 0)
+            price->setText(l->price == std::floor(l->price) ? wholeText(l->price)
+                                                            : QString::number(l->price, 'g', 15));
+        auto* priceBox = new NumberField(price, NumberRules::amount().optional(), priceRow);
+        ph->addWidget(priceBox);
+        ph->addStretch();
+        QLabel* amount = invLabel(QString(), sc.ink, 13, true, priceRow);
+        amount->setObjectName(QStringLiteral("pobLineAmount"));
+        ph->addWidget(amount);
+        v->addWidget(priceRow);
+        v->addWidget(priceBox->takeMessage());
+        stockAlignLabels(priceRow);
+        QObject::connect(price, &QLineEdit::textEdited, self.data(), [self, key](const QString& t) {
+            if (!self)
+                return;
+            self->typePrice(key, t);
+            if (auto f = self->_rowRefresh.value(key))
+                f();
+        });
+        *priceLine = { priceRow, amount };
+    };
 
     // What a change of the line redraws: the border, the delete mark, the price line.
     QPointer<QLineEdit> qtyGuard(qty);
-    QPointer<QLineEdit> priceGuard(price);
     const QString minusLook = minus->styleSheet();
-    auto refresh = [self, key, card, minus, minusLook, qtyGuard, priceGuard, priceRow, amount] {
+    auto refresh = [self, key, card, minus, minusLook, qtyGuard, priceLine, makePriceLine] {
         if (!self)
             return;
         const PobLine* x = self->line(key);
@@ -621,11 +689,14 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
         // At 1 the minus removes the line: a red delete mark on the same button.
         minus->setStyleSheet(
             x->quantity == 1 ? minusLook + QStringLiteral("QPushButton{color:%1;}").arg(colmera::lightWords.danger.name()) : minusLook);
-        priceRow->setVisible(on);
-        amount->setText(pobMoney(x->quantity * x->price));
+        if (on && !priceLine->row)
+            makePriceLine();
+        if (priceLine->row) {
+            priceLine->row->setVisible(on);
+            priceLine->amount->setText(pobMoney(x->quantity * x->price));
+        }
         if (qtyGuard && qtyGuard->text() != x->qtyText && !qtyGuard->hasFocus())
             qtyGuard->setText(x->qtyText);
-        Q_UNUSED(priceGuard);
     };
     _rowRefresh.insert(key, refresh);
     refresh();
@@ -641,13 +712,6 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
         if (!self)
             return;
         self->typeQty(key, t);
-        if (auto f = self->_rowRefresh.value(key))
-            f();
-    });
-    connect(price, &QLineEdit::textEdited, this, [self, key](const QString& t) {
-        if (!self)
-            return;
-        self->typePrice(key, t);
         if (auto f = self->_rowRefresh.value(key))
             f();
     });

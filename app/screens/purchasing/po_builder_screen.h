@@ -7,6 +7,7 @@
 
 #include "app/utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -63,6 +64,11 @@ struct PobLine {
     void setQty(double q);
 };
 
+// A catalogue product's line as the builder first offers it: at its usual quantity and
+// last known price; from the full catalogue, an untagged product is to be tagged to the
+// supplier.
+PobLine pobOfferedLine(const Json& product, const PobHistory& history, bool fullCatalogue);
+
 class PoBuilderScreen : public QWidget {
     Q_OBJECT
 public:
@@ -104,8 +110,8 @@ signals:
 private:
     void rebuild();
     void refreshBar();
-    void _lineFor(const Json& row);
-    QWidget* _itemRow(const QString& key);
+    void _addLine(PobLine l);
+    QWidget* _itemRow(const QString& key, QWidget* parent);
     QCoro::Task<> _loadHistory(QStringList ids);
 
     Json _supplier;
@@ -116,7 +122,9 @@ private:
     QString _search;
     int _counter = 0;
     Rows _rows;
+    QList<PobLine> _offered; // each row's first line, in the order of _rows
     QList<PobLine> _basket;
+    QHash<QString, qsizetype> _lineAt; // a line's key to its place in the basket
     QMap<QString, double> _lastPrice;
     QMap<QString, double> _usualQty;
     QString _notes;

@@ -10,6 +10,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,6 +144,50 @@ private slots:
                 QVERIFY(app::text(p, "code").endsWith(QStringLiteral("-1")));
             }
         QVERIFY(madeProduct);
+    }
+
+    // A line's price shows while it is ordered, at the last price paid, and a price typed
+    // there counts; a reload keeps what was typed and adds no second line.
+    void priceLineAndReload()
+    {
+        app::PoBuilderScreen s(pobSupplier("Harvest Fresh Produce"), QStringLiteral("warehouse"));
+        s.resize(900, 700);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        const QString flour = app::text(pobProductRow("Flour"), "id");
+        const QString oil = app::text(pobProductRow("Olive Oil"), "id");
+        const auto rowOf = [&s](const QString& key) -> QWidget* {
+            for (QWidget* r : s.findChildren<QWidget*>(QStringLiteral("pobRow")))
+                if (r->property("lineKey").toString() == key)
+                    return r;
+            return nullptr;
+        };
+        const auto priceShown = [&](const QString& key) {
+            QWidget* row = rowOf(key);
+            auto* line = row ? row->findChild<QWidget*>(QStringLiteral("pobPriceRow")) : nullptr;
+            return line && !line->isHidden();
+        };
+        QVERIFY(rowOf(flour) && rowOf(oil));
+        QVERIFY(priceShown(flour));
+        QVERIFY(!priceShown(oil));
+        s.stepQty(oil, 1);
+        QVERIFY(priceShown(oil));
+        auto* price = rowOf(oil)->findChild<QLineEdit*>(QStringLiteral("pobPrice"));
+        QCOMPARE(price->text(), QStringLiteral("305"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("300"));
+        QCOMPARE(s.line(oil)->price, 300.0);
+        QCOMPARE(s.total(), 12 * 27.0 + 3 * 39.0 + 300.0);
+        s.stepQty(oil, -1);
+        QVERIFY(!priceShown(oil));
+
+        s.typeQty(flour, QStringLiteral("7"));
+        const qsizetype lines = s.basket().size();
+        s._load();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        QCOMPARE(s.basket().size(), lines);
+        QCOMPARE(s.line(flour)->quantity, 7.0);
+        QCOMPARE(s.line(oil)->price, 300.0);
     }
 
     // A supplier without tagged products is offered the whole catalogue; ordering
