@@ -8,6 +8,7 @@
 // QUILLORA_BENCH_PROGRAM=<path to a Quillora program> times that one instead)
 
 #include "bench/bench_pair.h"
+#include "host/core/host_entry.h"
 #include "host/qt/first_paint_report.h"
 
 #include <QApplication>
@@ -38,14 +39,15 @@ std::string& selfPath()
     return path;
 }
 
-// The reference: the least a Qt Widgets program does to show a window.
+// The reference: the least a Qt Widgets program does to show a window, as large as the
+// program's own first window (a larger window is more to paint).
 int bareWindow(int argc, char** argv)
 {
     QApplication application(argc, argv);
     host::ReportFirstPaint(application);
     QMainWindow window;
     window.setCentralWidget(new QLabel(QStringLiteral("Quillora")));
-    window.resize(1280, 800);
+    window.resize(host::kWindowSize.width, host::kWindowSize.height);
     window.show();
     return application.exec();
 }

@@ -3,6 +3,7 @@
 #include "app/utils/values.h"
 #include "platform/documents/document_output.h"
 #include "platform/documents/pdf_writer.h"
+#include "platform/documents/qr_code.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -12,8 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
-
-#include <qrencode.h>
 
 #include <memory>
 #include <stdexcept>
@@ -33,8 +32,7 @@ constexpr qreal kEqQrCode = 130;
 void eqQrDrawCode(QPainter& p, const QRectF& box, const QString& payload)
 {
     const QByteArray bytes = payload.toUtf8();
-    std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-        QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), QRcode_free);
+    const platform::documents::QrCode code = platform::documents::encodeQrCode(bytes, QR_ECLEVEL_L);
     if (!code)
         throw std::runtime_error("The QR code could not be made");
     const int n = code->width;

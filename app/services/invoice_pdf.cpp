@@ -4,14 +4,13 @@
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/pdf_writer.h"
+#include "platform/documents/qr_code.h"
 #include "platform/http/http_transport.h"
 #include "app/utils/format.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QUrl>
-
-#include <qrencode.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -63,7 +62,7 @@ QImage invPdfQr(const QString& text, int px)
     QImage img(px, px, QImage::Format_RGB32);
     img.fill(Qt::white);
     const QByteArray bytes = text.toUtf8();
-    QRcode* code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
+    const platform::documents::QrCode code = platform::documents::encodeQrCode(bytes, QR_ECLEVEL_L);
     if (!code)
         return img;
     const int n = code->width;
@@ -75,7 +74,6 @@ QImage invPdfQr(const QString& text, int px)
         for (int x = 0; x < n; ++x)
             if (code->data[y * n + x] & 1)
                 p.drawRect(QRectF(x * cell, y * cell, cell + 0.3, cell + 0.3));
-    QRcode_free(code);
     return img;
 }
 

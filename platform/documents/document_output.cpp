@@ -10,13 +10,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
-#include <QPrintDialog>
 #include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTimer>
 #include <QUrl>
 
 namespace platform::documents {
@@ -37,71 +31,47 @@ FileOpener& fileOpenerSlot()
 
 bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& documentName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentName);
-    // "Print to file" writes into the export folder, where every saved document goes; the
-    // dialog still opens on a printer where there is one.
-    if (const QString file = printToFileDefault(documentName); !file.isEmpty())
-        printer.setOutputFileName(file);
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFormat(QPrinter::NativeFormat);
-    bool accepted = false;
+    const QuilloraPrintPdf print = pdfPrintDialog();
+    if (!print)
+        return false;
+    const QString fileDefault = printToFileDefault(documentName);
+    QString pdfFile;
+    int outcome = QuilloraPrintFailed;
     {
         // The platform's own print dialog: no parent, so no style sheet of ours.
         ui::SystemDialogScope plain;
-        QPrintDialog dialog(&printer);
-        dialog.setWindowTitle(documentName);
-        ui::SystemDialogScope::placeOver(&dialog, parent);
-        // Its texts are laid out only once it shows (Arabic ones run longer): sized again
-        // then, it cuts none of its buttons or the printer's name.
-        QTimer::singleShot(0, &dialog, [&dialog, parent] { ui::SystemDialogScope::placeOver(&dialog, parent); });
-        accepted = dialog.exec() == QDialog::Accepted;
+        outcome = print(parent, &pdf, &documentName, &fileDefault, &ui::SystemDialogScope::placeOver, &pdfFile);
     }
-    if (!accepted)
-        return false;
     // "Print to file" as PDF: the document we made is the file.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return writeOwnerOnly(printer.outputFileName(), writingBytes(pdf));
-    const QuilloraPdfPages pages = pdfPagesRenderer();
-    if (!pages)
-        return false;
-    struct Job {
-        QPrinter& printer;
-        QPainter painter;
-        int drawn = 0;
-        bool failed = false;
-    } job { printer, {} };
-    const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int last = printer.toPage() > 0 ? printer.toPage() - 1 : -1;
-    const int dpi = std::min(printer.resolution(), 300);
-    const int count = pages(&pdf, first, last, dpi, [](void* user, int, const QImage* page) {
-        auto& job = *static_cast<Job*>(user);
-        if (job.drawn == 0 && !job.painter.begin(&job.printer)) {
-            job.failed = true;
-            return false;
-        }
-        if (job.drawn++ > 0)
-            job.printer.newPage();
-        const QRectF target = job.painter.viewport();
-        const QSizeF scaled = QSizeF(page->size()).scaled(target.size(), Qt::KeepAspectRatio);
-        job.painter.drawImage(QRectF(target.topLeft(), scaled), *page);
-        return true;
-    }, &job);
-    if (count < 0 || job.failed)
-        return false;
-    if (job.drawn == 0 && !job.painter.begin(&printer))
-        return false;
-    job.painter.end();
-    return true;
+    if (outcome == QuilloraPrintToPdfFile)
+        return writeOwnerOnly(pdfFile, writingBytes(pdf));
+    return outcome == QuilloraPrinted;
+}
+
+template <typename Function>
+Function printingFunction(const char* symbol)
+{
+    return reinterpret_cast<Function>(moduleFunction(QUILLORA_PDF_PAGES_MODULE, symbol));
 }
 
 } // namespace
 
 QuilloraPdfPages pdfPagesRenderer()
 {
-    static const auto renderer
-        = reinterpret_cast<QuilloraPdfPages>(moduleFunction(QUILLORA_PDF_PAGES_MODULE, QUILLORA_PDF_PAGES_SYMBOL));
+    static const auto renderer = printingFunction<QuilloraPdfPages>(QUILLORA_PDF_PAGES_SYMBOL);
     return renderer;
+}
+
+QuilloraPrintPages pdfPagesPrinter()
+{
+    static const auto printer = printingFunction<QuilloraPrintPages>(QUILLORA_PRINT_PAGES_SYMBOL);
+    return printer;
+}
+
+QuilloraPrintPdf pdfPrintDialog()
+{
+    static const auto dialog = printingFunction<QuilloraPrintPdf>(QUILLORA_PRINT_PDF_SYMBOL);
+    return dialog;
 }
 
 QString printToFileDefault(const QString& documentName)

@@ -1,9 +1,11 @@
 #include "platform/documents/workbook_libraries.h"
 
+#include "platform/documents/qr_code.h"
+
 #include <dlfcn.h>
 
-// QUILLORA_XLSXWRITER_LIBRARY and QUILLORA_LIBZIP_LIBRARY, given by the build: the file
-// names the loader knows the libraries by (their SONAME).
+// QUILLORA_XLSXWRITER_LIBRARY, QUILLORA_LIBZIP_LIBRARY and QUILLORA_QRENCODE_LIBRARY,
+// given by the build: the file names the loader knows the libraries by (their SONAME).
 
 namespace platform::documents {
 
@@ -90,6 +92,29 @@ const ZipFunctions* zipFunctions(QString* why)
         find(f.zip_fclose, "zip_fclose");
     });
     return answer(opened, why);
+}
+
+namespace {
+
+struct QrencodeFunctions {
+    decltype(&::QRcode_encodeString) QRcode_encodeString;
+    decltype(&::QRcode_free) QRcode_free;
+};
+
+void freeNothing(QRcode*) { }
+
+} // namespace
+
+QrCode encodeQrCode(const QByteArray& bytes, QRecLevel level)
+{
+    static const auto opened = open<QrencodeFunctions>(QUILLORA_QRENCODE_LIBRARY, [](Finder& find, QrencodeFunctions& f) {
+        find(f.QRcode_encodeString, "QRcode_encodeString");
+        find(f.QRcode_free, "QRcode_free");
+    });
+    const QrencodeFunctions* qr = answer(opened, nullptr);
+    if (!qr)
+        return { nullptr, freeNothing };
+    return { qr->QRcode_encodeString(bytes.constData(), 0, level, QR_MODE_8, 1), qr->QRcode_free };
 }
 
 } // namespace platform::documents

@@ -185,23 +185,24 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("quillora_engine_api")));
         QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^_ZN?K?(3app|4core|4host|8platform)"))), QStringList());
         QVERIFY2(names.size() < 100, qPrintable(QString::number(names.size())));
-        // The spreadsheet libraries are opened when a workbook is first made or read, and
-        // the modules beside the library on first use: the PDF renderer on the first
-        // print, the cameras (Qt Multimedia, GStreamer, PulseAudio) when a scanner opens
-        // one, the code reader (ZXing) on the first read of a picture, the position source
-        // (QtPositioning) when a position is first asked for. Neither the program's
-        // library nor the one the other programs link (the platform layer inside it)
-        // needs them, directly or through another library.
+        // The spreadsheet libraries are opened when a workbook is first made or read, the
+        // QR code library when a code is first made, and the modules beside the library on
+        // first use: the print dialog and the PDF renderer on the first print, the cameras
+        // (Qt Multimedia, GStreamer, PulseAudio) when a scanner opens one, the code reader
+        // (ZXing) on the first read of a picture, the position source (QtPositioning)
+        // when a position is first asked for. Neither the program's library nor the one
+        // the other programs link (the platform layer inside it) needs them, directly or
+        // through another library.
         const QString linked = QFileInfo(program).absolutePath() + QStringLiteral("/../lib/libapp.so");
         for (const QString& file : { library, linked }) {
             const QStringList needed
                 = toolLines(QStringLiteral("objdump"), { QStringLiteral("-p"), file }).filter(QStringLiteral("NEEDED"));
             QVERIFY2(!needed.isEmpty(), qPrintable(file));
-            QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip|libQt6Pdf|libQt6Multimedia|libZXing|libQt6Positioning"))),
+            QCOMPARE(needed.filter(QRegularExpression(QStringLiteral("libxlsxwriter|libzip|libqrencode|libQt6Pdf|libQt6PrintSupport|libQt6Multimedia|libZXing|libQt6Positioning"))),
                 QStringList());
             const QStringList loaded = toolLines(QStringLiteral("ldd"), { file });
             QVERIFY2(!loaded.isEmpty(), qPrintable(file));
-            QCOMPARE(loaded.filter(QRegularExpression(QStringLiteral("libQt6Multimedia|libpulse|libgst|libZXing|libQt6Positioning"))), QStringList());
+            QCOMPARE(loaded.filter(QRegularExpression(QStringLiteral("libQt6PrintSupport|libqrencode|libQt6Multimedia|libpulse|libgst|libZXing|libQt6Positioning"))), QStringList());
         }
         for (const char* module : { "pdf_pages.so", "camera_capture.so", "code_reader.so", "positions.so" })
             QVERIFY2(QFileInfo::exists(QFileInfo(library).absolutePath() + u'/' + QLatin1String(module)), module);

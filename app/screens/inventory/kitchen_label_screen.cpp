@@ -16,6 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
 #include "platform/documents/pdf_writer.h"
+#include "platform/documents/qr_code.h"
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -32,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-#include <qrencode.h>
 
 namespace app {
 
@@ -47,10 +47,9 @@ const QColor& kKitchenGrey = colmera::mutedText;
 
 qint64 kitchenLastBatchMs = 0;
 
-std::unique_ptr<QRcode, void (*)(QRcode*)> kitchenEncode(const QString& text)
+platform::documents::QrCode kitchenEncode(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    return { QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), QRcode_free };
+    return platform::documents::encodeQrCode(text.toUtf8(), QR_ECLEVEL_M);
 }
 
 // Draws the code's dark modules into a square, with a quiet zone of four modules.

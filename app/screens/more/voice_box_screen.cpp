@@ -21,6 +21,7 @@
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
 #include "platform/documents/pdf_writer.h"
+#include "platform/documents/qr_code.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
@@ -37,8 +38,6 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-
-#include <qrencode.h>
 
 #include <memory>
 
@@ -205,8 +204,7 @@ QString voiceFormAddress()
 QImage voiceQrImage(const QString& payload, int size)
 {
     const QByteArray bytes = payload.toUtf8();
-    std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-        QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1), QRcode_free);
+    const platform::documents::QrCode code = platform::documents::encodeQrCode(bytes, QR_ECLEVEL_M);
     if (!code)
         return {};
     const int n = code->width;

@@ -21,6 +21,7 @@
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 #include "platform/documents/export_files.h"
+#include "platform/documents/qr_code.h"
 #include "platform/launcher/launcher.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
@@ -41,7 +42,6 @@
 #include <QVBoxLayout>
 
 #include <qcorosignal.h>
-#include <qrencode.h>
 
 #include <cmath>
 #include <memory>
@@ -56,7 +56,7 @@ QImage dlvQrImage(const QString& payload, int px)
     QImage img(px, px, QImage::Format_RGB32);
     img.fill(Qt::white);
     const QByteArray bytes = payload.toUtf8();
-    QRcode* code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    const platform::documents::QrCode code = platform::documents::encodeQrCode(bytes, QR_ECLEVEL_M);
     if (!code)
         return img;
     const int n = code->width;
@@ -69,7 +69,6 @@ QImage dlvQrImage(const QString& payload, int px)
         for (int x = 0; x < n; ++x)
             if (code->data[y * n + x] & 1)
                 p.drawRect(QRectF((x + quiet) * cell, (y + quiet) * cell, cell + 0.3, cell + 0.3));
-    QRcode_free(code);
     return img;
 }
 

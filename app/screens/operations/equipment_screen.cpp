@@ -20,6 +20,7 @@
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
+#include "platform/documents/qr_code.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
@@ -39,8 +40,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <qrencode.h>
 
 #include <algorithm>
 #include <memory>
@@ -335,8 +334,7 @@ void EquipmentQrView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), colmera::white);
     const QByteArray bytes = _payload.toUtf8();
-    std::unique_ptr<QRcode, void (*)(QRcode*)> code(
-        QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), QRcode_free);
+    const platform::documents::QrCode code = platform::documents::encodeQrCode(bytes, QR_ECLEVEL_L);
     if (!code)
         return;
     const int n = code->width;

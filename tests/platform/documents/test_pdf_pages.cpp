@@ -2,10 +2,13 @@
 #include "tests/support/test_registry.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -44,7 +47,7 @@ bool keep(void* user, int index, const QImage* page)
 
 } // namespace
 
-// Printing draws a made document's pages through the renderer module, opened on the
+// Printing draws a made document's pages through the printing module, opened on the
 // first print beside the library.
 class TestPdfPages : public QObject {
     Q_OBJECT
@@ -82,6 +85,64 @@ private slots:
             QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::white));
             QCOMPARE(image.pixelColor(60, 60).lightness(), 0);
         }
+    }
+
+    // What a printer chosen in the dialog receives: the asked pages, each drawn onto a
+    // page of its own (here a printer writing PDF, read back through the renderer).
+    void printsTheAskedPagesOntoThePrinter_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("drawn");
+        QTest::newRow("all") << 0 << 0 << 2;
+        QTest::newRow("the second") << 2 << 2 << 1;
+        QTest::newRow("from the first to past the end") << 1 << 9 << 2;
+    }
+    void printsTheAskedPagesOntoThePrinter()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, drawn);
+        QVERIFY2(platform::documents::pdfPrintDialog(), "no print dialog beside the library");
+        const QuilloraPrintPages print = platform::documents::pdfPagesPrinter();
+        QVERIFY2(print, "no page printer beside the library");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+        const QByteArray pdf = twoPages();
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setResolution(150);
+            printer.setPageSize(QPageSize(QPageSize::A6));
+            printer.setPageMargins(QMarginsF());
+            if (from > 0)
+                printer.setFromTo(from, to);
+            QCOMPARE(print(&printer, &pdf), drawn);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray printed = file.readAll();
+        Seen seen;
+        QCOMPARE(platform::documents::pdfPagesRenderer()(&printed, 0, -1, 72, keep, &seen), drawn);
+        for (const QImage& image : seen.images) {
+            // The box in the page's top left quarter, the rest white.
+            QCOMPARE(image.pixelColor(image.width() / 8, image.height() / 10).lightness(), 0);
+            QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::white));
+        }
+    }
+
+    void printsNothingOfWhatIsNoPdf()
+    {
+        const QuilloraPrintPages print = platform::documents::pdfPagesPrinter();
+        QVERIFY(print);
+        QTemporaryDir dir;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("none.pdf")));
+        const QByteArray junk("not a pdf");
+        QCOMPARE(print(&printer, &junk), -1);
     }
 
     void refusesWhatIsNoPdf()
