@@ -156,11 +156,7 @@ void BottomSheet::layoutPanel()
 
 void BottomSheet::resizeEvent(QResizeEvent*)
 {
-    // A sheet being shown gets its pending resize before its children are polished and
-    // shown; measuring the content then (every row's text) is thrown away, as the show
-    // event lays the panel out again.
-    if (isVisible())
-        layoutPanel();
+    layoutPanel();
 }
 
 void BottomSheet::showEvent(QShowEvent* e)
