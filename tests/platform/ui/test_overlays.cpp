@@ -117,6 +117,21 @@ private slots:
         QCOMPARE(platform::ui::enclosingDialog(inner), nullptr);
     }
 
+    // A sheet made before its host took its size (a window resized, a page laid out)
+    // opens at the foot of the host as it is when shown.
+    void sheetMadeEarlyOpensAtTheHostsSize()
+    {
+        WhitePage window;
+        window.resize(400, 700);
+        platform::ui::BottomSheet sheet(&window, 0.9);
+        sheet.setContent(block(200));
+        window.resize(500, 800);
+        window.show();
+        sheet.open();
+        QCOMPARE(sheet.geometry(), QRect(0, 0, 500, 800));
+        QCOMPARE(sheet.panel()->geometry(), QRect(0, 600, 500, 200));
+    }
+
     void sheetHeightFollowsTheFraction_data()
     {
         QTest::addColumn<qreal>("fraction");
