@@ -14,6 +14,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -649,7 +650,7 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key, QWidget* parent)
         price->setObjectName(QStringLiteral("pobPrice"));
         price->setPlaceholderText(QStringLiteral("0"));
         price->setFixedWidth(90);
-        if (l && l->price != 0)
+        if (l && !moneyIsZero(l->price))
             price->setText(l->price == std::floor(l->price) ? wholeText(l->price)
                                                             : QString::number(l->price, 'g', 15));
         auto* priceBox = new NumberField(price, NumberRules::amount().optional(), priceRow);
