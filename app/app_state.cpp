@@ -1,9 +1,9 @@
 #include "app/app_state.h"
 
 #include "app/config/app_config.h"
-#include "app/core/app_state.h"
 #include "app/data/ref_data.h"
 #include "app/demo/demo_store.h"
+#include "app/l10n/language.h"
 #include "app/state/single_flight.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -16,7 +16,6 @@
 
 namespace app {
 
-QString AppState::_tenantId = QString::fromLatin1(AppState::kDefaultTenantId);
 QStringList AppState::_brands = AppState::defaultBrands();
 Json AppState::_features = Json::object();
 
@@ -76,8 +75,20 @@ QString nameFromEmail(const QString& email)
 
 AppState& AppState::instance()
 {
-    static AppState* state = new AppState;
+    static AppState* state = [] {
+        auto* s = new AppState;
+        s->_interfaceLanguage = true;
+        setCurrentLanguage(s->_language);
+        return s;
+    }();
     return *state;
+}
+
+void AppState::_setLanguage(const QString& code)
+{
+    _language = code;
+    if (_interfaceLanguage)
+        setCurrentLanguage(code);
 }
 
 AppState::AppState(QObject* parent)
@@ -105,19 +116,19 @@ bool AppState::hasFeature(const QString& key)
     const Json& v = field(_features, key.toStdString());
     if (v.is_boolean())
         return v.get<bool>();
-    return _tenantId == QLatin1String(kDefaultTenantId);
+    return currentTenantId() == QLatin1String(kDefaultTenantId);
 }
 
 void AppState::resetTenantDefaults()
 {
-    _tenantId = QString::fromLatin1(kDefaultTenantId);
+    setCurrentTenantId(QString::fromLatin1(kDefaultTenantId));
     _brands = defaultBrands();
     _features = Json::object();
 }
 
 void AppState::setTenantValues(const QString& tenantId, const QStringList& brands, const Json& features)
 {
-    _tenantId = tenantId;
+    setCurrentTenantId(tenantId);
     _brands = brands;
     _features = features;
 }
@@ -132,7 +143,7 @@ void AppState::loadLocal()
 
     _restaurantName = s.getString(Keys::restaurantName).value_or(QString());
     _ownerName = s.getString(Keys::ownerName).value_or(QString());
-    _language = s.getString(Keys::language).value_or(QStringLiteral("en"));
+    _setLanguage(s.getString(Keys::language).value_or(QStringLiteral("en")));
     _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
     _isMaster = s.getBool(Keys::isMaster).value_or(false);
     _allowedBranchIds = s.getStringList(Keys::allowedBranchIds).value_or(QStringList());
@@ -141,7 +152,7 @@ void AppState::loadLocal()
     _darkMode = s.getBool(Keys::darkMode).value_or(false);
     _helpMode = s.getBool(Keys::helpMode).value_or(true);
     _hideRevenue = s.getBool(Keys::hideRevenue).value_or(false);
-    _tenantId = s.getString(Keys::tenantId).value_or(QString::fromLatin1(kDefaultTenantId));
+    setCurrentTenantId(s.getString(Keys::tenantId).value_or(QString::fromLatin1(kDefaultTenantId)));
     if (const auto saved = s.getStringList(Keys::tenantBrands))
         _brands = *saved;
     if (const auto saved = decodeFeatures(s.getString(Keys::tenantFeatures)))
@@ -151,7 +162,7 @@ void AppState::loadLocal()
 
 void AppState::setLanguage(const QString& code)
 {
-    _language = code;
+    _setLanguage(code);
     store().setString(Keys::language, code);
     notify();
 }
@@ -219,7 +230,7 @@ void AppState::completeOnboarding(const QString& ownerName, const QString& resta
 void AppState::reloadIdentityFromPrefs()
 {
     auto& s = store();
-    _tenantId = s.getString(Keys::tenantId).value_or(QString::fromLatin1(kDefaultTenantId));
+    setCurrentTenantId(s.getString(Keys::tenantId).value_or(QString::fromLatin1(kDefaultTenantId)));
     _brands = s.getStringList(Keys::tenantBrands).value_or(defaultBrands());
     _features = decodeFeatures(s.getString(Keys::tenantFeatures)).value_or(Json::object());
     _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
@@ -365,13 +376,13 @@ void AppState::applyBootstrap(const Json& result, const QString& userEmail)
     // Tenant.
     const QString tenantId = toText(field(result, "tenant_id"));
     if (!tenantId.isEmpty()) {
-        _tenantId = tenantId;
+        setCurrentTenantId(tenantId);
         s.setString(Keys::tenantId, tenantId);
     }
     const Json& tenant = field(result, "tenant");
     if (tenant.is_object()) {
         QStringList brands = textList(tenant, "brands");
-        if (brands.isEmpty() && _tenantId == QLatin1String(kDefaultTenantId))
+        if (brands.isEmpty() && currentTenantId() == QLatin1String(kDefaultTenantId))
             brands = defaultBrands();
         const Json& features = field(tenant, "features");
         if (!features.is_null() && !features.is_object())
@@ -441,7 +452,6 @@ void AppState::applyBootstrap(const Json& result, const QString& userEmail)
         }
     }
 
-    core::AppState::instance().applyBootstrap(_branches, name, role);
     notify();
 }
 

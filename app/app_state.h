@@ -6,8 +6,12 @@
 // The tenant's id, brands and integration switches are process-wide values readable
 // without the instance.
 //
-// The program uses the one instance(); tests may build their own.
+// The program uses the one instance(); tests may build their own. The language of the
+// one instance() is also the process-wide interface language (app/l10n/language.h), which
+// the layers below read; a state a test builds keeps its language to itself. The core
+// package's state (core::AppState) is a view over this one.
 
+#include "app/state/current_tenant.h"
 #include "app/utils/json.h"
 
 #include <QList>
@@ -20,6 +24,9 @@
 
 namespace platform::backend {
 class AuthClient;
+}
+namespace core {
+class AppState;
 }
 
 namespace app {
@@ -45,7 +52,7 @@ public:
     explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
-    static constexpr const char* kDefaultTenantId = "00000000-0000-0000-0000-000000000001";
+    static constexpr const char* kDefaultTenantId = kDefaultTenant;
     static QStringList defaultBrands();
     static QString allBranchesName() { return QStringLiteral("All Branches"); }
 
@@ -86,7 +93,7 @@ public:
     const QStringList& allowedBranchIds() const { return _allowedBranchIds; }
 
     // Process-wide values of the tenant.
-    static const QString& tenantId() { return _tenantId; }
+    static const QString& tenantId() { return currentTenantId(); }
     static const QStringList& brands() { return _brands; }
     static const Json& features() { return _features; }
     // The tenant's switch for the key when it holds true or false; otherwise true
@@ -131,9 +138,9 @@ public:
     void subscribeToAuth(platform::backend::AuthClient& auth);
 
     // The session bootstrap: one call of the RPC bootstrap_session, applied to this
-    // state, the core state and the branch cache. Null in demo mode, without a session,
-    // for an answer that is not an object and on any failure (printed to the debug
-    // console). Single flight: callers during one call share its result. A result that
+    // state (which the core state shows) and the branch cache. Null in demo mode, without
+    // a session, for an answer that is not an object and on any failure (printed to the
+    // debug console). Single flight: callers during one call share its result. A result that
     // arrives after sign-out or a switch of mode is not applied.
     QCoro::Task<std::optional<Json>> bootstrap();
     // loadLocal, then bootstrap.
@@ -141,7 +148,7 @@ public:
     // Refreshes the auth session when it has expired or expires within 60 s; never fails.
     static QCoro::Task<void> ensureFreshSession();
 
-    // Writes a bootstrap result into the state (saving each key) and the core state.
+    // Writes a bootstrap result into the state (saving each key).
     // `userEmail` names the signed-in user when the result carries no name. Throws when
     // a field has the wrong type; what was applied before stays applied.
     void applyBootstrap(const Json& result, const QString& userEmail);
@@ -159,6 +166,12 @@ protected:
     void setBranches(QList<BranchEntry> branches) { _branches = std::move(branches); }
 
 private:
+    // The core package's view writes the role it shows (a profile's, a bootstrap's).
+    friend class ::core::AppState;
+
+    // Sets the language field; the one instance() also sets the interface language.
+    void _setLanguage(const QString& code);
+
     QCoro::Task<std::optional<Json>> _bootstrapWork(quint64 session);
     // Ends the current session's loads: a bootstrap or branch read still in flight is
     // not applied.
@@ -166,6 +179,8 @@ private:
 
     std::unique_ptr<SingleFlight<std::optional<Json>>> _bootstrapFlight;
     quint64 _session = 0;
+    // Set on the one instance() only.
+    bool _interfaceLanguage = false;
 
     QString _restaurantName;
     QString _ownerName;
@@ -180,7 +195,6 @@ private:
     bool _isMaster = false;
     QStringList _allowedBranchIds;
 
-    static QString _tenantId;
     static QStringList _brands;
     static Json _features;
 };

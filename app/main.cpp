@@ -35,14 +35,6 @@ bool& started()
 }
 } // namespace
 
-void syncCoreState(const AppState& from, core::AppState& to)
-{
-    if (to.isArabic() != from.isArabic())
-        to.setLanguage(from.isArabic() ? QStringLiteral("ar") : QStringLiteral("en"));
-    if (to.helpMode() != from.helpMode())
-        to.setHelpMode(from.helpMode());
-}
-
 void onPasswordRecovery()
 {
     if (AuthLinkIntent::pendingSetPassword)
@@ -154,17 +146,12 @@ void startUp(StartUpOptions options)
         qDebug().noquote() << QStringLiteral("Firebase/push unavailable on this platform: ") + failure;
     });
 
-    // 9: both session states from the preferences, listening to auth events.
+    // 9-10: the session state from the preferences, listening to auth events; the core
+    // package's state is a view over it and listens for the profile.
     AppState& state = AppState::instance();
     state.subscribeToAuth(auth);
     state.loadLocal();
-    core::AppState& coreState = core::AppState::instance();
-    coreState.subscribeToAuth(auth);
-    coreState.loadLocal();
-
-    // 10: the one-way sync.
-    QObject::connect(
-        &state, &AppState::changed, &coreState, [&state, &coreState] { syncCoreState(state, coreState); });
+    core::AppState::instance().subscribeToAuth(auth);
     // The theme and language the program was started with win over the saved ones.
     applyLaunchChoices(parseLaunchChoices(entryArguments(), systemPrefersDark()), state);
 

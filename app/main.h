@@ -17,9 +17,6 @@
 
 class QWidget;
 
-namespace core {
-class AppState;
-}
 namespace platform::http {
 class HttpTransport;
 }
@@ -38,9 +35,9 @@ struct StartUpOptions {
 };
 
 // Start-up, in order: version label, locale data, launch link, HTTP client and backend
-// client, auth listeners, push messaging (failure printed and ignored), both session
-// states from the preferences, and the one-way sync of the core state. Only the first
-// call acts.
+// client, auth listeners, push messaging (failure printed and ignored), the session
+// state from the preferences (the core package's state is a view over it). Only the
+// first call acts.
 void startUp(StartUpOptions options = {});
 bool startedUp();
 
@@ -65,10 +62,5 @@ bool systemPrefersDark();
 // Sets the choices on the state through its setters, so they are saved like the
 // settings' and the next start without options keeps them.
 void applyLaunchChoices(const LaunchChoices& choices, AppState& state);
-
-// Keeps the core package's state in step with the application state, one way: its
-// language ("ar" when the application's is "ar", else "en") and its help mode, each
-// only when it differs.
-void syncCoreState(const AppState& from, core::AppState& to);
 
 } // namespace app

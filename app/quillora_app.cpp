@@ -3,7 +3,6 @@
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
 #include "app/config/app_config.h"
-#include "app/core/app_state.h"
 #include "app/dashboards/preview_banner.h"
 #include "app/l10n/qt_translations.h"
 #include "app/l10n/translations.h"
@@ -151,12 +150,8 @@ void QuilloraApp::_rebuild()
     // Every open screen is built anew in the new language or theme, so that none keeps a
     // text, a direction or a colour of the old one (a page that may hold unsaved input
     // keeps its place and is only re-themed).
-    if (relanguage || restyle) {
-        // The core package's screens speak its state's language: it follows before they
-        // are built again, whichever listener of the change runs first.
-        syncCoreState(s, core::AppState::instance());
+    if (relanguage || restyle)
         _navigator->renewPages();
-    }
     // A snack bar's words are those of the language it was shown in: it goes with it.
     if (relanguage)
         if (platform::ui::SnackBar* snack = platform::ui::SnackBar::current(_navigator))

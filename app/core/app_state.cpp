@@ -10,46 +10,42 @@ using Keys = app::AppState::Keys;
 
 AppState& AppState::instance()
 {
-    static AppState* state = new AppState;
+    static AppState* state = new AppState(app::AppState::instance());
     return *state;
 }
 
 AppState::AppState(QObject* parent)
-    : QObject(parent)
+    : AppState(app::AppState::instance(), parent)
 {
+}
+
+AppState::AppState(app::AppState& state, QObject* parent)
+    : QObject(parent)
+    , _state(state)
+{
+    connect(&_state, &app::AppState::changed, this, &AppState::changed);
 }
 
 void AppState::loadLocal()
 {
-    auto& s = platform::prefs();
-    if (s.getBool(Keys::demoMode).value_or(true))
-        s.setBool(Keys::demoMode, false);
-    _language = s.getString(Keys::language).value_or(QStringLiteral("en"));
-    _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
-    _selectedBranchId = s.getString(Keys::selectedBranchId);
-    _helpMode = s.getBool(Keys::helpMode).value_or(true);
-    emit changed();
+    _state.loadLocal();
 }
 
 void AppState::setLanguage(const QString& code)
 {
-    _language = code;
-    platform::prefs().setString(Keys::language, code);
-    emit changed();
+    _state.setLanguage(code);
 }
 
 void AppState::setHelpMode(bool on)
 {
-    _helpMode = on;
-    platform::prefs().setBool(Keys::helpMode, on);
-    emit changed();
+    _state.setHelpMode(on);
 }
 
 void AppState::applyBootstrap(const QList<app::BranchEntry>&, const QString&, const QString& role)
 {
     if (!role.isEmpty())
-        _role = role;
-    emit changed();
+        _state._role = role;
+    _state.notify();
 }
 
 void AppState::subscribeToAuth(platform::backend::AuthClient& auth)
@@ -79,7 +75,7 @@ QCoro::Task<void> AppState::loadProfile()
             co_return;
         QString role = app::text(row, "role").trimmed();
         if (role.isEmpty())
-            role = _role;
+            role = _state.role();
         QString name = app::text(row, "name").trimmed();
         if (name.isEmpty())
             name = app::nameFromEmail(email);
@@ -93,9 +89,9 @@ void AppState::applyProfile(const QString& name, const QString& role)
     auto& s = platform::prefs();
     if (!name.isEmpty())
         s.setString(Keys::ownerName, name);
-    _role = role;
+    _state._role = role;
     s.setString(Keys::role, role);
-    emit changed();
+    _state.notify();
 }
 
 } // namespace core

@@ -1,9 +1,9 @@
 #pragma once
 
 // The core package's session state: the language, role, selected branch and help mode
-// that the core package's screens read. It shares the preference keys of the
-// application state (one store), and start-up keeps its language and help mode in step
-// with the application state, one way.
+// that the core package's screens read. It holds none of them itself: it is a view over
+// the application state (by default its one instance()), reading its fields, writing
+// through its setters and notifying whenever it does.
 
 #include "app/app_state.h"
 
@@ -21,16 +21,19 @@ namespace core {
 class AppState : public QObject {
     Q_OBJECT
 public:
+    // The view over app::AppState::instance().
     static AppState& instance();
     explicit AppState(QObject* parent = nullptr);
+    explicit AppState(app::AppState& state, QObject* parent = nullptr);
 
-    const QString& language() const { return _language; }
-    const QString& role() const { return _role; }
-    const std::optional<QString>& selectedBranchId() const { return _selectedBranchId; }
-    bool helpMode() const { return _helpMode; }
-    bool isArabic() const { return _language == QLatin1String("ar"); }
+    const QString& language() const { return _state.language(); }
+    const QString& role() const { return _state.role(); }
+    const std::optional<QString>& selectedBranchId() const { return _state.selectedBranchId(); }
+    bool helpMode() const { return _state.helpMode(); }
+    bool isArabic() const { return _state.isArabic(); }
 
-    // Reads "language", "role", "selectedBranchId" and "helpMode"; notifies.
+    // Reads the saved state ("language", "role", "selectedBranchId", "helpMode" among
+    // the rest); notifies.
     void loadLocal();
     void setLanguage(const QString& code);
     void setHelpMode(bool on);
@@ -52,10 +55,7 @@ signals:
     void changed();
 
 private:
-    QString _language = QStringLiteral("en");
-    QString _role = QStringLiteral("owner");
-    std::optional<QString> _selectedBranchId;
-    bool _helpMode = true;
+    app::AppState& _state;
 };
 
 } // namespace core

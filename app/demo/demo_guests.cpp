@@ -4,10 +4,10 @@
 // TripAdvisor figures, campaign details, today's bookings at Downtown with its
 // waitlist, and the voice box's letters (three from one device).
 
-#include "app/app_state.h"
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
@@ -50,7 +50,7 @@ std::string demoGuestsWall(int dayOffset, int hour, int minute)
 // entered in (the kind is free text, compared with nothing).
 std::string demoInteractionKind(const char* kind)
 {
-    if (!AppState::instance().isArabic())
+    if (!app::isArabic())
         return kind;
     if (const std::optional<QString> ar = screenWording(u"DemoInteractionKinds", QString::fromUtf8(kind)))
         return ar->toStdString();

@@ -1,7 +1,7 @@
 #include "app/demo/demo_language.h"
 
-#include "app/app_state.h"
 #include "app/demo/demo_tables.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 
 #include <QString>
@@ -87,12 +87,12 @@ std::string demoTextIn(std::string_view text, bool arabic)
 
 std::string demoText(std::string_view text)
 {
-    return demoTextIn(text, AppState::instance().isArabic());
+    return demoTextIn(text, app::isArabic());
 }
 
 void localizeDemoTables(DemoTables& tables)
 {
-    if (!AppState::instance().isArabic())
+    if (!app::isArabic())
         return;
     for (const std::string& name : tables.names())
         if (Rows* rows = tables.find(name))

@@ -1,10 +1,10 @@
 #include "app/demo/switching_http_client.h"
 
-#include "app/app_state.h"
 #include "app/config/app_config.h"
 #include "app/demo/demo_contract.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
+#include "app/state/current_tenant.h"
 #include "app/state/preview_write_lock.h"
 
 namespace app {
@@ -124,7 +124,7 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
                 viewTables->ensure(table) = std::move(*rows);
             }
             const DemoAnswer a = DemoRest::rest(request.method, request.url, request.headers, table, text,
-                viewTables ? *viewTables : DemoStore::tables(), AppState::tenantId().toStdString());
+                viewTables ? *viewTables : DemoStore::tables(), currentTenantId().toStdString());
             return _json(a.value, a.status, a.extraHeaders);
         }
         if (path.contains(kStoragePrefix)) {

@@ -1,6 +1,6 @@
 #include "app/l10n/translations.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/lookup_table.h"
 
 namespace app {
@@ -36,7 +36,7 @@ const QHash<std::pair<QStringView, QStringView>, QStringView>& screenTable()
 
 QString trFor(QStringView screen, const QString& text)
 {
-    if (!AppState::instance().isArabic())
+    if (!app::isArabic())
         return text;
     if (const auto it = screenTable().constFind({ screen, QStringView(text) }); it != screenTable().constEnd())
         return it->toString();
@@ -62,7 +62,7 @@ QString trL(const QString& text, bool arabic)
 
 QString tr(const QString& text)
 {
-    return trL(text, AppState::instance().isArabic());
+    return trL(text, app::isArabic());
 }
 
 } // namespace app

@@ -1,6 +1,6 @@
 #include "app/theme/text_style.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/theme/theme_fills.h"
 #include "platform/ui/text_block.h"
 
@@ -45,7 +45,7 @@ QFont TextStyle::font(const QFont& base) const
     QFont f = base;
     // In Arabic the body family gives way to "Cairo", so Arabic letters get its metrics
     // (and are not clipped by a Latin font's shorter ascent).
-    if (family == QLatin1String("DM Sans") && AppState::instance().isArabic())
+    if (family == QLatin1String("DM Sans") && app::isArabic())
         f.setFamilies({QStringLiteral("Cairo")});
     else
         f.setFamilies({family, QStringLiteral("Cairo")});

@@ -1,6 +1,6 @@
 #include "app/utils/format.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 
 #include "app/utils/date_helpers.h"
@@ -118,7 +118,7 @@ void setAppLanguageSource(std::function<QString()> source)
 QString appLocale()
 {
     const auto& source = languageSource();
-    const QString language = source ? source() : AppState::instance().language();
+    const QString language = source ? source() : app::currentLanguage();
     return language == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
 }
 

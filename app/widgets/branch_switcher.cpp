@@ -1,6 +1,6 @@
 #include "app/widgets/branch_switcher.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/core/widgets/tappable.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
@@ -23,7 +23,7 @@ constexpr int kBranchChipRadius = 20;
 constexpr int kBranchTileRadius = 12;
 } // namespace
 
-QList<BranchChoice> branchChoices(const KitState& state)
+QList<BranchChoice> branchChoices(const SessionView& state)
 {
     QList<BranchChoice> out { { QString(), kAllBranches } };
     for (const BranchEntry& b : state.branches())
@@ -31,7 +31,7 @@ QList<BranchChoice> branchChoices(const KitState& state)
     return out;
 }
 
-bool branchLocked(const KitState& state)
+bool branchLocked(const SessionView& state)
 {
     return state.allowedBranchIds().size() == 1;
 }
@@ -68,7 +68,7 @@ BranchSwitcher::BranchSwitcher(QWidget* parent)
     _host->setContentsMargins(0, 0, 0, 0);
     _host->addWidget(_chip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&KitState::app(), &KitState::changed, this, &BranchSwitcher::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &BranchSwitcher::refresh);
     connect(&ViewContext::instance(), &ViewContext::changed, this, &BranchSwitcher::refresh);
     refresh();
 }
@@ -83,7 +83,7 @@ std::optional<QString> previewedBranchName(const ViewContext& preview)
 bool BranchSwitcher::locked() const
 {
     // The previewed branch is the preview's own; the picker waits until it ends.
-    return branchLocked(KitState::app()) || previewedBranchName(ViewContext::instance()).has_value();
+    return branchLocked(SessionView::appWords()) || previewedBranchName(ViewContext::instance()).has_value();
 }
 bool BranchSwitcher::showsArrow() const
 {
@@ -99,8 +99,9 @@ void BranchSwitcher::refresh()
     // "All Branches" is the picker's own label, so it follows the language; branch names are data.
     // A View-As preview names the branch it previews (already translated when it is all of them).
     const std::optional<QString> previewed = previewedBranchName(ViewContext::instance());
-    const QString selected = previewed ? *previewed : KitState::app().selectedBranchName();
-    const QString name = !previewed && selected == kAllBranches ? KitState::app().tr(selected) : selected;
+    const QString selected = previewed ? *previewed : SessionView::appWords().selectedBranchName();
+    const QString name
+        = !previewed && selected == kAllBranches ? SessionView::appWords().tr(selected) : selected;
     const QFontMetrics fm(_name->textFont());
     _name->setText(name);
     _name->setFixedWidth(std::min(kChipNameMax, fm.horizontalAdvance(name) + 1));
@@ -126,14 +127,14 @@ platform::ui::BottomSheet* BranchSwitcher::_showBranchPicker()
     ts.size = 17;
     ts.weight = QFont::Bold;
     ts.color = colmera::scheme().ink;
-    col->addWidget(styledText(KitState::app().tr(QStringLiteral("Select Branch")), ts, content));
+    col->addWidget(styledText(SessionView::appWords().tr(QStringLiteral("Select Branch")), ts, content));
     col->addSpacing(16);
     auto* list = new QWidget;
     auto* lcol = new QVBoxLayout(list);
     lcol->setContentsMargins(0, 0, 0, 0);
     lcol->setSpacing(8);
-    const QString selected = KitState::app().selectedBranchId();
-    const auto choices = branchChoices(KitState::app());
+    const QString selected = SessionView::appWords().selectedBranchId();
+    const auto choices = branchChoices(SessionView::appWords());
     for (int i = 0; i < choices.size(); ++i)
         lcol->addWidget(_branchTile(choices[i], choices[i].id == selected, i == 0, sheet));
     auto* scroll = new QScrollArea(content);
@@ -169,7 +170,7 @@ QWidget* BranchSwitcher::_branchTile(
     ns.size = 14;
     ns.weight = QFont::DemiBold;
     ns.color = selected ? colmera::scheme().accent : colmera::scheme().ink;
-    auto* name = styledText(allBranches ? KitState::app().tr(choice.name) : choice.name, ns, box);
+    auto* name = styledText(allBranches ? SessionView::appWords().tr(choice.name) : choice.name, ns, box);
     name->setObjectName(QStringLiteral("branchName"));
     row->addWidget(name, 1);
     if (selected)
@@ -179,7 +180,7 @@ QWidget* BranchSwitcher::_branchTile(
         box,
         [sheet, choice] {
             sheet->close();
-            KitState::app().selectBranch(choice.id, choice.name);
+            SessionView::appWords().selectBranch(choice.id, choice.name);
         },
         kBranchTileRadius);
     tap->setProperty("branchId", choice.id);
@@ -194,7 +195,7 @@ QWidget* screenBranchRow(QWidget* parent)
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* label = styledText(KitState::app().tr(QStringLiteral("Branch")),
+    auto* label = styledText(SessionView::appWords().tr(QStringLiteral("Branch")),
         TextStyle::of(13, QFont::DemiBold, colmera::scheme().secondaryText), row);
     label->setWrap(false);
     h->addWidget(label, 0, Qt::AlignVCenter);

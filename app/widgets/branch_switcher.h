@@ -17,9 +17,9 @@ struct BranchChoice {
 };
 // The picker's choices: "All Branches" first, then each branch in order ("Branch" for
 // a branch without a name); ids compared as text.
-QList<BranchChoice> branchChoices(const class KitState& state);
+QList<BranchChoice> branchChoices(const class SessionView& state);
 // True when the user is limited to exactly one branch (the chip is then only a label).
-bool branchLocked(const KitState& state);
+bool branchLocked(const SessionView& state);
 // The branch a running View-As preview shows, or nullopt (no preview, or one without a
 // branch).
 std::optional<QString> previewedBranchName(const class ViewContext& preview);

@@ -1,6 +1,6 @@
 #include "app/widgets/brand_marks.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/palette.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/on_screen.h"
@@ -27,7 +27,7 @@ BrandWordmark::BrandWordmark(qreal size, QWidget* parent)
     , _size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&KitState::app(), &KitState::changed, this, [this] {
+    connect(&SessionView::appWords(), &SessionView::changed, this, [this] {
         updateGeometry();
         update();
     });
@@ -35,18 +35,18 @@ BrandWordmark::BrandWordmark(qreal size, QWidget* parent)
 
 QString BrandWordmark::first() const
 {
-    return KitState::app().arabic() ? QStringLiteral("كويل") : QStringLiteral("Quill");
+    return SessionView::appWords().arabic() ? QStringLiteral("كويل") : QStringLiteral("Quill");
 }
 QString BrandWordmark::second() const
 {
-    return KitState::app().arabic() ? QStringLiteral("ورا") : QStringLiteral("ora");
+    return SessionView::appWords().arabic() ? QStringLiteral("ورا") : QStringLiteral("ora");
 }
 
 QFont BrandWordmark::wordFont() const
 {
     QFont f;
     f.setPixelSize(qRound(_size));
-    if (KitState::app().arabic()) {
+    if (SessionView::appWords().arabic()) {
         f.setFamilies({ QStringLiteral("Cairo") });
         f.setWeight(QFont::Bold);
     } else {
@@ -81,7 +81,7 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     // One layout with two coloured ranges keeps the Arabic letters joined across them.
     QTextLayout layout(all, wordFont());
     QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
-    opt.setTextDirection(KitState::app().arabic() ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setTextDirection(SessionView::appWords().arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(opt);
     QTextCharFormat base;
     base.setForeground(firstColor());

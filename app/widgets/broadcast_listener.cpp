@@ -1,6 +1,6 @@
 #include "app/widgets/broadcast_listener.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
@@ -87,7 +87,7 @@ QWidget* _BroadcastCard(const Json& msg, std::function<void()> onDismiss, QWidge
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
     close->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;padding:8px;}"));
-    close->setToolTip(KitState::app().tr(QStringLiteral("Dismiss")));
+    close->setToolTip(SessionView::appWords().tr(QStringLiteral("Dismiss")));
     QObject::connect(close, &QToolButton::clicked, card, [onDismiss] { onDismiss(); });
     line->addWidget(close, 0, Qt::AlignTop);
     return card;
@@ -187,7 +187,7 @@ QCoro::Task<void> BroadcastListener::_start()
 {
     QPointer<BroadcastListener> self(this);
     try {
-        if (_listening || KitState::app().demoMode())
+        if (_listening || SessionView::appWords().demoMode())
             co_return;
         auto source = _source;
         co_await source->bootstrapped();
@@ -195,7 +195,7 @@ QCoro::Task<void> BroadcastListener::_start()
             co_return;
         self->_seen = self->_load ? self->_load() : QStringList();
         self->_listening = true;
-        self->_source->open(KitState::app().tenantId(), [self](const Rows& rows) {
+        self->_source->open(SessionView::appWords().tenantId(), [self](const Rows& rows) {
             if (self)
                 self->_onRows(rows);
         });
@@ -230,8 +230,8 @@ void BroadcastListener::_onRows(const Rows& rows)
     } catch (...) {
         // An unreadable preference leaves the marks known so far.
     }
-    const Rows fresh = broadcastsToQueue(rows, _seen, KitState::app().tenantId(), platform::clock().nowUtc(),
-        _queue, _current ? broadcastId(*_current) : QString());
+    const Rows fresh = broadcastsToQueue(rows, _seen, SessionView::appWords().tenantId(),
+        platform::clock().nowUtc(), _queue, _current ? broadcastId(*_current) : QString());
     _queue.insert(_queue.end(), fresh.begin(), fresh.end());
     _advance();
 }

@@ -1,6 +1,6 @@
 #include "app/widgets/data_status.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/glyphs.h"
@@ -50,7 +50,7 @@ QString dataStatusMessage(const DataStatus& status)
 {
     if (!status.hasFailures())
         return {};
-    const KitState& kit = KitState::app();
+    const SessionView& kit = SessionView::appWords();
     // The figures' names are the program's own: in the interface language.
     QStringList distinct;
     for (const QString& l : status.failedLabels())
@@ -96,7 +96,7 @@ DataStatusBanner::DataStatusBanner(
             onRetry();
     });
     row->addWidget(_retry);
-    connect(&KitState::app(), &KitState::changed, this, &DataStatusBanner::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &DataStatusBanner::refresh);
     refresh();
 }
 
@@ -108,7 +108,7 @@ QString DataStatusBanner::message() const
 void DataStatusBanner::refresh()
 {
     _message->setText(dataStatusMessage(_status));
-    _retry->setText(KitState::app().tr(QStringLiteral("Retry")));
+    _retry->setText(SessionView::appWords().tr(QStringLiteral("Retry")));
     // Never show a parentless banner as a window of its own.
     if (parentWidget() || !_status.hasFailures())
         setVisible(_status.hasFailures());

@@ -1,9 +1,9 @@
 #include "app/widgets/placeholders.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/spinner.h"
@@ -65,7 +65,7 @@ ErrorWidget2::ErrorWidget2(const QString& message, std::function<void()> onRetry
             onRetry();
     });
     col->addWidget(_retry, 0, Qt::AlignHCenter);
-    connect(&KitState::app(), &KitState::changed, this, &ErrorWidget2::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &ErrorWidget2::refresh);
     refresh();
 }
 
@@ -78,7 +78,7 @@ ErrorWidget2* loadFailureFace(const QString& failure, std::function<void()> retr
 
 void ErrorWidget2::refresh()
 {
-    _retry->setText(KitState::app().tr(QStringLiteral("Retry")));
+    _retry->setText(SessionView::appWords().tr(QStringLiteral("Retry")));
 }
 
 EmptyStateWidget::EmptyStateWidget(
@@ -119,14 +119,14 @@ EmptyStateWidget::EmptyStateWidget(
     _subtitle = styledText(QString(), ss, this);
     _subtitle->setHAlign(Qt::AlignHCenter);
     col->addWidget(_subtitle);
-    connect(&KitState::app(), &KitState::changed, this, &EmptyStateWidget::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &EmptyStateWidget::refresh);
     refresh();
 }
 
 void EmptyStateWidget::refresh()
 {
-    _title->setText(KitState::app().tr(_englishTitle));
-    _subtitle->setText(KitState::app().tr(_englishSubtitle));
+    _title->setText(SessionView::appWords().tr(_englishTitle));
+    _subtitle->setText(SessionView::appWords().tr(_englishSubtitle));
 }
 
 QPushButton* inlineVideo(const QString& url, QWidget* parent)

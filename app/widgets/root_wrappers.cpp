@@ -1,8 +1,8 @@
 #include "app/widgets/root_wrappers.h"
 #include "app/core/widgets/top_bar_frame.h"
 
-#include "app/core/widgets/kit_state.h"
 #include "app/config/app_config.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/after_paint.h"
@@ -32,13 +32,13 @@ RtlWrapper::RtlWrapper(QWidget* child, QWidget* parent)
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(child);
-    connect(&KitState::app(), &KitState::changed, this, &RtlWrapper::apply);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &RtlWrapper::apply);
     apply();
 }
 
 void RtlWrapper::apply()
 {
-    const bool ar = KitState::app().arabic();
+    const bool ar = SessionView::appWords().arabic();
     const Qt::LayoutDirection dir = ar ? Qt::RightToLeft : Qt::LeftToRight;
     QFont f = QApplication::font();
     f.setFamilies(rtlFontFamilies(ar));
@@ -77,7 +77,7 @@ void DemoRibbon::paintEvent(QPaintEvent*)
     f.setWeight(QFont::Black);
     p.setFont(f);
     p.setPen(colmera::white);
-    p.drawText(band, Qt::AlignCenter, KitState::app().tr(QStringLiteral("DEMO")));
+    p.drawText(band, Qt::AlignCenter, SessionView::appWords().tr(QStringLiteral("DEMO")));
 }
 
 int demoCornerClearance()

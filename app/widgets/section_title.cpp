@@ -1,6 +1,6 @@
 #include "app/widgets/section_title.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/colmera_type.h"
 #include "platform/ui/text_block.h"
 
@@ -20,10 +20,10 @@ SectionTitle::SectionTitle(const QString& title, QWidget* action, QWidget* paren
     row->addWidget(_title, 1);
     if (action)
         row->addWidget(action);
-    connect(&KitState::app(), &KitState::changed, this, &SectionTitle::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &SectionTitle::refresh);
     refresh();
 }
 
-void SectionTitle::refresh() { _title->setText(KitState::app().tr(_english)); }
+void SectionTitle::refresh() { _title->setText(SessionView::appWords().tr(_english)); }
 
 } // namespace app

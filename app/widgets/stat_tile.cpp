@@ -1,6 +1,6 @@
 #include "app/widgets/stat_tile.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
 #include "platform/ui/mirror.h"
@@ -65,13 +65,13 @@ StatTile::StatTile(const QString& value, const QString& label, platform::ui::Gly
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(_card);
-    connect(&KitState::app(), &KitState::changed, this, &StatTile::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &StatTile::refresh);
     refresh();
 }
 
 void StatTile::refresh()
 {
-    _label->setText(KitState::app().tr(_englishLabel));
+    _label->setText(SessionView::appWords().tr(_englishLabel));
 }
 
 StatGrid::StatGrid(

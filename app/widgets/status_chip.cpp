@@ -1,7 +1,7 @@
 #include "app/widgets/status_chip.h"
 
-#include "app/app_state.h"
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -66,7 +66,7 @@ StatusChip::StatusChip(const QString& status, std::optional<QColor> color, QWidg
     _text->setWrap(false);
     row->addWidget(_text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&KitState::app(), &KitState::changed, this, &StatusChip::refresh);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &StatusChip::refresh);
     refresh();
 }
 
@@ -90,7 +90,7 @@ QString statusWord(const QString& status)
 QString statusText(const QString& status)
 {
     const QString word = statusWord(status);
-    if (!AppState::instance().isArabic())
+    if (!app::isArabic())
         return word;
     if (const QString shown = trFor(u"StatusVocabulary", word); shown != word)
         return shown;
@@ -105,7 +105,7 @@ QString StatusChip::shownText() const
 
 void StatusChip::refresh()
 {
-    _text->setText(KitState::app().arabic() ? statusText(_status) : _status);
+    _text->setText(SessionView::appWords().arabic() ? statusText(_status) : _status);
     updateGeometry();
 }
 

@@ -1,6 +1,6 @@
 #include "app/widgets/week_bar_chart.h"
 
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
@@ -124,7 +124,7 @@ private:
         p.setPen(QPen(colmera::withOpacity(colmera::scheme().mutedText, 0.5), 1));
         for (qreal x = rtl ? 30 : 0; x < (rtl ? w : w - 30); x += 8)
             p.drawLine(QPointF(x, a), QPointF(x + 4, a));
-        _text(p, KitState::app().tr(QStringLiteral("avg")), QPointF(rtl ? 0 : w, a - 5),
+        _text(p, SessionView::appWords().tr(QStringLiteral("avg")), QPointF(rtl ? 0 : w, a - 5),
             colmera::scheme().mutedText, 9, false, false, !rtl, QFont::DemiBold);
         const qreal slot = w / n;
         const qreal f = std::clamp((prog - 0.55) / 0.45, 0.0, 1.0);
@@ -208,7 +208,7 @@ WeekBarChart::WeekBarChart(QList<double> values, QStringList labels, double this
         _p = v.toReal();
         _plot->update();
     });
-    connect(&KitState::app(), &KitState::changed, this, &WeekBarChart::rebuildHeader);
+    connect(&SessionView::appWords(), &SessionView::changed, this, &WeekBarChart::rebuildHeader);
     rebuildHeader();
     restart();
 }
@@ -289,7 +289,7 @@ QWidget* WeekBarChart::_wowChip(const WeekChange& c)
     ts.size = 11;
     ts.weight = QFont::Bold;
     ts.color = color;
-    const QString text = c.figure + KitState::app().tr(QStringLiteral("vs last week"));
+    const QString text = c.figure + SessionView::appWords().tr(QStringLiteral("vs last week"));
     auto* label = styledText(text, ts, box);
     label->setWrap(false);
     row->addWidget(label);
@@ -300,7 +300,7 @@ QWidget* WeekBarChart::_wowChip(const WeekChange& c)
 
 void WeekBarChart::rebuildHeader()
 {
-    const KitState& s = KitState::app();
+    const SessionView& s = SessionView::appWords();
     _thisWeekLabel->setText(s.tr(QStringLiteral("This week")));
     _total->setText(_formatter ? _formatter(_thisWeek) : QString::number(_thisWeek));
     _empty->setText(s.tr(QStringLiteral("No data yet")));

@@ -3,12 +3,11 @@
 // `quillora_gallery --logo <file>` draws the logo picture.
 
 #include "app/app_state.h"
-#include "app/core/app_state.h"
 #include "app/core/widgets/help_sheet.h"
-#include "app/core/widgets/kit_state.h"
 #include "app/core/widgets/name_field.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/ql_components.h"
+#include "app/core/widgets/session_view.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/core/widgets/topbar.h"
 #include "app/theme/colmera_theme.h"
@@ -143,7 +142,7 @@ QWidget* appKitPage()
     hr->addWidget(new app::StatusChip(QStringLiteral("Submitted")));
     pg.col->addWidget(header);
 
-    auto* link = app::styledText(app::KitState::app().tr(QStringLiteral("View all")),
+    auto* link = app::styledText(app::SessionView::appWords().tr(QStringLiteral("View all")),
                                  app::Qora::head().withSize(12).withColor(app::colmera::accent));
     link->setWrap(false);
     pg.col->addWidget(padded(new app::SectionTitle(QStringLiteral("Components"), link), 16, 8));
@@ -163,8 +162,8 @@ QWidget* appKitPage()
     cb->setContentsMargins(0, 0, 0, 0);
     static app::DataStatus status;
     status.reset();
-    status.fail(QStringLiteral("sales"), QStringLiteral("timeout"), app::KitState::app().tr(QStringLiteral("Net Sales")));
-    status.fail(QStringLiteral("food"), QStringLiteral("timeout"), app::KitState::app().tr(QStringLiteral("Food Cost")));
+    status.fail(QStringLiteral("sales"), QStringLiteral("timeout"), app::SessionView::appWords().tr(QStringLiteral("Net Sales")));
+    status.fail(QStringLiteral("food"), QStringLiteral("timeout"), app::SessionView::appWords().tr(QStringLiteral("Food Cost")));
     cb->addWidget(new app::DataStatusBanner(status, [] {}, QMargins(0, 0, 0, 12)));
     cb->addWidget(new app::WeekBarChart({12000, 18500, 9000, 22000, 15400, 30500, 27000},
                                         {QStringLiteral("Sat"), QStringLiteral("Sun"), QStringLiteral("Mon"),
@@ -195,11 +194,11 @@ QWidget* toolkitPage()
     auto* chips = new QWidget;
     auto* cr = new QHBoxLayout(chips);
     cr->setContentsMargins(0, 0, 0, 0);
-    auto* c1 = new platform::ui::ChoiceChip(app::KitState::app().tr(QStringLiteral("Open")));
+    auto* c1 = new platform::ui::ChoiceChip(app::SessionView::appWords().tr(QStringLiteral("Open")));
     c1->setChecked(true);
     cr->addWidget(c1);
-    cr->addWidget(new platform::ui::ChoiceChip(app::KitState::app().tr(QStringLiteral("Pending"))));
-    cr->addWidget(new platform::ui::ChoiceChip(app::KitState::app().tr(QStringLiteral("Completed"))));
+    cr->addWidget(new platform::ui::ChoiceChip(app::SessionView::appWords().tr(QStringLiteral("Pending"))));
+    cr->addWidget(new platform::ui::ChoiceChip(app::SessionView::appWords().tr(QStringLiteral("Completed"))));
     cr->addStretch(1);
     pg.col->addWidget(padded(chips));
     auto* sw = new platform::ui::SwitchTile(QStringLiteral("Help mode"), QStringLiteral("Show the info button"));
@@ -212,11 +211,11 @@ QWidget* toolkitPage()
     auto* buttons = new QWidget;
     auto* br = new QHBoxLayout(buttons);
     br->setContentsMargins(0, 0, 0, 0);
-    br->addWidget(new QPushButton(app::KitState::app().tr(QStringLiteral("Save"))));
-    auto* outlined = new QPushButton(app::KitState::app().tr(QStringLiteral("Cancel")));
+    br->addWidget(new QPushButton(app::SessionView::appWords().tr(QStringLiteral("Save"))));
+    auto* outlined = new QPushButton(app::SessionView::appWords().tr(QStringLiteral("Cancel")));
     outlined->setProperty("variant", "outlined");
     br->addWidget(outlined);
-    auto* text = new QPushButton(app::KitState::app().tr(QStringLiteral("Refresh")));
+    auto* text = new QPushButton(app::SessionView::appWords().tr(QStringLiteral("Refresh")));
     text->setFlat(true);
     br->addWidget(text);
     pg.col->addWidget(padded(buttons));
@@ -313,7 +312,7 @@ QWidget* wrapperPage()
     auto* inner = appKitPage();
     auto* listener = new app::BroadcastListener(inner, nullptr);
     app::Json row = {{"id", "b1"},
-                     {"tenant_id", app::KitState::app().tenantId().toStdString()},
+                     {"tenant_id", app::SessionView::appWords().tenantId().toStdString()},
                      {"title", "Inventory count tonight"},
                      {"body", "Please close the storeroom by 11 pm so the count can start on time. <b>not bold</b>"},
                      {"created_by_name", "Nadia (Operations)"},
@@ -332,8 +331,8 @@ void shootSheets(const QString& dir, const QString& tag)
     QWidget* host = hostOwner.get();
     host->resize(420, 720);
     host->show();
-    auto* help = app::showHelpSheet(host, app::KitState::app().tr(QStringLiteral("Gallery")),
-                                    app::KitState::app().pageInfo(QStringLiteral("Gallery"), app::KitState::app().arabic()));
+    auto* help = app::showHelpSheet(host, app::SessionView::appWords().tr(QStringLiteral("Gallery")),
+                                    app::SessionView::appWords().pageInfo(QStringLiteral("Gallery"), app::SessionView::appWords().arabic()));
     QApplication::processEvents();
     // Sheets and dialogs are drawn inside the host: the host's picture shows them over it.
     host->grab().save(QDir(dir).filePath(QStringLiteral("help_sheet_%1.png").arg(tag)));
@@ -357,9 +356,9 @@ void shootSheets(const QString& dir, const QString& tag)
         auto* fl = new QVBoxLayout(form);
         fl->addWidget(new QLineEdit(QStringLiteral("Zamalek")));
         fl->addWidget(new QLineEdit(QStringLiteral("26th of July St.")));
-        auto* cancel = new QPushButton(app::KitState::app().tr(QStringLiteral("Cancel")));
+        auto* cancel = new QPushButton(app::SessionView::appWords().tr(QStringLiteral("Cancel")));
         cancel->setFlat(true);
-        auto* saveButton = new QPushButton(app::KitState::app().tr(QStringLiteral("Save")));
+        auto* saveButton = new QPushButton(app::SessionView::appWords().tr(QStringLiteral("Save")));
         app::FormDialog dialog(host, QStringLiteral("Edit Branch"), form, {cancel, saveButton});
         dialog.show();
         QApplication::processEvents();
@@ -368,13 +367,13 @@ void shootSheets(const QString& dir, const QString& tag)
     }
     host->resize(420, 300);
     platform::ui::showSnack(host, platform::ui::SnackTone::Error, QStringLiteral("Could not save: timeout"),
-                            app::KitState::app().tr(QStringLiteral("Retry")), [] {});
+                            app::SessionView::appWords().tr(QStringLiteral("Retry")), [] {});
     QApplication::processEvents();
     host->grab().save(QDir(dir).filePath(QStringLiteral("snack_bar_%1.png").arg(tag)));
     platform::ui::DateRangePickerDialog range(host, QDate(2026, 12, 3), QDate(2026, 12, 9), QDate(2026, 11, 1),
                                               QDate(2026, 12, 15), QStringLiteral("Date range"),
-                                              app::KitState::app().tr(QStringLiteral("OK")),
-                                              app::KitState::app().tr(QStringLiteral("Cancel")));
+                                              app::SessionView::appWords().tr(QStringLiteral("OK")),
+                                              app::SessionView::appWords().tr(QStringLiteral("Cancel")));
     range.show();
     QApplication::processEvents();
     host->grab().save(QDir(dir).filePath(QStringLiteral("date_range_%1.png").arg(tag)));
@@ -412,7 +411,6 @@ int main(int argc, char** argv)
         for (const QString& lang : {QStringLiteral("en"), QStringLiteral("ar")}) {
             app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
             state.setLanguage(lang);
-            core::AppState::instance().setLanguage(lang);
             const bool ar = lang == QLatin1String("ar");
             QApplication::setLayoutDirection(ar ? Qt::RightToLeft : Qt::LeftToRight);
             QFont f = QApplication::font();

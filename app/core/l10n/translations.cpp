@@ -1,6 +1,6 @@
 #include "app/core/l10n/translations.h"
 
-#include "app/core/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/lookup_table.h"
 
 namespace core {
@@ -29,7 +29,7 @@ QString trL(const QString& text, bool arabic)
 
 QString tr(const QString& text)
 {
-    return trL(text, AppState::instance().isArabic());
+    return trL(text, app::isArabic());
 }
 
 std::optional<QString> pageInfo(const QString& title, bool arabic)

@@ -2,7 +2,7 @@
 
 #include "app/core/theme/ql_tokens.h"
 #include "app/core/widgets/help_sheet.h"
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/core/widgets/tappable.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -35,7 +35,7 @@ QWidget* squareButton(
 }
 } // namespace
 
-TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title, const QString& subtitle,
+TopBarFrame::TopBarFrame(SessionView& state, const Look& look, const QString& title, const QString& subtitle,
     QWidget* actions, QWidget* parent)
     : QWidget(parent)
     , _state(state)
@@ -109,7 +109,7 @@ TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title
     }
     _cornerGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     _row->addSpacerItem(_cornerGap);
-    connect(&_state, &KitState::changed, this, &TopBarFrame::rebuild);
+    connect(&_state, &SessionView::changed, this, &TopBarFrame::rebuild);
     rebuild();
 }
 
@@ -217,7 +217,7 @@ TopBarFrame::Look appLook()
 } // namespace
 
 AppTopBar::AppTopBar(const QString& title, const QString& subtitle, QWidget* actions, QWidget* parent)
-    : TopBarFrame(KitState::app(), appLook(), title, subtitle, actions, parent)
+    : TopBarFrame(SessionView::appWords(), appLook(), title, subtitle, actions, parent)
 {
 }
 

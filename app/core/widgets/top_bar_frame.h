@@ -15,7 +15,7 @@ class Navigator;
 
 namespace app {
 
-class KitState;
+class SessionView;
 struct TextStyle;
 
 // The body both top bars share: back button when the page can be left, title and
@@ -38,7 +38,7 @@ public:
         bool ripple; // ink ripple on the two buttons
     };
 
-    TopBarFrame(KitState& state, const Look& look, const QString& title, const QString& subtitle,
+    TopBarFrame(SessionView& state, const Look& look, const QString& title, const QString& subtitle,
         QWidget* actions, QWidget* parent);
 
     static constexpr int kPreferredHeight = 92;
@@ -67,7 +67,7 @@ protected:
 
 private:
     bool canLeave() const;
-    KitState& _state;
+    SessionView& _state;
     Look _look;
     QString _title, _subtitle;
     QString _help;

@@ -1,7 +1,7 @@
 #include "app/core/widgets/topbar.h"
 
 #include "app/core/theme/ql_tokens.h"
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
 
@@ -28,7 +28,7 @@ app::TopBarFrame::Look coreLook()
 } // namespace
 
 AppTopBar::AppTopBar(const QString& title, const QString& subtitle, QWidget* actions, QWidget* parent)
-    : app::TopBarFrame(app::KitState::core(), coreLook(), title, subtitle, actions, parent)
+    : app::TopBarFrame(app::SessionView::coreWords(), coreLook(), title, subtitle, actions, parent)
 {
 }
 

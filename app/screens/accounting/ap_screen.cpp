@@ -1,7 +1,8 @@
 #include "app/screens/accounting/ap_screen.h"
 
-#include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/accounting/accounting_kit.h"
@@ -9,10 +10,10 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/utils/errors.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -222,7 +222,7 @@ void ApScreen::_openNewBillSheet()
             this, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("No suppliers available")));
         return;
     }
-    const bool arabic = AppState::instance().language() == QLatin1String("ar");
+    const bool arabic = app::currentLanguage() == QLatin1String("ar");
     const AcctSheet form = acctSheet(this, QStringLiteral("newBillSheet"), QStringLiteral("New Bill"));
     QWidget* content = form.content;
     QVBoxLayout* col = form.col;
@@ -284,7 +284,7 @@ void ApScreen::rebuild()
     if (!col)
         return;
     QPointer<ApScreen> self(this);
-    const bool arabic = AppState::instance().language() == QLatin1String("ar");
+    const bool arabic = app::currentLanguage() == QLatin1String("ar");
     const AcctPage list = acctScrollPage(_body);
     QWidget* page = list.page;
     QVBoxLayout* v = list.v;

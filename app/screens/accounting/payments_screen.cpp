@@ -1,16 +1,18 @@
 #include "app/screens/accounting/payments_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
-#include "app/screens/accounting/accounting_kit.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
@@ -25,8 +27,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/errors.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -62,7 +62,7 @@ QString paymentsSupplierName(const Json& bill)
     if (sup.is_object()) {
         const QString en = text(sup, "name_en").trimmed();
         const QString ar = text(sup, "name_ar").trimmed();
-        const bool arabic = AppState::instance().language() == QLatin1String("ar");
+        const bool arabic = app::currentLanguage() == QLatin1String("ar");
         name = arabic ? (ar.isEmpty() ? en : ar) : (en.isEmpty() ? ar : en);
     }
     return name.isEmpty() ? app::tr(QStringLiteral("Unknown supplier")) : name;

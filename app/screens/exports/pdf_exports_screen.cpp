@@ -1,7 +1,7 @@
 #include "app/screens/exports/pdf_exports_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/services/document_writers.h"
@@ -38,7 +38,7 @@ const QDate kExportsFirstDay(2020, 1, 1);
 // the translation lookup again.
 QString exportsPair(const char* english, const char* arabic)
 {
-    return app::tr(AppState::instance().isArabic() ? QString::fromUtf8(arabic) : QString::fromUtf8(english));
+    return app::tr(app::isArabic() ? QString::fromUtf8(arabic) : QString::fromUtf8(english));
 }
 
 std::optional<int> exportsChoose(QWidget* parent, const QString& title, const QStringList& items)

@@ -1,8 +1,8 @@
 #include "app/screens/finance/cheques_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/accounting/accounting_kit.h"
@@ -11,6 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/money.h"
@@ -32,7 +33,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/errors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,8 +64,8 @@ QString chequeStatusWord(const QString& status)
 {
     for (const QString& f : kChequeFilters)
         if (f.toLower() == status)
-            return AppState::instance().isArabic() ? trFor(u"ChequesScreen", f) : f.toUpper();
-    return AppState::instance().isArabic() ? trFor(u"ChequesScreen", status) : status.toUpper();
+            return app::isArabic() ? trFor(u"ChequesScreen", f) : f.toUpper();
+    return app::isArabic() ? trFor(u"ChequesScreen", status) : status.toUpper();
 }
 
 platform::ui::TextBlock* chequeText(

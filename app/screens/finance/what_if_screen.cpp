@@ -1,8 +1,8 @@
 #include "app/screens/finance/what_if_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/sales_repo.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/accounting/accounting_kit.h"
@@ -12,6 +12,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/errors.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -125,7 +125,7 @@ void WhatIfScreen::setAdjustments(const WhatIfAdjustments& a)
 QCoro::Task<> WhatIfScreen::_load()
 {
     QPointer<WhatIfScreen> self(this);
-    const bool arabic = AppState::instance().language() == QLatin1String("ar");
+    const bool arabic = app::currentLanguage() == QLatin1String("ar");
     _status.reset();
     const quint64 generation = cashLoadBegins(this, _generation, _loading, &WhatIfScreen::rebuild);
     try {

@@ -1,10 +1,10 @@
 #include "app/screens/home/home_panels.h"
 #include "app/widgets/flat_looks.h"
 
-#include "app/app_state.h"
 #include "app/core/theme/ql_tokens.h"
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/home/home_panel_rules.h"
@@ -88,7 +88,7 @@ platform::ui::TextBlock* oneLine(const QString& s, const TextStyle& style, QWidg
 TextStyle titleStyle()
 {
     TextStyle st = QlText::label();
-    if (AppState::instance().isArabic())
+    if (app::isArabic())
         st.letterSpacing = 0;
     return st;
 }

@@ -1,11 +1,10 @@
 #include "app/screens/hr/my_hr_screen.h"
 #include "app/widgets/screen_scaffold.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
-#include "app/widgets/status_chip.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/hr_cases_ui.h"
 #include "app/screens/hr/hr_kit.h"
@@ -18,6 +17,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -409,7 +409,7 @@ QWidget* MyHrScreen::_payslipCard(QWidget* parent)
         col->addWidget(myHrEmpty(app::tr(QStringLiteral("No payslip on record yet.")), content));
     } else {
         const Json& p = *_payslip;
-        const bool ar = AppState::instance().isArabic();
+        const bool ar = app::isArabic();
         auto* period = peopleText(myHrPeriod(p), 13, QFont::DemiBold, s.mutedText, nullptr);
         period->setObjectName(QStringLiteral("payPeriod"));
         trailing = period;

@@ -1,7 +1,7 @@
 #include "app/screens/inventory/replenish_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
@@ -115,7 +115,7 @@ void ReplenishScreen::rebuild()
 {
     taskClearColumn(_col);
     QPointer<ReplenishScreen> self(this);
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     _col->addWidget(new AppTopBar(QStringLiteral("Replenish"),
         fmtCount(_items.size(), QStringLiteral("items need restocking")), nullptr, this));

@@ -1,7 +1,7 @@
 #include "app/screens/inventory/stock_alerts_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
@@ -9,6 +9,7 @@
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,7 +181,7 @@ void StockAlertsScreen::rebuild()
 {
     taskClearColumn(_col);
     QPointer<StockAlertsScreen> self(this);
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     auto* refresh = stockRefreshButton(this, [self] {
         if (self)

@@ -1,7 +1,7 @@
 #include "app/screens/inventory/warehouse_picklist_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
@@ -11,9 +11,9 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
-#include "app/widgets/list_place.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/list_place.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -263,7 +263,7 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
     for (const QString& id : ids)
         _dispatching.insert(id);
     rebuild();
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     QStringList sent, notSent;
     QString failure;
     // What the warehouse holds, drawn down line by line: a short line sends what is
@@ -339,7 +339,7 @@ void WarehousePicklistScreen::rebuild()
         _body->deleteLater();
         _body = nullptr;
     }
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     if (_loading) {
         _body = new LoadingWidget({}, this);
@@ -416,7 +416,7 @@ QWidget* pickBatchSurface(const QString& name, QVBoxLayout** col)
 
 QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
 {
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     QVBoxLayout* col = nullptr;
     QWidget* card = pickBatchSurface(QStringLiteral("pickCard"), &col);
@@ -484,7 +484,7 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
 
 QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& item)
 {
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     const PickLineFigures f = pickLineFigures(item, _stock, _stockKnown);
     const QString itemId = text(item, "id");
@@ -553,7 +553,7 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
         if (!self)
             return;
         [](QPointer<WarehousePicklistScreen> s, QString r, QString i, QString u) -> QCoro::Task<> {
-            const bool ar = AppState::instance().isArabic();
+            const bool ar = app::isArabic();
             const std::optional<double> answer = co_await invAskQuantity(s,
                 ar ? QStringLiteral("الكمية المرسلة") : QStringLiteral("Send how much?"), s->sendOf(r, i), u,
                 ar);
@@ -577,7 +577,7 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
 
 QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
 {
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     auto* card = new platform::ui::Surface;
     card->setObjectName(QStringLiteral("awaitingCard"));

@@ -1,14 +1,15 @@
 #include "app/screens/inventory/warehouse_replenish_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -279,7 +279,7 @@ void WarehouseReplenishScreen::editField(const QString& itemId, const QString& c
 
 void WarehouseReplenishScreen::refreshCard(const QString& itemId)
 {
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     if (QPushButton* b = _mainButtons.value(itemId)) {
         if (const Json* row = rowById(itemId)) {
             const WhEdits edits = _pending.value(itemId);
@@ -402,7 +402,7 @@ QCoro::Task<> WarehouseReplenishScreen::_save()
     if (_saving || _pending.isEmpty())
         co_return;
     if (invalidFields() > 0) {
-        say(AppState::instance().isArabic() ? QStringLiteral("صحّح الأرقام المعلّمة بالأحمر قبل الحفظ")
+        say(app::isArabic() ? QStringLiteral("صحّح الأرقام المعلّمة بالأحمر قبل الحفظ")
                                             : QStringLiteral("Fix the numbers marked in red before saving"),
             colmera::warning);
         co_return;
@@ -491,7 +491,7 @@ void WarehouseReplenishScreen::_pickSupplier(const QString& itemId)
     const Json* row = rowById(itemId);
     if (!row || field(*row, "product_master_id").is_null())
         return; // an item without a catalogue product has no supplier to set
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("supplierSheet"),
         ar ? QStringLiteral("اختر المورد") : QStringLiteral("Choose supplier"), &col);
@@ -531,7 +531,7 @@ void WarehouseReplenishScreen::rebuild()
     const int keptCards = rowsMadeAsSeen(old);
     taskClearColumn(_col);
     _mainButtons.clear();
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     QPointer<WarehouseReplenishScreen> self(this);
     if (_error) {
@@ -676,7 +676,7 @@ void WarehouseReplenishScreen::rebuild()
 
 QWidget* WarehouseReplenishScreen::_card(const Json& row)
 {
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     const QString id = text(row, "id");
     const QString unit = text(row, "unit");

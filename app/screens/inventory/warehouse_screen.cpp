@@ -1,8 +1,8 @@
 #include "app/screens/inventory/warehouse_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/replenish_screen.h"
@@ -10,6 +10,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,7 +182,7 @@ QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)
 QWidget* WarehouseScreen::_itemCard(const Json& row)
 {
     const colmera::Scheme& sc = colmera::scheme();
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const bool low = warehouseIsLow(row);
     const QString id = text(row, "id");
     const double q = num(row, "quantity");

@@ -1,9 +1,9 @@
 #include "app/screens/medical/med_insurance_screen.h"
 #include "app/widgets/flat_looks.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
@@ -11,8 +11,10 @@
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -22,8 +24,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/errors.h"
-#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -123,7 +123,7 @@ void MedInsuranceScreen::selectMonth(const QString& key)
 
 QString MedInsuranceScreen::_fmt(double egp) const
 {
-    return medicalDeductionMoney(egp, AppState::instance().isArabic());
+    return medicalDeductionMoney(egp, app::isArabic());
 }
 
 Rows MedInsuranceScreen::_forMonth() const

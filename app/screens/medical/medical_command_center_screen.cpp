@@ -2,8 +2,8 @@
 #include "app/widgets/flat_looks.h"
 #include "app/theme/area_words.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
@@ -14,23 +14,23 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
-#include "app/widgets/command_center_parts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/mirror.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/errors.h"
-#include "app/utils/format.h"
-#include "platform/ui/mirror.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -127,7 +127,7 @@ QCoro::Task<> MedicalCommandCenterScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         const QString previous = self->_figures.monthLabel;
-        const bool arabic = AppState::instance().isArabic();
+        const bool arabic = app::isArabic();
         MedicalCentreFigures f
             = medicalCentreFigures(deductions, active, policies, enrollments, dependants, previous, arabic);
         self->_figures = std::move(f);

@@ -1,12 +1,12 @@
 #include "app/screens/medical/medical_rules.h"
 
-#include "app/app_state.h"
-#include "app/utils/format.h"
+#include "app/core/widgets/number_field.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
 #include "platform/core/utf8.h"
 
 #include <QLocale>
@@ -64,7 +64,7 @@ std::vector<MedicalPolicyShare> medicalSorted(std::map<QString, MedicalPolicySha
 
 QString medicalText(const QString& en, const QString& ar)
 {
-    return AppState::instance().isArabic() ? ar : en;
+    return app::isArabic() ? ar : en;
 }
 
 double medicalArchiveNumber(const Json& row, std::string_view column)

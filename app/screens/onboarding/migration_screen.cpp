@@ -1,9 +1,9 @@
 #include "app/screens/onboarding/migration_screen.h"
 
 #include "app/core/widgets/submit_guard.h"
-#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
@@ -71,7 +71,7 @@ QWidget* migrationGrid(const MigrationTile* tiles, int count, QWidget* parent)
         col->setSpacing(6);
         // In Arabic the mark is the first letter of the tile's own wording.
         const QString name = app::tr(QString::fromUtf8(t.label));
-        const QString mark = AppState::instance().isArabic() ? name.left(1) : QString::fromUtf8(t.initials);
+        const QString mark = app::isArabic() ? name.left(1) : QString::fromUtf8(t.initials);
         col->addWidget(intakeMark(mark, intakeTone(t.tone), 42, tile), 0, Qt::AlignHCenter);
         auto* label = intakeText(name, 11, QFont::DemiBold, colmera::scheme().ink, tile);
         label->setHAlign(Qt::AlignHCenter);

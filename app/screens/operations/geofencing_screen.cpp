@@ -1,8 +1,8 @@
 #include "app/screens/operations/geofencing_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
@@ -176,7 +176,7 @@ platform::ui::ModalDialog* GeofencingScreen::_editCoords(const Json& branch)
     const QString id = text(branch, "id");
     const Json fence = _fences.value(id, Json(nullptr));
     // The dialog keeps the language it opened with.
-    const bool arabic = AppState::instance().language() == QStringLiteral("ar");
+    const bool arabic = app::currentLanguage() == QStringLiteral("ar");
     auto* dialog = new platform::ui::ModalDialog(window(), text(branch, "name"));
     dialog->setObjectName(QStringLiteral("fenceDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

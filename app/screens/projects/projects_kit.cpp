@@ -1,6 +1,6 @@
 #include "app/screens/projects/projects_kit.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
@@ -36,7 +36,7 @@ QWidget* projectMetric(const QString& englishLabel, const QString& value, const 
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     // "Over" is shared with the kitchen screens, where it means late; here it is over budget.
-    const bool overBudget = englishLabel == QLatin1String("Over") && AppState::instance().isArabic();
+    const bool overBudget = englishLabel == QLatin1String("Over") && app::isArabic();
     const QString label = overBudget ? QStringLiteral("تجاوز") : app::tr(englishLabel);
     v->addWidget(revenueText(label, 11, QFont::Normal, labelColor, box));
     auto* shown = revenueText(value, valueSize, QFont::Bold, valueColor, box);

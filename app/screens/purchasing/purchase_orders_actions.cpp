@@ -2,7 +2,8 @@
 // supplier's invoice, the preview with its PDF and WhatsApp message, and smart order
 // generation.
 
-#include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
@@ -11,12 +12,12 @@
 #include "app/services/permission_service.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
-#include "app/widgets/flat_looks.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
-#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/snack_bar.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +98,7 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
 {
     QPointer<PurchaseOrdersScreen> self(this);
     try {
-        const bool ar = AppState::instance().isArabic();
+        const bool ar = app::isArabic();
         const QString orderId = text(order, "id");
         const Rows lines = posLines(order);
         QStringList productIds;
@@ -228,7 +228,7 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
 QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement placement)
 {
     QPointer<PurchaseOrdersScreen> self(this);
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const QString orderId = text(order, "id");
     if (!_claim(orderId))
         co_return false;
@@ -291,7 +291,7 @@ QCoro::Task<> PurchaseOrdersScreen::_receive(Json order)
 {
     QPointer<PurchaseOrdersScreen> self(this);
     try {
-        const bool ar = AppState::instance().isArabic();
+        const bool ar = app::isArabic();
         const Rows lines = posLines(order);
         QVBoxLayout* col = nullptr;
         QPointer<platform::ui::BottomSheet> sheet = poKitSheet(self, &col);
@@ -367,7 +367,7 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeReceipt(
     Json order, QMap<QString, double> received, QMap<QString, QDate> expiry)
 {
     QPointer<PurchaseOrdersScreen> self(this);
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const QString orderId = text(order, "id");
     if (!_claim(orderId))
         co_return false;
@@ -398,7 +398,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
 {
     QPointer<PurchaseOrdersScreen> self(this);
     try {
-        const bool ar = AppState::instance().isArabic();
+        const bool ar = app::isArabic();
         const double amount = num(order, "amount");
         QPointer<platform::ui::ModalDialog> dialog = new platform::ui::ModalDialog(
             self, ar ? QStringLiteral("مطابقة الفاتورة") : QStringLiteral("Match invoice"));
@@ -458,7 +458,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
 QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceNo, double total)
 {
     QPointer<PurchaseOrdersScreen> self(this);
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const QString orderId = text(order, "id");
     if (!_claim(orderId))
         co_return false;
@@ -703,7 +703,7 @@ QCoro::Task<> PurchaseOrdersScreen::_smartGenerate()
 {
     QPointer<PurchaseOrdersScreen> self(this);
     try {
-        const bool ar = AppState::instance().isArabic();
+        const bool ar = app::isArabic();
         const PosGenFigures f = co_await _genFigures();
         if (!self)
             co_return;

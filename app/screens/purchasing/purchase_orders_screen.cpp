@@ -1,8 +1,8 @@
 #include "app/screens/purchasing/purchase_orders_screen.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
-#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -174,7 +174,7 @@ void PurchaseOrdersScreen::rebuild()
     }
     _chips = _body = nullptr;
     _fab = nullptr;
-    const bool ar = AppState::instance().isArabic();
+    const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
 
     QHBoxLayout* row = nullptr;
@@ -283,7 +283,7 @@ QWidget* PurchaseOrdersScreen::_act(
     const QColor fg = primary ? QColor(Qt::white) : invInk(colmera::accent);
     const QColor ground = primary ? colmera::accent : colmera::withOpacity(colmera::accent, dark ? 0.18 : 0.08);
     paintChip(b, ground, fg, {}, 10, QStringLiteral("padding:7px 12px;font-weight:600;min-height:20px;min-width:0;"));
-    if (!icon.isEmpty() && !AppState::instance().isArabic())
+    if (!icon.isEmpty() && !app::isArabic())
         invSetButtonIcon(b, shellIconPixmap(icon, fg, 16));
     connect(b, &QPushButton::clicked, b, [onTap] {
         if (onTap)

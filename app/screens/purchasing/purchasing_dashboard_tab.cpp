@@ -1,7 +1,7 @@
 #include "app/screens/purchasing/purchasing_dashboard_tab.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
 #include "app/theme/area_words.h"
@@ -348,7 +348,7 @@ void PurchasingDashboardTab::rebuild()
         none->setFixedHeight(80);
         col->addWidget(none);
     }
-    const bool arabic = AppState::instance().isArabic();
+    const bool arabic = app::isArabic();
     int rank = 0;
     for (const Json& s : f.top) {
         ++rank;

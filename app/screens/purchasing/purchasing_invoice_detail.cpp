@@ -1,6 +1,6 @@
 #include "app/screens/purchasing/purchasing_invoice_detail.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -146,7 +146,7 @@ PurchaseInvoiceDetailSheet::PurchaseInvoiceDetailSheet(QWidget* host, Json invoi
     setAttribute(Qt::WA_DeleteOnClose);
     setPanelColor(colmera::scheme().surface);
     setCloseButtonAllowed(false);
-    const bool arabic = AppState::instance().isArabic();
+    const bool arabic = app::isArabic();
     const QString currency
         = field(_invoice, "currency").is_null() ? QStringLiteral("EGP") : text(_invoice, "currency");
     const auto money = [currency](double v) { return currency + QLatin1Char(' ') + purchasingFmt(v); };

@@ -1,6 +1,6 @@
 #include "app/screens/purchasing/purchasing_invoices_tab.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_invoice_detail.h"
 #include "app/screens/purchasing/purchasing_screen.h"
@@ -94,7 +94,7 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
         if (onRefresh)
             onRefresh();
     }));
-    const bool arabic = AppState::instance().isArabic();
+    const bool arabic = app::isArabic();
     // A year of invoices is a few hundred cards: they are made as they come into view.
     QPointer<PurchasingInvoicesTab> self(this);
     QScrollArea* scroll = cardColumnScroll(

@@ -1,11 +1,12 @@
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
 
-#include "app/app_state.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_screen.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
-#include "app/utils/format.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,7 +60,7 @@ PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
         outer->addWidget(centredMessage(app::tr(QStringLiteral("No data")), this));
         return;
     }
-    const bool arabic = AppState::instance().isArabic();
+    const bool arabic = app::isArabic();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 12, 16, 24);

@@ -1,7 +1,7 @@
 #include "app/widgets/nav/activity_event_sheet.h"
 
-#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
+#include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
@@ -227,7 +227,7 @@ platform::ui::DraggableSheet* openActivityEventSheet(QWidget* host, const Json& 
     const ActivityModuleStyle& style = activityStyleOf(text(event, "module"));
     const QDateTime at = activityMoment(event);
     const auto destination = activityDestinationFor(text(event, "record_table"));
-    const bool arabic = AppState::instance().isArabic();
+    const bool arabic = app::isArabic();
 
     auto* column = new QWidget;
     auto* col = columnOf(column);
@@ -255,7 +255,7 @@ platform::ui::DraggableSheet* openActivityGroupSheet(QWidget* host, const Activi
     const Json first = group.events.empty() ? Json::object() : group.events.front();
     const ActivityModuleStyle& style = activityStyleOf(text(first, "module"));
     const auto destination = activityDestinationFor(text(first, "record_table"));
-    const QString summary = activityGroupSummary(group, AppState::instance().isArabic());
+    const QString summary = activityGroupSummary(group, app::isArabic());
 
     auto* column = new QWidget;
     auto* col = columnOf(column);

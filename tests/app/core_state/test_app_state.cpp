@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 #include "app/core/app_state.h"
 #include "app/data/ref_data.h"
+#include "app/l10n/language.h"
+#include "app/l10n/translations.h"
 #include "tests/app/core_state/state_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -45,8 +47,9 @@ private slots:
         QCOMPARE(_prefs->getBool(Keys::demoMode), std::optional<bool>(false));
     }
 
-    // Both session states clear a saved demo flag at launch; a flag already off leaves the
-    // preferences file as it is (each write replaces the file: a new inode).
+    // Loading the state (itself or through the core view) clears a saved demo flag; a flag
+    // already off leaves the preferences file as it is (each write replaces the file: a new
+    // inode).
     void staleDemoFlagIsClearedWithoutRewritingAnOffOne_data()
     {
         QTest::addColumn<int>("saved"); // -1 none, 0 off, 1 on
@@ -74,7 +77,7 @@ private slots:
         const ino_t before = inode();
         AppState s;
         s.loadLocal();
-        core::AppState core;
+        core::AppState core(s);
         core.loadLocal();
         QCOMPARE(store->getBool(Keys::demoMode), std::optional<bool>(false));
         QCOMPARE(inode() != before, rewritten);
@@ -291,6 +294,55 @@ private slots:
             QVERIFY2(!key.contains(QLatin1String("token"), Qt::CaseInsensitive), qPrintable(key));
             QVERIFY2(!key.contains(QLatin1String("session"), Qt::CaseInsensitive), qPrintable(key));
         }
+    }
+
+    // The language the lower layers read (the word tables among them) is that of the one
+    // instance(), from its saved value and every switch; a state a test builds keeps its
+    // language to itself.
+    void interfaceLanguageIsTheOneInstances()
+    {
+        AppState& one = AppState::instance();
+        one.setLanguage(QStringLiteral("en"));
+        AppState own;
+        own.setLanguage(QStringLiteral("ar"));
+        QVERIFY(!app::isArabic());
+        QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("Sign out"));
+        _prefs->setString(Keys::language, QStringLiteral("ar"));
+        one.loadLocal();
+        QCOMPARE(app::currentLanguage(), QStringLiteral("ar"));
+        QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("تسجيل الخروج"));
+        own.toggleLanguage();
+        QVERIFY(app::isArabic());
+        one.toggleLanguage();
+        QCOMPARE(app::currentLanguage(), QStringLiteral("en"));
+        QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("Sign out"));
+    }
+
+    // The core package's state holds nothing of its own: it shows the state it was made
+    // over, writes through to it and tells its listeners whenever that state changes.
+    void coreStateIsAViewOverTheSessionState()
+    {
+        AppState s;
+        core::AppState c(s);
+        QSignalSpy spy(&c, &core::AppState::changed);
+        s.selectBranch(QStringLiteral("b-7"), QStringLiteral("Zamalek"));
+        QCOMPARE(c.selectedBranchId(), std::optional<QString>(QStringLiteral("b-7")));
+        s.setLanguage(QStringLiteral("ar"));
+        QVERIFY(c.isArabic());
+        QCOMPARE(c.language(), QStringLiteral("ar"));
+        c.setLanguage(QStringLiteral("en"));
+        QCOMPARE(s.language(), QStringLiteral("en"));
+        c.setHelpMode(false);
+        QVERIFY(!s.helpMode() && !c.helpMode());
+        c.applyProfile(QStringLiteral("Hala"), QStringLiteral("cashier"));
+        QCOMPARE(s.role(), QStringLiteral("cashier"));
+        QCOMPARE(_prefs->getString(Keys::role), std::optional<QString>(QStringLiteral("cashier")));
+        QCOMPARE(_prefs->getString(Keys::ownerName), std::optional<QString>(QStringLiteral("Hala")));
+        c.applyBootstrap({}, {}, {});
+        QCOMPARE(c.role(), QStringLiteral("cashier"));
+        c.applyBootstrap({}, {}, QStringLiteral("hr"));
+        QCOMPARE(s.role(), QStringLiteral("hr"));
+        QCOMPARE(spy.count(), 7);
     }
 };
 

@@ -1,8 +1,9 @@
-#include "app/core/widgets/top_bar_frame.h"
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
 #include "app/core/app_state.h"
 #include "app/core/utils/date_helpers.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/language.h"
 #include "app/main.h"
 #include "app/navigation/screen_registry.h"
 #include "app/quillora_app.h"
@@ -14,6 +15,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <qcorotask.h>
 
@@ -32,7 +34,7 @@ private slots:
         platform::setPrefs(nullptr);
     }
 
-    void startUpLoadsSavedStatesAndSyncsTheCoreOneWay()
+    void startUpLoadsTheSavedStateThatTheCoreStateShows()
     {
         _prefs->setString(AppState::Keys::language, QStringLiteral("ar"));
         _prefs->setBool(AppState::Keys::darkMode, true);
@@ -48,16 +50,22 @@ private slots:
         core::AppState& c = core::AppState::instance();
         QVERIFY(s.isArabic() && s.darkMode() && !s.helpMode());
         QVERIFY(c.isArabic() && !c.helpMode());
+        QVERIFY(app::isArabic());
 
+        // One state: what either side sets, both show, and the core state's listeners hear it.
+        QSignalSpy coreChanged(&c, &core::AppState::changed);
         s.setLanguage(QStringLiteral("en"));
         QCOMPARE(c.language(), QStringLiteral("en"));
-        s.setLanguage(QStringLiteral("fr"));
-        QCOMPARE(c.language(), QStringLiteral("en"));
-        s.setHelpMode(true);
-        QVERIFY(c.helpMode());
-        // Nothing flows back.
+        QVERIFY(!app::isArabic());
         c.setLanguage(QStringLiteral("ar"));
-        QCOMPARE(s.language(), QStringLiteral("fr"));
+        QCOMPARE(s.language(), QStringLiteral("ar"));
+        QVERIFY(app::isArabic());
+        s.selectBranch(QStringLiteral("b-2"), QStringLiteral("Maadi"));
+        QCOMPARE(c.selectedBranchId(), std::optional<QString>(QStringLiteral("b-2")));
+        c.setHelpMode(true);
+        QVERIFY(s.helpMode() && c.helpMode());
+        QCOMPARE(coreChanged.count(), 4);
+        s.selectBranch(std::nullopt, AppState::allBranchesName());
     }
 
     void savedDarkModeIsTheFirstFrame()

@@ -41,13 +41,14 @@ private slots:
     void oneAllowedBranchIsSelectedAndSaved()
     {
         AppState s;
+        const core::AppState c(s);
         s.applyBootstrap(threeBranches(R"(["b2"])"), {});
         QCOMPARE(s.branches(), (QList<BranchEntry>{{QStringLiteral("b2"), QStringLiteral("Zamalek")}}));
         QCOMPARE(s.selectedBranchId(), std::optional<QString>(QStringLiteral("b2")));
         QCOMPARE(_prefs->getString(Keys::selectedBranchId), std::optional<QString>(QStringLiteral("b2")));
         QCOMPARE(_prefs->getString(Keys::selectedBranchName), std::optional<QString>(QStringLiteral("Zamalek")));
         QCOMPARE(_prefs->getStringList(Keys::allowedBranchIds), std::optional<QStringList>(QStringList{"b2"}));
-        QCOMPARE(core::AppState::instance().role(), QStringLiteral("manager"));
+        QCOMPARE(c.role(), QStringLiteral("manager"));
     }
 
     void twoAllowedBranchesSelectNothing()
@@ -261,10 +262,12 @@ private slots:
         backend.route(QStringLiteral("/rest/v1/profiles"), [status, answer](const testsupport::RecordedRequest&) {
             return testsupport::ScriptedResponse::json(status, answer);
         });
-        core::AppState c;
+        AppState s;
+        core::AppState c(s);
         c.loadLocal();
         QCoro::waitFor(c.loadProfile());
         QCOMPARE(c.role(), role);
+        QCOMPARE(s.role(), role);
         QCOMPARE(_prefs->getString(Keys::ownerName), std::optional<QString>(ownerName));
         const auto q = backend.requestsTo(QStringLiteral("/rest/v1/profiles")).first().query();
         QCOMPARE(q.queryItemValue(QStringLiteral("id")), QStringLiteral("eq.u-1"));

@@ -14,7 +14,6 @@ class TestTranslations : public QObject {
     void setLanguage(const QString& code)
     {
         app::AppState::instance().setLanguage(code);
-        core::AppState::instance().setLanguage(code);
     }
 
 private slots:
@@ -64,17 +63,20 @@ private slots:
 
     void coreTableIsItsOwn()
     {
-        core::AppState::instance().setLanguage(QStringLiteral("ar"));
-        app::AppState::instance().setLanguage(QStringLiteral("en"));
-        // The core lookup reads the core state and its own wording.
+        // Both packages speak the session's one language, each with its own wording.
+        setLanguage(QStringLiteral("ar"));
         QCOMPARE(core::tr(QStringLiteral("Sign out")), QStringLiteral("خروج"));
         QCOMPARE(core::tr(QStringLiteral("Wrong PIN.")), QStringLiteral("الرقم غلط."));
         QCOMPARE(core::tr(QStringLiteral("العربية")), QStringLiteral("العربية"));
         QCOMPARE(core::tr(QStringLiteral("Sales Reports")), QStringLiteral("Sales Reports"));
-        QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("Sign out"));
-        app::AppState::instance().setLanguage(QStringLiteral("ar"));
         QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("تسجيل الخروج"));
         QCOMPARE(app::tr(QStringLiteral("Wrong PIN.")), QStringLiteral("Wrong PIN."));
+        setLanguage(QStringLiteral("en"));
+        QCOMPARE(core::tr(QStringLiteral("Sign out")), QStringLiteral("Sign out"));
+        QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("Sign out"));
+        // The core package's state is a view: its language is the session's.
+        core::AppState::instance().setLanguage(QStringLiteral("ar"));
+        QCOMPARE(app::tr(QStringLiteral("Sign out")), QStringLiteral("تسجيل الخروج"));
     }
 
     void pageHelpOfTheBuiltInTable()

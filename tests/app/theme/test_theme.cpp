@@ -1,5 +1,4 @@
 #include "app/app_state.h"
-#include "app/core/app_state.h"
 #include "app/core/widgets/name_field.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/ql_components.h"
@@ -31,7 +30,6 @@ private slots:
     void cleanup()
     {
         app::AppState::instance().setLanguage(QStringLiteral("en"));
-        core::AppState::instance().setLanguage(QStringLiteral("en"));
         app::applyColmeraTheme(app::colmeraTheme());
         platform::setPrefs(nullptr);
     }
@@ -158,7 +156,6 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, text);
         app::AppState::instance().setLanguage(language);
-        core::AppState::instance().setLanguage(language);
         QString shown = core::qcEgp(amount);
         // The isolates and marks that keep the figure whole in a right-to-left line.
         static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{2066}-\\x{2069}]"));

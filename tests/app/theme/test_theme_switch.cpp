@@ -1,5 +1,4 @@
 #include "app/app_state.h"
-#include "app/core/app_state.h"
 #include "app/core/l10n/translations.h"
 #include "app/l10n/translations.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -70,7 +69,6 @@ private slots:
     void cleanup()
     {
         app::AppState::instance().setLanguage(QStringLiteral("en"));
-        core::AppState::instance().setLanguage(QStringLiteral("en"));
         if (app::AppState::instance().darkMode())
             app::AppState::instance().toggleDarkMode();
         testsupport::waitTask(app::AppState::instance().exitDemo());

@@ -32,7 +32,6 @@
 // each part of a screen (explorer, small window, switch, failures, reset) and its writes.
 
 #include "app/app_state.h"
-#include "app/core/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/dashboards/view_as_sheet.h"
 #include "app/data/ref_data.h"
@@ -299,8 +298,6 @@ void signIn(const Mode& mode, bool first = false)
     const QString language = mode.arabic ? QStringLiteral("ar") : QStringLiteral("en");
     if (state.language() != language)
         state.setLanguage(language);
-    if (core::AppState::instance().language() != language)
-        core::AppState::instance().setLanguage(language);
     if (first || !app::AppConfig::isDemo() || state.role() != QLatin1String("owner")
         || state.restaurantName().isEmpty())
         testsupport::waitTask(state.enterDemo());
@@ -996,7 +993,6 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
                 if (app::AppState::instance().isArabic() != mode.arabic) {
                     const QString own = mode.arabic ? QStringLiteral("ar") : QStringLiteral("en");
                     app::AppState::instance().setLanguage(own);
-                    core::AppState::instance().setLanguage(own);
                 }
                 const bool theme = mode.arabic == mode.dark;
                 Face switched { screen + face, mode.arabic, mode.dark, nullptr, false, mode.name };
@@ -1008,7 +1004,6 @@ void runChild(const Mode& mode, const QStringList& screens, bool deep)
                 } else {
                     const QString language = mode.arabic ? QStringLiteral("en") : QStringLiteral("ar");
                     app::AppState::instance().setLanguage(language);
-                    core::AppState::instance().setLanguage(language);
                     switched.arabic = !mode.arabic;
                     switched.stored = &stored;
                     switched.name += switched.arabic ? QStringLiteral("switched to Arabic")

@@ -1,14 +1,14 @@
 #include "app/app_state.h"
 #include "app/core/app_state.h"
 #include "app/core/widgets/help_sheet.h"
-#include "app/core/widgets/kit_state.h"
+#include "app/core/widgets/session_view.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/core/widgets/topbar.h"
+#include "app/widgets/after_paint.h"
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/form_dialog.h"
 #include "app/widgets/placeholders.h"
-#include "app/widgets/after_paint.h"
 #include "app/widgets/root_wrappers.h"
 #include "platform/connectivity/connectivity.h"
 #include "platform/prefs/preference_store.h"
@@ -242,7 +242,7 @@ private slots:
                                      { { { "id", 7 }, { "name", "Zamalek" }, { "is_active", true } },
                                          { { "id", 8 }, { "is_active", true } } } } },
             QStringLiteral("o@example.com"));
-        const auto choices = app::branchChoices(app::KitState::app());
+        const auto choices = app::branchChoices(app::SessionView::appWords());
         QCOMPARE(choices.size(), 3);
         QCOMPARE(choices[0].name, QStringLiteral("All Branches"));
         QCOMPARE(choices[1].id, QStringLiteral("7")); // a numeric id compares as text

@@ -1,6 +1,5 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
-#include "app/core/app_state.h"
 #include "app/demo/demo_store.h"
 #include "app/reports/report_screen.h"
 #include "app/reports/specs/specs_control.h"
@@ -343,7 +342,6 @@ private slots:
         for (const char* lang : { "en", "ar" })
             for (const bool dark : { false, true }) {
                 app::AppState::instance().setLanguage(QString::fromLatin1(lang));
-                core::AppState::instance().setLanguage(QString::fromLatin1(lang));
                 QApplication::setLayoutDirection(
                     QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
                 app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
@@ -368,7 +366,7 @@ private slots:
                     }
             }
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        core::AppState::instance().setLanguage(QStringLiteral("en"));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
         app::applyColmeraTheme(app::colmeraTheme());
     }
 };

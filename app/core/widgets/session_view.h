@@ -7,15 +7,16 @@
 
 namespace app {
 
-// What the shared components read of the session, in one place for both packages:
-// KitState::app() answers from the application state and its translation and page
-// help; KitState::core() from the core session state and the core tables. It holds
-// nothing itself and notifies whenever its state does.
-class KitState : public QObject {
+// What the shared components read of the session, in one place for both packages. Both
+// views read and write the one application state; they differ only in the words they
+// answer with: SessionView::appWords() with the application's translation and page help,
+// SessionView::coreWords() with the core package's tables. It holds nothing itself and
+// notifies whenever the state does.
+class SessionView : public QObject {
     Q_OBJECT
 public:
-    static KitState& app();
-    static KitState& core();
+    static SessionView& appWords();
+    static SessionView& coreWords();
 
     QString language() const;
     bool arabic() const { return language() == QLatin1String("ar"); }
@@ -28,7 +29,7 @@ public:
     // The help text for a screen title (empty when there is none).
     QString pageInfo(const QString& title, bool arabic) const;
 
-    // Branch choice (application package); "" is "all branches".
+    // Branch choice; "" is "all branches".
     QString selectedBranchId() const;
     QString selectedBranchName() const;
     QList<BranchEntry> branches() const;
@@ -42,8 +43,8 @@ signals:
     void changed();
 
 private:
-    explicit KitState(bool corePackage);
-    bool _core;
+    explicit SessionView(bool coreWords);
+    bool _coreWords;
 };
 
 } // namespace app
