@@ -1,8 +1,8 @@
 #include "app/dashboards/dashboard_data.h"
 
+#include "app/data/finance_reads.h"
 #include "app/data/ref_data.h"
 #include "app/data/sales_repo.h"
-#include "app/services/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/money.h"

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
+#include "app/widgets/nav/preview_banner_source.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
@@ -16,6 +17,9 @@
 #include <QVariantAnimation>
 
 namespace app {
+
+// The shell's band above its bottom bar is this one, in its full form.
+QUILLORA_REGISTER_PREVIEW_BANNER([](QWidget* parent) -> QWidget* { return new PreviewBanner(parent); })
 
 namespace {
 constexpr int kBannerHeight = 58;

@@ -1,6 +1,6 @@
 #include "app/data/sales_repo.h"
 
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"

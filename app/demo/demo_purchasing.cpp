@@ -7,7 +7,7 @@
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
-#include "app/services/purchase_order_writer.h"
+#include "app/domain/purchasing/purchase_order_rules.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 

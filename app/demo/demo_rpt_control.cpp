@@ -4,7 +4,7 @@
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
-#include "app/reports/schedule_report_types.h"
+#include "app/domain/reports/schedule_report_types.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"

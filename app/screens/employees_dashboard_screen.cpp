@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/document_checklist_tab.h"
 #include "app/screens/hr/people_ui.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"

@@ -3,7 +3,7 @@
 // The whole staff register for data quality and head counts: Analytics, Issues, All
 // Staff and Documents over every employee row, active or not. It writes nothing.
 
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 // sign-in screen (with the launch link's company code) or the signed-in shell, and
 // leaves the navigator by replacing itself.
 
-#include "app/screens/auth/launch_routing.h"
+#include "app/domain/auth/launch_routing.h"
 
 #include <QWidget>
 

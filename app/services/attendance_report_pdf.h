@@ -3,7 +3,7 @@
 // The attendance summary of a period: one line per employee with the days present,
 // late and absent, printed through the document kit.
 
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include <QByteArray>
 #include <QDate>

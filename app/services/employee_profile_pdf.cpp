@@ -1,8 +1,8 @@
 #include "app/services/employee_profile_pdf.h"
 
 #include "app/data/employee_private.h"
+#include "app/domain/hr/employee_model.h"
 #include "app/l10n/translations.h"
-#include "app/screens/hr/employee_model.h"
 #include "app/services/document_writers.h"
 #include "app/utils/file_download_io.h"
 #include "app/utils/format.h"

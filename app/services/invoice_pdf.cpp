@@ -1,6 +1,6 @@
 #include "app/services/invoice_pdf.h"
 
-#include "app/screens/finance/invoice_rules.h"
+#include "app/domain/finance/invoice_rules.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/pdf_writer.h"

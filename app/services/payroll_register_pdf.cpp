@@ -2,9 +2,9 @@
 
 #include "app/data/employee_private.h"
 #include "app/l10n/translations.h"
-#include "app/screens/hr/payroll_rules.h"
+#include "app/domain/hr/payroll_rules.h"
 #include "app/services/document_writers.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/utils/file_download_io.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"

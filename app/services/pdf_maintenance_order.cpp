@@ -1,10 +1,9 @@
 #include "app/services/pdf_maintenance_order.h"
 
-#include "app/screens/operations/maintenance_orders_kit.h"
-#include "app/screens/operations/maintenance_orders_model.h"
+#include "app/data/remote_image.h"
+#include "app/domain/operations/maintenance_orders_model.h"
 #include "app/services/document_writers.h"
 #include "app/utils/values.h"
-#include "app/widgets/remote_photo_view.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"

@@ -1,5 +1,5 @@
+#include "app/config/map_links.h"
 #include "app/services/pos_order_feed.h"
-#include "app/utils/map_links.h"
 
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"

@@ -6,6 +6,8 @@
 // the screen-visit insert, signed and listed storage links, read-only RPCs and four
 // read-only edge functions pass; every other write is refused.
 
+#include "app/utils/preview_wording.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,7 @@ bool previewActive();
 void setPreviewActive(bool active);
 
 struct PreviewWriteLock {
-    static inline const QString kMessage
-        = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
+    static inline const QString& kMessage = kPreviewReadOnlyMessage;
     static constexpr const char* kCode = "42501";
     static constexpr int kStatus = 403;
 

@@ -1,8 +1,8 @@
 #include "app/utils/errors.h"
 
 #include "app/l10n/translations.h"
-#include "app/state/preview_write_lock.h"
 #include "app/utils/format.h"
+#include "app/utils/preview_wording.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
 #include "platform/backend/backend_errors.h"
@@ -87,7 +87,7 @@ QString englishWording(const FailureFacts& f)
             ? QStringLiteral("Wrong email or password.")
             : f.message;
     if (f.text.contains(QLatin1String("Preview mode is read-only")))
-        return PreviewWriteLock::kMessage;
+        return kPreviewReadOnlyMessage;
     if (f.kind == Kind::database) {
         if (f.code == QLatin1String("42501") || f.message.contains(QLatin1String("row-level security")))
             return QStringLiteral("You don't have permission to do that.");

@@ -1,8 +1,8 @@
 #include "app/utils/write_steps.h"
 
 #include "app/l10n/translations.h"
-#include "app/services/unsettled_write.h"
 #include "app/utils/errors.h"
+#include "app/utils/unsettled_write.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
 

@@ -1,7 +1,6 @@
 #include "app/widgets/remote_photo_view.h"
 
 #include "app/theme/palette.h"
-#include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/spinner.h"
 
@@ -36,23 +35,6 @@ RemotePhotoView::RemotePhotoView(const QUrl& link, QWidget* parent)
     _spinner->show();
     setFixedHeight(kLoadingHeight);
     _fetch(link);
-}
-
-QCoro::Task<QImage> fetchRemoteImage(QUrl link)
-{
-    QImage image;
-    try {
-        platform::http::HttpRequest request;
-        request.url = link;
-        request.timeoutMs = 30000;
-        const platform::http::HttpResponse response
-            = co_await platform::backend::BackendClient::instance().transport().send(std::move(request));
-        if (response.status >= 200 && response.status < 300)
-            image = QImage::fromData(response.body);
-    } catch (...) {
-        // No answer: a null image.
-    }
-    co_return image;
 }
 
 void RemotePhotoView::_fetch(QUrl link)

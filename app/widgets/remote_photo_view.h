@@ -5,6 +5,8 @@
 // the photo loads a spinner stands in its place; a photo that cannot be fetched or
 // decoded shows a broken-image mark.
 
+#include "app/data/remote_image.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QUrl>
@@ -17,10 +19,6 @@ class Spinner;
 }
 
 namespace app {
-
-// The image at a link, fetched through the backend client's transport (so demo links
-// answer too); a null image when the link fails or does not hold an image.
-QCoro::Task<QImage> fetchRemoteImage(QUrl link);
 
 class RemotePhotoView : public QWidget {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/ql_components.h"
 #include "app/navigation/screen_registry.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"

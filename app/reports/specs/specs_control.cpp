@@ -1,6 +1,6 @@
 #include "app/reports/specs/specs_control.h"
 
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/money.h"

@@ -1,8 +1,8 @@
 #include "app/reports/specs/specs_time_people.h"
 
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
 #include "app/reports/report_data.h"
-#include "app/services/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"

@@ -1,6 +1,7 @@
 #include "app/screens/cost_control/cost_control_screen.h"
 
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
@@ -9,7 +10,6 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"

@@ -2,11 +2,11 @@
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
-#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"

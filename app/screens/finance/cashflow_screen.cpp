@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
-#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/finance/invoice_look.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"

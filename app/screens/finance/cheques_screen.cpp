@@ -7,7 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
-#include "app/services/unsettled_write.h"
+#include "app/utils/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"

@@ -1,8 +1,8 @@
 #include "app/screens/finance/costs_kit.h"
 
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
-#include "app/screens/finance/invoice_rules.h"
-#include "app/services/finance_reads.h"
+#include "app/screens/finance/invoice_look.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"

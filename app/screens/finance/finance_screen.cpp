@@ -6,7 +6,7 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"

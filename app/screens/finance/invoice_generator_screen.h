@@ -5,7 +5,7 @@
 // company profile, recent customers, the status picker, the PDF and sending by
 // WhatsApp or e-mail.
 
-#include "app/screens/finance/invoice_rules.h"
+#include "app/domain/finance/invoice_rules.h"
 #include "app/utils/json.h"
 
 #include <QDate>

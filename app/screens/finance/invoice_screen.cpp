@@ -2,11 +2,12 @@
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/domain/finance/invoice_rules.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/invoice_generator_screen.h"
-#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/finance/invoice_look.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"

@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"

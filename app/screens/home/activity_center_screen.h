@@ -5,8 +5,8 @@
 // the feed narrows by time window, severity, module, branch and free text, shows under
 // day headings of the fixed UTC+3 clock, and a tapped card opens the event sheet.
 
+#include "app/domain/home/activity_rules.h"
 #include "app/utils/json.h"
-#include "app/widgets/nav/activity_rules.h"
 #include "platform/backend/realtime_stream.h"
 
 #include <QHash>

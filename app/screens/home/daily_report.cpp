@@ -3,7 +3,7 @@
 #include "app/data/day_breakdown.h"
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
-#include "app/screens/home/home_rules.h"
+#include "app/domain/home/home_rules.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/money.h"
 #include "app/utils/paged_query.h"

@@ -5,7 +5,7 @@
 // and the workspace tiles. Each is drawn afresh from what the home screen holds; none
 // of them reads the backend.
 
-#include "app/screens/home/home_rules.h"
+#include "app/domain/home/home_rules.h"
 #include "app/widgets/data_status.h"
 
 #include <QColor>

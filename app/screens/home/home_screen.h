@@ -6,8 +6,8 @@
 // application comes back after a while and when the branch changes, and prepares the
 // previous day's WhatsApp report.
 
+#include "app/domain/home/home_rules.h"
 #include "app/screens/home/home_panels.h"
-#include "app/screens/home/home_rules.h"
 #include "app/utils/json.h"
 #include "app/widgets/data_status.h"
 

@@ -4,7 +4,7 @@
 // still on shift, clock a person out with one tap, browse the last 60 days and print the
 // attendance summary of a period.
 
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include <QMap>
 #include <QPointer>

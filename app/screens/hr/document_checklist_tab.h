@@ -4,7 +4,7 @@
 // their file, ticked by hand as they come in. The ticks stay on this device, in the
 // local preferences under "docs_" + the employee id, as a JSON array of ten booleans.
 
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include <QList>
 #include <QString>

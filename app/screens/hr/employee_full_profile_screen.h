@@ -5,7 +5,7 @@
 // (applied at once for owner and gm, queued otherwise); the photo, documents, bank
 // accounts and allowances are written directly.
 
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include <QPixmap>
 #include <QPointer>

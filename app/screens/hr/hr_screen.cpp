@@ -11,7 +11,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/services/employee_profile_pdf.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"

@@ -4,7 +4,7 @@
 // attention, who stopped showing up, headcount by branch and the people modules; it
 // also prints one employee's profile sheet. It only reads.
 
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include <QPointer>
 #include <QWidget>

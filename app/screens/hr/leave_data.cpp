@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/data/ref_data.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"

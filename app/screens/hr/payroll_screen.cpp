@@ -13,7 +13,7 @@
 #include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/services/payroll_register_pdf.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"

@@ -5,7 +5,7 @@
 // payment with the month's totals, the cash hand-out by cashier, the entry editor, the
 // salary bank files and the payroll register.
 
-#include "app/screens/hr/payroll_rules.h"
+#include "app/domain/hr/payroll_rules.h"
 
 #include <QMap>
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
-#include "app/screens/hr/payroll_rules.h"
+#include "app/domain/hr/payroll_rules.h"
 #include "app/screens/hr/payroll_ui.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"

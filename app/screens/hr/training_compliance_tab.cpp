@@ -1,12 +1,12 @@
 #include "app/screens/hr/training_compliance_tab.h"
 #include "app/widgets/screen_scaffold.h"
 
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
 #include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
-#include "app/services/finance_reads.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"

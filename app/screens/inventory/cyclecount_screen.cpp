@@ -2,10 +2,10 @@
 
 #include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
-#include "app/services/finance_reads.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"

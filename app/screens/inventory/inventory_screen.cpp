@@ -5,7 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/area_words.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"

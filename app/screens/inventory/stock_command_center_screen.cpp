@@ -8,7 +8,7 @@
 #include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"

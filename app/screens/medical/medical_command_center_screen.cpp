@@ -12,7 +12,7 @@
 #include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"

@@ -1,6 +1,6 @@
 #include "app/screens/modules/workspace_kpis.h"
 
-#include "app/screens/home/home_rules.h"
+#include "app/domain/home/home_rules.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"

@@ -9,7 +9,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"

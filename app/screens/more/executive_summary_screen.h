@@ -4,8 +4,8 @@
 // priorities, business health, branch health scores, alerts grouped by category,
 // opportunities, trends and recommended decisions.
 
+#include "app/data/finance_reads.h"
 #include "app/screens/more/executive_summary_model.h"
-#include "app/services/finance_reads.h"
 #include "app/widgets/data_status.h"
 
 #include <QPointer>

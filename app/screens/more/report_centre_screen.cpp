@@ -3,10 +3,10 @@
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/finance_reads.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
-#include "app/services/finance_reads.h"
 #include "app/services/report_exporter.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"

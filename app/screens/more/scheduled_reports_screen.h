@@ -6,7 +6,7 @@
 // (table report_schedules) and asks send-scheduled-reports for a preview; composing
 // and sending is the backend's job.
 
-#include "app/reports/schedule_report_types.h"
+#include "app/domain/reports/schedule_report_types.h"
 #include "app/utils/json.h"
 #include "app/widgets/form_dialog.h"
 

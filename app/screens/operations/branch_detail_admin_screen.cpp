@@ -10,7 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
-#include "app/utils/map_links.h"
+#include "app/config/map_links.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"

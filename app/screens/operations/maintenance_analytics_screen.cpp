@@ -2,12 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/finance_reads.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/finance_reads.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
@@ -10,7 +11,6 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"

@@ -1,6 +1,7 @@
 #include "app/screens/operations/maintenance_orders_kit.h"
 
 #include "app/core/widgets/qc_kit.h"
+#include "app/domain/operations/maintenance_orders_model.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/widgets/remote_photo_view.h"
@@ -37,22 +38,6 @@ void MtOrderCard::paintEvent(QPaintEvent*)
     p.setClipping(false);
     p.setPen(QPen(colmera::scheme().line, 1));
     p.drawPath(path);
-}
-
-bool mtMediaLinkAllowed(const QString& link, bool fetch)
-{
-    const QUrl url(link, QUrl::StrictMode);
-    const QUrl base = platform::backend::BackendClient::instance().config().baseUrl;
-    // Without a configured backend (the offline demo) the storage hands out links on
-    // its own path; those resolve inside the program.
-    if (fetch && base.host().isEmpty() && url.isValid() && url.scheme().isEmpty() && url.host().isEmpty()
-        && url.path().startsWith(QLatin1String("/storage/v1/object/")))
-        return true;
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        return false;
-    if (!fetch)
-        return true;
-    return !base.host().isEmpty() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0;
 }
 
 MtPhotoBox::MtPhotoBox(const QString& link, int height, QWidget* parent)

@@ -26,10 +26,6 @@ private:
     QColor _edge;
 };
 
-// Whether a stored media link may be fetched or opened: https only, and for fetching
-// only from the configured storage host (the backend's own address).
-bool mtMediaLinkAllowed(const QString& link, bool fetch);
-
 // A photo `height` high, full width, cropped to fill (radius 8); a red-tinted box with
 // a broken-image mark when it cannot be fetched or its link is not allowed.
 class MtPhotoBox : public QWidget {

@@ -6,7 +6,7 @@
 // request form with its dispatch to technicians, the technicians and trades setup, and
 // the print action of the maintenance order.
 
-#include "app/screens/operations/maintenance_orders_model.h"
+#include "app/domain/operations/maintenance_orders_model.h"
 #include "app/utils/json.h"
 
 #include <QPointer>

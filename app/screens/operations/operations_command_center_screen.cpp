@@ -11,7 +11,7 @@
 #include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/ops_widgets.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"

@@ -5,8 +5,8 @@
 // workspace's modules, on one scrolling page. It covers the whole company; the branch
 // selected in the application plays no part.
 
+#include "app/domain/home/activity_rules.h"
 #include "app/utils/json.h"
-#include "app/widgets/nav/activity_rules.h"
 
 #include <QHash>
 #include <QMap>

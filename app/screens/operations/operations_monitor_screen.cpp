@@ -6,7 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/ops_widgets.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"

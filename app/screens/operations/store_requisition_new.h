@@ -4,7 +4,7 @@
 // department at a time, a quantity per product, a review and the send. Lines chosen
 // in several departments are sent as one requisition per department.
 
-#include "app/screens/operations/store_requisition_rules.h"
+#include "app/domain/operations/store_requisition_rules.h"
 
 #include <QMap>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // The receive sheet of a dispatched requisition: every line starts received in full;
 // the user opens only the lines that came short and sets what arrived, then signs off.
 
-#include "app/screens/operations/store_requisition_rules.h"
+#include "app/domain/operations/store_requisition_rules.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QMap>

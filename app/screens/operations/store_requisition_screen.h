@@ -5,7 +5,7 @@
 // and status, hosts the manager's decisions, the new requisition page and the receipt,
 // and leads managers to the warehouse screens through its tools menu.
 
-#include "app/screens/operations/store_requisition_rules.h"
+#include "app/domain/operations/store_requisition_rules.h"
 #include "app/utils/json.h"
 
 #include <QMap>

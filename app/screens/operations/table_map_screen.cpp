@@ -8,7 +8,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/kds_screen.h"
 #include "app/screens/operations/ops_widgets.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"

@@ -9,7 +9,7 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/screens/projects/projects_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"

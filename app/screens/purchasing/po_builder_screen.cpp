@@ -9,7 +9,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"

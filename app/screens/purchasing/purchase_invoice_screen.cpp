@@ -3,7 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"

@@ -8,7 +8,7 @@
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/screens/purchasing/purchase_orders_screen.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"

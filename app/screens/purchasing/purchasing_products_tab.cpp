@@ -7,7 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/catalogue_product.h"
 #include "app/screens/purchasing/purchasing_screen.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"

@@ -11,7 +11,7 @@
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
 #include "app/screens/purchasing/quick_supplier_invoice.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"

@@ -3,7 +3,7 @@
 #include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_screen.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"

@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/screens/tasks/task_list_items_screen.h"
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"

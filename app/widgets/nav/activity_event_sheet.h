@@ -4,8 +4,8 @@
 // screen, and a run of alike events with a row per event. Both rise over the window
 // of the widget they are opened from and push the record's screen on its navigator.
 
+#include "app/domain/home/activity_rules.h"
 #include "app/utils/json.h"
-#include "app/widgets/nav/activity_rules.h"
 
 #include <QColor>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "app/widgets/nav/main_nav_shell.h"
 
-#include "app/dashboards/preview_banner.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/nav/nav_bar.h"
+#include "app/widgets/nav/preview_banner_source.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/nav/usage_source.h"
 #include "platform/prefs/preference_store.h"
@@ -236,8 +236,9 @@ MainNavShell::MainNavShell(QWidget* parent)
     _fade->raise();
     _bar->raise();
 
-    _banner = new PreviewBanner(this);
-    _banner->raise();
+    _banner = makePreviewBanner(this);
+    if (_banner)
+        _banner->raise();
 
     _plusTurn->setDuration(platform::ui::motionMs(350));
     _plusTurn->setEasingCurve(QEasingCurve(QEasingCurve::OutBack));

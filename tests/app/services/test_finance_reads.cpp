@@ -1,5 +1,5 @@
+#include "app/data/finance_reads.h"
 #include "app/demo/demo_store.h"
-#include "app/services/finance_reads.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 

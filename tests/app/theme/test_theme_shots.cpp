@@ -6,7 +6,7 @@
 #include "app/dashboards/view_as_sheet.h"
 #include "app/navigation/screen_registry.h"
 #include "app/quillora_app.h"
-#include "app/screens/hr/payroll_rules.h"
+#include "app/domain/hr/payroll_rules.h"
 #include "app/screens/hr/payroll_screen.h"
 #include "app/screens/finance/petty_cash_screen.h"
 #include "app/screens/more/report_centre_screen.h"

@@ -1,5 +1,5 @@
+#include "app/domain/home/activity_rules.h"
 #include "app/screens/modules/workspaces.h"
-#include "app/widgets/nav/activity_rules.h"
 #include "app/widgets/nav/nav_options.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "tests/support/test_registry.h"

@@ -28,7 +28,7 @@
 #include "app/screens/procurement/rfq_screen.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/screens/accounting/payments_screen.h"
-#include "app/screens/finance/invoice_rules.h"
+#include "app/domain/finance/invoice_rules.h"
 #include "app/screens/more/etax_screen.h"
 #include "app/screens/operations/maintenance_screen.h"
 #include "app/screens/purchasing/purchase_orders_screen.h"

@@ -1,4 +1,4 @@
-#include "app/screens/auth/launch_routing.h"
+#include "app/domain/auth/launch_routing.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,5 @@
-#include "app/screens/finance/invoice_rules.h"
+#include "app/domain/finance/invoice_rules.h"
+#include "app/screens/finance/invoice_look.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"

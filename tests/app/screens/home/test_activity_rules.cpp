@@ -1,6 +1,6 @@
+#include "app/domain/home/activity_rules.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
-#include "app/widgets/nav/activity_rules.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "app/screens/home/home_rules.h"
+#include "app/domain/home/home_rules.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 

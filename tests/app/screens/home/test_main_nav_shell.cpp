@@ -4,12 +4,14 @@
 #include "app/services/permission_service.h"
 #include "app/widgets/nav/main_nav_shell.h"
 #include "app/widgets/nav/nav_bar.h"
+#include "app/widgets/nav/preview_banner_source.h"
 #include "app/widgets/nav/usage_source.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/test_registry.h"
 
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +110,41 @@ private slots:
         QCOMPARE(shell.builtPage(2)->objectName(), QStringLiteral("notAvailablePage"));
         shell.bar()->modulesItem()->tap();
         QCOMPARE(shell.builtPage(3)->objectName(), QStringLiteral("ModulesScreen"));
+    }
+
+    // The View-As band comes from the source the dashboards register: the shell keeps
+    // the band it is given above its bar, and without a source it has none and still
+    // lays its pages and bar out.
+    void previewBandComesFromItsSource()
+    {
+        const app::PreviewBannerSource registered = app::previewBannerSource();
+        QVERIFY(registered.make); // the dashboards' band registers itself at load
+        const auto restore = qScopeGuard([registered] { app::setPreviewBannerSource(registered); });
+
+        app::setPreviewBannerSource({ [](QWidget* parent) -> QWidget* {
+            auto* band = new QLabel(QStringLiteral("Preview"), parent);
+            band->setObjectName(QStringLiteral("band"));
+            return band;
+        } });
+        {
+            MainNavShell shell;
+            shell.resize(420, 900);
+            shell.show();
+            auto* band = shell.findChild<QWidget*>(QStringLiteral("band"), Qt::FindDirectChildrenOnly);
+            QVERIFY(band);
+            QCOMPARE(band->geometry().bottom() + 1 + 8, shell.bar()->geometry().top());
+            QCOMPARE(band->width(), shell.bar()->width());
+            QCOMPARE(band->height(), band->sizeHint().height());
+        }
+
+        app::setPreviewBannerSource({});
+        MainNavShell shell;
+        shell.resize(420, 900);
+        shell.show();
+        QVERIFY(!shell.findChild<QWidget*>(QStringLiteral("band")));
+        QVERIFY(shell.bar()->isVisible());
+        QVERIFY(shell.bar()->geometry().bottom() < shell.height());
+        QCOMPARE(shell.builtPage(0)->objectName(), QStringLiteral("dashboard"));
     }
 
     void slotFollowsProfileUntilPicked()

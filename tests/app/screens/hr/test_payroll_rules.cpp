@@ -1,5 +1,5 @@
 #include "app/app_state.h"
-#include "app/screens/hr/payroll_rules.h"
+#include "app/domain/hr/payroll_rules.h"
 #include "app/utils/bank_file_export.h"
 #include "app/utils/xlsx_reader.h"
 #include "tests/support/test_registry.h"

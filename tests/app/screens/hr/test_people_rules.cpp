@@ -1,6 +1,6 @@
 #include "app/app_state.h"
+#include "app/domain/hr/employee_model.h"
 #include "app/screens/hr/contracts_screen.h"
-#include "app/screens/hr/employee_model.h"
 #include "app/screens/hr/payroll_history_screen.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"

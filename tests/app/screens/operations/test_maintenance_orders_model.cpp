@@ -1,5 +1,5 @@
 #include "app/app_state.h"
-#include "app/screens/operations/maintenance_orders_model.h"
+#include "app/domain/operations/maintenance_orders_model.h"
 #include "app/screens/operations/maintenance_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"

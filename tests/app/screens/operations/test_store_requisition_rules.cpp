@@ -1,4 +1,4 @@
-#include "app/screens/operations/store_requisition_rules.h"
+#include "app/domain/operations/store_requisition_rules.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>

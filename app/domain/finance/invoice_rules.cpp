@@ -1,4 +1,4 @@
-#include "app/screens/finance/invoice_rules.h"
+#include "app/domain/finance/invoice_rules.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -6,18 +6,13 @@
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
-#include "app/widgets/flat_looks.h"
-#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/export_files.h"
 #include "platform/launcher/launcher.h"
 
-#include <QGuiApplication>
 #include <QHash>
-#include <QLabel>
 #include <QLocale>
 #include <QSet>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -234,39 +229,6 @@ QString invoicePdfFileName(const QString& number)
         + QStringLiteral(".pdf");
 }
 
-Qt::Alignment invoiceStartAlign()
-{
-    return (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-        | Qt::AlignVCenter;
-}
-
-Qt::Alignment invoiceEndAlign()
-{
-    return (QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute
-        | Qt::AlignVCenter;
-}
-
-QLabel* invoiceLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
-    paintInk(l, color, px, bold ? 700 : 0);
-    return l;
-}
-
-void invoiceSwapBody(QVBoxLayout* col, QWidget*& body, QWidget* next)
-{
-    if (body) {
-        col->removeWidget(body);
-        body->hide();
-        body->deleteLater();
-    }
-    body = next;
-    if (body)
-        col->addWidget(body, 1);
-}
-
 QColor invoiceStatusColor(const QString& status)
 {
     if (status == QLatin1String("paid"))
@@ -276,11 +238,6 @@ QColor invoiceStatusColor(const QString& status)
     if (status == QLatin1String("overdue"))
         return colmera::danger;
     return colmera::warning;
-}
-
-QString invoiceStatusLabel(const QString& status)
-{
-    return status.isEmpty() ? status : statusText(status);
 }
 
 Rows invoiceRecentCustomers(const Rows& newestFirst)

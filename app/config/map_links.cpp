@@ -1,4 +1,4 @@
-#include "app/utils/map_links.h"
+#include "app/config/map_links.h"
 
 #include "app/config/app_config.h"
 

@@ -1,8 +1,7 @@
-#include "app/screens/operations/store_requisition_rules.h"
+#include "app/domain/operations/store_requisition_rules.h"
 
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 
 #include <QLocale>

@@ -1,9 +1,10 @@
-#include "app/screens/operations/maintenance_orders_model.h"
+#include "app/domain/operations/maintenance_orders_model.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 
 #include <QUrl>
 
@@ -295,6 +296,22 @@ QString mtPrintChoiceLine(const Json& request)
     const bool code = status.contains(QLatin1Char('_'));
     return QStringLiteral("[") + (arabic ? app::tr(mtStatusLabel(status)) : code ? mtStatusLabel(status) : status)
         + QStringLiteral("] ") + what;
+}
+
+bool mtMediaLinkAllowed(const QString& link, bool fetch)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QUrl base = platform::backend::BackendClient::instance().config().baseUrl;
+    // Without a configured backend (the offline demo) the storage hands out links on
+    // its own path; those resolve inside the program.
+    if (fetch && base.host().isEmpty() && url.isValid() && url.scheme().isEmpty() && url.host().isEmpty()
+        && url.path().startsWith(QLatin1String("/storage/v1/object/")))
+        return true;
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return false;
+    if (!fetch)
+        return true;
+    return !base.host().isEmpty() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace app

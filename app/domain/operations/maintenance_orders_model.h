@@ -2,8 +2,9 @@
 
 // Work orders: the `maintenance_requests` and `maintenance_parts` rows, the status and
 // priority vocabularies with their labels and colours, and the pure rules over the
-// loaded lists (pools, dispatch lines, trades, parts amounts). Everything here works
-// without a widget, so other maintenance screens and the tests use it directly.
+// loaded lists (pools, dispatch lines, trades, parts amounts), and which stored media
+// links may be fetched. Everything here works without a widget, so other maintenance
+// screens, the work-order PDF and the tests use it directly.
 
 #include "app/theme/palette.h"
 #include "app/utils/json.h"
@@ -99,5 +100,11 @@ int mtNextTradeSort(int listedTrades);
 // A select-dialog line of the print action: "[status] description|description_ar|id"; in
 // Arabic "[<status label>] description_ar|description|id".
 QString mtPrintChoiceLine(const Json& request);
+
+// --- stored media
+
+// Whether a stored media link may be fetched or opened: https only, and for fetching
+// only from the configured storage host (the backend's own address).
+bool mtMediaLinkAllowed(const QString& link, bool fetch);
 
 } // namespace app

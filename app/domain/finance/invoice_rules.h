@@ -14,10 +14,6 @@
 #include <QUrl>
 #include <optional>
 
-class QLabel;
-class QVBoxLayout;
-class QWidget;
-
 #include <qcorotask.h>
 
 namespace app {
@@ -91,22 +87,8 @@ QUrl invoiceMailUrl(const QString& address, const QString& number, const QString
 // The shared PDF's file name: the safe base name of the number, or "invoice", and ".pdf".
 QString invoicePdfFileName(const QString& number);
 
-// Where a label's text starts and ends on screen in the interface direction. A label
-// holding Latin text (a number, a name) in an Arabic screen otherwise aligns by its own
-// text and stands at the wrong edge.
-Qt::Alignment invoiceStartAlign();
-Qt::Alignment invoiceEndAlign();
-
-// A plain-text label of the finance screens: `px` pixels, bold or not, in a colour,
-// starting at the interface's own edge.
-QLabel* invoiceLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent);
-// Puts `next` in place of the body `body` of a screen's column (the old one goes on the
-// next turn) and keeps the pointer.
-void invoiceSwapBody(QVBoxLayout* col, QWidget*& body, QWidget* next);
-
-// Status colour and label of the finance screens' invoices.
+// Status colour of the finance screens' invoices (its label is in invoice_look.h).
 QColor invoiceStatusColor(const QString& status);
-QString invoiceStatusLabel(const QString& status);
 
 // The newest row of each distinct customer name, in the rows' order; empty names skipped.
 Rows invoiceRecentCustomers(const Rows& newestFirst);

@@ -1,4 +1,4 @@
-#include "app/screens/hr/employee_model.h"
+#include "app/domain/hr/employee_model.h"
 
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/nav/activity_rules.h"
+#include "app/domain/home/activity_rules.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"

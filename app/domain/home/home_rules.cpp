@@ -1,4 +1,4 @@
-#include "app/screens/home/home_rules.h"
+#include "app/domain/home/home_rules.h"
 #include "app/theme/area_words.h"
 
 #include "app/l10n/translations.h"
@@ -8,7 +8,7 @@
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/theme/palette.h"
-#include "app/widgets/nav/activity_rules.h"
+#include "app/domain/home/activity_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "app/reports/schedule_report_types.h"
+#include "app/domain/reports/schedule_report_types.h"
 
 namespace app {
 

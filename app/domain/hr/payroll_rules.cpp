@@ -1,4 +1,4 @@
-#include "app/screens/hr/payroll_rules.h"
+#include "app/domain/hr/payroll_rules.h"
 
 #include "app/l10n/translations.h"
 #include "app/utils/bank_file_export.h"

@@ -1,4 +1,4 @@
-#include "app/services/finance_reads.h"
+#include "app/data/finance_reads.h"
 
 #include "app/utils/money.h"
 #include "app/utils/paged_query.h"

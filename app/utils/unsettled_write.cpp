@@ -1,4 +1,4 @@
-#include "app/services/unsettled_write.h"
+#include "app/utils/unsettled_write.h"
 
 #include "app/utils/errors.h"
 #include "platform/backend/backend_client.h"
