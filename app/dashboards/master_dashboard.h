@@ -5,6 +5,7 @@
 // whose read failed shows "—" and is named in the status banner.
 
 #include "app/widgets/data_status.h"
+#include "platform/ui/glyphs.h"
 
 #include <QWidget>
 #include <optional>

@@ -31,7 +31,7 @@ function(quillora_translation_tables target namespace header folder tables out_n
     PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
-quillora_translation_tables(app app::l10n "app/l10n/tables.h"
+quillora_translation_tables(app_base app::l10n "app/l10n/tables.h"
   "${PROJECT_SOURCE_DIR}/app/l10n" "first;second;third;screens;page_info" app_tables.cpp)
-quillora_translation_tables(app core::l10n "app/l10n/tables.h"
+quillora_translation_tables(app_base core::l10n "app/l10n/tables.h"
   "${PROJECT_SOURCE_DIR}/app/core/l10n" "core;page_info" core_tables.cpp)
