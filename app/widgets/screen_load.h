@@ -38,9 +38,10 @@
 //
 // Pass the callbacks in a statement without co_await (return the task, or keep it in a
 // local and await that): g++ 12 destroys a lambda temporary of a co_await's
-// full-expression twice. The callbacks are plain functions; no exception leaves the
-// load (a callback's failure is dropped with a warning, as a slot's would be). The task
-// runs on its own when nobody awaits it.
+// full-expression twice. The callbacks are plain functions. An answer that `apply`
+// cannot take (it throws) fails the load as a failed read does; no exception leaves
+// the load (a failure of `failed` itself is dropped with a warning, as a slot's would
+// be). The task runs on its own when nobody awaits it.
 //
 // A write goes through the write helpers this header brings along: reportWhileAlive
 // (app/state/detached_write.h) runs it on when its screen is closed and reports back
@@ -110,11 +111,11 @@ public:
     }
 
     template <class Screen, class Read, class Apply>
-    QCoro::Task<LoadOutcome> runSettled(
-        Screen* screen, bool Screen::*loading, void (Screen::*rebuild)(), QString lead, Read read, Apply apply)
+    QCoro::Task<LoadOutcome> runSettled(Screen* screen, bool Screen::*loading, void (Screen::*rebuild)(),
+        QString lead, Read read, Apply apply)
     {
         return runSettled(
-            screen, loading, rebuild, std::move(lead), std::move(read), std::move(apply), [](Screen&) { });
+            screen, loading, rebuild, std::move(lead), std::move(read), std::move(apply), [](Screen&) {});
     }
 
 private:
@@ -159,7 +160,12 @@ private:
             if (!newest())
                 return;
             outcome = LoadOutcome::applied;
-            apply(s, std::forward<decltype(value)>(value)...);
+            try {
+                apply(s, std::forward<decltype(value)>(value)...);
+            } catch (...) {
+                outcome = LoadOutcome::failed;
+                sayFailure(failed, s, std::current_exception());
+            }
         };
         const auto said = [&](Screen& s, std::exception_ptr failure) {
             --state->running;

@@ -43,7 +43,10 @@ public:
     QList<int> shown;
     int cleared = 0;
 
-    ProbeScreen() { connect(this, &ProbeScreen::loaded, this, [this] { ++loadedCount; }); }
+    ProbeScreen()
+    {
+        connect(this, &ProbeScreen::loaded, this, [this] { ++loadedCount; });
+    }
     void rebuild() { ++rebuilds; }
 
     QCoro::Task<app::LoadOutcome> load(Gate* gate)
@@ -147,7 +150,8 @@ private slots:
             QObject::connect(screen, &QObject::destroyed, [loads] { delete loads; });
             load = loads->run(
                 screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); },
-                [touched](QWidget&, int) { ++*touched; }, [touched](QWidget&, const QString&) { ++*touched; });
+                [touched](QWidget&, int) { ++*touched; },
+                [touched](QWidget&, const QString&) { ++*touched; });
             delete screen;
         }
         emit gate.opened(answer);
@@ -156,8 +160,9 @@ private slots:
     }
 
     // A failure is worded by the one wording routine for a text callback and handed as
-    // it is to one that words it itself; a callback that throws ends the load quietly;
-    // drop() makes the load out stale.
+    // it is to one that words it itself; an answer the screen cannot take is said as a
+    // failure, and a failure display that throws ends the load quietly; drop() makes the
+    // load out stale.
     void failuresAndDrops()
     {
         QWidget screen;
@@ -166,31 +171,37 @@ private slots:
         QString worded;
         std::exception_ptr raw;
         auto a = loads.run(
-            &screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); }, [](QWidget&, int) { },
+            &screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); }, [](QWidget&, int) {},
             [&worded](QWidget&, const QString& why) { worded = why; });
         emit gate.opened(-1);
         QCOMPARE(testsupport::waitTask(std::move(a)), app::LoadOutcome::failed);
         QCOMPARE(worded, app::friendlyError(std::make_exception_ptr(std::runtime_error("read refused"))));
 
         auto b = loads.run(
-            &screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); }, [](QWidget&, int) { },
+            &screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); }, [](QWidget&, int) {},
             [&raw](QWidget&, std::exception_ptr e) { raw = e; });
         emit gate.opened(-1);
         QCOMPARE(testsupport::waitTask(std::move(b)), app::LoadOutcome::failed);
         QVERIFY(raw);
 
-        QTest::ignoreMessage(QtWarningMsg, "a write's report to its screen failed: apply broke");
+        QString refused;
         auto c = loads.run(
             &screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); },
-            [](QWidget&, int) { throw std::runtime_error("apply broke"); }, [](QWidget&, const QString&) { });
+            [](QWidget&, int) { throw std::runtime_error("answer refused"); },
+            [&refused](QWidget&, std::exception_ptr e) {
+                refused = app::failureOwnText(e);
+                throw std::runtime_error("failure display broke");
+            });
+        QTest::ignoreMessage(QtWarningMsg, "a write's report to its screen failed: failure display broke");
         emit gate.opened(3);
-        QCOMPARE(testsupport::waitTask(std::move(c)), app::LoadOutcome::applied);
+        QCOMPARE(testsupport::waitTask(std::move(c)), app::LoadOutcome::failed);
+        QVERIFY(refused.contains(QStringLiteral("answer refused")));
         QVERIFY(!loads.running());
 
         int shown = 0;
         auto d = loads.run(
             &screen, [g = QPointer<Gate>(&gate)] { return readThrough(g); },
-            [&shown](QWidget&, int) { ++shown; }, [](QWidget&, const QString&) { });
+            [&shown](QWidget&, int) { ++shown; }, [](QWidget&, const QString&) {});
         loads.drop();
         emit gate.opened(4);
         QCOMPARE(testsupport::waitTask(std::move(d)), app::LoadOutcome::stale);
