@@ -78,6 +78,66 @@ QCoro::Task<Json> adminCcRows(platform::backend::QueryBuilder q, std::shared_ptr
     }
 }
 
+// What the centre reads in one load; `failure` is the first read's failure, worded.
+struct AdminCcRead {
+    AdminCounts counts;
+    Json recent;
+    Json newest;
+    QString failure;
+};
+
+QCoro::Task<AdminCcRead> readAdminCentre()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const auto failure = std::make_shared<QString>();
+    using platform::backend::SortOrder;
+    // All nine reads go out at once; each keeps its failure for the whole load.
+    auto pending = adminCcCount(
+        db.from(QStringLiteral("pending_edits")).eq(QStringLiteral("status"), QStringLiteral("pending")),
+        failure);
+    auto leads = adminCcCount(
+        db.from(QStringLiteral("migration_requests"))
+            .in(QStringLiteral("status"), QStringList { QStringLiteral("new"), QStringLiteral("pending") }),
+        failure);
+    auto products = adminCcCount(
+        db.from(QStringLiteral("global_products")).eq(QStringLiteral("status"), QStringLiteral("pending")),
+        failure);
+    auto devices = adminCcCount(
+        db.from(QStringLiteral("registered_devices")).eq(QStringLiteral("is_active"), true), failure);
+    auto recent = adminCcRows(db.from(QStringLiteral("audit_log"))
+                                  .select(QStringLiteral("action,category,user_name,created_at"))
+                                  .order(QStringLiteral("created_at"), SortOrder::Descending)
+                                  .limit(20),
+        failure);
+    auto staff = adminCcCount(db.from(QStringLiteral("employees"))
+                                  .select(QStringLiteral("id"))
+                                  .eq(QStringLiteral("is_active"), true),
+        failure);
+    auto branches = adminCcCount(db.from(QStringLiteral("branches")), failure);
+    auto newest = adminCcRows(db.from(QStringLiteral("sales"))
+                                  .select(QStringLiteral("date"))
+                                  .order(QStringLiteral("date"), SortOrder::Descending)
+                                  .limit(1),
+        failure);
+    auto week
+        = adminCcCount(db.from(QStringLiteral("audit_log"))
+                           .gte(QStringLiteral("created_at"), adminSevenDaysAgo(platform::clock().nowUtc())),
+            failure);
+    AdminCcRead r;
+    AdminCounts& c = r.counts;
+    c.pendingEdits = co_await std::move(pending);
+    c.migrationLeads = co_await std::move(leads);
+    c.pendingProducts = co_await std::move(products);
+    c.activeDevices = co_await std::move(devices);
+    r.recent = co_await std::move(recent);
+    c.activeStaff = co_await std::move(staff);
+    c.branches = co_await std::move(branches);
+    r.newest = co_await std::move(newest);
+    c.auditWeek = co_await std::move(week);
+    r.failure = *failure;
+    co_return r;
+}
+
 } // namespace
 
 // --- rules
@@ -210,12 +270,8 @@ AdminCommandCenterScreen::AdminCommandCenterScreen(QWidget* parent)
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    QPointer<AdminCommandCenterScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
-    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    auto* refresh = ccRefreshButton(this, [this] { _load(); });
     _col->addWidget(new AppTopBar(
         QStringLiteral("Administration"), QStringLiteral("System Command Center"), refresh, this));
     rebuildBody();
@@ -234,77 +290,33 @@ QString AdminCommandCenterScreen::_posLabel() const
 
 QCoro::Task<> AdminCommandCenterScreen::_load()
 {
-    QPointer<AdminCommandCenterScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuildBody();
-    auto& db = platform::backend::BackendClient::instance();
-    auto failure = std::make_shared<QString>();
-    using platform::backend::SortOrder;
-    // All nine reads go out at once; each keeps its failure for the whole load.
-    auto pending = adminCcCount(
-        db.from(QStringLiteral("pending_edits")).eq(QStringLiteral("status"), QStringLiteral("pending")),
-        failure);
-    auto leads = adminCcCount(
-        db.from(QStringLiteral("migration_requests"))
-            .in(QStringLiteral("status"), QStringList { QStringLiteral("new"), QStringLiteral("pending") }),
-        failure);
-    auto products = adminCcCount(
-        db.from(QStringLiteral("global_products")).eq(QStringLiteral("status"), QStringLiteral("pending")),
-        failure);
-    auto devices = adminCcCount(
-        db.from(QStringLiteral("registered_devices")).eq(QStringLiteral("is_active"), true), failure);
-    auto recent = adminCcRows(db.from(QStringLiteral("audit_log"))
-                                  .select(QStringLiteral("action,category,user_name,created_at"))
-                                  .order(QStringLiteral("created_at"), SortOrder::Descending)
-                                  .limit(20),
-        failure);
-    auto staff = adminCcCount(db.from(QStringLiteral("employees"))
-                                  .select(QStringLiteral("id"))
-                                  .eq(QStringLiteral("is_active"), true),
-        failure);
-    auto branches = adminCcCount(db.from(QStringLiteral("branches")), failure);
-    auto newest = adminCcRows(db.from(QStringLiteral("sales"))
-                                  .select(QStringLiteral("date"))
-                                  .order(QStringLiteral("date"), SortOrder::Descending)
-                                  .limit(1),
-        failure);
-    auto week
-        = adminCcCount(db.from(QStringLiteral("audit_log"))
-                           .gte(QStringLiteral("created_at"), adminSevenDaysAgo(platform::clock().nowUtc())),
-            failure);
-    AdminCounts c;
-    c.pendingEdits = co_await std::move(pending);
-    c.migrationLeads = co_await std::move(leads);
-    c.pendingProducts = co_await std::move(products);
-    c.activeDevices = co_await std::move(devices);
-    const Json recentRows = co_await std::move(recent);
-    c.activeStaff = co_await std::move(staff);
-    c.branches = co_await std::move(branches);
-    const Json newestRows = co_await std::move(newest);
-    c.auditWeek = co_await std::move(week);
-    if (!self || generation != self->_generation)
-        co_return;
-    if (failure->isEmpty()) {
-        self->_counts = c;
-        Rows top = rowsOf(recentRows);
-        if (top.size() > std::size_t(kAdminCcAuditRows))
-            top.resize(std::size_t(kAdminCcAuditRows));
-        self->_recentAudit = std::move(top);
-        self->_newestSales.reset();
-        const Rows sales = rowsOf(newestRows);
-        if (!sales.empty()) {
-            const QDate d = QDate::fromString(text(sales.front(), "date").left(10), Qt::ISODate);
-            if (d.isValid())
-                self->_newestSales = d;
-        }
-    }
-    self->_loading = false;
-    self->rebuildBody();
-    if (!failure->isEmpty())
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load admin: ")) + *failure, colmera::danger);
-    emit self->loaded();
+    auto load = _loads.run(
+        this, readAdminCentre,
+        [](AdminCommandCenterScreen& s, AdminCcRead r) {
+            if (r.failure.isEmpty()) {
+                s._counts = r.counts;
+                Rows top = rowsOf(r.recent);
+                if (top.size() > std::size_t(kAdminCcAuditRows))
+                    top.resize(std::size_t(kAdminCcAuditRows));
+                s._recentAudit = std::move(top);
+                s._newestSales.reset();
+                const Rows sales = rowsOf(r.newest);
+                if (!sales.empty()) {
+                    const QDate d = QDate::fromString(text(sales.front(), "date").left(10), Qt::ISODate);
+                    if (d.isValid())
+                        s._newestSales = d;
+                }
+            }
+            settleLoad(&s, s._loading, &AdminCommandCenterScreen::rebuildBody,
+                r.failure.isEmpty() ? QString() : app::tr(QStringLiteral("Could not load admin: ")) + r.failure);
+        },
+        [](AdminCommandCenterScreen& s, const QString& why) {
+            settleLoad(&s, s._loading, &AdminCommandCenterScreen::rebuildBody,
+                app::tr(QStringLiteral("Could not load admin: ")) + why);
+        });
+    co_await std::move(load);
 }
 
 void AdminCommandCenterScreen::_go(const QString& className)

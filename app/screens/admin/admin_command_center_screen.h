@@ -6,6 +6,7 @@
 // reads.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -100,7 +101,7 @@ private:
     AdminCounts _counts;
     std::optional<QDate> _newestSales;
     Rows _recentAudit;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -160,37 +160,20 @@ QColor guestCcSeverityColor(const QString& severity)
 
 // --- the screen
 
-GuestCommandCenterScreen::GuestCommandCenterScreen(QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("GuestCommandCenterScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<GuestCommandCenterScreen> self(this);
-    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guests")),
-        app::tr(QStringLiteral("Guest Experience Command Center")), refresh, this));
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
-    rebuild();
-    _load();
-}
+namespace {
 
-QCoro::Task<> GuestCommandCenterScreen::_load()
+// What the centre shows of one load: its figures (starting from the ones shown) and the
+// newest reviews.
+struct GuestCcRead {
+    GuestCcFigures figures;
+    Rows recent;
+};
+
+// The six reads go out together; the first failure fails the load.
+QCoro::Task<GuestCcRead> readGuestCentre(
+    GuestCcRead read, QString reviewStart, QString todayStart, QString tomorrow)
 {
-    QPointer<GuestCommandCenterScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
     auto& db = platform::backend::BackendClient::instance();
-    const QDateTime nowLocal = platform::clock().nowLocal();
-    const QString reviewStart = guestCcReviewStart(platform::clock().nowUtc());
-    const QString todayStart = guestCcTodayStart(nowLocal);
-    const QString tomorrow = guestCcTomorrow(nowLocal);
-    // The six reads go out together; the first failure fails the load.
     auto guests = db.from(QStringLiteral("crm_guests")).count();
     auto repeat = db.from(QStringLiteral("crm_guests")).gte(QStringLiteral("visits"), 3).count();
     auto reviews = db.from(QStringLiteral("guest_reviews"))
@@ -205,45 +188,65 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
                         .limit(500)
                         .execute();
     auto loyalty = db.from(QStringLiteral("loyalty_accounts")).count();
-    auto campaigns = db.from(QStringLiteral("marketing_campaigns"))
-                         .in(QStringLiteral("status"),
-                             QStringList { QStringLiteral("scheduled"), QStringLiteral("draft") })
-                         .count();
-    QString failure;
-    GuestCcFigures f = _figures;
-    Rows recent = _recent;
-    try {
-        const qint64 g = co_await std::move(guests);
-        const qint64 r = co_await std::move(repeat);
-        const Json rv = co_await std::move(reviews);
-        const Json bk = co_await std::move(bookings);
-        const qint64 l = co_await std::move(loyalty);
-        const qint64 c = co_await std::move(campaigns);
-        f.guests = g;
-        f.repeatGuests = r;
-        const Rows reviewRows = rowsOf(rv);
-        guestCcReviewFigures(reviewRows, f);
-        recent = Rows(reviewRows.begin(), reviewRows.begin() + std::min<std::size_t>(6, reviewRows.size()));
-        guestCcBookingFigures(rowsOf(bk), tomorrow, f);
-        f.loyaltyMembers = l;
-        f.campaigns = c;
-    } catch (...) {
-        failure = friendlyError(std::current_exception());
-    }
-    if (!self || generation != self->_generation)
-        co_return;
-    if (failure.isEmpty()) {
-        self->_figures = f;
-        self->_recent = std::move(recent);
-        self->_loadedOnce = true;
-    }
-    self->_failure = failure;
-    self->_loading = false;
-    self->rebuild();
-    if (!failure.isEmpty())
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load guests: "), failure), colmera::danger);
-    emit self->loaded();
+    auto campaigns
+        = db.from(QStringLiteral("marketing_campaigns"))
+              .in(QStringLiteral("status"), QStringList { QStringLiteral("scheduled"), QStringLiteral("draft") })
+              .count();
+    GuestCcFigures& f = read.figures;
+    f.guests = co_await std::move(guests);
+    f.repeatGuests = co_await std::move(repeat);
+    const Json rv = co_await std::move(reviews);
+    const Json bk = co_await std::move(bookings);
+    f.loyaltyMembers = co_await std::move(loyalty);
+    f.campaigns = co_await std::move(campaigns);
+    const Rows reviewRows = rowsOf(rv);
+    guestCcReviewFigures(reviewRows, f);
+    read.recent = Rows(reviewRows.begin(), reviewRows.begin() + std::min<std::size_t>(6, reviewRows.size()));
+    guestCcBookingFigures(rowsOf(bk), tomorrow, f);
+    co_return read;
+}
+
+} // namespace
+
+GuestCommandCenterScreen::GuestCommandCenterScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GuestCommandCenterScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    auto* refresh = ccRefreshButton(this, [this] { _load(); });
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guests")),
+        app::tr(QStringLiteral("Guest Experience Command Center")), refresh, this));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> GuestCommandCenterScreen::_load()
+{
+    _loading = true;
+    rebuild();
+    const QDateTime nowLocal = platform::clock().nowLocal();
+    GuestCcRead from { _figures, {} };
+    const QString reviewStart = guestCcReviewStart(platform::clock().nowUtc());
+    const QString todayStart = guestCcTodayStart(nowLocal);
+    const QString tomorrow = guestCcTomorrow(nowLocal);
+    auto load = _loads.run(
+        this, [from, reviewStart, todayStart, tomorrow] { return readGuestCentre(from, reviewStart, todayStart, tomorrow); },
+        [](GuestCommandCenterScreen& s, GuestCcRead read) {
+            s._figures = read.figures;
+            s._recent = std::move(read.recent);
+            s._loadedOnce = true;
+            s._failure.clear();
+            settleLoad(&s, s._loading, &GuestCommandCenterScreen::rebuild);
+        },
+        [](GuestCommandCenterScreen& s, const QString& why) {
+            s._failure = why;
+            settleLoad(&s, s._loading, &GuestCommandCenterScreen::rebuild,
+                failureLine(QStringLiteral("Could not load guests: "), why));
+        });
+    co_await std::move(load);
 }
 
 void GuestCommandCenterScreen::_go(const QString& className)

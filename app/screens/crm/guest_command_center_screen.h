@@ -6,6 +6,7 @@
 // It only reads.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -94,7 +95,7 @@ private:
     bool _loadedOnce = false;
     QString _failure;
     Rows _recent;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -203,6 +203,44 @@ QColor stockCcLevelColor(const QString& level)
     return colmera::info;
 }
 
+namespace {
+
+// The five reads run together; the stock lists and the day's waste are read in pages, up
+// to the counts the centre reads.
+QCoro::Task<StockCcFigures> readStockCentre()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const QString today = cairoBusinessToday();
+    using platform::backend::Condition;
+    using platform::backend::IsValue;
+    const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_id"),
+        platform::backend::SortOrder::Ascending } };
+    auto valuationTask = readAllPages(
+        db.from(QStringLiteral("stock_on_hand")).select(QStringLiteral("product_name, qty_on_hand, total_value")),
+        pageOrder, false, 3000);
+    auto inventoryTask = readAllPages(db.from(QStringLiteral("inventory"))
+                                          .select(QStringLiteral("name, name_en, quantity, min_quantity, reorder_qty")),
+        {}, true, 5000);
+    auto transfersTask
+        = db.from(QStringLiteral("stock_transfers")).eq(QStringLiteral("status"), QStringLiteral("pending")).count();
+    auto wasteTask = readAllPages(
+        db.from(QStringLiteral("waste_log")).select(QStringLiteral("cost")).eq(QStringLiteral("date"), today), {},
+        true, 2000);
+    auto alertsTask = db.from(QStringLiteral("alerts"))
+                          .ilike(QStringLiteral("type"), QStringLiteral("%stock%"))
+                          .orWhere({ Condition::eq(QStringLiteral("is_read"), false),
+                              Condition::is(QStringLiteral("is_read"), IsValue::Null) })
+                          .count();
+    const Rows valuation = co_await std::move(valuationTask);
+    const Rows inventory = co_await std::move(inventoryTask);
+    const qint64 pending = co_await std::move(transfersTask);
+    const Rows waste = co_await std::move(wasteTask);
+    const qint64 alerts = co_await std::move(alertsTask);
+    co_return stockCcCompute(valuation, inventory, pending, waste, alerts);
+}
+
+} // namespace
+
 StockCommandCenterScreen::StockCommandCenterScreen(QWidget* parent)
     : QWidget(parent)
 {
@@ -210,11 +248,7 @@ StockCommandCenterScreen::StockCommandCenterScreen(QWidget* parent)
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    QPointer<StockCommandCenterScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -226,69 +260,16 @@ void StockCommandCenterScreen::_go(const QString& screenClass)
 
 QCoro::Task<> StockCommandCenterScreen::_load()
 {
-    QPointer<StockCommandCenterScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        const QString today = cairoBusinessToday();
-        using platform::backend::Condition;
-        using platform::backend::IsValue;
-        // The five reads run together; the stock lists and the day's waste are read in pages,
-        // up to the counts the centre reads.
-        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_id"),
-            platform::backend::SortOrder::Ascending } };
-        auto valuationTask
-            = readAllPages(db.from(QStringLiteral("stock_on_hand"))
-                               .select(QStringLiteral("product_name, qty_on_hand, total_value")),
-                pageOrder, false, 3000);
-        auto inventoryTask
-            = readAllPages(db.from(QStringLiteral("inventory"))
-                               .select(QStringLiteral("name, name_en, quantity, min_quantity, reorder_qty")),
-                {}, true, 5000);
-        auto transfersTask = db.from(QStringLiteral("stock_transfers"))
-                                 .eq(QStringLiteral("status"), QStringLiteral("pending"))
-                                 .count();
-        auto wasteTask = readAllPages(db.from(QStringLiteral("waste_log"))
-                                          .select(QStringLiteral("cost"))
-                                          .eq(QStringLiteral("date"), today),
-            {}, true, 2000);
-        auto alertsTask = db.from(QStringLiteral("alerts"))
-                              .ilike(QStringLiteral("type"), QStringLiteral("%stock%"))
-                              .orWhere({ Condition::eq(QStringLiteral("is_read"), false),
-                                  Condition::is(QStringLiteral("is_read"), IsValue::Null) })
-                              .count();
-        const Rows valuation = co_await std::move(valuationTask);
-        const Rows inventory = co_await std::move(inventoryTask);
-        const qint64 pending = co_await std::move(transfersTask);
-        const Rows waste = co_await std::move(wasteTask);
-        const qint64 alerts = co_await std::move(alertsTask);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_f = stockCcCompute(valuation, inventory, pending, waste, alerts);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load inventory: "), why), colmera::danger);
-        emit self->loaded();
-    }
+    auto load = _loads.runSettled(this, &StockCommandCenterScreen::_loading, &StockCommandCenterScreen::rebuild,
+        QStringLiteral("Could not load inventory: "), readStockCentre,
+        [](StockCommandCenterScreen& s, StockCcFigures f) { s._f = std::move(f); });
+    co_await std::move(load);
 }
 
 void StockCommandCenterScreen::rebuild()
 {
     taskClearColumn(_col);
-    QPointer<StockCommandCenterScreen> self(this);
-    auto* refresh = stockRefreshButton(this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = stockRefreshButton(this, [this] { _load(); });
     _col->addWidget(
         new AppTopBar(QStringLiteral("Inventory"), QStringLiteral("Stock Command Center"), refresh, this));
     if (_loading) {
@@ -452,11 +433,7 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
     head->addWidget(stockCcText(app::tr(QStringLiteral("Biggest Holdings")), 16, true, sc.ink), 1);
     auto* all
         = ccToolLink(app::tr(QStringLiteral("View all")), QStringLiteral("viewAll"), invInk(colmera::accent));
-    QPointer<StockCommandCenterScreen> self(this);
-    connect(all, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_go(QStringLiteral("InventoryScreen"));
-    });
+    connect(all, &QToolButton::clicked, this, [this] { _go(QStringLiteral("InventoryScreen")); });
     head->addWidget(all);
     v->addLayout(head);
     auto* inner = new QWidget;

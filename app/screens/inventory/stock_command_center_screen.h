@@ -6,6 +6,7 @@
 // read; the branch selected in the application plays no part.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QList>
@@ -90,7 +91,7 @@ private:
 
     bool _loading = true;
     StockCcFigures _f;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

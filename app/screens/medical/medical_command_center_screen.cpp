@@ -2,8 +2,8 @@
 #include "app/widgets/flat_looks.h"
 #include "app/theme/area_words.h"
 
-#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/language.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
@@ -14,23 +14,23 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
-#include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
-#include "app/utils/errors.h"
-#include "app/utils/format.h"
+#include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/command_center_parts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
-#include "platform/ui/mirror.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "platform/ui/mirror.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -55,6 +55,42 @@ QPushButton* medicalCentreLink(const QString& s, QWidget* parent)
     return l;
 }
 
+// What the centre reads: the five reads in flight together. The deductions and the
+// enrolments are read in pages; the imported deductions have no id, so the employee, the
+// month and the policy order their pages.
+struct MedicalCentreReads {
+    Rows deductions;
+    qint64 active = 0;
+    qint64 policies = 0;
+    Rows enrollments;
+    qint64 dependants = 0;
+};
+
+QCoro::Task<MedicalCentreReads> readMedicalCentre()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    using platform::backend::SortOrder;
+    const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("ihalvern_id"), SortOrder::Ascending },
+        { QStringLiteral("ded_yr"), SortOrder::Ascending }, { QStringLiteral("ded_mnth"), SortOrder::Ascending },
+        { QStringLiteral("pol_name"), SortOrder::Ascending }, { QStringLiteral("per_amt"), SortOrder::Ascending } };
+    auto deductionsTask = readAllPages(db.from(QStringLiteral("med_insurance_deductions"))
+                                           .select(QStringLiteral("ded_yr,ded_mnth,pol_name,per_amt,ihalvern_id")),
+        pageOrder, false, 20000);
+    auto activeTask
+        = db.from(QStringLiteral("employees")).select(QStringLiteral("id")).eq(QStringLiteral("is_active"), true).count();
+    auto policiesTask = db.from(QStringLiteral("medical_policies")).count();
+    auto enrollmentsTask = readAllPages(
+        db.from(QStringLiteral("medical_enrollments")).select(QStringLiteral("employee_id")), {}, true, 20000);
+    auto dependantsTask = db.from(QStringLiteral("employee_family_members")).count();
+    MedicalCentreReads r;
+    r.deductions = co_await std::move(deductionsTask);
+    r.active = co_await std::move(activeTask);
+    r.policies = co_await std::move(policiesTask);
+    r.enrollments = co_await std::move(enrollmentsTask);
+    r.dependants = co_await std::move(dependantsTask);
+    co_return r;
+}
+
 } // namespace
 
 MedicalCommandCenterScreen::MedicalCommandCenterScreen(QWidget* parent)
@@ -64,22 +100,15 @@ MedicalCommandCenterScreen::MedicalCommandCenterScreen(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QPointer<MedicalCommandCenterScreen> self(this);
-    auto* refresh
-        = peopleToolButton(platform::ui::Glyph::Refresh, app::tr(QStringLiteral("Refresh")), this, [self] {
-              if (self)
-                  self->_load();
-          });
+    auto* refresh = peopleToolButton(
+        platform::ui::Glyph::Refresh, app::tr(QStringLiteral("Refresh")), this, [this] { _load(); });
     outer->addWidget(new AppTopBar(
         QStringLiteral("Medical & Benefits"), QStringLiteral("Benefits Command Center"), refresh, this));
     auto* body = new QWidget(this);
     _col = new QVBoxLayout(body);
     _col->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(body, 1);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -91,56 +120,26 @@ void MedicalCommandCenterScreen::_go(const QString& screen)
 
 QCoro::Task<> MedicalCommandCenterScreen::_load()
 {
-    QPointer<MedicalCommandCenterScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        // The five reads are in flight together.
-        // The deductions and the enrolments are read in pages; the imported deductions have
-        // no id, so the employee, the month and the policy order their pages.
-        using platform::backend::SortOrder;
-        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("ihalvern_id"), SortOrder::Ascending },
-            { QStringLiteral("ded_yr"), SortOrder::Ascending },
-            { QStringLiteral("ded_mnth"), SortOrder::Ascending },
-            { QStringLiteral("pol_name"), SortOrder::Ascending },
-            { QStringLiteral("per_amt"), SortOrder::Ascending } };
-        auto deductionsTask
-            = readAllPages(db.from(QStringLiteral("med_insurance_deductions"))
-                               .select(QStringLiteral("ded_yr,ded_mnth,pol_name,per_amt,ihalvern_id")),
-                pageOrder, false, 20000);
-        auto activeTask = db.from(QStringLiteral("employees"))
-                              .select(QStringLiteral("id"))
-                              .eq(QStringLiteral("is_active"), true)
-                              .count();
-        auto policiesTask = db.from(QStringLiteral("medical_policies")).count();
-        auto enrollmentsTask = readAllPages(
-            db.from(QStringLiteral("medical_enrollments")).select(QStringLiteral("employee_id")), {}, true,
-            20000);
-        auto dependantsTask = db.from(QStringLiteral("employee_family_members")).count();
-        const Rows deductions = co_await std::move(deductionsTask);
-        const qint64 active = co_await std::move(activeTask);
-        const qint64 policies = co_await std::move(policiesTask);
-        const Rows enrollments = co_await std::move(enrollmentsTask);
-        const qint64 dependants = co_await std::move(dependantsTask);
-        if (!self || generation != self->_generation)
-            co_return;
-        const QString previous = self->_figures.monthLabel;
-        const bool arabic = app::isArabic();
-        MedicalCentreFigures f
-            = medicalCentreFigures(deductions, active, policies, enrollments, dependants, previous, arabic);
-        self->_figures = std::move(f);
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load medical: "), why), medicalFailureColour());
-    }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    auto load = _loads.run(this, readMedicalCentre,
+        [](MedicalCommandCenterScreen& s, MedicalCentreReads r) {
+            const bool arabic = app::isArabic();
+            s._figures = medicalCentreFigures(
+                r.deductions, r.active, r.policies, r.enrollments, r.dependants, s._figures.monthLabel, arabic);
+            s._loading = false;
+            s.rebuild();
+            emit s.loaded();
+        },
+        [](MedicalCommandCenterScreen& s, const std::exception_ptr& failure) {
+            platform::ui::showSnackBar(&s,
+                failureLine(QStringLiteral("Could not load medical: "), taskErrorText(failure)),
+                medicalFailureColour());
+            s._loading = false;
+            s.rebuild();
+            emit s.loaded();
+        });
+    co_await std::move(load);
 }
 
 void MedicalCommandCenterScreen::rebuild()

@@ -5,6 +5,7 @@
 // needs HR's attention, and tiles to the benefits screens.
 
 #include "app/screens/medical/medical_rules.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +39,7 @@ private:
 
     bool _loading = true;
     MedicalCentreFigures _figures;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

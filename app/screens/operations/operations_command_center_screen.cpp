@@ -278,6 +278,142 @@ CcFigures ccCompute(const CcSources& s, const QMap<QString, int>& previous)
     return f;
 }
 
+namespace {
+
+// The nine reads of the centre.
+QCoro::Task<CcSources> readOperationsCentre()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    using platform::backend::SortOrder;
+    const QString day = cairoBusinessToday();
+    const QString start = cairoBusinessDaysAgo(6);
+    const QString since = platform::clock().nowUtc().addSecs(-86400).toString(Qt::ISODateWithMs);
+    const QString tenant = AppState::tenantId();
+    // The nine reads run together and are awaited together.
+    auto branchesQ = db.from(QStringLiteral("branches"));
+    branchesQ.select(QStringLiteral("id,name,is_back_office"))
+        .eq(QStringLiteral("is_active"), true)
+        .order(QStringLiteral("name"))
+        .limit(50);
+    auto salesQ = db.from(QStringLiteral("sales"));
+    salesQ.select(QStringLiteral("branch_id,amount,discount_amount")).eq(QStringLiteral("date"), day);
+    auto attendanceQ = db.from(QStringLiteral("attendance"));
+    attendanceQ.select(QStringLiteral("branch_id,employee_id")).eq(QStringLiteral("date"), day);
+    auto employeesQ = db.from(QStringLiteral("employees"));
+    employeesQ.select(QStringLiteral("id,branch_id")).eq(QStringLiteral("is_active"), true);
+    auto events24Q = db.from(QStringLiteral("activity_events"));
+    events24Q
+        .select(QStringLiteral("id,severity,module,title,description,branch_name,branch_id,happened_at,"
+                               "record_table,record_id,actor_name,metadata"))
+        .eq(QStringLiteral("tenant_id"), tenant)
+        .gte(QStringLiteral("happened_at"), since)
+        .order(QStringLiteral("happened_at"), SortOrder::Descending)
+        .limit(400);
+    auto feedQ = db.from(QStringLiteral("activity_events"));
+    feedQ
+        .select(
+            QStringLiteral("id,severity,module,title,description,branch_name,happened_at,record_table,"
+                           "record_id,actor_name,metadata"))
+        .eq(QStringLiteral("tenant_id"), tenant)
+        .order(QStringLiteral("happened_at"), SortOrder::Descending)
+        .limit(120);
+    auto wasteQ = db.from(QStringLiteral("waste_log"));
+    wasteQ.select(QStringLiteral("cost")).eq(QStringLiteral("date"), day);
+    auto maintQ = db.from(QStringLiteral("maintenance_requests"));
+    maintQ.select(QStringLiteral("status")).limit(1000);
+    auto foodQ = db.from(QStringLiteral("v_daily_food_cost"));
+    foodQ.select(QStringLiteral("date,cogs,costed_revenue"))
+        .eq(QStringLiteral("tenant_id"), tenant)
+        .gte(QStringLiteral("date"), start)
+        .order(QStringLiteral("date"), SortOrder::Descending)
+        .limit(500);
+
+    auto tBranches = branchesQ.execute();
+    // The day's sales, attendance and waste and the staff pass one answer: they are
+    // read in pages, up to the counts the centre reads.
+    auto tSales = readAllPages(salesQ, {}, true, 2000);
+    auto tAttendance = readAllPages(attendanceQ, {}, true, 3000);
+    auto tEmployees = [](platform::backend::QueryBuilder q) -> QCoro::Task<Rows> {
+        const Rows rows = co_await readAllPages(std::move(q), {}, true, 3000);
+        Rows merged = co_await EmployeePrivate::merge(rows);
+        co_return merged;
+    }(employeesQ);
+    auto tEvents24 = events24Q.execute();
+    auto tFeed = feedQ.execute();
+    auto tWaste = readAllPages(wasteQ, {}, true, 2000);
+    auto tMaint = maintQ.execute();
+    auto tFood = foodQ.execute();
+
+    // Every task is awaited (none is left holding a failure) before one is rethrown.
+    std::exception_ptr failure;
+    CcSources s;
+    Json j;
+    try {
+        j = co_await std::move(tBranches);
+        s.branches = rowsOf(j);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        s.sales = co_await std::move(tSales);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        s.attendance = co_await std::move(tAttendance);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        s.employees = co_await std::move(tEmployees);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        j = co_await std::move(tEvents24);
+        s.events24 = rowsOf(j);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        j = co_await std::move(tFeed);
+        s.feed = rowsOf(j);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        s.waste = co_await std::move(tWaste);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        j = co_await std::move(tMaint);
+        s.maintenance = rowsOf(j);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        j = co_await std::move(tFood);
+        s.foodCost = rowsOf(j);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return s;
+}
+
+} // namespace
+
 // --- the screen
 
 OperationsCommandCenterScreen::OperationsCommandCenterScreen(QWidget* parent)
@@ -311,153 +447,25 @@ void OperationsCommandCenterScreen::_go(QWidget* screen)
 
 QCoro::Task<> OperationsCommandCenterScreen::_load()
 {
-    QPointer<OperationsCommandCenterScreen> self(this);
     _loading = true;
     rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        using platform::backend::SortOrder;
-        const QString day = cairoBusinessToday();
-        const QString start = cairoBusinessDaysAgo(6);
-        const QString since = platform::clock().nowUtc().addSecs(-86400).toString(Qt::ISODateWithMs);
-        const QString tenant = AppState::tenantId();
-        // The nine reads run together and are awaited together.
-        auto branchesQ = db.from(QStringLiteral("branches"));
-        branchesQ.select(QStringLiteral("id,name,is_back_office"))
-            .eq(QStringLiteral("is_active"), true)
-            .order(QStringLiteral("name"))
-            .limit(50);
-        auto salesQ = db.from(QStringLiteral("sales"));
-        salesQ.select(QStringLiteral("branch_id,amount,discount_amount")).eq(QStringLiteral("date"), day);
-        auto attendanceQ = db.from(QStringLiteral("attendance"));
-        attendanceQ.select(QStringLiteral("branch_id,employee_id")).eq(QStringLiteral("date"), day);
-        auto employeesQ = db.from(QStringLiteral("employees"));
-        employeesQ.select(QStringLiteral("id,branch_id")).eq(QStringLiteral("is_active"), true);
-        auto events24Q = db.from(QStringLiteral("activity_events"));
-        events24Q
-            .select(QStringLiteral("id,severity,module,title,description,branch_name,branch_id,happened_at,"
-                                   "record_table,record_id,actor_name,metadata"))
-            .eq(QStringLiteral("tenant_id"), tenant)
-            .gte(QStringLiteral("happened_at"), since)
-            .order(QStringLiteral("happened_at"), SortOrder::Descending)
-            .limit(400);
-        auto feedQ = db.from(QStringLiteral("activity_events"));
-        feedQ
-            .select(
-                QStringLiteral("id,severity,module,title,description,branch_name,happened_at,record_table,"
-                               "record_id,actor_name,metadata"))
-            .eq(QStringLiteral("tenant_id"), tenant)
-            .order(QStringLiteral("happened_at"), SortOrder::Descending)
-            .limit(120);
-        auto wasteQ = db.from(QStringLiteral("waste_log"));
-        wasteQ.select(QStringLiteral("cost")).eq(QStringLiteral("date"), day);
-        auto maintQ = db.from(QStringLiteral("maintenance_requests"));
-        maintQ.select(QStringLiteral("status")).limit(1000);
-        auto foodQ = db.from(QStringLiteral("v_daily_food_cost"));
-        foodQ.select(QStringLiteral("date,cogs,costed_revenue"))
-            .eq(QStringLiteral("tenant_id"), tenant)
-            .gte(QStringLiteral("date"), start)
-            .order(QStringLiteral("date"), SortOrder::Descending)
-            .limit(500);
-
-        auto tBranches = branchesQ.execute();
-        // The day's sales, attendance and waste and the staff pass one answer: they are
-        // read in pages, up to the counts the centre reads.
-        auto tSales = readAllPages(salesQ, {}, true, 2000);
-        auto tAttendance = readAllPages(attendanceQ, {}, true, 3000);
-        auto tEmployees = [](platform::backend::QueryBuilder q) -> QCoro::Task<Rows> {
-            const Rows rows = co_await readAllPages(std::move(q), {}, true, 3000);
-            Rows merged = co_await EmployeePrivate::merge(rows);
-            co_return merged;
-        }(employeesQ);
-        auto tEvents24 = events24Q.execute();
-        auto tFeed = feedQ.execute();
-        auto tWaste = readAllPages(wasteQ, {}, true, 2000);
-        auto tMaint = maintQ.execute();
-        auto tFood = foodQ.execute();
-
-        // Every task is awaited (none is left holding a failure) before one is rethrown.
-        std::exception_ptr failure;
-        CcSources s;
-        Json j;
-        try {
-            j = co_await std::move(tBranches);
-            s.branches = rowsOf(j);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            s.sales = co_await std::move(tSales);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            s.attendance = co_await std::move(tAttendance);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            s.employees = co_await std::move(tEmployees);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            j = co_await std::move(tEvents24);
-            s.events24 = rowsOf(j);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            j = co_await std::move(tFeed);
-            s.feed = rowsOf(j);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            s.waste = co_await std::move(tWaste);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            j = co_await std::move(tMaint);
-            s.maintenance = rowsOf(j);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        try {
-            j = co_await std::move(tFood);
-            s.foodCost = rowsOf(j);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        if (!self)
-            co_return;
-        CcFigures f = ccCompute(s, self->_f.sevCounts);
-        self->_f = std::move(f);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load command center: "), why), kCcRed);
-        emit self->loaded();
-    }
+    auto load = _loads.run(
+        this, readOperationsCentre,
+        [](OperationsCommandCenterScreen& screen, CcSources s) {
+            CcFigures f = ccCompute(s, screen._f.sevCounts);
+            screen._f = std::move(f);
+            screen._loading = false;
+            screen.rebuild();
+            emit screen.loaded();
+        },
+        [](OperationsCommandCenterScreen& screen, const QString& why) {
+            screen._loading = false;
+            screen.rebuild();
+            platform::ui::showSnackBar(
+                &screen, failureLine(QStringLiteral("Could not load command center: "), why), kCcRed);
+            emit screen.loaded();
+        });
+    co_await std::move(load);
 }
 
 void OperationsCommandCenterScreen::rebuild()

@@ -7,6 +7,7 @@
 
 #include "app/domain/home/activity_rules.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QHash>
 #include <QMap>
@@ -121,6 +122,7 @@ private:
     QWidget* _moduleTile(const ModuleEntry& entry);
 
     bool _loading = true;
+    ScreenLoad _loads;
     CcFigures _f;
     std::optional<QString> _sevFilter;
     QVBoxLayout* _col = nullptr;

@@ -65,19 +65,14 @@
 
 namespace app {
 
+namespace table_map {
+
 namespace {
 
-const QColor& tmOccupied()
-{
-    return colmera::tableOccupied.now();
-}
-const QColor& kTmReserved = colmera::warning;
-const QColor& kTmCleaning = colmera::mutedText;
-const QColor& kTmAvailable = colmera::success;
-const QColor& kTmRed = colmera::danger;
-const QColor& kTmStrip = colmera::ink;
+const QColor& kRed = colmera::danger;
+const QColor& kStrip = colmera::ink;
 
-const QStringList& tmStatuses()
+const QStringList& statuses()
 {
     static const QStringList s { QStringLiteral("available"), QStringLiteral("occupied"),
         QStringLiteral("reserved"), QStringLiteral("cleaning") };
@@ -85,31 +80,21 @@ const QStringList& tmStatuses()
 }
 
 // Sheets keep their light look in both themes.
-platform::ui::TextBlock* tmText(
+platform::ui::TextBlock* textBlock(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
 
-QString tmKeyLookup(const Json& table, const std::function<bool(const QString&)>& has)
-{
-    const QString a = tmTkey(tmTableNo(table));
-    if (!a.isEmpty() && has(a))
-        return a;
-    const QString b = tmTkey(text(table, "label"));
-    if (!b.isEmpty() && has(b))
-        return b;
-    return {};
-}
 
 // The floor photos fetched in this session, by address.
-QHash<QString, QImage>& tmPhotoCache()
+QHash<QString, QImage>& photoCache()
 {
     static QHash<QString, QImage> cache;
     return cache;
 }
 
-void tmPaintWoodFloor(QPainter& p, qreal w, qreal h)
+void paintWoodFloor(QPainter& p, qreal w, qreal h)
 {
     QLinearGradient g(QPointF(0, 0), QPointF(w, h));
     g.setColorAt(0, colmera::tableWoodLight.now());
@@ -123,7 +108,7 @@ void tmPaintWoodFloor(QPainter& p, qreal w, qreal h)
         p.drawLine(QPointF(x, 0), QPointF(x, h));
 }
 
-void tmPaintTable(QPainter& p, const TmTableGeom& g, const QColor& color, const QString& label,
+void paintTable(QPainter& p, const TableGeom& g, const QColor& color, const QString& label,
     const QString& caption, bool arranging, double rotation, int turns)
 {
     const qreal r = g.isRound ? g.tableRect.width() / 2 : 12;
@@ -187,7 +172,7 @@ void tmPaintTable(QPainter& p, const TmTableGeom& g, const QColor& color, const 
 }
 
 // The name plate of a room, in canvas units.
-QRectF tmPlateRect(const QRectF& room, const QString& name, bool arranging, const QFont& base)
+QRectF plateRect(const QRectF& room, const QString& name, bool arranging, const QFont& base)
 {
     QFont f = base;
     f.setPixelSize(13);
@@ -196,25 +181,25 @@ QRectF tmPlateRect(const QRectF& room, const QString& name, bool arranging, cons
     return QRectF(room.left() + 10, room.top() + 10, std::max<qreal>(w, 40), 26);
 }
 
-QRectF tmHandleRect(const QRectF& room)
+QRectF handleRect(const QRectF& room)
 {
     return QRectF(room.right() - 36, room.bottom() - 36, 36, 36);
 }
 
-QRectF tmRoomUnits(const QRectF& f)
+QRectF roomUnits(const QRectF& f)
 {
     return QRectF(
-        f.left() * kTmCanvasW, f.top() * kTmCanvasH, f.width() * kTmCanvasW, f.height() * kTmCanvasH);
+        f.left() * kCanvasW, f.top() * kCanvasH, f.width() * kCanvasW, f.height() * kCanvasH);
 }
 
 // A sheet of the map: light panel, rounded top, a handle line, content in a column.
-struct TmSheet {
+struct Sheet {
     platform::ui::BottomSheet* sheet;
     QWidget* content;
     QVBoxLayout* col;
 };
 
-TmSheet tmOpenSheet(QWidget* anchor, const QString& name, qreal maxFraction)
+Sheet openSheet(QWidget* anchor, const QString& name, qreal maxFraction)
 {
     auto* sheet = new platform::ui::BottomSheet(anchor, maxFraction);
     sheet->setObjectName(name);
@@ -233,7 +218,7 @@ TmSheet tmOpenSheet(QWidget* anchor, const QString& name, qreal maxFraction)
     return { sheet, content, col };
 }
 
-QFrame* tmDivider(QWidget* parent)
+QFrame* divider(QWidget* parent)
 {
     auto* d = new QFrame(parent);
     d->setFixedHeight(1);
@@ -241,20 +226,20 @@ QFrame* tmDivider(QWidget* parent)
     return d;
 }
 
-QWidget* tmIconLine(platform::ui::Glyph g, const QColor& c, const QString& s, QWidget* parent)
+QWidget* iconLine(platform::ui::Glyph g, const QColor& c, const QString& s, QWidget* parent)
 {
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     h->addWidget(new platform::ui::GlyphWidget(g, c, 18, w));
-    auto* t = tmText(s, 13, QFont::DemiBold, c, w);
+    auto* t = textBlock(s, 13, QFont::DemiBold, c, w);
     t->setWrap(true);
     h->addWidget(t, 1);
     return w;
 }
 
-QWidget* tmCard(QWidget* parent)
+QWidget* card(QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("tmCard"));
@@ -262,7 +247,7 @@ QWidget* tmCard(QWidget* parent)
     return card;
 }
 
-QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
+QLineEdit* inputField(const QString& value, const QString& hint, QWidget* parent)
 {
     auto* e = new QLineEdit(value, parent);
     e->setPlaceholderText(hint);
@@ -274,19 +259,19 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
 }
 
 // The small bold link of the map's header row, in `ink`.
-void tmPaintSmallLink(QWidget* button, const QColor& ink)
+void paintSmallLink(QWidget* button, const QColor& ink)
 {
     paintLink(button, ink,
         QStringLiteral("font-weight:700;font-size:12px;padding:0 4px;min-height:20px;max-height:20px;"));
 }
 
-QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
+QPushButton* button(const QString& label, bool destructive, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
     if (destructive)
-        paintOutline(b, kTmRed, 12, QStringLiteral("font-weight:700;"), 1, colmera::mutedText);
+        paintOutline(b, kRed, 12, QStringLiteral("font-weight:700;"), 1, colmera::mutedText);
     else
         paintSolidButton(
             b, colmera::deepGreen.name(), 12, QStringLiteral("font-weight:700;"), colmera::mutedText.name());
@@ -295,9 +280,9 @@ QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
 
 // A choice chip of the sheets: selected, it takes a tint of its colour with the label
 // in the colour itself, so the tint stays readable.
-class TmChip : public QAbstractButton {
+class Chip : public QAbstractButton {
 public:
-    TmChip(const QString& label, QColor color, qreal tint, QWidget* parent)
+    Chip(const QString& label, QColor color, qreal tint, QWidget* parent)
         : QAbstractButton(parent)
         , _color(std::move(color))
         , _tint(tint)
@@ -336,20 +321,20 @@ private:
 };
 
 // A row of choice chips of which one is selected.
-struct TmChips {
+struct Chips {
     QWidget* row;
-    QList<TmChip*> chips;
+    QList<Chip*> chips;
 };
 
-TmChips tmChipRow(const QStringList& labels, const QList<QColor>& colors, qreal tint, int selected,
+Chips chipRow(const QStringList& labels, const QList<QColor>& colors, qreal tint, int selected,
     const QString& name, QWidget* parent, std::function<void(int)> onPick)
 {
     auto* row = new QWidget(parent);
     auto* flow = new platform::ui::FlowLayout(row, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    TmChips out { row, {} };
+    Chips out { row, {} };
     for (int i = 0; i < labels.size(); ++i) {
-        auto* c = new TmChip(labels.at(i), colors.value(i, colmera::accent), tint, row);
+        auto* c = new Chip(labels.at(i), colors.value(i, colmera::accent), tint, row);
         c->setObjectName(name + QString::number(i));
         c->setChecked(i == selected);
         flow->addWidget(c);
@@ -366,7 +351,7 @@ TmChips tmChipRow(const QStringList& labels, const QList<QColor>& colors, qreal 
 
 // A sheet's write: the sheet closes with `code` when it went through; after a failure
 // it stays open and its buttons work again.
-QCoro::Task<> tmSettleSheet(QCoro::Task<bool> write, QPointer<platform::ui::BottomSheet> guard, int code,
+QCoro::Task<> settleSheet(QCoro::Task<bool> write, QPointer<platform::ui::BottomSheet> guard, int code,
     std::function<void(bool)> setWorking)
 {
     const bool ok = co_await std::move(write);
@@ -376,226 +361,31 @@ QCoro::Task<> tmSettleSheet(QCoro::Task<bool> write, QPointer<platform::ui::Bott
         setWorking(false);
 }
 
-QString tmFailureText()
+QString failureText()
 {
     return friendlyError(std::current_exception());
 }
 
 } // namespace
 
-// --- rules
-
-QString tmTkey(const QString& s)
-{
-    const QString u = s.toUpper().trimmed();
-    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
-    static const QRegularExpression notAlnum(QStringLiteral("[^A-Z0-9]"));
-    const QString d = QString(u).remove(notDigit);
-    if (!d.isEmpty())
-        return d;
-    const QString a = QString(u).remove(notAlnum);
-    return a.isEmpty() ? u : a;
-}
-
-std::optional<int> tmMinOfDay(const QString& t)
-{
-    if (t.isEmpty())
-        return std::nullopt;
-    const QStringList parts = t.split(QLatin1Char(':'));
-    if (parts.size() < 2)
-        return std::nullopt;
-    bool okH = false, okM = false;
-    const int h = parts.at(0).toInt(&okH);
-    const int m = parts.at(1).toInt(&okM);
-    if (!okH || !okM)
-        return std::nullopt;
-    return h * 60 + m;
-}
-
-QColor tmStatusColor(const QString& status)
-{
-    if (status == QLatin1String("occupied"))
-        return tmOccupied();
-    if (status == QLatin1String("reserved"))
-        return kTmReserved;
-    if (status == QLatin1String("cleaning"))
-        return kTmCleaning;
-    return kTmAvailable;
-}
-
-QString tmCapitalised(const QString& s)
-{
-    return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1);
-}
-
-QString tmDuration(int minutes)
+QString duration(int minutes)
 {
     return kdsFmtDur(minutes);
 }
 
-QString tmTableNo(const Json& table)
-{
-    const Json& v = field(table, "table_no");
-    return v.is_null() ? QString() : toText(v);
-}
-
-QString tmTableLabel(const Json& table)
-{
-    const QString l = text(table, "label").trimmed();
-    // A label the tables hold a wording of ("Bar", "VIP") shows in the language shown.
-    return l.isEmpty() ? QStringLiteral("T") + tmTableNo(table) : app::tr(l);
-}
-
-QDateTime tmIsoTime(const QString& s)
-{
-    const QString t = s.trimmed();
-    if (t.isEmpty())
-        return {};
-    QString iso = t;
-    iso.replace(QLatin1Char(' '), QLatin1Char('T'));
-    // "+00" and "+0000" offsets as the database writes them.
-    static const QRegularExpression shortOffset(QStringLiteral("([+-]\\d\\d)$"));
-    static const QRegularExpression compactOffset(QStringLiteral("([+-]\\d\\d)(\\d\\d)$"));
-    iso.replace(shortOffset, QStringLiteral("\\1:00"));
-    iso.replace(compactOffset, QStringLiteral("\\1:\\2"));
-    QDateTime d = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!d.isValid())
-        d = QDateTime::fromString(iso, Qt::ISODate);
-    return d.isValid() ? d.toUTC() : QDateTime();
-}
-
-QString tmLocalStamp()
-{
-    return platform::clock()
-        .nowUtc()
-        .toTimeZone(platform::clock().localZone())
-        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
-QString tmLocalDate()
-{
-    return platform::clock().nowUtc().toTimeZone(platform::clock().localZone()).date().toString(Qt::ISODate);
-}
-
-TmTableGeom tmGeom(const QString& shape, int seats)
-{
-    const int n = std::clamp(seats, 1, 12);
-    TmTableGeom g;
-    auto seat = [&g](qreal x, qreal y) { g.seatRects << QRectF(x - 13, y - 13, 26, 26); };
-    if (shape == QLatin1String("round")) {
-        const qreal d = n <= 4 ? 82 : n <= 6 ? 96 : 112;
-        g.isRound = true;
-        g.size = QSizeF(d + 68, d + 68);
-        g.tableRect = QRectF(34, 34, d, d);
-        const QPointF c(g.size.width() / 2, g.size.height() / 2);
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n - M_PI / 2;
-            seat(c.x() + std::cos(a) * (d / 2 + 16), c.y() + std::sin(a) * (d / 2 + 16));
-        }
-    } else if (shape == QLatin1String("bar")) {
-        const int a = (n + 1) / 2, b = n - a;
-        const qreal L = std::clamp<qreal>(a * 40 + 20, 170, 380);
-        g.size = QSizeF(176, L);
-        g.tableRect = QRectF(QPointF(34, 0), QPointF(142, L));
-        for (int j = 1; j <= a; ++j)
-            seat(17, j * L / (a + 1));
-        for (int j = 1; j <= b; ++j)
-            seat(159, j * L / (b + 1));
-    } else if (shape == QLatin1String("square")) {
-        g.size = QSizeF(148, 148);
-        g.tableRect = QRectF(QPointF(34, 34), QPointF(114, 114));
-        int side[4] = { 0, 0, 0, 0 };
-        for (int i = 0; i < n; ++i)
-            ++side[i % 4];
-        for (int j = 1; j <= side[0]; ++j)
-            seat(34 + j * 80.0 / (side[0] + 1), 17);
-        for (int j = 1; j <= side[1]; ++j)
-            seat(131, 34 + j * 80.0 / (side[1] + 1));
-        for (int j = 1; j <= side[2]; ++j)
-            seat(34 + j * 80.0 / (side[2] + 1), 131);
-        for (int j = 1; j <= side[3]; ++j)
-            seat(17, 34 + j * 80.0 / (side[3] + 1));
-    } else {
-        const int a = (n + 1) / 2, b = n - a;
-        const int c = std::clamp(std::max(a, b), 1, 6);
-        const qreal W = std::clamp<qreal>(c * 40 + 26, 90, 300);
-        g.size = QSizeF(W, 128);
-        g.tableRect = QRectF(QPointF(0, 34), QPointF(W, 94));
-        for (int j = 1; j <= a; ++j)
-            seat(j * W / (a + 1), 17);
-        for (int j = 1; j <= b; ++j)
-            seat(j * W / (b + 1), 111);
-    }
-    return g;
-}
-
-bool tmBeatFresh(const std::optional<QDateTime>& beatUtc, const QDateTime& nowUtc)
-{
-    if (!beatUtc || !beatUtc->isValid())
-        return false;
-    return beatUtc->secsTo(nowUtc) / 60 < 3;
-}
-
-QString tmAgoText(const QDateTime& beatUtc, const QDateTime& nowUtc)
+QString agoText(const QDateTime& beatUtc, const QDateTime& nowUtc)
 {
     // A clock a little ahead on the branch PC reads as "0s ago", never as a negative age.
     const qint64 s = std::max<qint64>(0, beatUtc.secsTo(nowUtc));
     if (appIsArabic())
-        return QStringLiteral("منذ ") + (s >= 60 ? tmDuration(int(s / 60)) : QString::number(s) + QStringLiteral(" ث"));
+        return QStringLiteral("منذ ") + (s >= 60 ? duration(int(s / 60)) : QString::number(s) + QStringLiteral(" ث"));
     if (s >= 60)
-        return tmDuration(int(s / 60)) + QStringLiteral(" ago");
+        return duration(int(s / 60)) + QStringLiteral(" ago");
     return QString::number(s) + QStringLiteral("s ago");
 }
 
-QPointF tmDefaultPos(int i)
-{
-    return QPointF((i % 6) * 0.13 + 0.12, (i / 6) * 0.16 + 0.15);
-}
-
-QRectF tmRoomRect(const Json& room)
-{
-    auto part = [&room](const char* k, double fallback) {
-        const Json& v = field(room, k);
-        return v.is_null() ? fallback : num(room, k);
-    };
-    return QRectF(part("x", 0.1), part("y", 0.1), part("w", 0.2), part("h", 0.2));
-}
-
-QRectF tmMoveRoom(const QRectF& r, double dx, double dy)
-{
-    return QRectF(std::clamp(r.left() + dx / kTmCanvasW, 0.0, 1.0),
-        std::clamp(r.top() + dy / kTmCanvasH, 0.0, 1.0), r.width(), r.height());
-}
-
-QRectF tmResizeRoom(const QRectF& r, double dx, double dy)
-{
-    return QRectF(r.left(), r.top(), std::clamp(r.width() + dx / kTmCanvasW, 0.06, 1.0),
-        std::clamp(r.height() + dy / kTmCanvasH, 0.06, 1.0));
-}
-
-QPointF tmMoveTable(const QPointF& p, double dx, double dy)
-{
-    return QPointF(
-        std::clamp(p.x() + dx / kTmCanvasW, 0.0, 1.0), std::clamp(p.y() + dy / kTmCanvasH, 0.0, 1.0));
-}
-
-qint64 tmNextTableNo(const Rows& tables)
-{
-    qint64 top = 0;
-    for (const Json& t : tables)
-        top = std::max<qint64>(top, wholeNumber(num(t, "table_no")).value_or(0));
-    return top + 1;
-}
-
-QString tmNewTableZone(const Rows& tables)
-{
-    if (tables.empty())
-        return QStringLiteral("Main Hall");
-    return text(tables.back(), "zone");
-}
-
-void tmFilePosOrders(
-    TmFeedState& state, const Rows& orders, const std::optional<QString>& branchName, const QDateTime& nowUtc)
+void filePosOrders(
+    FeedState& state, const Rows& orders, const std::optional<QString>& branchName, const QDateTime& nowUtc)
 {
     const QTime cairo = nowUtc.toUTC().addSecs(3 * 3600).time();
     const int now = cairo.hour() * 60 + cairo.minute();
@@ -607,12 +397,12 @@ void tmFilePosOrders(
         const QString table = text(o, "table_no").trimmed();
         if (table.isEmpty())
             continue;
-        const QString key = tmTkey(table);
+        const QString key = tkey(table);
         const QString out = text(o, "time_out");
         if (!out.isEmpty() && !out.startsWith(QLatin1String("00:00"))) {
             state.closedToday[table] += 1;
             // A full timestamp is read on the Cairo clock; a clock time as written.
-            std::optional<int> m = tmMinOfDay(out);
+            std::optional<int> m = minOfDay(out);
             if (out.contains(QLatin1Char('T')) || out.contains(QLatin1Char('-')))
                 m = posMinuteOfDay(out);
             if (!m)
@@ -626,7 +416,7 @@ void tmFilePosOrders(
             }
             continue;
         }
-        const std::optional<int> m = tmMinOfDay(text(o, "time_in"));
+        const std::optional<int> m = minOfDay(text(o, "time_in"));
         int open = 0;
         if (m) {
             open = now - *m;
@@ -639,87 +429,7 @@ void tmFilePosOrders(
     state.posFeedLive = true;
 }
 
-void tmFileLiveRows(TmFeedState& state, const Rows& rows, const QDateTime& nowUtc)
-{
-    for (const Json& r : rows) {
-        const QDateTime at = tmIsoTime(text(r, "updated_at"));
-        if (!at.isValid() || at.secsTo(nowUtc) / 60 > 2)
-            continue;
-        const QString key = tmTkey(text(r, "table_no"));
-        if (!key.isEmpty())
-            state.liveRows[key] = r;
-    }
-}
-
-std::optional<Json> tmLiveOf(const TmFeedState& s, const Json& table)
-{
-    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.liveRows.contains(key); });
-    if (k.isEmpty())
-        return std::nullopt;
-    return s.liveRows.value(k);
-}
-
-std::optional<int> tmOpenMins(const TmFeedState& s, const Json& table)
-{
-    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.openMinsByKey.contains(key); });
-    if (k.isEmpty())
-        return std::nullopt;
-    return s.openMinsByKey.value(k);
-}
-
-std::optional<int> tmRecentCloseMins(const TmFeedState& s, const Json& table)
-{
-    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.closeMinsByKey.contains(key); });
-    if (k.isEmpty())
-        return std::nullopt;
-    const int m = s.closeMinsByKey.value(k);
-    if (m > 20)
-        return std::nullopt;
-    return m;
-}
-
-Rows tmOpenChecksOf(const TmFeedState& s, const Json& table)
-{
-    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.openChecks.contains(key); });
-    return k.isEmpty() ? Rows {} : s.openChecks.value(k);
-}
-
-std::optional<Json> tmLastClosedOf(const TmFeedState& s, const Json& table)
-{
-    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.lastClosed.contains(key); });
-    if (k.isEmpty())
-        return std::nullopt;
-    return s.lastClosed.value(k);
-}
-
-QString tmEffStatus(const TmFeedState& s, const Json& table)
-{
-    const QString stored = text(table, "status");
-    const QString hold = stored == QLatin1String("reserved") || stored == QLatin1String("cleaning")
-        ? stored
-        : QStringLiteral("available");
-    if (s.liveFresh)
-        return tmLiveOf(s, table) ? QStringLiteral("occupied") : hold;
-    if (!s.posFeedLive)
-        return field(table, "status").is_null() ? QStringLiteral("available") : stored;
-    if (tmOpenMins(s, table) || tmRecentCloseMins(s, table))
-        return QStringLiteral("occupied");
-    return hold;
-}
-
-std::optional<int> tmLiveOpenMins(const Json& live, const QDateTime& nowUtc)
-{
-    // The agent writes the Cairo wall clock with a UTC marker: compare it with the
-    // Cairo clock read the same way.
-    const QDateTime opened = tmIsoTime(text(live, "opened_at"));
-    if (!opened.isValid())
-        return std::nullopt;
-    QDateTime cairo = nowUtc.toUTC().addSecs(3 * 3600);
-    const qint64 mins = opened.secsTo(cairo) / 60;
-    return int(std::max<qint64>(0, mins));
-}
-
-QString tmCaption(const Json& table, const std::optional<int>& openMins)
+QString caption(const Json& table, const std::optional<int>& openMins)
 {
     const double bill = num(table, "bill");
     if (bill > 0)
@@ -729,26 +439,141 @@ QString tmCaption(const Json& table, const std::optional<int>& openMins)
         return (c.is_null() ? QStringLiteral("4") : wholeText(num(table, "covers")))
             + QLatin1Char('p');
     }
-    return tmDuration(*openMins);
+    return duration(*openMins);
 }
 
-QString tmMoney(double amount, bool arabic)
+namespace {
+
+// What one load of the map reads: the branch's tables, rooms and turns of the day, and
+// what the feeds say about them. A load builds its own maps and the screen takes them
+// whole, so overlapping loads never interleave.
+struct MapRead {
+    Rows tables;
+    Rows rooms;
+    QMap<QString, int> turns;
+    FeedState feed;
+    std::optional<QMap<QString, QDateTime>> feedBeats; // none when they could not be read
+    QMap<qint64, QString> waiterNames; // the waiters' names not in `knownWaiters`
+};
+
+// The active branches of the tenant, by name.
+QCoro::Task<Rows> readBranches(QString tenant)
 {
-    return withCurrencyIn(arabic, fmtNum(roundHalfAway(amount)), QLatin1Char(' '));
+    const Json answer = co_await platform::backend::BackendClient::instance()
+                            .from(QStringLiteral("branches"))
+                            .select(QStringLiteral("id, name, floorplan_url"))
+                            .eq(QStringLiteral("tenant_id"), tenant)
+                            .eq(QStringLiteral("is_active"), true)
+                            .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                            .limit(50)
+                            .execute();
+    co_return rowsOf(answer);
 }
 
-std::optional<QString> tmWaiterOf(const Json& check, const QMap<qint64, QString>& names)
+// The branch PC's live tables, while its heartbeat is fresh. A failure leaves the map
+// to the next source.
+QCoro::Task<FeedState> readLiveTables(QString branch)
 {
-    const QString raw = text(check, "waiter_name").trimmed();
-    if (raw.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 code = raw.toLongLong(&ok);
-    if (!ok)
-        return raw;
-    const QString name = names.value(code).trimmed();
-    return name.isEmpty() ? QStringLiteral("Waiter ") + raw : name;
+    FeedState into;
+    auto& db = platform::backend::BackendClient::instance();
+    try {
+        const Json beat = co_await db.from(QStringLiteral("live_table_feed"))
+                              .select(QStringLiteral("updated_at"))
+                              .eq(QStringLiteral("branch_id"), branch)
+                              .maybeSingle()
+                              .execute();
+        if (!beat.is_object())
+            co_return into;
+        const QDateTime at = isoTime(text(beat, "updated_at"));
+        const QDateTime now = platform::clock().nowUtc();
+        if (!at.isValid() || !beatFresh(at, now))
+            co_return into;
+        into.liveFresh = true;
+        const Json rows
+            = co_await db.from(QStringLiteral("live_tables"))
+                  .select(QStringLiteral("table_no, opened_at, covers, waiter, items, total, updated_at"))
+                  .eq(QStringLiteral("branch_id"), branch)
+                  .execute();
+        fileLiveRows(into, rowsOf(rows), platform::clock().nowUtc());
+    } catch (...) {
+    }
+    co_return into;
 }
+
+// Every branch's last heartbeat; none when they could not be read (the ones shown stay).
+QCoro::Task<std::optional<QMap<QString, QDateTime>>> readFeedBeats()
+{
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("live_table_feed"))
+                              .select(QStringLiteral("branch_id, updated_at"))
+                              .execute();
+        QMap<QString, QDateTime> beats;
+        for (const Json& r : rowsOf(rows)) {
+            const QDateTime at = isoTime(text(r, "updated_at"));
+            if (at.isValid())
+                beats.insert(text(r, "branch_id"), at);
+        }
+        co_return beats;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+// One load of the map. The tables, rooms and turns fail the load; each feed that fails
+// leaves the map to the next source.
+QCoro::Task<MapRead> readMap(QString tenant, QString branch, std::optional<QString> branchName,
+    QMap<qint64, QString> knownWaiters, int feedTimeoutMs)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    MapRead r;
+    const Json t = co_await db.from(QStringLiteral("table_maps"))
+                       .select(QStringLiteral(
+                           "id, table_no, label, status, bill, covers, pos_x, pos_y, shape, zone, rotation"))
+                       .eq(QStringLiteral("tenant_id"), tenant)
+                       .eq(QStringLiteral("branch_id"), branch)
+                       .order(QStringLiteral("table_no"), platform::backend::SortOrder::Descending,
+                           platform::backend::Nulls::Last)
+                       .limit(300)
+                       .execute();
+    r.tables = rowsOf(t);
+    const Json rooms = co_await db.from(QStringLiteral("floor_rooms"))
+                           .select(QStringLiteral("id, name, x, y, w, h"))
+                           .eq(QStringLiteral("tenant_id"), tenant)
+                           .eq(QStringLiteral("branch_id"), branch)
+                           .limit(50)
+                           .execute();
+    r.rooms = rowsOf(rooms);
+    const Rows turns = co_await readAllPages(db.from(QStringLiteral("table_turns"))
+                                                 .select(QStringLiteral("table_map_id"))
+                                                 .eq(QStringLiteral("tenant_id"), tenant)
+                                                 .eq(QStringLiteral("branch_id"), branch)
+                                                 .eq(QStringLiteral("date"), localDate()),
+        {}, true, 5000);
+    for (const Json& row : turns)
+        if (!field(row, "table_map_id").is_null())
+            r.turns[text(row, "table_map_id")] += 1;
+
+    r.feed = co_await readLiveTables(branch);
+    r.feedBeats = co_await readFeedBeats();
+    try {
+        const Rows orders = co_await fetchPosOrdersToday(feedTimeoutMs);
+        FeedState pos = r.feed;
+        filePosOrders(pos, orders, branchName, platform::clock().nowUtc());
+        r.feed = pos;
+        Rows open;
+        for (const Rows& checks : r.feed.openChecks)
+            open.insert(open.end(), checks.begin(), checks.end());
+        r.waiterNames = co_await opsNewWaiterNames(open, knownWaiters);
+    } catch (...) {
+        r.feed.posFeedLive = false;
+    }
+    co_return r;
+}
+
+} // namespace
+
+} // namespace table_map
 
 // --- the screen
 
@@ -789,7 +614,7 @@ TableMapScreen::~TableMapScreen()
 void TableMapScreen::_pollTick()
 {
     // Never over an edit in progress, never over a load still running.
-    if (_arranging || _loading || _running > 0)
+    if (_arranging || _loading || _loads.running())
         return;
     _load(true);
 }
@@ -819,212 +644,78 @@ void TableMapScreen::setArranging(bool on)
 
 void TableMapScreen::_failed(const QString& prefix, const QString& why)
 {
-    platform::ui::showSnackBar(this, failureLine(prefix, why), kTmRed);
+    platform::ui::showSnackBar(this, failureLine(prefix, why), table_map::kRed);
 }
 
 QCoro::Task<> TableMapScreen::_loadBranches()
 {
-    QPointer<TableMapScreen> self(this);
-    try {
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("branches"))
-                                .select(QStringLiteral("id, name, floorplan_url"))
-                                .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-                                .eq(QStringLiteral("is_active"), true)
-                                .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                                .limit(50)
-                                .execute();
-        if (!self)
-            co_return;
-        self->_branches = rowsOf(answer);
-        if (!self->_branches.empty())
-            self->_branchId = text(self->_branches.front(), "id");
-        self->rebuild();
-        co_await self->_load();
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (!self)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        self->_failed(QStringLiteral("Could not load branches: "), why);
-        emit self->loaded();
-    }
-}
-
-QCoro::Task<> TableMapScreen::_loadLiveTables(TmFeedState& into)
-{
-    if (!_branchId)
-        co_return;
-    const QString branch = *_branchId;
-    auto& db = platform::backend::BackendClient::instance();
-    try {
-        const Json beat = co_await db.from(QStringLiteral("live_table_feed"))
-                              .select(QStringLiteral("updated_at"))
-                              .eq(QStringLiteral("branch_id"), branch)
-                              .maybeSingle()
-                              .execute();
-        if (!beat.is_object())
-            co_return;
-        const QDateTime at = tmIsoTime(text(beat, "updated_at"));
-        const QDateTime now = platform::clock().nowUtc();
-        if (!at.isValid() || !tmBeatFresh(at, now))
-            co_return;
-        into.liveFresh = true;
-        const Json rows
-            = co_await db.from(QStringLiteral("live_tables"))
-                  .select(QStringLiteral("table_no, opened_at, covers, waiter, items, total, updated_at"))
-                  .eq(QStringLiteral("branch_id"), branch)
-                  .execute();
-        tmFileLiveRows(into, rowsOf(rows), platform::clock().nowUtc());
-    } catch (...) {
-        // The map falls back to the next source.
-    }
-}
-
-QCoro::Task<> TableMapScreen::_loadFeedStatus()
-{
-    QPointer<TableMapScreen> self(this);
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("live_table_feed"))
-                              .select(QStringLiteral("branch_id, updated_at"))
-                              .execute();
-        if (!self)
-            co_return;
-        QMap<QString, QDateTime> beats;
-        for (const Json& r : rowsOf(rows)) {
-            const QDateTime at = tmIsoTime(text(r, "updated_at"));
-            if (at.isValid())
-                beats.insert(text(r, "branch_id"), at);
-        }
-        self->_feedBeats = beats;
-    } catch (...) {
-        // The heartbeats of the previous load stay.
-    }
+    auto load = _branchLoad.run(
+        this, [tenant = AppState::tenantId()] { return table_map::readBranches(tenant); },
+        [](TableMapScreen& s, Rows branches) {
+            s._branches = std::move(branches);
+            if (!s._branches.empty())
+                s._branchId = text(s._branches.front(), "id");
+            s.rebuild();
+            s._load();
+        },
+        [](TableMapScreen& s, const QString& why) {
+            s._loading = false;
+            s.rebuild();
+            s._failed(QStringLiteral("Could not load branches: "), why);
+            emit s.loaded();
+        });
+    co_await std::move(load);
 }
 
 QCoro::Task<> TableMapScreen::_load(bool silent)
 {
     if (!_branchId)
         co_return;
-    QPointer<TableMapScreen> self(this);
-    const QString branch = *_branchId;
-    const quint64 generation = ++_generation;
-    ++_running;
-    ++_loadsStarted;
     if (!silent) {
         _loading = true;
         _fitted = false;
         rebuild();
     }
-    auto& db = platform::backend::BackendClient::instance();
-    const QString tenant = AppState::tenantId();
-    Rows tables, rooms;
-    QMap<QString, int> turns;
-    try {
-        const Json t
-            = co_await db.from(QStringLiteral("table_maps"))
-                  .select(QStringLiteral(
-                      "id, table_no, label, status, bill, covers, pos_x, pos_y, shape, zone, rotation"))
-                  .eq(QStringLiteral("tenant_id"), tenant)
-                  .eq(QStringLiteral("branch_id"), branch)
-                  .order(QStringLiteral("table_no"), platform::backend::SortOrder::Descending,
-                      platform::backend::Nulls::Last)
-                  .limit(300)
-                  .execute();
-        if (!self)
-            co_return;
-        tables = rowsOf(t);
-        const Json r = co_await db.from(QStringLiteral("floor_rooms"))
-                           .select(QStringLiteral("id, name, x, y, w, h"))
-                           .eq(QStringLiteral("tenant_id"), tenant)
-                           .eq(QStringLiteral("branch_id"), branch)
-                           .limit(50)
-                           .execute();
-        if (!self)
-            co_return;
-        rooms = rowsOf(r);
-        const Rows s = co_await readAllPages(db.from(QStringLiteral("table_turns"))
-                                                 .select(QStringLiteral("table_map_id"))
-                                                 .eq(QStringLiteral("tenant_id"), tenant)
-                                                 .eq(QStringLiteral("branch_id"), branch)
-                                                 .eq(QStringLiteral("date"), tmLocalDate()),
-            {}, true, 5000);
-        if (!self)
-            co_return;
-        for (const Json& row : s)
-            if (!field(row, "table_map_id").is_null())
-                turns[text(row, "table_map_id")] += 1;
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (!self)
-            co_return;
-        --self->_running;
-        if (generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        self->_failed(QStringLiteral("Could not load table map: "), why);
-        emit self->loaded();
-        co_return;
-    }
-
-    // The feeds: each one that fails leaves the map to the next source. A load builds
-    // its own maps and applies them whole, so overlapping loads never interleave.
-    TmFeedState feed;
-    co_await self->_loadLiveTables(feed);
-    if (!self)
-        co_return;
-    co_await self->_loadFeedStatus();
-    if (!self)
-        co_return;
-    try {
-        std::optional<QString> branchName;
-        if (const std::optional<Json> b = self->_branch(); b && !text(*b, "name").isEmpty())
-            branchName = text(*b, "name");
-        const Rows orders = co_await fetchPosOrdersToday(timings().feedTimeoutMs);
-        if (!self)
-            co_return;
-        TmFeedState pos = feed;
-        tmFilePosOrders(pos, orders, branchName, platform::clock().nowUtc());
-        feed = pos;
-        Rows open;
-        for (const Rows& checks : feed.openChecks)
-            open.insert(open.end(), checks.begin(), checks.end());
-        const QMap<qint64, QString> found = co_await opsNewWaiterNames(open, self->_waiterNames);
-        if (!self)
-            co_return;
-        self->_waiterNames.insert(found);
-    } catch (...) {
-        feed.posFeedLive = false;
-    }
-    if (!self)
-        co_return;
-    --self->_running;
-    if (generation != self->_generation)
-        co_return;
-
-    QMap<QString, QRectF> rects;
-    for (const Json& room : rooms)
-        rects.insert(text(room, "id"), tmRoomRect(room));
-    QMap<QString, QPointF> positions;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-        const Json& t = tables[i];
-        const bool placed = !field(t, "pos_x").is_null() && !field(t, "pos_y").is_null();
-        positions.insert(
-            text(t, "id"), placed ? QPointF(num(t, "pos_x"), num(t, "pos_y")) : tmDefaultPos(int(i)));
-    }
-    self->_tables = tables;
-    self->_rooms = rooms;
-    self->_turnsToday = turns;
-    self->_feed = feed;
-    self->_roomRects = rects;
-    self->_positions = positions;
-    const std::optional<Json> b = self->_branch();
-    const QString url = b ? text(*b, "floorplan_url") : QString();
-    self->_floorplanUrl = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
-    settleLoad(self.data(), self->_loading, &TableMapScreen::rebuild);
+    std::optional<QString> branchName;
+    if (const std::optional<Json> b = _branch(); b && !text(*b, "name").isEmpty())
+        branchName = text(*b, "name");
+    auto load = _loads.run(
+        this,
+        [tenant = AppState::tenantId(), branch = *_branchId, branchName, known = _waiterNames] {
+            return table_map::readMap(tenant, branch, branchName, known, timings().feedTimeoutMs);
+        },
+        [](TableMapScreen& s, table_map::MapRead r) {
+            if (r.feedBeats)
+                s._feedBeats = *r.feedBeats;
+            s._waiterNames.insert(r.waiterNames);
+            QMap<QString, QRectF> rects;
+            for (const Json& room : r.rooms)
+                rects.insert(text(room, "id"), table_map::roomRect(room));
+            QMap<QString, QPointF> positions;
+            for (std::size_t i = 0; i < r.tables.size(); ++i) {
+                const Json& t = r.tables[i];
+                const bool placed = !field(t, "pos_x").is_null() && !field(t, "pos_y").is_null();
+                positions.insert(text(t, "id"),
+                    placed ? QPointF(num(t, "pos_x"), num(t, "pos_y")) : table_map::defaultPos(int(i)));
+            }
+            s._tables = std::move(r.tables);
+            s._rooms = std::move(r.rooms);
+            s._turnsToday = std::move(r.turns);
+            s._feed = std::move(r.feed);
+            s._roomRects = rects;
+            s._positions = positions;
+            const std::optional<Json> b = s._branch();
+            const QString url = b ? text(*b, "floorplan_url") : QString();
+            s._floorplanUrl = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
+            settleLoad(&s, s._loading, &TableMapScreen::rebuild);
+        },
+        [](TableMapScreen& s, const QString& why) {
+            s._loading = false;
+            s.rebuild();
+            s._failed(QStringLiteral("Could not load table map: "), why);
+            emit s.loaded();
+        });
+    co_await std::move(load);
 }
 
 void TableMapScreen::rebuild()
@@ -1046,7 +737,7 @@ void TableMapScreen::rebuild()
 
     int available = 0, occupied = 0, reserved = 0;
     for (const Json& t : _tables) {
-        const QString s = tmEffStatus(_feed, t);
+        const QString s = table_map::effStatus(_feed, t);
         available += s == QLatin1String("available");
         occupied += s == QLatin1String("occupied");
         reserved += s == QLatin1String("reserved");
@@ -1089,7 +780,7 @@ void TableMapScreen::rebuild()
         h->setContentsMargins(16, 6, 16, 6);
         h->setSpacing(10);
         h->addWidget(
-            tmText(app::tr(QStringLiteral("Branch")), 13, QFont::DemiBold, colmera::scheme().mutedText, row));
+            table_map::textBlock(app::tr(QStringLiteral("Branch")), 13, QFont::DemiBold, colmera::scheme().mutedText, row));
         auto* picker = new QComboBox(row);
         picker->setObjectName(QStringLiteral("branchPicker"));
         for (const Json& b : _branches)
@@ -1143,7 +834,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
                     : (demo ? QStringLiteral("DEMO from POS") : QStringLiteral("LIVE from POS"))));
         badge->setObjectName(QStringLiteral("liveBadge"));
         badge->setTextFormat(Qt::PlainText);
-        paintTintedPill(badge, colmera::scheme().dark ? colmera::greenOnDark : kTmAvailable, kTmAvailable,
+        paintTintedPill(badge, colmera::scheme().dark ? colmera::greenOnDark : table_map::kAvailable, table_map::kAvailable,
             0.12, 10, QStringLiteral("3px 10px"), QStringLiteral("font-weight:700;font-size:11px;"));
         flow->addWidget(badge);
     }
@@ -1158,13 +849,13 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         dot->setFixedSize(12, 12);
         paintRoundedFill(dot, c.name(), 3);
         h->addWidget(dot);
-        h->addWidget(tmText(app::tr(label) + QLatin1Char(' '), 12, QFont::Normal, colmera::scheme().ink, w));
-        h->addWidget(tmText(QString::number(count), 12, QFont::Bold, colmera::scheme().ink, w));
+        h->addWidget(table_map::textBlock(app::tr(label) + QLatin1Char(' '), 12, QFont::Normal, colmera::scheme().ink, w));
+        h->addWidget(table_map::textBlock(QString::number(count), 12, QFont::Bold, colmera::scheme().ink, w));
         flow->addWidget(w);
     };
-    stat(kTmAvailable, QStringLiteral("Available"), available, QStringLiteral("availableChip"));
-    stat(tmOccupied(), QStringLiteral("Occupied"), occupied, QStringLiteral("occupiedChip"));
-    stat(kTmReserved, QStringLiteral("Reserved"), reserved, QStringLiteral("reservedChip"));
+    stat(table_map::kAvailable, QStringLiteral("Available"), available, QStringLiteral("availableChip"));
+    stat(table_map::occupied(), QStringLiteral("Occupied"), occupied, QStringLiteral("occupiedChip"));
+    stat(table_map::kReserved, QStringLiteral("Reserved"), reserved, QStringLiteral("reservedChip"));
     bool anyClosed = false;
     for (const int n : _feed.closedToday)
         anyClosed = anyClosed || n > 0;
@@ -1174,7 +865,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         b->setObjectName(QStringLiteral("busiestLink"));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        tmPaintSmallLink(b, colmera::accent);
+        table_map::paintSmallLink(b, colmera::accent);
         connect(b, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_showBusiest();
@@ -1192,7 +883,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         hint = QStringLiteral(
             "Occupied = a table with an order in the last few minutes (POS reports at payment, so freshly-seated tables show once they order).");
     if (!hint.isEmpty()) {
-        auto* t = tmText(app::tr(hint), 11, QFont::Normal, colmera::scheme().mutedText, strip);
+        auto* t = table_map::textBlock(app::tr(hint), 11, QFont::Normal, colmera::scheme().mutedText, strip);
         t->setObjectName(QStringLiteral("overviewHint"));
         t->setWrap(true);
         col->addWidget(t);
@@ -1206,18 +897,18 @@ QWidget* TableMapScreen::_feedsChip()
     int live = 0;
     for (const Json& b : _branches) {
         const QString id = text(b, "id");
-        if (_feedBeats.contains(id) && tmBeatFresh(_feedBeats.value(id), now))
+        if (_feedBeats.contains(id) && table_map::beatFresh(_feedBeats.value(id), now))
             ++live;
     }
     const int all = int(_branches.size());
-    const QColor c = live == all ? kTmAvailable : live > 0 ? kTmReserved : kTmCleaning;
+    const QColor c = live == all ? table_map::kAvailable : live > 0 ? table_map::kReserved : table_map::kCleaning;
     auto* b = new QPushButton(QString::number(live) + QLatin1Char('/')
         + platform::ui::Mirror::ofApplication().withForward(fmtCount(all, QStringLiteral("branches live"))));
     b->setObjectName(QStringLiteral("feedsChip"));
     b->setProperty("color", c.name());
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    tmPaintSmallLink(b, c);
+    table_map::paintSmallLink(b, c);
     QPointer<TableMapScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self] {
         if (self)
@@ -1232,13 +923,13 @@ QWidget* TableMapScreen::_arrangeBar()
     bar->setObjectName(QStringLiteral("arrangeBar"));
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, kTmStrip);
+    pal.setColor(QPalette::Window, table_map::kStrip);
     bar->setPalette(pal);
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(14, 6, 8, 6);
     h->setSpacing(6);
     auto* hint
-        = tmText(app::tr(QStringLiteral("Drag tables & rooms · corner handle resizes a room · tap to edit")),
+        = table_map::textBlock(app::tr(QStringLiteral("Drag tables & rooms · corner handle resizes a room · tap to edit")),
             11, QFont::Normal, colmera::darkText, bar);
     hint->setWrap(true);
     h->addWidget(hint, 1);
@@ -1291,11 +982,11 @@ QWidget* TableMapScreen::_body()
         col->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::City, colmera::scheme().mutedText, 56, w), 0,
             Qt::AlignHCenter);
-        auto* t = tmText(app::tr(QStringLiteral("No tables for this branch yet")), 15, QFont::DemiBold,
+        auto* t = table_map::textBlock(app::tr(QStringLiteral("No tables for this branch yet")), 15, QFont::DemiBold,
             colmera::scheme().mutedText, w);
         t->setHAlign(Qt::AlignHCenter);
         col->addWidget(t);
-        auto* add = tmButton(app::tr(QStringLiteral("Add a table")), false, w);
+        auto* add = table_map::button(app::tr(QStringLiteral("Add a table")), false, w);
         add->setObjectName(QStringLiteral("addFirstTable"));
         add->setEnabled(!_busy);
         QPointer<TableMapScreen> self(this);
@@ -1315,7 +1006,7 @@ QWidget* TableMapScreen::_body()
 
 void TableMapScreen::moveTable(const QString& id, double dx, double dy)
 {
-    _positions[id] = tmMoveTable(_positions.value(id, QPointF(0.5, 0.5)), dx, dy);
+    _positions[id] = table_map::moveTable(_positions.value(id, QPointF(0.5, 0.5)), dx, dy);
     if (_canvas)
         _canvas->update();
 }
@@ -1325,7 +1016,7 @@ void TableMapScreen::moveRoom(const QString& id, double dx, double dy, bool resi
     if (!_roomRects.contains(id))
         return;
     const QRectF r = _roomRects.value(id);
-    _roomRects[id] = resize ? tmResizeRoom(r, dx, dy) : tmMoveRoom(r, dx, dy);
+    _roomRects[id] = resize ? table_map::resizeRoom(r, dx, dy) : table_map::moveRoom(r, dx, dy);
     if (_canvas)
         _canvas->update();
 }
@@ -1344,7 +1035,7 @@ QCoro::Task<bool> TableMapScreen::_writeAndReload(platform::backend::QueryBuilde
         co_await self->_load();
         co_return true;
     } catch (...) {
-        const QString why = tmFailureText();
+        const QString why = table_map::failureText();
         if (self)
             self->_failed(failure, why);
     }
@@ -1372,7 +1063,7 @@ QCoro::Task<> TableMapScreen::_saveLayout(platform::backend::QueryBuilder update
         if (self)
             emit self->writeFinished(true);
     } catch (...) {
-        const QString why = tmFailureText();
+        const QString why = table_map::failureText();
         if (!self)
             co_return;
         self->_failed(failure, why);
@@ -1384,12 +1075,12 @@ QCoro::Task<> TableMapScreen::_addTable()
 {
     if (!_branchId || _busy)
         co_return;
-    const qint64 no = tmNextTableNo(_tables);
+    const qint64 no = table_map::nextTableNo(_tables);
     Json rows = Json::array();
     rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
         { "branch_id", platform::toUtf8(*_branchId) }, { "table_no", no }, { "covers", 4 },
         { "status", "available" }, { "bill", 0 }, { "shape", "rect" },
-        { "zone", platform::toUtf8(tmNewTableZone(_tables)) }, { "pos_x", 0.5 }, { "pos_y", 0.5 } });
+        { "zone", platform::toUtf8(table_map::newTableZone(_tables)) }, { "pos_x", 0.5 }, { "pos_y", 0.5 } });
     co_await _addRow(platform::backend::BackendClient::instance()
                          .from(QStringLiteral("table_maps"))
                          .insert(std::move(rows)),
@@ -1402,7 +1093,7 @@ QCoro::Task<> TableMapScreen::_savePos(QString id)
         co_return;
     const QPointF p = _positions.value(id);
     Json values { { "pos_x", p.x() }, { "pos_y", p.y() },
-        { "updated_at", platform::toUtf8(tmLocalStamp()) } };
+        { "updated_at", platform::toUtf8(table_map::localStamp()) } };
     co_await _saveLayout(platform::backend::BackendClient::instance()
                              .from(QStringLiteral("table_maps"))
                              .update(std::move(values))
@@ -1421,7 +1112,7 @@ QCoro::Task<bool> TableMapScreen::_saveTable(Json row, Json values)
 
 QCoro::Task<bool> TableMapScreen::_deleteTable(Json row)
 {
-    if (!confirmDelete()(this, tmTableLabel(row)))
+    if (!confirmDelete()(this, table_map::tableLabel(row)))
         co_return false;
     co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
                                            .from(QStringLiteral("table_maps"))
@@ -1439,9 +1130,9 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
     const bool occupied = status == QLatin1String("occupied");
     try {
         Json values { { "status", platform::toUtf8(status) },
-            { "opened_at", occupied ? Json(platform::toUtf8(tmLocalStamp())) : Json(nullptr) },
+            { "opened_at", occupied ? Json(platform::toUtf8(table_map::localStamp())) : Json(nullptr) },
             { "bill", status == QLatin1String("available") ? Json(0) : field(row, "bill") },
-            { "updated_at", platform::toUtf8(tmLocalStamp()) } };
+            { "updated_at", platform::toUtf8(table_map::localStamp()) } };
         // Everything is taken before the first await, and written when the screen is
         // gone. A seated table's turn goes in first, then its status: a refused status
         // takes the turn out again, and a retry after a lost answer counts the turn once.
@@ -1454,7 +1145,7 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
         if (occupied)
             job.record = Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
                 { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
-                { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(tmLocalDate()) } };
+                { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(table_map::localDate()) } };
         job.change = rowUpdate(QStringLiteral("table_maps"), tableId, values);
         job.changed = rowHolds(QStringLiteral("table_maps"), tableId, standing);
         job.changeNotKnown = app::tr(QStringLiteral("Not known: whether the table's status was saved. Reload and check."));
@@ -1465,7 +1156,7 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
         if (!self)
             co_return;
     } catch (...) {
-        const QString why = tmFailureText();
+        const QString why = table_map::failureText();
         if (!self)
             co_return;
         self->_failed(QStringLiteral("Could not update table: "), why);
@@ -1582,7 +1273,7 @@ QCoro::Task<> TableMapScreen::_uploadFloorplanBytes(QByteArray bytes)
         co_await self->_load();
         ok = true;
     } catch (...) {
-        const QString why = tmFailureText();
+        const QString why = table_map::failureText();
         if (self)
             self->_failed(QStringLiteral("Could not upload floor plan: "), why);
     }
@@ -1599,26 +1290,26 @@ void TableMapScreen::_showTableDetail(const Json& row)
 {
     const QDateTime now = platform::clock().nowUtc();
     const bool arabic = appIsArabic();
-    const QString title = tmTableLabel(row);
-    const Rows checks = tmOpenChecksOf(_feed, row);
-    const QString status = tmEffStatus(_feed, row);
-    const std::optional<Json> live = tmLiveOf(_feed, row);
-    const std::optional<int> mins = live ? tmLiveOpenMins(*live, now) : tmOpenMins(_feed, row);
+    const QString title = table_map::tableLabel(row);
+    const Rows checks = table_map::openChecksOf(_feed, row);
+    const QString status = table_map::effStatus(_feed, row);
+    const std::optional<Json> live = table_map::liveOf(_feed, row);
+    const std::optional<int> mins = live ? table_map::liveOpenMins(*live, now) : table_map::openMins(_feed, row);
     const qint64 seats = wholeNumber(num(row, "covers")).value_or(0);
     double total = 0;
     for (const Json& c : checks)
         total += num(c, "total");
 
-    TmSheet s = tmOpenSheet(this, QStringLiteral("tableDetail"), 0.78);
+    table_map::Sheet s = table_map::openSheet(this, QStringLiteral("tableDetail"), 0.78);
     // The sheet's scrolling body holds the content from the start: a long list of checks
     // is made as it is seen.
     auto* body = new platform::ui::SheetScrollBody(s.content);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* t = tmText(title, 22, QFont::Black, colmera::scheme().ink, s.content);
+    auto* t = table_map::textBlock(title, 22, QFont::Black, colmera::scheme().ink, s.content);
     t->setObjectName(QStringLiteral("detailTitle"));
     header->addWidget(t);
-    const QColor sc = tmStatusColor(status);
+    const QColor sc = table_map::statusColor(status);
     auto* chip = new QLabel(statusText(status), s.content);
     chip->setObjectName(QStringLiteral("detailStatus"));
     chip->setTextFormat(Qt::PlainText);
@@ -1628,15 +1319,15 @@ void TableMapScreen::_showTableDetail(const Json& row)
     if (mins) {
         header->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, colmera::mutedText, 16, s.content));
-        header->addWidget(tmText(tmDuration(*mins), 13, QFont::Bold, colmera::mutedText, s.content));
+        header->addWidget(table_map::textBlock(table_map::duration(*mins), 13, QFont::Bold, colmera::mutedText, s.content));
     }
     s.col->addLayout(header);
-    s.col->addWidget(tmDivider(s.content));
+    s.col->addWidget(table_map::divider(s.content));
 
     auto lineWithEnd = [&](QWidget* start, const QString& end, QWidget* parent) {
         auto* h = new QHBoxLayout;
         h->addWidget(start, 1);
-        auto* e = tmText(end, 14, QFont::Bold, colmera::scheme().ink, parent);
+        auto* e = table_map::textBlock(end, 14, QFont::Bold, colmera::scheme().ink, parent);
         h->addWidget(e);
         return h;
     };
@@ -1644,52 +1335,52 @@ void TableMapScreen::_showTableDetail(const Json& row)
     if (live) {
         s.content->setProperty("body", QStringLiteral("live"));
         auto* h = new QHBoxLayout;
-        h->addWidget(tmIconLine(platform::ui::Glyph::Megaphone, kTmAvailable,
+        h->addWidget(table_map::iconLine(platform::ui::Glyph::Megaphone, table_map::kAvailable,
                          app::tr(QStringLiteral("Live from the POS")), s.content),
             1);
         if (mins)
-            h->addWidget(tmText(app::tr(QStringLiteral("open")) + QLatin1Char(' ') + tmDuration(*mins), 12,
+            h->addWidget(table_map::textBlock(app::tr(QStringLiteral("open")) + QLatin1Char(' ') + table_map::duration(*mins), 12,
                 QFont::DemiBold, colmera::mutedText, s.content));
         s.col->addLayout(h);
-        auto* card = tmCard(s.content);
+        auto* card = table_map::card(s.content);
         auto* cc = new QVBoxLayout(card);
         Json asCheck { { "waiter_name", field(*live, "waiter") } };
-        QString who = tmWaiterOf(asCheck, _waiterNames).value_or(QString());
+        QString who = table_map::waiterOf(asCheck, _waiterNames).value_or(QString());
         if (num(*live, "covers") > 0)
             who += QStringLiteral("   👥 ") + wholeText(num(*live, "covers"));
-        cc->addWidget(tmText(who, 13, QFont::DemiBold, colmera::scheme().ink, card));
+        cc->addWidget(table_map::textBlock(who, 13, QFont::DemiBold, colmera::scheme().ink, card));
         const QString items = text(*live, "items").trimmed();
-        auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items yet")) : items, 13,
+        auto* it = table_map::textBlock(items.isEmpty() ? app::tr(QStringLiteral("No items yet")) : items, 13,
             QFont::Normal, colmera::secondaryText, card);
         it->setWrap(true);
         cc->addWidget(it);
         s.col->addWidget(card);
         s.col->addLayout(lineWithEnd(
-            tmText(app::tr(QStringLiteral("Running total")), 14, QFont::DemiBold, colmera::scheme().ink, s.content),
-            tmMoney(num(*live, "total"), arabic), s.content));
-    } else if (checks.empty() && tmRecentCloseMins(_feed, row)) {
+            table_map::textBlock(app::tr(QStringLiteral("Running total")), 14, QFont::DemiBold, colmera::scheme().ink, s.content),
+            table_map::money(num(*live, "total"), arabic), s.content));
+    } else if (checks.empty() && table_map::recentCloseMins(_feed, row)) {
         s.content->setProperty("body", QStringLiteral("recent"));
-        const int ago = tmRecentCloseMins(_feed, row).value_or(0);
-        s.col->addWidget(tmIconLine(platform::ui::Glyph::Clock, tmOccupied(),
-            app::tr(QStringLiteral("Last order closed")) + QLatin1Char(' ') + tmDuration(ago)
+        const int ago = table_map::recentCloseMins(_feed, row).value_or(0);
+        s.col->addWidget(table_map::iconLine(platform::ui::Glyph::Clock, table_map::occupied(),
+            app::tr(QStringLiteral("Last order closed")) + QLatin1Char(' ') + table_map::duration(ago)
                 + QLatin1Char(' ') + app::tr(QStringLiteral("ago — likely still seated or just turned")),
             s.content));
-        if (const std::optional<Json> last = tmLastClosedOf(_feed, row)) {
-            auto* card = tmCard(s.content);
+        if (const std::optional<Json> last = table_map::lastClosedOf(_feed, row)) {
+            auto* card = table_map::card(s.content);
             auto* cc = new QVBoxLayout(card);
-            if (const std::optional<QString> w = tmWaiterOf(*last, _waiterNames))
-                cc->addWidget(tmText(QStringLiteral("👤 ") + *w, 13, QFont::DemiBold, colmera::scheme().ink, card));
+            if (const std::optional<QString> w = table_map::waiterOf(*last, _waiterNames))
+                cc->addWidget(table_map::textBlock(QStringLiteral("👤 ") + *w, 13, QFont::DemiBold, colmera::scheme().ink, card));
             const QString items = text(*last, "items").trimmed();
-            auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
+            auto* it = table_map::textBlock(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
                 QFont::Normal, colmera::secondaryText, card);
             it->setWrap(true);
             cc->addWidget(it);
-            auto* tot = tmText(tmMoney(num(*last, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
+            auto* tot = table_map::textBlock(table_map::money(num(*last, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
             s.col->addWidget(card);
         }
-        auto* note = tmText(app::tr(QStringLiteral(
+        auto* note = table_map::textBlock(app::tr(QStringLiteral(
                                 "The POS reports an order only when it is paid, so this is the most recent activity — not a live open check. It clears automatically a few minutes after the last order.")),
             12, QFont::Normal, colmera::mutedText, s.content);
         note->setWrap(true);
@@ -1697,22 +1388,22 @@ void TableMapScreen::_showTableDetail(const Json& row)
     } else if (checks.empty()) {
         s.content->setProperty("body", QStringLiteral("free"));
         s.col->addWidget(_feed.posFeedLive
-                ? tmIconLine(platform::ui::Glyph::CheckCircle, kTmAvailable,
+                ? table_map::iconLine(platform::ui::Glyph::CheckCircle, table_map::kAvailable,
                     app::tr(QStringLiteral("No open check — this table is free")), s.content)
-                : tmIconLine(platform::ui::Glyph::Info, kTmCleaning,
+                : table_map::iconLine(platform::ui::Glyph::Info, table_map::kCleaning,
                     app::tr(QStringLiteral("POS feed offline — set the status manually")), s.content));
         s.col->addWidget(
-            tmText(app::tr(QStringLiteral("Set status")), 13, QFont::Bold, colmera::scheme().ink, s.content));
+            table_map::textBlock(app::tr(QStringLiteral("Set status")), 13, QFont::Bold, colmera::scheme().ink, s.content));
         const QStringList order { QStringLiteral("available"), QStringLiteral("reserved"),
             QStringLiteral("cleaning"), QStringLiteral("occupied") };
         QStringList labels;
         QList<QColor> tints;
         for (const QString& v : order) {
             labels << statusText(v);
-            tints << tmStatusColor(v);
+            tints << table_map::statusColor(v);
         }
         QPointer<platform::ui::BottomSheet> guard(s.sheet);
-        const TmChips chips = tmChipRow(labels, tints, 0.18, int(order.indexOf(status)),
+        const table_map::Chips chips = table_map::chipRow(labels, tints, 0.18, int(order.indexOf(status)),
             QStringLiteral("statusChip"), s.content, [self, guard, row, order](int i) {
                 if (guard)
                     guard->finishWith(i);
@@ -1721,7 +1412,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
             });
         s.col->addWidget(chips.row);
         if (_feed.posFeedLive) {
-            auto* note = tmText(
+            auto* note = table_map::textBlock(
                 app::tr(QStringLiteral("While the POS feed is live it sets occupied/free automatically; reserved & cleaning are manual holds.")),
                 12, QFont::Normal, colmera::mutedText, s.content);
             note->setWrap(true);
@@ -1733,7 +1424,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         const QMap<qint64, QString> waiters = _waiterNames;
         pageListAsSeen(body, s.col, int(kept->size()), [kept, waiters, arabic](int at, QWidget* list) -> QWidget* {
             const Json& c = (*kept)[std::size_t(at)];
-            auto* card = tmCard(list);
+            auto* card = table_map::card(list);
             card->setObjectName(QStringLiteral("tmCard"));
             auto* cc = new QVBoxLayout(card);
             QString first;
@@ -1742,19 +1433,19 @@ void TableMapScreen::_showTableDetail(const Json& row)
                 no = text(c, "order_id").trimmed();
             if (!no.isEmpty())
                 first = QStringLiteral("#") + no + QStringLiteral("   ");
-            if (const std::optional<QString> w = tmWaiterOf(c, waiters))
+            if (const std::optional<QString> w = table_map::waiterOf(c, waiters))
                 first += QStringLiteral("👤 ") + *w;
             if (qint64 g = wholeNumber(num(c, "covers")).value_or(0); g > 0)
                 first += QStringLiteral("   👥 ") + QString::number(g);
-            auto* l1 = tmText(first, 13, QFont::DemiBold, colmera::scheme().ink, card);
+            auto* l1 = table_map::textBlock(first, 13, QFont::DemiBold, colmera::scheme().ink, card);
             l1->setMaxLines(1);
             cc->addWidget(l1);
             const QString items = text(c, "items").trimmed();
-            auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
+            auto* it = table_map::textBlock(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
                 QFont::Normal, colmera::secondaryText, card);
             it->setWrap(true);
             cc->addWidget(it);
-            auto* tot = tmText(tmMoney(num(c, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
+            auto* tot = table_map::textBlock(table_map::money(num(c, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
             return card;
@@ -1763,7 +1454,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         if (seats > 0)
             label += QStringLiteral("   👥 ") + QString::number(seats);
         auto* totalLine = lineWithEnd(
-            tmText(label, 14, QFont::Bold, colmera::scheme().ink, s.content), tmMoney(total, arabic), s.content);
+            table_map::textBlock(label, 14, QFont::Bold, colmera::scheme().ink, s.content), table_map::money(total, arabic), s.content);
         s.col->addLayout(totalLine);
     }
     s.sheet->setContent(body);
@@ -1772,7 +1463,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
 
 void TableMapScreen::_editTable(const Json& row)
 {
-    TmSheet s = tmOpenSheet(this, QStringLiteral("tableEditor"), 0.9);
+    table_map::Sheet s = table_map::openSheet(this, QStringLiteral("tableEditor"), 0.9);
     struct Working {
         int seats;
         QString shape;
@@ -1787,17 +1478,17 @@ void TableMapScreen::_editTable(const Json& row)
     work->rotation = num(row, "rotation");
 
     s.col->addWidget(
-        tmText(QStringLiteral("Table ") + tmTableNo(row), 20, QFont::Black, colmera::scheme().ink, s.content));
-    s.col->addWidget(tmText(
+        table_map::textBlock(QStringLiteral("Table ") + table_map::tableNo(row), 20, QFont::Black, colmera::scheme().ink, s.content));
+    s.col->addWidget(table_map::textBlock(
         app::tr(QStringLiteral("Name (optional)")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
-    QLineEdit* name = tmField(
+    QLineEdit* name = table_map::inputField(
         text(row, "label"), app::tr(QStringLiteral("e.g. VIP, Booth 1 — blank shows the number")), s.content);
     name->setObjectName(QStringLiteral("tableName"));
     s.col->addWidget(name);
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Zone")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+        table_map::textBlock(app::tr(QStringLiteral("Zone")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* zone
-        = tmField(text(row, "zone"), app::tr(QStringLiteral("e.g. Main Hall, Terrace")), s.content);
+        = table_map::inputField(text(row, "zone"), app::tr(QStringLiteral("e.g. Main Hall, Terrace")), s.content);
     zone->setObjectName(QStringLiteral("tableZone"));
     s.col->addWidget(zone);
 
@@ -1805,41 +1496,41 @@ void TableMapScreen::_editTable(const Json& row)
     const QStringList shapes { QStringLiteral("rect"), QStringLiteral("square"), QStringLiteral("round"),
         QStringLiteral("bar") };
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Shape")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
-    s.col->addWidget(tmChipRow({ QStringLiteral("Rectangle"), QStringLiteral("Square"),
+        table_map::textBlock(app::tr(QStringLiteral("Shape")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    s.col->addWidget(table_map::chipRow({ QStringLiteral("Rectangle"), QStringLiteral("Square"),
                                    QStringLiteral("Round"), QStringLiteral("Bar / communal") },
         { shapeTint, shapeTint, shapeTint, shapeTint }, 0.15, int(shapes.indexOf(work->shape)),
         QStringLiteral("shapeChip"), s.content, [work, shapes](int i) {
             work->shape = shapes.at(i);
         }).row);
-    s.col->addWidget(tmText(
+    s.col->addWidget(table_map::textBlock(
         app::tr(QStringLiteral("Orientation")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
-    s.col->addWidget(tmChipRow({ QStringLiteral("Straight"), QStringLiteral("45° diamond") },
+    s.col->addWidget(table_map::chipRow({ QStringLiteral("Straight"), QStringLiteral("45° diamond") },
         { shapeTint, shapeTint }, 0.15, work->rotation == 0 ? 0 : 1, QStringLiteral("orientationChip"),
         s.content, [work](int i) {
             work->rotation = i == 0 ? 0 : 45;
         }).row);
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Status")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+        table_map::textBlock(app::tr(QStringLiteral("Status")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QStringList statusLabels;
     QList<QColor> statusTints;
-    for (const QString& v : tmStatuses()) {
+    for (const QString& v : table_map::statuses()) {
         statusLabels << statusText(v);
-        statusTints << tmStatusColor(v);
+        statusTints << table_map::statusColor(v);
     }
-    s.col->addWidget(tmChipRow(statusLabels, statusTints, 0.18, int(tmStatuses().indexOf(work->status)),
+    s.col->addWidget(table_map::chipRow(statusLabels, statusTints, 0.18, int(table_map::statuses().indexOf(work->status)),
         QStringLiteral("editStatusChip"), s.content, [work](int i) {
-            work->status = tmStatuses().at(i);
+            work->status = table_map::statuses().at(i);
         }).row);
 
     auto* seatsRow = new QHBoxLayout;
     seatsRow->addWidget(
-        tmText(app::tr(QStringLiteral("Seats")), 14, QFont::Bold, colmera::scheme().ink, s.content), 1);
+        table_map::textBlock(app::tr(QStringLiteral("Seats")), 14, QFont::Bold, colmera::scheme().ink, s.content), 1);
     auto* minus = new QToolButton(s.content);
     minus->setObjectName(QStringLiteral("seatsMinus"));
     minus->setText(QStringLiteral("−"));
     minus->setFixedSize(36, 36);
-    auto* count = tmText(QString::number(work->seats), 16, QFont::Bold, colmera::scheme().ink, s.content);
+    auto* count = table_map::textBlock(QString::number(work->seats), 16, QFont::Bold, colmera::scheme().ink, s.content);
     count->setObjectName(QStringLiteral("seatsCount"));
     auto* plus = new QToolButton(s.content);
     plus->setObjectName(QStringLiteral("seatsPlus"));
@@ -1866,9 +1557,9 @@ void TableMapScreen::_editTable(const Json& row)
     seatsRow->addWidget(plus);
     s.col->addLayout(seatsRow);
 
-    auto* save = tmButton(app::tr(QStringLiteral("Save")), false, s.content);
+    auto* save = table_map::button(app::tr(QStringLiteral("Save")), false, s.content);
     save->setObjectName(QStringLiteral("saveTable"));
-    auto* del = tmButton(app::tr(QStringLiteral("Delete")), true, s.content);
+    auto* del = table_map::button(app::tr(QStringLiteral("Delete")), true, s.content);
     del->setObjectName(QStringLiteral("deleteTable"));
     s.col->addWidget(save);
     s.col->addWidget(del);
@@ -1890,13 +1581,13 @@ void TableMapScreen::_editTable(const Json& row)
             { "label", n.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(n)) },
             { "zone", z.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(z)) },
             { "bill", work->status == QLatin1String("available") ? Json(0) : field(row, "bill") } };
-        tmSettleSheet(self->_saveTable(row, std::move(values)), guard, 1, setWorking);
+        table_map::settleSheet(self->_saveTable(row, std::move(values)), guard, 1, setWorking);
     });
     connect(del, &QPushButton::clicked, s.content, [self, guard, row, work, setWorking] {
         if (!self || work->saving)
             return;
         setWorking(true);
-        tmSettleSheet(self->_deleteTable(row), guard, 2, setWorking);
+        table_map::settleSheet(self->_deleteTable(row), guard, 2, setWorking);
     });
     s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
@@ -1904,17 +1595,17 @@ void TableMapScreen::_editTable(const Json& row)
 
 void TableMapScreen::_editRoom(const Json& row)
 {
-    TmSheet s = tmOpenSheet(this, QStringLiteral("roomEditor"), 0.9);
-    s.col->addWidget(tmText(app::tr(QStringLiteral("Room")), 20, QFont::Black, colmera::scheme().ink, s.content));
+    table_map::Sheet s = table_map::openSheet(this, QStringLiteral("roomEditor"), 0.9);
+    s.col->addWidget(table_map::textBlock(app::tr(QStringLiteral("Room")), 20, QFont::Black, colmera::scheme().ink, s.content));
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Room name")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+        table_map::textBlock(app::tr(QStringLiteral("Room name")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* name
-        = tmField(text(row, "name"), app::tr(QStringLiteral("e.g. Main Hall, Terrace, VIP")), s.content);
+        = table_map::inputField(text(row, "name"), app::tr(QStringLiteral("e.g. Main Hall, Terrace, VIP")), s.content);
     name->setObjectName(QStringLiteral("roomName"));
     s.col->addWidget(name);
-    auto* save = tmButton(app::tr(QStringLiteral("Save")), false, s.content);
+    auto* save = table_map::button(app::tr(QStringLiteral("Save")), false, s.content);
     save->setObjectName(QStringLiteral("saveRoom"));
-    auto* del = tmButton(app::tr(QStringLiteral("Delete")), true, s.content);
+    auto* del = table_map::button(app::tr(QStringLiteral("Delete")), true, s.content);
     del->setObjectName(QStringLiteral("deleteRoom"));
     s.col->addWidget(save);
     s.col->addWidget(del);
@@ -1928,13 +1619,13 @@ void TableMapScreen::_editRoom(const Json& row)
         if (!self || !save->isEnabled())
             return;
         setWorking(true);
-        tmSettleSheet(self->_renameRoom(row, name->text()), guard, 1, setWorking);
+        table_map::settleSheet(self->_renameRoom(row, name->text()), guard, 1, setWorking);
     });
     connect(del, &QPushButton::clicked, s.content, [self, guard, row, del, setWorking] {
         if (!self || !del->isEnabled())
             return;
         setWorking(true);
-        tmSettleSheet(self->_deleteRoom(row), guard, 2, setWorking);
+        table_map::settleSheet(self->_deleteRoom(row), guard, 2, setWorking);
     });
     s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
@@ -1944,7 +1635,7 @@ void TableMapScreen::_showBusiest()
 {
     QMap<QString, QString> labels;
     for (const Json& t : _tables)
-        labels.insert(tmTableNo(t), tmTableLabel(t));
+        labels.insert(table_map::tableNo(t), table_map::tableLabel(t));
     QList<QPair<QString, int>> entries;
     int total = 0;
     for (auto it = _feed.closedToday.cbegin(); it != _feed.closedToday.cend(); ++it)
@@ -1955,11 +1646,11 @@ void TableMapScreen::_showBusiest()
     std::stable_sort(
         entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     const int top = entries.isEmpty() ? 1 : entries.front().second;
-    TmSheet s = tmOpenSheet(this, QStringLiteral("busiestSheet"), 0.8);
+    table_map::Sheet s = table_map::openSheet(this, QStringLiteral("busiestSheet"), 0.8);
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Busiest tables today")), 18, QFont::Black, colmera::scheme().ink, s.content));
+        table_map::textBlock(app::tr(QStringLiteral("Busiest tables today")), 18, QFont::Black, colmera::scheme().ink, s.content));
     const std::optional<Json> b = _branch();
-    auto* line = tmText((b ? text(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
+    auto* line = table_map::textBlock((b ? text(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
             + QLatin1Char(' ') + app::tr(QStringLiteral("seatings on")) + QLatin1Char(' ')
             + fmtCount(entries.size(), QStringLiteral("tables")),
         13, QFont::Normal, colmera::secondaryText, s.content);
@@ -1968,8 +1659,8 @@ void TableMapScreen::_showBusiest()
     for (int i = 0; i < std::min<int>(10, int(entries.size())); ++i) {
         const auto& e = entries.at(i);
         auto* h = new QHBoxLayout;
-        h->addWidget(tmText(QString::number(i + 1), 13, QFont::Bold, colmera::mutedText, s.content));
-        auto* name = tmText(
+        h->addWidget(table_map::textBlock(QString::number(i + 1), 13, QFont::Bold, colmera::mutedText, s.content));
+        auto* name = table_map::textBlock(
             labels.value(e.first, QStringLiteral("T") + e.first), 14, QFont::Bold, colmera::scheme().ink, s.content);
         name->setObjectName(QStringLiteral("busiestName"));
         name->setFixedWidth(90);
@@ -1980,13 +1671,13 @@ void TableMapScreen::_showBusiest()
         // The occupied share in the table colour, the rest in the line colour, a hard edge between.
         paintRoundedFill(bar,
             QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 %4,stop:1 %4)")
-                .arg(tmOccupied().name())
+                .arg(table_map::occupied().name())
                 .arg(pct / 100.0)
                 .arg(std::min(1.0, pct / 100.0 + 0.001))
                 .arg(colmera::scheme().line.name(QColor::HexArgb)),
             5);
         h->addWidget(bar, 1);
-        h->addWidget(tmText(
+        h->addWidget(table_map::textBlock(
             QString::number(e.second) + QStringLiteral("×"), 13, QFont::Bold, colmera::scheme().ink, s.content));
         s.col->addLayout(h);
     }
@@ -1997,20 +1688,20 @@ void TableMapScreen::_showBusiest()
 void TableMapScreen::_showFeedStatus()
 {
     const QDateTime now = platform::clock().nowUtc();
-    TmSheet s = tmOpenSheet(this, QStringLiteral("feedStatusSheet"), 0.8);
+    table_map::Sheet s = table_map::openSheet(this, QStringLiteral("feedStatusSheet"), 0.8);
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Live table feeds")), 18, QFont::Black, colmera::scheme().ink, s.content));
-    auto* sub = tmText(app::tr(QStringLiteral("Which branch PCs are sending their busy tables right now.")),
+        table_map::textBlock(app::tr(QStringLiteral("Live table feeds")), 18, QFont::Black, colmera::scheme().ink, s.content));
+    auto* sub = table_map::textBlock(app::tr(QStringLiteral("Which branch PCs are sending their busy tables right now.")),
         13, QFont::Normal, colmera::secondaryText, s.content);
     sub->setWrap(true);
     s.col->addWidget(sub);
-    s.col->addWidget(tmDivider(s.content));
+    s.col->addWidget(table_map::divider(s.content));
     Rows sorted = _branches;
     auto group = [this, &now](const Json& b) {
         const QString id = text(b, "id");
         if (!_feedBeats.contains(id))
             return 2;
-        return tmBeatFresh(_feedBeats.value(id), now) ? 0 : 1;
+        return table_map::beatFresh(_feedBeats.value(id), now) ? 0 : 1;
     };
     std::stable_sort(sorted.begin(), sorted.end(), [&group](const Json& a, const Json& b) {
         const int ga = group(a), gb = group(b);
@@ -2023,21 +1714,21 @@ void TableMapScreen::_showFeedStatus()
             auto* inset = new QWidget(s.content);
             auto* il = new QHBoxLayout(inset);
             il->setContentsMargins(20, 0, 20, 0);
-            il->addWidget(tmDivider(inset));
+            il->addWidget(table_map::divider(inset));
             s.col->addWidget(inset);
         }
         first = false;
         const int g = group(b);
-        const QColor c = g == 0 ? kTmAvailable : g == 1 ? kTmReserved : kTmCleaning;
+        const QColor c = g == 0 ? table_map::kAvailable : g == 1 ? table_map::kReserved : table_map::kCleaning;
         const QString id = text(b, "id");
         QString second;
         if (g == 0)
             second = app::tr(QStringLiteral("Live")) + QStringLiteral(" · ")
-                + tmAgoText(_feedBeats.value(id), now);
+                + table_map::agoText(_feedBeats.value(id), now);
         else if (g == 1)
             second = app::tr(QStringLiteral("Offline")) + QStringLiteral(" · ")
                 + app::tr(QStringLiteral("last seen")) + QLatin1Char(' ')
-                + tmAgoText(_feedBeats.value(id), now);
+                + table_map::agoText(_feedBeats.value(id), now);
         else
             second = app::tr(QStringLiteral("Not set up yet"));
         auto* row = new QWidget(s.content);
@@ -2051,8 +1742,8 @@ void TableMapScreen::_showFeedStatus()
             c, 18, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(tmText(text(b, "name"), 14, QFont::Bold, colmera::scheme().ink, row));
-        auto* st = tmText(second, 12, QFont::Normal, c, row);
+        texts->addWidget(table_map::textBlock(text(b, "name"), 14, QFont::Bold, colmera::scheme().ink, row));
+        auto* st = table_map::textBlock(second, 12, QFont::Normal, c, row);
         st->setObjectName(QStringLiteral("feedState"));
         texts->addWidget(st);
         h->addLayout(texts, 1);
@@ -2091,7 +1782,7 @@ void TableMapCanvas::fitWidth()
 {
     if (width() <= 0)
         return;
-    _scale = std::clamp<qreal>(width() / kTmCanvasW, 0.05, 1.0);
+    _scale = std::clamp<qreal>(width() / table_map::kCanvasW, 0.05, 1.0);
     _offset = QPointF(0, 0);
     update();
 }
@@ -2100,8 +1791,8 @@ void TableMapCanvas::clampView()
 {
     auto bound = [](qreal v, qreal a, qreal b) { return std::clamp(v, std::min(a, b), std::max(a, b)); };
     const qreal m = 400 * _scale;
-    _offset.setX(bound(_offset.x(), width() - (kTmCanvasW * _scale + m), m));
-    _offset.setY(bound(_offset.y(), height() - (kTmCanvasH * _scale + m), m));
+    _offset.setX(bound(_offset.x(), width() - (table_map::kCanvasW * _scale + m), m));
+    _offset.setY(bound(_offset.y(), height() - (table_map::kCanvasH * _scale + m), m));
 }
 
 void TableMapCanvas::resizeEvent(QResizeEvent*)
@@ -2118,8 +1809,8 @@ void TableMapCanvas::fetchPhoto()
         return;
     const QString url = *_screen->_floorplanUrl;
     _photoUrl = url;
-    if (tmPhotoCache().contains(url)) {
-        _photo = tmPhotoCache().value(url);
+    if (table_map::photoCache().contains(url)) {
+        _photo = table_map::photoCache().value(url);
         return;
     }
     const QUrl link(url);
@@ -2130,7 +1821,7 @@ void TableMapCanvas::fetchPhoto()
     [](QPointer<TableMapCanvas> self, QUrl link, QString key) -> QCoro::Task<> {
         // A photo that cannot be fetched leaves the wooden floor.
         const QImage image = co_await fetchRemoteImage(link);
-        tmPhotoCache().insert(key, image);
+        table_map::photoCache().insert(key, image);
         if (!self)
             co_return;
         self->_photo = image;
@@ -2142,9 +1833,9 @@ QRectF TableMapCanvas::tableBox(const Json& row) const
 {
     const QPointF c
         = _screen ? _screen->_positions.value(text(row, "id"), QPointF(0.5, 0.5)) : QPointF(0.5, 0.5);
-    const TmTableGeom g = tmGeom(text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape"),
+    const table_map::TableGeom g = table_map::geom(text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape"),
         field(row, "covers").is_null() ? 4 : wholeInt(num(row, "covers")).value_or(0));
-    return QRectF(c.x() * kTmCanvasW - g.size.width() / 2, c.y() * kTmCanvasH - g.size.height() / 2,
+    return QRectF(c.x() * table_map::kCanvasW - g.size.width() / 2, c.y() * table_map::kCanvasH - g.size.height() / 2,
         g.size.width(), g.size.height());
 }
 
@@ -2159,22 +1850,22 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
     const TableMapScreen& s = *_screen;
     p.translate(_offset);
     p.scale(_scale, _scale);
-    const QRectF floor(0, 0, kTmCanvasW, kTmCanvasH);
+    const QRectF floor(0, 0, table_map::kCanvasW, table_map::kCanvasH);
     if (!_photo.isNull()) {
         // Scaled to cover the whole canvas.
         const QSizeF src = _photo.size();
-        const qreal k = std::max(kTmCanvasW / src.width(), kTmCanvasH / src.height());
-        const QSizeF shown(kTmCanvasW / k, kTmCanvasH / k);
+        const qreal k = std::max(table_map::kCanvasW / src.width(), table_map::kCanvasH / src.height());
+        const QSizeF shown(table_map::kCanvasW / k, table_map::kCanvasH / k);
         const QRectF from((src.width() - shown.width()) / 2, (src.height() - shown.height()) / 2,
             shown.width(), shown.height());
         p.drawImage(floor, _photo, from);
     } else {
-        tmPaintWoodFloor(p, kTmCanvasW, kTmCanvasH);
+        table_map::paintWoodFloor(p, table_map::kCanvasW, table_map::kCanvasH);
     }
 
     for (const Json& room : s._rooms) {
         const QString id = text(room, "id");
-        const QRectF r = tmRoomUnits(s._roomRects.value(id, tmRoomRect(room)));
+        const QRectF r = table_map::roomUnits(s._roomRects.value(id, table_map::roomRect(room)));
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(colmera::black, 0.10));
         p.drawRoundedRect(r.translated(0, 4), 6, 6);
@@ -2182,7 +1873,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
         p.setPen(QPen(s._arranging ? colmera::accent : colmera::tableFloor.now(), 7));
         p.drawRoundedRect(r, 6, 6);
         const QString name = app::tr(text(room, "name")).toUpper();
-        const QRectF plate = tmPlateRect(r, name, s._arranging, font());
+        const QRectF plate = table_map::plateRect(r, name, s._arranging, font());
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(colmera::ink, 0.85));
         p.drawRoundedRect(plate, 8, 8);
@@ -2199,7 +1890,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
         }
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, name);
         if (s._arranging) {
-            const QRectF hr = tmHandleRect(r);
+            const QRectF hr = table_map::handleRect(r);
             p.setBrush(colmera::accent);
             p.setPen(QPen(colmera::white, 2));
             p.drawRoundedRect(hr, 4, 4);
@@ -2212,14 +1903,14 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
 
     for (const Json& t : s._tables) {
         const QRectF box = tableBox(t);
-        const TmTableGeom g = tmGeom(text(t, "shape").isEmpty() ? QStringLiteral("rect") : text(t, "shape"),
+        const table_map::TableGeom g = table_map::geom(text(t, "shape").isEmpty() ? QStringLiteral("rect") : text(t, "shape"),
             field(t, "covers").is_null() ? 4 : wholeInt(num(t, "covers")).value_or(0));
-        const int badge = s._feed.posFeedLive ? s._feed.closedToday.value(tmTableNo(t), 0)
+        const int badge = s._feed.posFeedLive ? s._feed.closedToday.value(table_map::tableNo(t), 0)
                                               : s._turnsToday.value(text(t, "id"), 0);
         p.save();
         p.translate(box.topLeft());
-        tmPaintTable(p, g, colmera::fillUnderWhite(tmStatusColor(tmEffStatus(s._feed, t))), tmTableLabel(t),
-            tmCaption(t, tmOpenMins(s._feed, t)), s._arranging, num(t, "rotation"), badge);
+        table_map::paintTable(p, g, colmera::fillUnderWhite(table_map::statusColor(table_map::effStatus(s._feed, t))), table_map::tableLabel(t),
+            table_map::caption(t, table_map::openMins(s._feed, t)), s._arranging, num(t, "rotation"), badge);
         p.restore();
     }
 }
@@ -2256,13 +1947,13 @@ void TableMapCanvas::mousePressEvent(QMouseEvent* e)
         return;
     for (auto it = s._rooms.rbegin(); it != s._rooms.rend(); ++it) {
         const QString id = text(*it, "id");
-        const QRectF r = tmRoomUnits(s._roomRects.value(id, tmRoomRect(*it)));
-        if (tmHandleRect(r).contains(c)) {
+        const QRectF r = table_map::roomUnits(s._roomRects.value(id, table_map::roomRect(*it)));
+        if (table_map::handleRect(r).contains(c)) {
             _grab = Grab::RoomResize;
             _grabId = id;
             return;
         }
-        if (tmPlateRect(r, app::tr(text(*it, "name")).toUpper(), true, font()).contains(c)) {
+        if (table_map::plateRect(r, app::tr(text(*it, "name")).toUpper(), true, font()).contains(c)) {
             _grab = Grab::RoomMove;
             _grabId = id;
             return;

@@ -12,7 +12,9 @@
 // on the left of the room stays on the left in Arabic); only its texts are shaped for
 // the interface language, and the frame around it follows the layout direction.
 
+#include "app/domain/operations/table_map_rules.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -40,97 +42,23 @@ class QVBoxLayout;
 
 namespace app {
 
-// --- the rules of the map, callable without a widget
+namespace table_map {
 
-inline constexpr double kTmCanvasW = 2250.0;
-inline constexpr double kTmCanvasH = 1000.0;
+// The rules of the map that word its times as the kitchen display does and read the
+// order feed's clock (the others: app/domain/operations/table_map_rules.h).
 
-// The key that matches a table across sources: the digits of the upper-cased trimmed
-// text when it has any ("T12" -> "12"), else its letters and digits ("Bar #" -> "BAR"),
-// else the upper-cased trimmed text itself ("#" -> "#", "" -> "").
-QString tmTkey(const QString& s);
-// The minute of the day of "H:M[:...]": h × 60 + m without a range check ("25:70" ->
-// 1570); none for an empty text, one part or parts that are not numbers.
-std::optional<int> tmMinOfDay(const QString& t);
-// The colour of a status; any value other than the three busy ones is the free green.
-QColor tmStatusColor(const QString& status);
-// "occupied" -> "Occupied".
-QString tmCapitalised(const QString& s);
 // "45m", "2h 15m" (Arabic as kdsFmtDur).
-QString tmDuration(int minutes);
-// The table's name: its trimmed label, or "T" and its number.
-QString tmTableLabel(const Json& table);
-// The table number as text ("" when missing).
-QString tmTableNo(const Json& table);
-// An ISO-8601 time in UTC; a text without an offset is device-local time. Invalid when
-// it does not read.
-QDateTime tmIsoTime(const QString& s);
-// The device's local time as ISO-8601 text without a zone, and its date.
-QString tmLocalStamp();
-QString tmLocalDate();
-
-// Geometry of one drawn table, in canvas units inside its own box.
-struct TmTableGeom {
-    QSizeF size;
-    QRectF tableRect;
-    QList<QRectF> seatRects;
-    bool isRound = false;
-};
-TmTableGeom tmGeom(const QString& shape, int seats);
-
-// A heartbeat is fresh while fewer than 3 whole minutes (counted toward zero) old; one
-// in the future is fresh; none is not.
-bool tmBeatFresh(const std::optional<QDateTime>& beatUtc, const QDateTime& nowUtc);
+QString duration(int minutes);
 // "45s ago", "1m ago", "2h 5m ago"; in Arabic "منذ 45 ث", "منذ 2 س 5 د".
-QString tmAgoText(const QDateTime& beatUtc, const QDateTime& nowUtc);
-
-// The default grid place of the i-th table without a position.
-QPointF tmDefaultPos(int i);
-// A room's rectangle (fractions) from its row: missing x, y 0.1, missing w, h 0.2.
-QRectF tmRoomRect(const Json& room);
-// A room moved or resized by (dx, dy) canvas units: the corner kept within 0 … 1,
-// the size within 0.06 … 1.
-QRectF tmMoveRoom(const QRectF& r, double dx, double dy);
-QRectF tmResizeRoom(const QRectF& r, double dx, double dy);
-// A table centre moved by (dx, dy) canvas units, kept within 0 … 1.
-QPointF tmMoveTable(const QPointF& p, double dx, double dy);
-// The number and zone of a table added to these rows.
-qint64 tmNextTableNo(const Rows& tables);
-QString tmNewTableZone(const Rows& tables);
-
-// What the feeds say about the tables of one load.
-struct TmFeedState {
-    QMap<QString, int> closedToday; // by trimmed point-of-sale table number
-    QMap<QString, int> openMinsByKey;
-    QMap<QString, Rows> openChecks;
-    QMap<QString, int> closeMinsByKey;
-    QMap<QString, Json> lastClosed;
-    bool posFeedLive = false;
-    QMap<QString, Json> liveRows;
-    bool liveFresh = false;
-};
-
+QString agoText(const QDateTime& beatUtc, const QDateTime& nowUtc);
 // Files the point-of-sale orders (their branch names already canonical) of the branch
 // named `branchName` (all when none) under their table keys, as of `nowUtc`.
-void tmFilePosOrders(TmFeedState& state, const Rows& orders, const std::optional<QString>& branchName,
-    const QDateTime& nowUtc);
-// Files the live rows updated fewer than 3 minutes before `nowUtc`.
-void tmFileLiveRows(TmFeedState& state, const Rows& rows, const QDateTime& nowUtc);
-
-std::optional<Json> tmLiveOf(const TmFeedState& s, const Json& table);
-std::optional<int> tmOpenMins(const TmFeedState& s, const Json& table);
-std::optional<int> tmRecentCloseMins(const TmFeedState& s, const Json& table);
-Rows tmOpenChecksOf(const TmFeedState& s, const Json& table);
-std::optional<Json> tmLastClosedOf(const TmFeedState& s, const Json& table);
-QString tmEffStatus(const TmFeedState& s, const Json& table);
-// Whole minutes a live row has been open on the Cairo clock (0 when it opened later).
-std::optional<int> tmLiveOpenMins(const Json& live, const QDateTime& nowUtc);
+void filePosOrders(
+    FeedState& state, const Rows& orders, const std::optional<QString>& branchName, const QDateTime& nowUtc);
 // The caption under a table's name: its bill, else its seats and "p", else its open time.
-QString tmCaption(const Json& table, const std::optional<int>& openMins);
-// Money in the sheets: "EGP 1,234" / "ج.م 1,234", whole, grouped.
-QString tmMoney(double amount, bool arabic);
-// The waiter text of a check: a name as is, a code as its name or "Waiter " and the code.
-std::optional<QString> tmWaiterOf(const Json& check, const QMap<qint64, QString>& names);
+QString caption(const Json& table, const std::optional<int>& openMins);
+
+} // namespace table_map
 
 // --- the screen
 
@@ -159,12 +87,12 @@ public:
     bool loading() const { return _loading; }
     bool arranging() const { return _arranging; }
     bool busy() const { return _busy; }
-    const TmFeedState& feed() const { return _feed; }
+    const table_map::FeedState& feed() const { return _feed; }
     const QMap<QString, QPointF>& positions() const { return _positions; }
     const QMap<QString, QRectF>& roomRects() const { return _roomRects; }
     const QMap<QString, int>& turnsToday() const { return _turnsToday; }
     const QMap<QString, QDateTime>& feedBeats() const { return _feedBeats; }
-    int loadsStarted() const { return _loadsStarted; }
+    int loadsStarted() const { return _loads.started(); }
     TableMapCanvas* canvas() const { return _canvas; }
 
     std::optional<Json> _branch() const;
@@ -213,8 +141,6 @@ private:
     QWidget* _arrangeBar();
     QWidget* _body();
     void _pollTick();
-    QCoro::Task<> _loadLiveTables(TmFeedState& into);
-    QCoro::Task<> _loadFeedStatus();
     void _failed(const QString& prefix, const QString& why);
 
     Rows _tables;
@@ -228,14 +154,13 @@ private:
     QMap<QString, QPointF> _positions;
     QMap<QString, QRectF> _roomRects;
     QMap<QString, int> _turnsToday;
-    TmFeedState _feed;
+    table_map::FeedState _feed;
     QMap<qint64, QString> _waiterNames;
     QMap<QString, QDateTime> _feedBeats;
     QTimer* _pollTimer = nullptr;
     bool _fitted = false;
-    quint64 _generation = 0;
-    int _running = 0;
-    int _loadsStarted = 0;
+    ScreenLoad _loads;
+    ScreenLoad _branchLoad;
     bool _sheetBusy = false;
 
     QVBoxLayout* _col = nullptr;

@@ -116,9 +116,9 @@ private slots:
         // feed decides), not by the status stored by hand; one with items ordered first.
         std::optional<app::Json> pick;
         for (const app::Json& t : map.tables()) {
-            if (app::tmEffStatus(map.feed(), t) != QLatin1String("occupied"))
+            if (app::table_map::effStatus(map.feed(), t) != QLatin1String("occupied"))
                 continue;
-            const std::optional<app::Json> live = app::tmLiveOf(map.feed(), t);
+            const std::optional<app::Json> live = app::table_map::liveOf(map.feed(), t);
             if (!pick || (live && !app::text(*live, "items").trimmed().isEmpty()))
                 pick = t;
             if (live && !app::text(*live, "items").trimmed().isEmpty())

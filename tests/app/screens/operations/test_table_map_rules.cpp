@@ -71,7 +71,7 @@ private slots:
     {
         QFETCH(QString, raw);
         QFETCH(QString, key);
-        QCOMPARE(app::tmTkey(raw), key);
+        QCOMPARE(app::table_map::tkey(raw), key);
     }
 
     void minutesOfTheDay_data()
@@ -89,18 +89,18 @@ private slots:
     {
         QFETCH(QString, t);
         QFETCH(int, minutes);
-        const std::optional<int> got = app::tmMinOfDay(t);
+        const std::optional<int> got = app::table_map::minOfDay(t);
         QCOMPARE(got.value_or(-1), minutes);
     }
 
     // The point-of-sale checks of a branch, filed under table keys.
     void posChecksAreFiledByKey()
     {
-        app::TmFeedState s;
+        app::table_map::FeedState s;
         const Rows orders { tmCheck("12", "14:30"), tmCheck("T12", "14:10"),
             tmCheck(" 4 ", "14:50", "00:00:00"), tmCheck("7", "13:00", "14:40"), tmCheck("7", "12:00", "bad"),
             tmCheck("9", "14:00", "", "Azure Bistro Marina"), tmCheck("", "14:00"), Json("--") };
-        app::tmFilePosOrders(s, orders, QStringLiteral("Azure Bistro Downtown"), tmAt(kTmNoon));
+        app::table_map::filePosOrders(s, orders, QStringLiteral("Azure Bistro Downtown"), tmAt(kTmNoon));
         QVERIFY(s.posFeedLive);
         // Two open checks on table 12: the longer time and both checks.
         QCOMPARE(s.openMinsByKey.value("12"), 50);
@@ -112,16 +112,16 @@ private slots:
         QCOMPARE(s.closeMinsByKey.value("7"), 20);
         QVERIFY(!s.openMinsByKey.contains("9")); // another branch
         // Without a branch name every branch counts.
-        app::TmFeedState all;
-        app::tmFilePosOrders(all, orders, std::nullopt, tmAt(kTmNoon));
+        app::table_map::FeedState all;
+        app::table_map::filePosOrders(all, orders, std::nullopt, tmAt(kTmNoon));
         QVERIFY(all.openMinsByKey.contains("9"));
     }
 
     void closeAcrossMidnight()
     {
         // 21:10 UTC is 00:10 in Cairo: a check closed at 23:50 is 20 minutes old.
-        app::TmFeedState s;
-        app::tmFilePosOrders(
+        app::table_map::FeedState s;
+        app::table_map::filePosOrders(
             s, { tmCheck("3", "23:00", "23:50") }, std::nullopt, tmAt("2026-03-10T21:10:00Z"));
         QCOMPARE(s.closeMinsByKey.value("3"), 20);
     }
@@ -147,35 +147,35 @@ private slots:
         QFETCH(int, closedAgo);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        app::TmFeedState s;
+        app::table_map::FeedState s;
         s.posFeedLive = true;
         if (closedAgo >= 0)
             s.closeMinsByKey.insert("5", closedAgo);
-        QCOMPARE(app::tmEffStatus(s, tmTable("5", nullptr, stored.toUtf8().constData())), shown);
+        QCOMPARE(app::table_map::effStatus(s, tmTable("5", nullptr, stored.toUtf8().constData())), shown);
     }
 
     void statusSources()
     {
-        app::TmFeedState s;
+        app::table_map::FeedState s;
         // Both feeds down: the stored status as it stands, missing = available.
-        QCOMPARE(app::tmEffStatus(s, tmTable("1", nullptr, "occupied")), QStringLiteral("occupied"));
-        QCOMPARE(app::tmEffStatus(s, tmTable("1")), QStringLiteral("available"));
-        QCOMPARE(app::tmEffStatus(s, tmTable("1", nullptr, "broken")), QStringLiteral("broken"));
-        QCOMPARE(app::tmStatusColor("broken"), app::tmStatusColor("available"));
+        QCOMPARE(app::table_map::effStatus(s, tmTable("1", nullptr, "occupied")), QStringLiteral("occupied"));
+        QCOMPARE(app::table_map::effStatus(s, tmTable("1")), QStringLiteral("available"));
+        QCOMPARE(app::table_map::effStatus(s, tmTable("1", nullptr, "broken")), QStringLiteral("broken"));
+        QCOMPARE(app::table_map::statusColor("broken"), app::table_map::statusColor("available"));
         // The live feed fresh: the checks are not consulted.
         s.liveFresh = true;
         s.posFeedLive = true;
         s.openMinsByKey.insert("2", 30);
-        QCOMPARE(app::tmEffStatus(s, tmTable("2")), QStringLiteral("available"));
+        QCOMPARE(app::table_map::effStatus(s, tmTable("2")), QStringLiteral("available"));
         s.liveRows.insert("2", Json { { "table_no", "T2" } });
-        QCOMPARE(app::tmEffStatus(s, tmTable("2")), QStringLiteral("occupied"));
+        QCOMPARE(app::table_map::effStatus(s, tmTable("2")), QStringLiteral("occupied"));
         // A label holding digits finds the point-of-sale table by them.
-        app::TmFeedState pos;
+        app::table_map::FeedState pos;
         pos.posFeedLive = true;
         pos.openMinsByKey.insert("2", 12);
         Json booth = tmTable("40", "Booth 2");
-        QCOMPARE(app::tmOpenMins(pos, booth).value_or(-1), 12);
-        QCOMPARE(app::tmEffStatus(pos, booth), QStringLiteral("occupied"));
+        QCOMPARE(app::table_map::openMins(pos, booth).value_or(-1), 12);
+        QCOMPARE(app::table_map::effStatus(pos, booth), QStringLiteral("occupied"));
     }
 
     void heartbeats_data()
@@ -197,9 +197,9 @@ private slots:
         QFETCH(QString, ago);
         const QDateTime now = tmAt(kTmNoon);
         const QDateTime beat = now.addSecs(-ageSecs);
-        QCOMPARE(app::tmBeatFresh(beat, now), fresh);
-        QCOMPARE(app::tmAgoText(beat, now), ago);
-        QVERIFY(!app::tmBeatFresh(std::nullopt, now));
+        QCOMPARE(app::table_map::beatFresh(beat, now), fresh);
+        QCOMPARE(app::table_map::agoText(beat, now), ago);
+        QVERIFY(!app::table_map::beatFresh(std::nullopt, now));
     }
 
     void liveRowsOlderThanThreeMinutesAreIgnored()
@@ -208,8 +208,8 @@ private slots:
         auto row = [&now](const char* no, int ageSecs) {
             return Json { { "table_no", no }, { "updated_at", tmIso(now.addSecs(-ageSecs)) } };
         };
-        app::TmFeedState s;
-        app::tmFileLiveRows(s, { row("T3", 170), row("4", 180), row("", 10), row("T3", 20) }, now);
+        app::table_map::FeedState s;
+        app::table_map::fileLiveRows(s, { row("T3", 170), row("4", 180), row("", 10), row("T3", 20) }, now);
         QVERIFY(s.liveRows.contains("3"));
         QVERIFY(!s.liveRows.contains("4"));
         QCOMPARE(s.liveRows.size(), 1);
@@ -240,7 +240,7 @@ private slots:
         QFETCH(int, seats);
         QFETCH(QSizeF, size);
         QFETCH(int, seatCount);
-        const app::TmTableGeom g = app::tmGeom(shape, seats);
+        const app::table_map::TableGeom g = app::table_map::geom(shape, seats);
         QCOMPARE(g.size, size);
         QCOMPARE(int(g.seatRects.size()), seatCount);
         QCOMPARE(g.isRound, shape == QLatin1String("round"));
@@ -251,7 +251,7 @@ private slots:
     void seatPlaces()
     {
         // A round table of four: top, right, bottom, left.
-        const app::TmTableGeom round = app::tmGeom("round", 4);
+        const app::table_map::TableGeom round = app::table_map::geom("round", 4);
         const QPointF c(75, 75);
         const qreal d = 82.0 / 2 + 16;
         const QList<QPointF> expected { c + QPointF(0, -d), c + QPointF(d, 0), c + QPointF(0, d),
@@ -261,7 +261,7 @@ private slots:
             QVERIFY(qAbs(round.seatRects.at(i).center().y() - expected.at(i).y()) < 1e-6);
         }
         // A square of five: two on top, one on each other side.
-        const app::TmTableGeom sq = app::tmGeom("square", 5);
+        const app::table_map::TableGeom sq = app::table_map::geom("square", 5);
         int top = 0, right = 0, bottom = 0, left = 0;
         for (const QRectF& r : sq.seatRects) {
             top += r.center().y() == 17;
@@ -274,69 +274,69 @@ private slots:
         QCOMPARE(bottom, 1);
         QCOMPARE(left, 1);
         // A rect of one has no bottom row.
-        const app::TmTableGeom one = app::tmGeom("rect", 1);
+        const app::table_map::TableGeom one = app::table_map::geom("rect", 1);
         QCOMPARE(one.seatRects.front().center(), QPointF(45, 17));
     }
 
     void captionsAndDurations()
     {
         Json t { { "bill", 0 }, { "covers", 0 } };
-        QCOMPARE(app::tmCaption(t, std::nullopt), QStringLiteral("0p"));
-        QCOMPARE(app::tmCaption(t, 75), QStringLiteral("1h 15m"));
+        QCOMPARE(app::table_map::caption(t, std::nullopt), QStringLiteral("0p"));
+        QCOMPARE(app::table_map::caption(t, 75), QStringLiteral("1h 15m"));
         t["bill"] = 1250;
-        QCOMPARE(app::tmCaption(t, 75), QStringLiteral("1,250"));
-        QCOMPARE(app::tmCaption(Json::object(), std::nullopt), QStringLiteral("4p"));
-        QCOMPARE(app::tmDuration(135), QStringLiteral("2h 15m"));
-        QCOMPARE(app::tmDuration(59), QStringLiteral("59m"));
-        QCOMPARE(app::tmTableLabel(Json { { "table_no", 7 }, { "label", "  " } }), QStringLiteral("T7"));
-        QCOMPARE(app::tmMoney(745.5, false), QStringLiteral("EGP 746"));
-        QCOMPARE(app::tmMoney(1234.4, false), QStringLiteral("EGP 1,234"));
-        QCOMPARE(app::tmMoney(1234.4, true), app::withCurrencyIn(true, QStringLiteral("1,234"), QLatin1Char(' ')));
+        QCOMPARE(app::table_map::caption(t, 75), QStringLiteral("1,250"));
+        QCOMPARE(app::table_map::caption(Json::object(), std::nullopt), QStringLiteral("4p"));
+        QCOMPARE(app::table_map::duration(135), QStringLiteral("2h 15m"));
+        QCOMPARE(app::table_map::duration(59), QStringLiteral("59m"));
+        QCOMPARE(app::table_map::tableLabel(Json { { "table_no", 7 }, { "label", "  " } }), QStringLiteral("T7"));
+        QCOMPARE(app::table_map::money(745.5, false), QStringLiteral("EGP 746"));
+        QCOMPARE(app::table_map::money(1234.4, false), QStringLiteral("EGP 1,234"));
+        QCOMPARE(app::table_map::money(1234.4, true), app::withCurrencyIn(true, QStringLiteral("1,234"), QLatin1Char(' ')));
     }
 
     void waiters()
     {
         const QMap<qint64, QString> names { { 103, QStringLiteral("Karim Adel") } };
-        QCOMPARE(app::tmWaiterOf(Json { { "waiter_name", " 103 " } }, names).value_or("-"),
+        QCOMPARE(app::table_map::waiterOf(Json { { "waiter_name", " 103 " } }, names).value_or("-"),
             QStringLiteral("Karim Adel"));
-        QCOMPARE(app::tmWaiterOf(Json { { "waiter_name", "999" } }, names).value_or("-"),
+        QCOMPARE(app::table_map::waiterOf(Json { { "waiter_name", "999" } }, names).value_or("-"),
             QStringLiteral("Waiter 999"));
         QCOMPARE(
-            app::tmWaiterOf(Json { { "waiter_name", "Mona" } }, names).value_or("-"), QStringLiteral("Mona"));
-        QVERIFY(!app::tmWaiterOf(Json { { "waiter_name", "" } }, names));
+            app::table_map::waiterOf(Json { { "waiter_name", "Mona" } }, names).value_or("-"), QStringLiteral("Mona"));
+        QVERIFY(!app::table_map::waiterOf(Json { { "waiter_name", "" } }, names));
     }
 
     void liveOpenMinutes()
     {
         // 12:00 UTC is 15:00 Cairo; the agent writes 14:20 Cairo with a UTC marker.
         const QDateTime now = tmAt(kTmNoon);
-        QCOMPARE(app::tmLiveOpenMins(Json { { "opened_at", "2026-03-10T14:20:00Z" } }, now).value_or(-1), 40);
-        QCOMPARE(app::tmLiveOpenMins(Json { { "opened_at", "2026-03-10T16:00:00Z" } }, now).value_or(-1), 0);
-        QVERIFY(!app::tmLiveOpenMins(Json { { "opened_at", "soon" } }, now));
+        QCOMPARE(app::table_map::liveOpenMins(Json { { "opened_at", "2026-03-10T14:20:00Z" } }, now).value_or(-1), 40);
+        QCOMPARE(app::table_map::liveOpenMins(Json { { "opened_at", "2026-03-10T16:00:00Z" } }, now).value_or(-1), 0);
+        QVERIFY(!app::table_map::liveOpenMins(Json { { "opened_at", "soon" } }, now));
     }
 
     void editorGeometry()
     {
         // Rooms: moves stop at 0 and 1, sizes at 0.06 and 1.
         const QRectF r(0.35, 0.35, 0.25, 0.25);
-        QCOMPARE(app::tmMoveRoom(r, -5000, -5000).topLeft(), QPointF(0, 0));
-        QCOMPARE(app::tmMoveRoom(r, 5000, 5000).topLeft(), QPointF(1, 1));
-        QCOMPARE(app::tmMoveRoom(r, 5000, 5000).size(), r.size());
-        QCOMPARE(app::tmResizeRoom(r, -5000, -5000).size(), QSizeF(0.06, 0.06));
-        QCOMPARE(app::tmResizeRoom(r, 5000, 5000).size(), QSizeF(1, 1));
-        QCOMPARE(app::tmResizeRoom(r, 225, 100).size(), QSizeF(0.35, 0.35));
-        QCOMPARE(app::tmRoomRect(Json::object()), QRectF(0.1, 0.1, 0.2, 0.2));
+        QCOMPARE(app::table_map::moveRoom(r, -5000, -5000).topLeft(), QPointF(0, 0));
+        QCOMPARE(app::table_map::moveRoom(r, 5000, 5000).topLeft(), QPointF(1, 1));
+        QCOMPARE(app::table_map::moveRoom(r, 5000, 5000).size(), r.size());
+        QCOMPARE(app::table_map::resizeRoom(r, -5000, -5000).size(), QSizeF(0.06, 0.06));
+        QCOMPARE(app::table_map::resizeRoom(r, 5000, 5000).size(), QSizeF(1, 1));
+        QCOMPARE(app::table_map::resizeRoom(r, 225, 100).size(), QSizeF(0.35, 0.35));
+        QCOMPARE(app::table_map::roomRect(Json::object()), QRectF(0.1, 0.1, 0.2, 0.2));
         // Tables stop with their centre on the edge.
-        QCOMPARE(app::tmMoveTable(QPointF(0.9, 0.1), 900, -300), QPointF(1, 0));
-        QCOMPARE(app::tmDefaultPos(0), QPointF(0.12, 0.15));
-        QCOMPARE(app::tmDefaultPos(7), QPointF(0.13 + 0.12, 0.16 + 0.15));
+        QCOMPARE(app::table_map::moveTable(QPointF(0.9, 0.1), 900, -300), QPointF(1, 0));
+        QCOMPARE(app::table_map::defaultPos(0), QPointF(0.12, 0.15));
+        QCOMPARE(app::table_map::defaultPos(7), QPointF(0.13 + 0.12, 0.16 + 0.15));
         // New tables: number after the highest, the zone of the last row.
-        QCOMPARE(app::tmNextTableNo({}), 1);
-        QCOMPARE(app::tmNewTableZone({}), QStringLiteral("Main Hall"));
+        QCOMPARE(app::table_map::nextTableNo({}), 1);
+        QCOMPARE(app::table_map::newTableZone({}), QStringLiteral("Main Hall"));
         const Rows five { Json { { "table_no", 5 }, { "zone", "Terrace" } }, Json { { "table_no", nullptr } },
             Json { { "table_no", 1 }, { "zone", "Garden" } } };
-        QCOMPARE(app::tmNextTableNo(five), 6);
-        QCOMPARE(app::tmNewTableZone(five), QStringLiteral("Garden"));
+        QCOMPARE(app::table_map::nextTableNo(five), 6);
+        QCOMPARE(app::table_map::newTableZone(five), QStringLiteral("Garden"));
     }
 };
 

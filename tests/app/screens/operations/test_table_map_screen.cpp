@@ -122,7 +122,7 @@ private slots:
         QVERIFY(s->feed().liveRows.contains("VIP"));
         QVERIFY(!s->feed().liveRows.contains("8"));
         QVERIFY(s->feed().posFeedLive);
-        auto status = [&s](int no) { return app::tmEffStatus(s->feed(), *tmRowNo(*s, no)); };
+        auto status = [&s](int no) { return app::table_map::effStatus(s->feed(), *tmRowNo(*s, no)); };
         QCOMPARE(status(12), QStringLiteral("occupied"));
         QCOMPARE(status(20), QStringLiteral("occupied")); // "VIP" label, live row "vip"
         QCOMPARE(status(14), QStringLiteral("available")); // manual occupied yields to the feed
@@ -140,8 +140,8 @@ private slots:
         tmWaitLoad(*s);
         QVERIFY(!s->feed().liveFresh);
         QVERIFY(s->feed().posFeedLive);
-        QCOMPARE(app::tmEffStatus(s->feed(), *tmRowNo(*s, 7)), QStringLiteral("occupied"));
-        QCOMPARE(app::tmEffStatus(s->feed(), *tmRowNo(*s, 16)), QStringLiteral("cleaning"));
+        QCOMPARE(app::table_map::effStatus(s->feed(), *tmRowNo(*s, 7)), QStringLiteral("occupied"));
+        QCOMPARE(app::table_map::effStatus(s->feed(), *tmRowNo(*s, 16)), QStringLiteral("cleaning"));
         QVERIFY(s->feed().openMinsByKey.contains("7"));
         QVERIFY(!s->feed().openMinsByKey.contains("12")); // Downtown's check
 
@@ -149,8 +149,8 @@ private slots:
         s->setBranch(tmBranchNamed(*s, QStringLiteral("Coast Café City Walk")));
         tmWaitLoad(*s);
         const Json t23 = *tmRowNo(*s, 23);
-        QCOMPARE(s->positions().value(app::text(t23, "id")), app::tmDefaultPos(0));
-        QCOMPARE(s->positions().value(app::text(*tmRowNo(*s, 10), "id")), app::tmDefaultPos(3));
+        QCOMPARE(s->positions().value(app::text(t23, "id")), app::table_map::defaultPos(0));
+        QCOMPARE(s->positions().value(app::text(*tmRowNo(*s, 10), "id")), app::table_map::defaultPos(3));
     }
 
     void tablesAddedMovedDeletedPersistAfterReopen()
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(testsupport::waitTask(s->_saveTable(row, values)));
         const Json saved = *tmRowNo(*s, 14);
         QVERIFY(app::field(saved, "label").is_null());
-        QCOMPARE(app::tmTableLabel(saved), QStringLiteral("T14"));
+        QCOMPARE(app::table_map::tableLabel(saved), QStringLiteral("T14"));
         QCOMPARE(app::num(saved, "covers"), 6.0);
     }
 
