@@ -82,26 +82,7 @@ endfunction()
 # excused from the check and built in the library of the highest layer it includes (with
 # its own header or source), so everything links meanwhile. Transitional: empty
 # it as the includes go; an entry that no longer includes upward is reported at configure.
-set(QUILLORA_APP_LAYER_PENDING
-  app/core/l10n/translations.cpp
-  app/data/sales_repo.cpp
-  app/demo/demo_guests.cpp
-  app/demo/demo_language.cpp
-  app/demo/demo_purchasing.cpp
-  app/demo/demo_rpt_control.cpp
-  app/demo/switching_http_client.cpp
-  app/l10n/translations.cpp
-  app/services/attendance_report_pdf.h
-  app/services/employee_profile_pdf.cpp
-  app/services/invoice_pdf.cpp
-  app/services/payroll_register_pdf.cpp
-  app/services/pdf_maintenance_order.cpp
-  app/theme/text_style.cpp
-  app/utils/errors.cpp
-  app/utils/format.cpp
-  app/utils/map_links.cpp
-  app/utils/write_steps.cpp
-  app/widgets/nav/main_nav_shell.cpp)
+set(QUILLORA_APP_LAYER_PENDING)
 
 # _quillora_app_scan(<source root> <paths from the root>): reads the includes of every
 # file once and ranks every path seen at once, so a tree of some nine hundred files scans
