@@ -8,7 +8,8 @@
 
 namespace app::colmera {
 
-// A colour with its own value in each theme: `now()` is the installed theme's.
+// A colour with its own value in each theme: `current()` (formerly `now()`) is the
+// installed theme's.
 struct ThemedColor {
     QColor light;
     QColor dark;

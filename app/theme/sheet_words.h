@@ -1,6 +1,6 @@
 #pragma once
 
-// Fixed words of the light sheets and charts that look the same in both themes, beside
+// Fixed colours of the light sheets and charts that look the same in both themes, beside
 // the palette (palette.h) that every screen reads.
 
 #include <QColor>
