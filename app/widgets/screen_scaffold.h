@@ -27,10 +27,9 @@ inline QVBoxLayout* screenColumn(QWidget* screen)
 // The same column on a screen named `objectName` and painted in the page colour.
 QVBoxLayout* screenColumn(QWidget* screen, const QString& objectName);
 
-// Replacing a screen's body (formerly dropBody, swapBody, renewScreenBody and the
-// operations screens' opsRetire): the old `body` leaves `col` and is deleted once the
-// event in progress is over (a tap on a part of it may still be running); what takes its
-// place depends on the overload.
+// Replacing a screen's body (formerly dropBody, swapBody, renewScreenBody, opsRetire):
+// the old `body` leaves `col` and is deleted once the event in progress is over (a tap on
+// a part of it may still be running); what takes its place depends on the overload.
 
 // Tags of replaceBody: the old body is also hidden and unparented at once (out of sight
 // and out of findChild before its deletion); the new body is left for the caller to place.
