@@ -33,9 +33,9 @@ QVBoxLayout* screenColumn(QWidget* screen, const QString& objectName);
 
 // Tags of replaceBody: the old body is also hidden and unparented at once (out of sight
 // and out of findChild before its deletion); the new body is left for the caller to place.
-struct BodyLeavesAtOnce {};
+struct BodyLeavesAtOnce { };
 inline constexpr BodyLeavesAtOnce bodyLeavesAtOnce {};
-struct BodyPlacedByCaller {};
+struct BodyPlacedByCaller { };
 inline constexpr BodyPlacedByCaller bodyPlacedByCaller {};
 
 // Nothing takes its place; `body` is null after.
@@ -64,7 +64,6 @@ QVBoxLayout* replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, BodyP
 // floating button, if any) kept on top of it; true then (the caller has nothing more to
 // build), else false and `body` is null.
 bool swapToSpinner(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* owner, QWidget* above = nullptr);
-
 // Old names kept until every caller is renamed (old name: goes with the rename)
 template <class Body> void dropBody(QVBoxLayout* col, Body& body) { replaceBody(col, body); } // (old name: goes with the rename)
 inline QVBoxLayout* swapBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading, const QString& objectName = {}, int spacing = 0) { return replaceBody(col, body, owner, loading, objectName, spacing); } // (old name: goes with the rename)
