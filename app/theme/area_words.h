@@ -3,12 +3,14 @@
 // The colours of particular screens' marks, series and tints that the palette's roles and
 // status words do not cover, each with its light and its dark value (ThemedColor), so that
 // they read in both themes. Screens name these, never a colour of their own.
+// (Formerly app/theme/area_words.h.)
 
 #include "app/theme/palette.h"
 
 namespace app::colmera {
 
-// A colour with its own value in each theme: `now()` is the installed theme's.
+// A colour with its own value in each theme: `current()` (formerly `now()`) is the
+// installed theme's.
 struct ThemedColor {
     QColor light;
     QColor dark;

@@ -18,6 +18,7 @@ namespace app::colmera {
 // in documents), each at 4.5:1 or more on white, paper and the chip fill, and white text
 // on the accent too; the dark ones on the dark theme's pages and cards, each at 4.5:1 or more
 // there, so a status word, a figure in a status colour or a badge tint reads in both.
+// (ThemeColors, lightColors, darkColors: formerly ThemeWords, lightWords, darkWords.)
 struct ThemeWords {
     QColor accent;
     QColor secondaryText;

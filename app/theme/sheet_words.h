@@ -1,7 +1,7 @@
 #pragma once
 
-// Fixed words of the light sheets and charts that look the same in both themes, beside
-// the palette (palette.h) that every screen reads.
+// Fixed colours of the light sheets and charts that look the same in both themes, beside
+// the palette (palette.h) that every screen reads. (Formerly app/theme/sheet_words.h.)
 
 #include <QColor>
 

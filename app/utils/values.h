@@ -30,6 +30,7 @@ std::optional<double> parseTypedNumber(const QString& text);
 // true/false, null or missing as the empty text, lists and maps as compact JSON.
 QString toText(const Json& v);
 
+// The row readers rowField, rowNumber, rowText and rowFlag (formerly field, num, text, flag).
 // Column access that never throws: a missing column, or a row that is not a map,
 // reads as null.
 const Json& field(const Json& row, std::string_view column);

@@ -17,44 +17,56 @@ QVBoxLayout* screenColumn(QWidget* screen, const QString& objectName)
     return screenColumn(screen);
 }
 
-QVBoxLayout* renewScreenBody(
-    QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName, int spacing)
+void replaceBody(QLayout* col, QWidget*& body, BodyLeavesAtOnce)
 {
-    dropBody(column, body);
-    body = new QWidget(owner);
-    if (!objectName.isEmpty())
-        body->setObjectName(objectName);
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    if (spacing >= 0)
-        col->setSpacing(spacing);
-    return col;
+    if (!body)
+        return;
+    if (col)
+        col->removeWidget(body);
+    body->hide();
+    body->setParent(nullptr);
+    body->deleteLater();
+    body = nullptr;
 }
 
-void swapBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh)
+void replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh)
 {
-    dropBody(col, body);
+    replaceBody(col, body);
     body = fresh;
     col->addWidget(body, 1);
 }
 
+QVBoxLayout* replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, BodyPlacedByCaller,
+    const QString& objectName, int spacing)
+{
+    replaceBody(col, body);
+    body = new QWidget(owner);
+    if (!objectName.isEmpty())
+        body->setObjectName(objectName);
+    auto* inner = new QVBoxLayout(body);
+    inner->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        inner->setSpacing(spacing);
+    return inner;
+}
+
 bool swapToSpinner(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* owner, QWidget* above)
 {
-    dropBody(col, body);
+    replaceBody(col, body);
     if (!loading)
         return false;
-    swapBody(col, body, new LoadingWidget({}, owner));
+    replaceBody(col, body, new LoadingWidget({}, owner));
     if (above)
         above->raise();
     return true;
 }
 
-QVBoxLayout* swapBody(
+QVBoxLayout* replaceBody(
     QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading, const QString& objectName, int spacing)
 {
     if (swapToSpinner(col, body, loading, owner))
         return nullptr;
-    QVBoxLayout* inner = renewScreenBody(col, body, owner, objectName, spacing);
+    QVBoxLayout* inner = replaceBody(col, body, owner, bodyPlacedByCaller, objectName, spacing);
     col->addWidget(body, 1);
     return inner;
 }
@@ -62,9 +74,9 @@ QVBoxLayout* swapBody(
 QStackedWidget* tabPagesBody(QWidget* screen, QVBoxLayout* col, QWidget*& body, bool loading,
     const QString& name, int index, const std::function<QList<QWidget*>()>& pages)
 {
-    dropBody(col, body);
+    replaceBody(col, body);
     if (loading) {
-        swapBody(col, body, new core::LoadingWidget({}, screen));
+        replaceBody(col, body, new core::LoadingWidget({}, screen));
         return nullptr;
     }
     auto* stack = new QStackedWidget(screen);
@@ -72,7 +84,7 @@ QStackedWidget* tabPagesBody(QWidget* screen, QVBoxLayout* col, QWidget*& body, 
     for (QWidget* page : pages())
         stack->addWidget(page);
     stack->setCurrentIndex(index);
-    swapBody(col, body, stack);
+    replaceBody(col, body, stack);
     return stack;
 }
 

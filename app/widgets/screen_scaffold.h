@@ -27,8 +27,19 @@ inline QVBoxLayout* screenColumn(QWidget* screen)
 // The same column on a screen named `objectName` and painted in the page colour.
 QVBoxLayout* screenColumn(QWidget* screen, const QString& objectName);
 
-// Takes the screen's body out of `col` and deletes it later; `body` is null after.
-template <class Body> void dropBody(QVBoxLayout* col, Body& body)
+// Replacing a screen's body (formerly dropBody, swapBody, renewScreenBody, opsRetire):
+// the old `body` leaves `col` and is deleted once the event in progress is over (a tap on
+// a part of it may still be running); what takes its place depends on the overload.
+
+// Tags of replaceBody: the old body is also hidden and unparented at once (out of sight
+// and out of findChild before its deletion); the new body is left for the caller to place.
+struct BodyLeavesAtOnce { };
+inline constexpr BodyLeavesAtOnce bodyLeavesAtOnce {};
+struct BodyPlacedByCaller { };
+inline constexpr BodyPlacedByCaller bodyPlacedByCaller {};
+
+// Nothing takes its place; `body` is null after.
+template <class Body> void replaceBody(QLayout* col, Body& body)
 {
     if (!body)
         return;
@@ -36,24 +47,28 @@ template <class Body> void dropBody(QVBoxLayout* col, Body& body)
     body->deleteLater();
     body = nullptr;
 }
-
-// The body swap of a rebuild. The old `body` leaves `col` (deleted later) and a fresh,
-// margin-less one owned by `owner`, named `objectName` when given, takes its place at the
-// foot of `col`, stretched; its column is returned, `spacing` apart (the style's own when
-// negative). While `loading` the loading spinner is the body and null is returned.
-QVBoxLayout* swapBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading,
+// The same, the old body out of sight at once; `col` may be null.
+void replaceBody(QLayout* col, QWidget*& body, BodyLeavesAtOnce);
+// `fresh` takes its place at the foot of `col`, stretched.
+void replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh);
+// A fresh, margin-less body owned by `owner`, named `objectName` when given, takes its
+// place at the foot of `col`, stretched; its column is returned, `spacing` apart (the
+// style's own when negative). While `loading` the loading spinner is the body and null is
+// returned.
+QVBoxLayout* replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading,
     const QString& objectName = {}, int spacing = 0);
-// The same swap to a body built by the caller: `fresh` takes the old body's place.
-void swapBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh);
-// The same swap while `loading` only: the old body leaves `col` and the spinner takes its
-// place, `above` (a floating button, if any) kept on top of it; true then (the caller has
-// nothing more to build), else false and `body` is null.
+// The same fresh body, not yet placed: the caller adds `body` to `col` when it is built.
+QVBoxLayout* replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, BodyPlacedByCaller,
+    const QString& objectName = {}, int spacing = 0);
+// The old body leaves and, while `loading` only, the spinner takes its place, `above` (a
+// floating button, if any) kept on top of it; true then (the caller has nothing more to
+// build), else false and `body` is null.
 bool swapToSpinner(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* owner, QWidget* above = nullptr);
-
-// A fresh, margin-less body owned by `owner` (not yet placed) after the old `body` left
-// `col`; returns its column, `spacing` apart (the style's own when negative).
-QVBoxLayout* renewScreenBody(
-    QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName = {}, int spacing = 0);
+// Old names kept until every caller is renamed (old name: goes with the rename)
+template <class Body> void dropBody(QVBoxLayout* col, Body& body) { replaceBody(col, body); } // (old name: goes with the rename)
+inline QVBoxLayout* swapBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading, const QString& objectName = {}, int spacing = 0) { return replaceBody(col, body, owner, loading, objectName, spacing); } // (old name: goes with the rename)
+inline void swapBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh) { replaceBody(col, body, fresh); } // (old name: goes with the rename)
+inline QVBoxLayout* renewScreenBody(QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName = {}, int spacing = 0) { return replaceBody(column, body, owner, bodyPlacedByCaller, objectName, spacing); } // (old name: goes with the rename)
 
 // The body of a screen of tabs, in place of the old one at the foot of `col`: the
 // spinner while the screen loads (no stack then), else a page stack named `name` of the

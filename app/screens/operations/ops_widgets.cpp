@@ -67,18 +67,6 @@ void opsClearLayout(QLayout* layout)
     }
 }
 
-void opsRetire(QLayout* layout, QWidget*& content)
-{
-    if (!content)
-        return;
-    if (layout)
-        layout->removeWidget(content);
-    content->hide();
-    content->setParent(nullptr);
-    content->deleteLater();
-    content = nullptr;
-}
-
 QScrollArea* opsCardList(QWidget* owner, const QList<QWidget*>& cards, const QMargins& margins, int spacing)
 {
     auto* page = new QWidget;

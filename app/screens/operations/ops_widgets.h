@@ -6,6 +6,7 @@
 // the waiter names of the till feed.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include <QColor>
 #include <QList>
@@ -38,9 +39,9 @@ platform::ui::TextBlock* opsText(
 QWidget* opsTag(const QString& s, const QColor& color, qreal tint, QWidget* parent, qreal size = 11);
 // Deletes every item of the layout (widgets later, nested layouts at once).
 void opsClearLayout(QLayout* layout);
-// Takes `content` out of `layout` and out of sight at once and deletes it once the event
-// in progress is over (a tap on a part of it may still be running); `content` is null after.
-void opsRetire(QLayout* layout, QWidget*& content);
+// A body leaves out of sight at once through replaceBody(layout, content, bodyLeavesAtOnce)
+// (app/widgets/screen_scaffold.h; formerly opsRetire).
+inline void opsRetire(QLayout* layout, QWidget*& content) { replaceBody(layout, content, bodyLeavesAtOnce); } // (old name: goes with the rename)
 // A scrolling page of cards in a column with these margins and spacing, a stretch under
 // them; the page is the area's widget().
 QScrollArea* opsCardList(QWidget* owner, const QList<QWidget*>& cards, const QMargins& margins, int spacing);

@@ -70,6 +70,67 @@ private slots:
         app::dropBody(col, body);
         QCOMPARE(body, nullptr);
     }
+
+    // How the old body leaves when nothing is put in its place: out of the column and
+    // deleted later in both forms; the form of the operations screens also takes it out of
+    // sight and out of the screen's children at once (a second rebuild in the same event
+    // finds no stale part of it), and takes a missing layout.
+    void oldBodyLeaves_data()
+    {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("deleted later") << false;
+        QTest::newRow("hidden at once") << true;
+    }
+    void oldBodyLeaves()
+    {
+        QFETCH(bool, atOnce);
+        QWidget screen;
+        auto* col = new QVBoxLayout(&screen);
+        QWidget* body = new QWidget(&screen);
+        body->setObjectName(QStringLiteral("oldBody"));
+        col->addWidget(body, 1);
+        screen.show();
+        QPointer<QWidget> old(body);
+
+        if (atOnce)
+            app::replaceBody(col, body, app::bodyLeavesAtOnce);
+        else
+            app::replaceBody(col, body);
+        QCOMPARE(body, nullptr);
+        QCOMPARE(col->count(), 0);
+        QVERIFY(old);
+        QCOMPARE(old->isVisible(), !atOnce);
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("oldBody")) != nullptr, !atOnce);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
+
+        if (atOnce) {
+            QWidget* loose = new QWidget(&screen);
+            app::replaceBody(nullptr, loose, app::bodyLeavesAtOnce);
+            QCOMPARE(loose, nullptr);
+        }
+    }
+
+    // A fresh body left for the caller to place: named, spaced, owned by the screen, not
+    // yet in the column; the old one is out of it.
+    void freshBodyPlacedByCaller()
+    {
+        QWidget screen;
+        auto* col = new QVBoxLayout(&screen);
+        QWidget* body = new QWidget(&screen);
+        col->addWidget(body, 1);
+        QPointer<QWidget> old(body);
+
+        QVBoxLayout* inner
+            = app::replaceBody(col, body, &screen, app::bodyPlacedByCaller, QStringLiteral("listBody"), 4);
+        QVERIFY(body && body != old.data());
+        QCOMPARE(body->parentWidget(), &screen);
+        QCOMPARE(body->objectName(), QStringLiteral("listBody"));
+        QCOMPARE(inner->parentWidget(), body);
+        QCOMPARE(inner->spacing(), 4);
+        QCOMPARE(col->count(), 0);
+        QTRY_VERIFY(!old);
+    }
 };
 
 QUILLORA_TEST(TestScreenScaffold)
