@@ -27,7 +27,7 @@
 //   int started() const;    // loads started, ever
 //   void drop();            // the loads out are stale: their answers are dropped
 //
-//   QCoro::Task<> FooScreen::_load()
+//   QCoro::Task<LoadOutcome> FooScreen::_load()   // not a coroutine itself
 //   {
 //       const QString branch = _branchId;
 //       return _loads.runSettled(this, &FooScreen::_loading, &FooScreen::rebuild,
@@ -36,9 +36,10 @@
 //           [](FooScreen& s, Rows rows) { s._rows = std::move(rows); });
 //   }
 //
-// Pass the callbacks in a statement without co_await (return the task, or keep it in a
-// local and await that): g++ 12 destroys a lambda temporary of a co_await's
-// full-expression twice. The callbacks are plain functions. An answer that `apply`
+// Hand the callbacks over in a function that is not itself a coroutine and return the
+// task from it (a coroutine awaits that function's task): g++ 12 mishandles the
+// destruction of lambda temporaries with captures made inside a coroutine's body (a
+// capture released twice, or never). The callbacks are plain functions. An answer that `apply`
 // cannot take (it throws) fails the load as a failed read does; no exception leaves
 // the load (a failure of `failed` itself is dropped with a warning, as a slot's would
 // be). The task runs on its own when nobody awaits it.

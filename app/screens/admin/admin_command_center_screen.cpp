@@ -290,9 +290,16 @@ QString AdminCommandCenterScreen::_posLabel() const
 
 QCoro::Task<> AdminCommandCenterScreen::_load()
 {
+    co_await _startLoad();
+}
+
+// Not a coroutine: the callbacks are made and handed over here, outside any coroutine
+// frame (g++ 12 mishandles the destruction of such temporaries inside one).
+QCoro::Task<LoadOutcome> AdminCommandCenterScreen::_startLoad()
+{
     _loading = true;
     rebuildBody();
-    auto load = _loads.run(
+    return _loads.run(
         this, readAdminCentre,
         [](AdminCommandCenterScreen& s, AdminCcRead r) {
             if (r.failure.isEmpty()) {
@@ -316,7 +323,6 @@ QCoro::Task<> AdminCommandCenterScreen::_load()
             settleLoad(&s, s._loading, &AdminCommandCenterScreen::rebuildBody,
                 app::tr(QStringLiteral("Could not load admin: ")) + why);
         });
-    co_await std::move(load);
 }
 
 void AdminCommandCenterScreen::_go(const QString& className)

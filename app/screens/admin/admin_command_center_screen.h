@@ -83,6 +83,7 @@ public:
     QString _posLabel() const;
 
     QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _startLoad();
     void _go(const QString& className);
 
 signals:

@@ -225,6 +225,13 @@ GuestCommandCenterScreen::GuestCommandCenterScreen(QWidget* parent)
 
 QCoro::Task<> GuestCommandCenterScreen::_load()
 {
+    co_await _startLoad();
+}
+
+// Not a coroutine: the callbacks are made and handed over here, outside any coroutine
+// frame (g++ 12 mishandles the destruction of such temporaries inside one).
+QCoro::Task<LoadOutcome> GuestCommandCenterScreen::_startLoad()
+{
     _loading = true;
     rebuild();
     const QDateTime nowLocal = platform::clock().nowLocal();
@@ -232,7 +239,7 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
     const QString reviewStart = guestCcReviewStart(platform::clock().nowUtc());
     const QString todayStart = guestCcTodayStart(nowLocal);
     const QString tomorrow = guestCcTomorrow(nowLocal);
-    auto load = _loads.run(
+    return _loads.run(
         this, [from, reviewStart, todayStart, tomorrow] { return readGuestCentre(from, reviewStart, todayStart, tomorrow); },
         [](GuestCommandCenterScreen& s, GuestCcRead read) {
             s._figures = read.figures;
@@ -246,7 +253,6 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
             settleLoad(&s, s._loading, &GuestCommandCenterScreen::rebuild,
                 failureLine(QStringLiteral("Could not load guests: "), why));
         });
-    co_await std::move(load);
 }
 
 void GuestCommandCenterScreen::_go(const QString& className)

@@ -76,6 +76,7 @@ public:
     const Rows& recentReviews() const { return _recent; }
 
     QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _startLoad();
     void _go(const QString& className);
 
 signals:

@@ -260,10 +260,16 @@ void StockCommandCenterScreen::_go(const QString& screenClass)
 
 QCoro::Task<> StockCommandCenterScreen::_load()
 {
-    auto load = _loads.runSettled(this, &StockCommandCenterScreen::_loading, &StockCommandCenterScreen::rebuild,
+    co_await _startLoad();
+}
+
+// Not a coroutine: the callbacks are made and handed over here, outside any coroutine
+// frame (g++ 12 mishandles the destruction of such temporaries inside one).
+QCoro::Task<LoadOutcome> StockCommandCenterScreen::_startLoad()
+{
+    return _loads.runSettled(this, &StockCommandCenterScreen::_loading, &StockCommandCenterScreen::rebuild,
         QStringLiteral("Could not load inventory: "), readStockCentre,
         [](StockCommandCenterScreen& s, StockCcFigures f) { s._f = std::move(f); });
-    co_await std::move(load);
 }
 
 void StockCommandCenterScreen::rebuild()

@@ -73,6 +73,7 @@ public:
     int _healthyPct() const { return stockCcHealthyPct(_f); }
 
     QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _startLoad();
     // Opens a registered screen on top; the figures are not reloaded on return.
     void _go(const QString& screenClass);
 

@@ -120,9 +120,16 @@ void MedicalCommandCenterScreen::_go(const QString& screen)
 
 QCoro::Task<> MedicalCommandCenterScreen::_load()
 {
+    co_await _startLoad();
+}
+
+// Not a coroutine: the callbacks are made and handed over here, outside any coroutine
+// frame (g++ 12 mishandles the destruction of such temporaries inside one).
+QCoro::Task<LoadOutcome> MedicalCommandCenterScreen::_startLoad()
+{
     _loading = true;
     rebuild();
-    auto load = _loads.run(this, readMedicalCentre,
+    return _loads.run(this, readMedicalCentre,
         [](MedicalCommandCenterScreen& s, MedicalCentreReads r) {
             const bool arabic = app::isArabic();
             s._figures = medicalCentreFigures(
@@ -139,7 +146,6 @@ QCoro::Task<> MedicalCommandCenterScreen::_load()
             s.rebuild();
             emit s.loaded();
         });
-    co_await std::move(load);
 }
 
 void MedicalCommandCenterScreen::rebuild()

@@ -25,6 +25,7 @@ public:
     const MedicalCentreFigures& figures() const { return _figures; }
 
     QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _startLoad();
     void _go(const QString& screen);
 
 signals:

@@ -447,9 +447,16 @@ void OperationsCommandCenterScreen::_go(QWidget* screen)
 
 QCoro::Task<> OperationsCommandCenterScreen::_load()
 {
+    co_await _startLoad();
+}
+
+// Not a coroutine: the callbacks are made and handed over here, outside any coroutine
+// frame (g++ 12 mishandles the destruction of such temporaries inside one).
+QCoro::Task<LoadOutcome> OperationsCommandCenterScreen::_startLoad()
+{
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readOperationsCentre,
         [](OperationsCommandCenterScreen& screen, CcSources s) {
             CcFigures f = ccCompute(s, screen._f.sevCounts);
@@ -465,7 +472,6 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
                 &screen, failureLine(QStringLiteral("Could not load command center: "), why), kCcRed);
             emit screen.loaded();
         });
-    co_await std::move(load);
 }
 
 void OperationsCommandCenterScreen::rebuild()

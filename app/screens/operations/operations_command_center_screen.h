@@ -97,6 +97,7 @@ public:
     void toggleSevFilter(const QString& severity);
 
     QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _startLoad();
     // Pushes the screen on the navigator; a null screen shows "Not available yet".
     void _go(QWidget* screen);
 

@@ -647,9 +647,9 @@ void TableMapScreen::_failed(const QString& prefix, const QString& why)
     platform::ui::showSnackBar(this, failureLine(prefix, why), table_map::kRed);
 }
 
-QCoro::Task<> TableMapScreen::_loadBranches()
+QCoro::Task<LoadOutcome> TableMapScreen::_loadBranches()
 {
-    auto load = _branchLoad.run(
+    return _branchLoad.run(
         this, [tenant = AppState::tenantId()] { return table_map::readBranches(tenant); },
         [](TableMapScreen& s, Rows branches) {
             s._branches = std::move(branches);
@@ -664,13 +664,19 @@ QCoro::Task<> TableMapScreen::_loadBranches()
             s._failed(QStringLiteral("Could not load branches: "), why);
             emit s.loaded();
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> TableMapScreen::_load(bool silent)
 {
     if (!_branchId)
         co_return;
+    co_await _startLoad(silent);
+}
+
+// Not a coroutine: the callbacks are made and handed over here, outside any coroutine
+// frame (g++ 12 mishandles the destruction of such temporaries inside one).
+QCoro::Task<LoadOutcome> TableMapScreen::_startLoad(bool silent)
+{
     if (!silent) {
         _loading = true;
         _fitted = false;
@@ -679,7 +685,7 @@ QCoro::Task<> TableMapScreen::_load(bool silent)
     std::optional<QString> branchName;
     if (const std::optional<Json> b = _branch(); b && !text(*b, "name").isEmpty())
         branchName = text(*b, "name");
-    auto load = _loads.run(
+    return _loads.run(
         this,
         [tenant = AppState::tenantId(), branch = *_branchId, branchName, known = _waiterNames] {
             return table_map::readMap(tenant, branch, branchName, known, timings().feedTimeoutMs);
@@ -715,7 +721,6 @@ QCoro::Task<> TableMapScreen::_load(bool silent)
             s._failed(QStringLiteral("Could not load table map: "), why);
             emit s.loaded();
         });
-    co_await std::move(load);
 }
 
 void TableMapScreen::rebuild()

@@ -99,8 +99,9 @@ public:
     void setBranch(const QString& id);
     void setArranging(bool on);
 
-    QCoro::Task<> _loadBranches();
+    QCoro::Task<LoadOutcome> _loadBranches();
     QCoro::Task<> _load(bool silent = false);
+    QCoro::Task<LoadOutcome> _startLoad(bool silent);
     QCoro::Task<> _addTable();
     QCoro::Task<> _savePos(QString id);
     QCoro::Task<bool> _saveTable(Json row, Json values);
