@@ -5,6 +5,7 @@
 // attendance summary of a period.
 
 #include "app/screens/hr/employee_model.h"
+#include "app/widgets/screen_load.h"
 
 #include <QMap>
 #include <QPointer>
@@ -59,7 +60,7 @@ private:
     std::optional<QString> _selected;
     std::optional<QString> _branchFilter;
     int _tab = 0;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

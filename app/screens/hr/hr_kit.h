@@ -6,6 +6,7 @@
 // snack bars.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -75,7 +76,7 @@ protected:
     bool _loading = true;
     QString _filter = QStringLiteral("All");
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

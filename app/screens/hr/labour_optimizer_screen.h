@@ -5,6 +5,7 @@
 // the ideal cost. Read only.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -78,7 +79,7 @@ private:
     std::optional<QString> _branchId;
     QString _branchName = QStringLiteral("All Branches");
     QString _date;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // days of this year and what is left, with a count of those running low.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QWidget>
@@ -40,7 +41,7 @@ private:
     bool _loading = true;
     QString _search;
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QVBoxLayout* _listCol = nullptr;
     QWidget* _listHost = nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/screens/hr/leave_data.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QSet>
@@ -57,7 +58,7 @@ private:
     QString _filter = QStringLiteral("pending");
     Rows _employees, _requests, _entitlements;
     QSet<QString> _deciding;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

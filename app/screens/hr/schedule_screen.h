@@ -6,6 +6,7 @@
 // dragged onto a day, or a tap on a day, opens the sheet for that day.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -53,7 +54,7 @@ private:
     bool _scheduling = false;
     QDateTime _anchor;
     Rows _shifts, _employees;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // employee chip onto a day; the arrows move a week at a time.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -49,7 +50,7 @@ private:
     bool _loading = true;
     QDateTime _weekStart;
     Rows _shifts, _employees;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // a list, the body of a tab under its chips, and the insert of an add dialog.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,7 +34,7 @@ protected:
     virtual void tellLoaded() = 0;
 
     bool _loading = true;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
 };
 
 // A tab of training cards (programmes, sessions): its flush column, whether a manager is

@@ -5,6 +5,7 @@
 // read once per load; filters, counts and groups are worked out on the device.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QList>
@@ -111,7 +112,7 @@ private:
     QStringList _branchOptions;
     QList<int> _yearOptions;
     TurnoverFilters _filters;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 
