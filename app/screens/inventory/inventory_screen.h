@@ -5,6 +5,7 @@
 // ledger row (adjustment, opening balance, waste or kitchen consumption).
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QPointer>
@@ -98,7 +99,7 @@ private:
     QString _sortKey = QStringLiteral("value");
     bool _recording = false;
     Rows _history;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     AppTopBar* _bar = nullptr;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

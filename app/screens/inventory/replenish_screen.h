@@ -4,6 +4,7 @@
 // a one-tap top-up of ten units.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QSet>
 #include <QString>
@@ -47,7 +48,7 @@ private:
     bool _loading = true;
     Rows _items;
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // server), and a new transfer with its product lines.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -107,7 +108,7 @@ private:
     bool _busy = false;
     Rows _transfers;
     Rows _branches;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QPointer<platform::ui::BottomSheet> _sheet;
 };

@@ -5,6 +5,7 @@
 // row's quantity written straight onto the row (no movement is recorded).
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QList>
 #include <QPair>
@@ -62,7 +63,7 @@ private:
     Rows _branches;
     QString _filter = QStringLiteral("all");
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 
