@@ -5,6 +5,7 @@
 // through the supplier picker.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -62,7 +63,7 @@ private:
     bool _loading = true;
     QString _filter = QStringLiteral("All");
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

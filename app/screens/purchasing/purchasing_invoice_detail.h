@@ -6,6 +6,7 @@
 // at hand.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QPointer>
@@ -64,6 +65,7 @@ private:
     Json _invoice;
     bool _loading = true;
     Rows _lines;
+    ScreenLoad _loads;
     QVBoxLayout* _linesCol = nullptr;
     QWidget* _linesBox = nullptr;
     QPushButton* _document = nullptr;

@@ -5,6 +5,7 @@
 // creates a supplier or edits one. The rules are callable without a widget.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -88,7 +89,7 @@ private:
     bool _loading = true;
     bool _saving = false;
     QString _search;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QLineEdit* _searchField = nullptr;
     QVBoxLayout* _listCol = nullptr;
     QWidget* _list = nullptr;
