@@ -5,6 +5,7 @@
 
 #include "app/utils/json.h"
 #include "app/utils/money.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QPointer>
@@ -67,7 +68,7 @@ private:
     Rows _aging;
     Rows _bills;
     Rows _suppliers;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

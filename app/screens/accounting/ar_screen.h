@@ -4,6 +4,7 @@
 // invoices, and a sheet that records a new invoice.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -72,7 +73,7 @@ private:
     Rows _invoices;
     Rows _customers;
     ArTotals _totals;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

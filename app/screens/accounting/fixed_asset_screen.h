@@ -6,6 +6,7 @@
 
 #include "app/utils/json.h"
 #include "app/widgets/data_status.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -81,7 +82,7 @@ private:
     Rows _depreciation;
     Rows _branches;
     DataStatus _status;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

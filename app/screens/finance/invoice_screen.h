@@ -4,6 +4,7 @@
 // the invoice editor for a new or an existing invoice.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QString>
 #include <QWidget>
@@ -45,7 +46,7 @@ private:
 
     bool _loading = true;
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
     QPushButton* _fab = nullptr;

@@ -5,6 +5,7 @@
 // category on the device.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QString>
@@ -60,7 +61,7 @@ private:
     Rows _shown;
     QStringList _categories;
     std::optional<QString> _category;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
 
     QLineEdit* _search = nullptr;
     class QScrollArea* _chipStrip = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -159,7 +160,7 @@ private:
     double _pendingTotal = 0;
     double _approvedTotal = 0;
     int _tab = 0;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QSet<QString> _deciding;
     QPointer<PettyRequestSheet> _sheet;
     QVBoxLayout* _col = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/utils/json.h"
 #include "app/utils/money.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QWidget>
@@ -47,6 +48,7 @@ private:
 
     bool _loading = true;
     TreasuryFigures _figures;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };
