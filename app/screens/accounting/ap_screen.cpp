@@ -173,11 +173,11 @@ ApScreen::ApScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ApScreen::_load()
+QCoro::Task<LoadOutcome> ApScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readAp,
         [](ApScreen& s, ApRead read) {
             s._aging = std::move(read.aging);
@@ -192,7 +192,6 @@ QCoro::Task<> ApScreen::_load()
             settleLoad(&s, s._loading, &ApScreen::rebuild,
                 failureLine(QStringLiteral("Could not load AP bills: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> ApScreen::_saveBill(Json row)

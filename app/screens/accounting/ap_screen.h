@@ -54,7 +54,7 @@ public:
     const Rows& bills() const { return _bills; }
     const Rows& suppliers() const { return _suppliers; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _openNewBillSheet();
     QCoro::Task<bool> _saveBill(Json row);
 

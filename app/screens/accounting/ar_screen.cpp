@@ -167,11 +167,11 @@ ArScreen::ArScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ArScreen::_load()
+QCoro::Task<LoadOutcome> ArScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readAr,
         [](ArScreen& s, ArRead read) {
             s._totals = arTotals(read.aging);
@@ -188,7 +188,6 @@ QCoro::Task<> ArScreen::_load()
             settleLoad(&s, s._loading, &ArScreen::rebuild,
                 failureLine(QStringLiteral("Could not load AR data: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> ArScreen::_saveInvoice(Json row)

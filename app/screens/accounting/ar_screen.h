@@ -58,7 +58,7 @@ public:
     const Rows& customers() const { return _customers; }
     const ArTotals& totals() const { return _totals; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _openNewInvoiceSheet();
     QCoro::Task<bool> _saveInvoice(Json row);
 

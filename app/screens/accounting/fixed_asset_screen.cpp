@@ -231,11 +231,11 @@ double FixedassetsScreen::accumulatedTotal() const
     return total.value();
 }
 
-QCoro::Task<> FixedassetsScreen::_load()
+QCoro::Task<LoadOutcome> FixedassetsScreen::_load()
 {
     _loading = true;
     _rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readAssets,
         [](FixedassetsScreen& s, AssetsRead read) {
             s._assets = std::move(read.assets);
@@ -252,7 +252,6 @@ QCoro::Task<> FixedassetsScreen::_load()
             settleLoad(&s, s._loading, &FixedassetsScreen::_rebuild,
                 failureLine(QStringLiteral("Could not load fixed assets: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> FixedassetsScreen::_saveAsset(Json row)

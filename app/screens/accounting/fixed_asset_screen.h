@@ -65,7 +65,7 @@ public:
     double grossCost() const;
     double accumulatedTotal() const;
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<bool> _saveAsset(Json row);
     void _openNewAssetSheet();
 

@@ -466,13 +466,13 @@ PaymentsScreen::PaymentsScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> PaymentsScreen::_load()
+QCoro::Task<LoadOutcome> PaymentsScreen::_load()
 {
     _loading = true;
     _error.reset();
     rebuild();
     // A failed read is said in the list, which keeps the runs shown before.
-    auto load = _loads.run(
+    return _loads.run(
         this, readPaymentRuns,
         [](PaymentsScreen& s, Rows runs) {
             s._runs = std::move(runs);
@@ -482,7 +482,6 @@ QCoro::Task<> PaymentsScreen::_load()
             s._error = cashErrorText(e);
             settleLoad(&s, s._loading, &PaymentsScreen::rebuild);
         });
-    co_await std::move(load);
 }
 
 NewRunSheet* PaymentsScreen::_openNewRunSheet()

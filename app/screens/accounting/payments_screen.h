@@ -85,7 +85,7 @@ public:
     bool loading() const { return _loading; }
     const Rows& runs() const { return _runs; }
     const std::optional<QString>& error() const { return _error; }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     NewRunSheet* _openNewRunSheet();
 
 signals:

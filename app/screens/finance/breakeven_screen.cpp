@@ -116,11 +116,11 @@ BreakevenScreen::BreakevenScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> BreakevenScreen::_load()
+QCoro::Task<LoadOutcome> BreakevenScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readBreakeven,
         [](BreakevenScreen& s, BreakevenRead read) {
             s._revenue = read.revenue;
@@ -132,7 +132,6 @@ QCoro::Task<> BreakevenScreen::_load()
             settleLoad(&s, s._loading, &BreakevenScreen::rebuild,
                 failureLine(QStringLiteral("Could not load breakeven data: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QWidget* BreakevenScreen::_row(

@@ -41,7 +41,7 @@ public:
     double fixedCosts() const { return _fixedCosts; }
     double variablePct() const { return _variablePct; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

@@ -113,11 +113,11 @@ CashFlowScreen::CashFlowScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> CashFlowScreen::_load()
+QCoro::Task<LoadOutcome> CashFlowScreen::_load()
 {
     _loading = true;
     _rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readCashFlowSales,
         [](CashFlowScreen& s, Json rows) {
             s._rows = rowsOf(rows);
@@ -127,7 +127,6 @@ QCoro::Task<> CashFlowScreen::_load()
             settleLoad(&s, s._loading, &CashFlowScreen::_rebuild,
                 failureLine(QStringLiteral("Could not load cash flow: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget* parent)

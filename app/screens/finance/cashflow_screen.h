@@ -38,7 +38,7 @@ public:
     bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

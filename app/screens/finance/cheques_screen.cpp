@@ -612,11 +612,11 @@ void ChequesScreen::setFilter(const QString& label)
     _load();
 }
 
-QCoro::Task<> ChequesScreen::_load()
+QCoro::Task<LoadOutcome> ChequesScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, [filter = _filter] { return readCheques(filter); },
         [](ChequesScreen& s, Json rows) {
             s._rows = rowsOf(rows);
@@ -626,7 +626,6 @@ QCoro::Task<> ChequesScreen::_load()
             settleLoad(&s, s._loading, &ChequesScreen::rebuild,
                 failureLine(QStringLiteral("Could not load cheques: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> ChequesScreen::_changeStatus(Json row)
@@ -645,8 +644,8 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
     const std::optional<QString> seen
         = field(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
     // The cheque list shows no busy state: only the second tap is turned away.
-    CashDecisionFlow flow { this, &_busy, {}, [this] { return _load(); }, [this] { emit statusChanged(); },
-        app::tr(QStringLiteral("Could not update status: ")) };
+    CashDecisionFlow flow { this, &_busy, {}, [this]() -> QCoro::Task<> { co_await _load(); },
+        [this] { emit statusChanged(); }, app::tr(QStringLiteral("Could not update status: ")) };
     co_await cashDecideOnScreen(std::move(flow), QStringLiteral("cheques"), id, std::move(values), seen);
 }
 

@@ -166,7 +166,7 @@ public:
     ChequeEntrySheet* sheet() const { return _sheet; }
 
     void setFilter(const QString& label);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _changeStatus(Json row);
     void _viewOrAttach(const Json& row);
     QCoro::Task<> _viewCheque(QString path);

@@ -246,11 +246,11 @@ void ExpenseClaimsScreen::setFilter(const QString& label)
     rebuild();
 }
 
-QCoro::Task<> ExpenseClaimsScreen::_load()
+QCoro::Task<LoadOutcome> ExpenseClaimsScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readClaims,
         [](ExpenseClaimsScreen& s, ClaimsRead read) {
             s._claims = rowsOf(read.claims);
@@ -261,7 +261,6 @@ QCoro::Task<> ExpenseClaimsScreen::_load()
             settleLoad(&s, s._loading, &ExpenseClaimsScreen::rebuild,
                 failureLine(QStringLiteral("Could not load claims: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
@@ -275,8 +274,9 @@ QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
     for (const Json& c : _claims)
         if (text(c, "id") == id && field(c, "status").is_null())
             seen.reset();
-    CashDecisionFlow flow { this, &_deciding, [this] { rebuild(); }, [this] { return _load(); },
-        [this] { emit decided(); }, app::tr(QStringLiteral("Could not update claim: ")) };
+    CashDecisionFlow flow { this, &_deciding, [this] { rebuild(); },
+        [this]() -> QCoro::Task<> { co_await _load(); }, [this] { emit decided(); },
+        app::tr(QStringLiteral("Could not update claim: ")) };
     co_await cashDecideOnScreen(
         std::move(flow), QStringLiteral("expense_claims"), id, std::move(values), std::move(seen));
 }

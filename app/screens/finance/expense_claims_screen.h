@@ -87,7 +87,7 @@ public:
     ClaimSheet* sheet() const { return _sheet; }
 
     void setFilter(const QString& label);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _updateStatus(QString id, QString status);
     ClaimSheet* _addClaim();
 

@@ -293,12 +293,12 @@ QString IncomeAuditorScreen::branchChipText() const
     return name.isEmpty() ? QStringLiteral("...") : name;
 }
 
-QCoro::Task<> IncomeAuditorScreen::_load()
+QCoro::Task<LoadOutcome> IncomeAuditorScreen::_load()
 {
     _loading = true;
     rebuild();
     const QString date = _date.toString(Qt::ISODate);
-    auto load = _loads.run(
+    return _loads.run(
         this, [date, branch = _branchFilter] { return readAudits(date, branch); },
         [](IncomeAuditorScreen& s, AuditsRead read) {
             s._audits = rowsOf(read.audits);
@@ -310,7 +310,6 @@ QCoro::Task<> IncomeAuditorScreen::_load()
             settleLoad(&s, s._loading, &IncomeAuditorScreen::rebuild,
                 failureLine(QStringLiteral("Could not load income audits: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 void IncomeAuditorScreen::_setDate(QDate day)

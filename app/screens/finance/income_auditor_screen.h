@@ -98,7 +98,7 @@ public:
     QString branchChipText() const;
     IncomeAuditSheet* sheet() const { return _sheet; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     IncomeAuditSheet* _addAudit();
     // What the date picker and the branch sheet do once a choice is made.
     void _setDate(QDate day);

@@ -90,11 +90,11 @@ void InvoiceScreen::resizeEvent(QResizeEvent* e)
     taskPlaceFab(this, _fab);
 }
 
-QCoro::Task<> InvoiceScreen::_load()
+QCoro::Task<LoadOutcome> InvoiceScreen::_load()
 {
     _loading = true;
     _rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readInvoices,
         [](InvoiceScreen& s, Json rows) {
             s._rows = rowsOf(rows);
@@ -104,7 +104,6 @@ QCoro::Task<> InvoiceScreen::_load()
             settleLoad(&s, s._loading, &InvoiceScreen::_rebuild,
                 failureLine(QStringLiteral("Could not load invoices: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 QWidget* InvoiceScreen::_open(const QString& id)

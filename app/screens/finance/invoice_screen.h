@@ -31,7 +31,7 @@ public:
     bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Opens the editor (for the id, or a new invoice) and reloads when it closes.
     QWidget* _open(const QString& id = {});
 

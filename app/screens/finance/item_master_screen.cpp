@@ -231,7 +231,7 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
 
 ItemMasterScreen::~ItemMasterScreen() = default;
 
-QCoro::Task<> ItemMasterScreen::_load()
+QCoro::Task<LoadOutcome> ItemMasterScreen::_load()
 {
     _loading = true;
     rebuild();
@@ -247,10 +247,9 @@ QCoro::Task<> ItemMasterScreen::_load()
         s.rebuild();
         emit s.loaded();
     };
-    auto load = _loads.run(
+    return _loads.run(
         this, readItemMaster, [show](ItemMasterScreen& s, Json answer) { show(s, rowsOf(answer), {}); },
         [show](ItemMasterScreen& s, const QString& why) { show(s, {}, why); });
-    co_await std::move(load);
 }
 
 void ItemMasterScreen::_applyFilter()

@@ -44,7 +44,7 @@ public:
     const std::optional<QString>& chosenCategory() const { return _category; }
     QLineEdit* searchField() const { return _search; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _applyFilter();
     void _pickCat(const std::optional<QString>& category);
 

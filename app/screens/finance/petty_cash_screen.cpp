@@ -564,11 +564,11 @@ void PettyCashScreen::setTab(int index)
     rebuild();
 }
 
-QCoro::Task<> PettyCashScreen::_load()
+QCoro::Task<LoadOutcome> PettyCashScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readPettyCash,
         [](PettyCashScreen& s, PettyRead read) {
             s._rows = rowsOf(read.rows, &s._unreadRows);
@@ -582,7 +582,6 @@ QCoro::Task<> PettyCashScreen::_load()
             settleLoad(&s, s._loading, &PettyCashScreen::rebuild,
                 failureLine(QStringLiteral("Could not load petty cash: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> PettyCashScreen::_approve(Json row)
@@ -624,8 +623,8 @@ QCoro::Task<> PettyCashScreen::_reject(Json row)
 
 CashDecisionFlow PettyCashScreen::_decisionFlow(const QString& failureWords)
 {
-    return { this, &_deciding, [this] { rebuild(); }, [this] { return _load(); }, [this] { emit decided(); },
-        failureWords };
+    return { this, &_deciding, [this] { rebuild(); }, [this]() -> QCoro::Task<> { co_await _load(); },
+        [this] { emit decided(); }, failureWords };
 }
 
 QCoro::Task<> PettyCashScreen::_viewReceipt(QString path)

@@ -135,7 +135,7 @@ public:
     bool canDecide() const;
     PettyRequestSheet* sheet() const { return _sheet; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _approve(Json row);
     QCoro::Task<> _reject(Json row);
     QCoro::Task<> _viewReceipt(QString path);

@@ -163,12 +163,12 @@ QCoro::Task<> PnlScreen::_loadBranches()
     }
 }
 
-QCoro::Task<> PnlScreen::_load()
+QCoro::Task<LoadOutcome> PnlScreen::_load()
 {
     _loading = true;
     rebuild();
     // Only the newest load speaks: an older one's failure is not about what is shown.
-    auto load = _loads.run(
+    return _loads.run(
         this, [month = _month, branchId = _branchId] { return readPnlFigures(month, branchId); },
         [](PnlScreen& s, PnlFigures figures) {
             s._figures = std::move(figures);
@@ -178,7 +178,6 @@ QCoro::Task<> PnlScreen::_load()
             settleLoad(&s, s._loading, &PnlScreen::rebuild,
                 failureLine(QStringLiteral("Could not load P&L: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 void PnlScreen::rebuild()

@@ -60,7 +60,7 @@ public:
 
     void setMonth(const QString& month);
     void setBranch(const std::optional<QString>& branchId);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

@@ -125,12 +125,12 @@ ServiceChargeScreen::ServiceChargeScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ServiceChargeScreen::_load()
+QCoro::Task<LoadOutcome> ServiceChargeScreen::_load()
 {
     _loading = true;
     rebuild();
     const auto [from, to] = serviceChargeRange(_currentMonth);
-    auto load = _loads.run(
+    return _loads.run(
         this, [from, to] { return readServiceCharge(from, to); },
         [](ServiceChargeScreen& s, ServiceChargeRead read) {
             s._branches = std::move(read.branches);
@@ -141,7 +141,6 @@ QCoro::Task<> ServiceChargeScreen::_load()
             settleLoad(&s, s._loading, &ServiceChargeScreen::rebuild,
                 failureLine(QStringLiteral("Could not load service charge: "), cashErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 void ServiceChargeScreen::_setMonth(QDate day)

@@ -45,7 +45,7 @@ public:
     const QString& currentMonth() const { return _currentMonth; }
     QMap<QString, double> _calcByBranch() const { return serviceChargeByBranch(_sales); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // What the month picker does with a picked day.
     void _setMonth(QDate day);
 

@@ -76,11 +76,11 @@ TreasuryScreen::TreasuryScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> TreasuryScreen::_load()
+QCoro::Task<LoadOutcome> TreasuryScreen::_load()
 {
     _loading = true;
     _rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readTreasury,
         [](TreasuryScreen& s, TreasuryFigures figures) {
             s._figures = std::move(figures);
@@ -90,7 +90,6 @@ QCoro::Task<> TreasuryScreen::_load()
             settleLoad(&s, s._loading, &TreasuryScreen::_rebuild,
                 failureLine(QStringLiteral("Could not load treasury data: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 void TreasuryScreen::_rebuild()

@@ -38,7 +38,7 @@ public:
     bool loading() const { return _loading; }
     const TreasuryFigures& figures() const { return _figures; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

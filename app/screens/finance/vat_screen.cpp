@@ -179,14 +179,14 @@ QCoro::Task<> VatScreen::_loadBranches()
     }
 }
 
-QCoro::Task<> VatScreen::_load()
+QCoro::Task<LoadOutcome> VatScreen::_load()
 {
     _loading = true;
     _rebuild();
     const QString from = _from.toString(QStringLiteral("yyyy-MM-dd"));
     const QString to = _to.toString(QStringLiteral("yyyy-MM-dd"));
     const std::optional<QString> branch = _branchId;
-    auto load = _loads.run(
+    return _loads.run(
         this, [from, to, branch] { return readVatFigures(from, to, branch); },
         [](VatScreen& s, VatFigures figures) {
             s._figures = std::move(figures);
@@ -196,7 +196,6 @@ QCoro::Task<> VatScreen::_load()
             settleLoad(&s, s._loading, &VatScreen::_rebuild,
                 failureLine(QStringLiteral("Could not load VAT data: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 void VatScreen::_pickDate(bool from)

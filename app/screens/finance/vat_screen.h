@@ -55,7 +55,7 @@ public:
     void setBranch(const std::optional<QString>& branchId);
 
     QCoro::Task<> _loadBranches();
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

@@ -95,9 +95,9 @@ void AttendanceScreen::setBranchFilter(const std::optional<QString>& branch)
     rebuild();
 }
 
-QCoro::Task<> AttendanceScreen::_load()
+QCoro::Task<LoadOutcome> AttendanceScreen::_load()
 {
-    auto load = _loads.runSettled(this, &AttendanceScreen::_loading, &AttendanceScreen::rebuild,
+    return _loads.runSettled(this, &AttendanceScreen::_loading, &AttendanceScreen::rebuild,
         QStringLiteral("Could not load attendance: "), readAttendance,
         [](AttendanceScreen& s, AttendanceRead read) {
             s._today = std::move(read.today);
@@ -111,7 +111,6 @@ QCoro::Task<> AttendanceScreen::_load()
             for (const Json& b : s._branches)
                 s._branchName.insert(text(b, "id"), text(b, "name"));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> AttendanceScreen::_clockIn()

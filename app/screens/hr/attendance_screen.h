@@ -37,7 +37,7 @@ public:
 
     Rows _filtered() const { return attendanceFiltered(_today, _branchFilter); }
     Rows _historyFiltered() const { return attendanceHistoryFiltered(_history, _branchFilter); }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _clockIn();
     QCoro::Task<> _clockOut(QString rowId);
     QCoro::Task<> _exportPdf();

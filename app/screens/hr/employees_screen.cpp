@@ -81,15 +81,14 @@ void EmployeesScreen::setSearch(const QString& s)
     rebuildList();
 }
 
-QCoro::Task<> EmployeesScreen::_load()
+QCoro::Task<LoadOutcome> EmployeesScreen::_load()
 {
-    auto load = _loads.runSettled(this, &EmployeesScreen::_loading, &EmployeesScreen::rebuild,
+    return _loads.runSettled(this, &EmployeesScreen::_loading, &EmployeesScreen::rebuild,
         QStringLiteral("Could not load employees: "), readEmployees,
         [](EmployeesScreen& s, EmployeesRead read) {
             s._employees = std::move(read.employees);
             s._branches = std::move(read.branches);
         });
-    co_await std::move(load);
 }
 
 void EmployeesScreen::rebuild()

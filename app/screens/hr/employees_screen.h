@@ -32,7 +32,7 @@ public:
     Rows _filtered() const;
     void setSearch(const QString& s);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     platform::ui::BottomSheet* _showAddEmployee();
     // The add sheet's submit; true when the row was written.
     QCoro::Task<bool> _add(QString name, QString role, QString phone, QString salary,

@@ -238,13 +238,13 @@ EsignScreen::EsignScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> EsignScreen::_load()
+QCoro::Task<LoadOutcome> EsignScreen::_load()
 {
     _loading = true;
     _loadFailed = false;
     rebuild();
     // A failed read is shown as the failed state in place of the list, not in a snack bar.
-    auto load = _loads.run(
+    return _loads.run(
         this, readEsignDocuments,
         [](EsignScreen& s, Rows rows) {
             s._rows = std::move(rows);
@@ -254,7 +254,6 @@ QCoro::Task<> EsignScreen::_load()
             s._loadFailed = true;
             settleLoad(&s, s._loading, &EsignScreen::rebuild);
         });
-    co_await std::move(load);
 }
 
 void EsignScreen::rebuild()

@@ -161,12 +161,12 @@ void HrRegisterScreen::setFilter(const QString& f)
     rebuild();
 }
 
-QCoro::Task<> HrRegisterScreen::loadRows(
+QCoro::Task<LoadOutcome> HrRegisterScreen::loadRows(
     std::function<QCoro::Task<Rows>()> read, QString failure, std::function<void()> also, Wording words)
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, std::move(read),
         [also = std::move(also)](HrRegisterScreen& s, Rows rows) {
             s._rows = std::move(rows);
@@ -178,7 +178,6 @@ QCoro::Task<> HrRegisterScreen::loadRows(
             settleLoad(&s, s._loading, &HrRegisterScreen::rebuild,
                 failureLine(failure, words ? words(e) : friendlyError(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> HrRegisterScreen::addRow(QString table, Json row, QPointer<QWidget> form,
@@ -421,7 +420,8 @@ void hrDecisionRow(QVBoxLayout* col, QWidget* body, int spacing, bool busy,
     col->addLayout(actions);
 }
 
-QCoro::Task<> HrCaseScreen::loadCases(QString table, QString columns, QString orderColumn, QString failure)
+QCoro::Task<LoadOutcome> HrCaseScreen::loadCases(
+    QString table, QString columns, QString orderColumn, QString failure)
 {
     // Not a coroutine: a lambda made inside a co_await expression is not safe with this compiler.
     auto staff = std::make_shared<Rows>();

@@ -119,12 +119,11 @@ void HrScreen::_go(const QString& screen)
     openScreenNamed(this, screen);
 }
 
-QCoro::Task<> HrScreen::_load()
+QCoro::Task<LoadOutcome> HrScreen::_load()
 {
-    auto load = _loads.runSettled(this, &HrScreen::_loading, &HrScreen::rebuild,
+    return _loads.runSettled(this, &HrScreen::_loading, &HrScreen::rebuild,
         QStringLiteral("Could not load HR: "), readHrFigures,
         [](HrScreen& s, HrFigures f) { s._f = std::move(f); });
-    co_await std::move(load);
 }
 
 QCoro::Task<> HrScreen::_exportEmployeePdf()

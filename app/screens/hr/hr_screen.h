@@ -24,7 +24,7 @@ public:
     bool loading() const { return _loading; }
     const HrFigures& figures() const { return _f; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _exportEmployeePdf();
     void _showGaps();
 

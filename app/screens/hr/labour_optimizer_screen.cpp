@@ -154,13 +154,13 @@ LabourOptimizerScreen::LabourOptimizerScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> LabourOptimizerScreen::_load()
+QCoro::Task<LoadOutcome> LabourOptimizerScreen::_load()
 {
     _loading = true;
     rebuild();
     const QString date = _date;
     const std::optional<QString> branchId = _branchId;
-    auto load = _loads.run(
+    return _loads.run(
         this, [date, branchId] { return readLabour(date, branchId); },
         [](LabourOptimizerScreen& s, LabourRead read) {
             s._branches = std::move(read.branches);
@@ -171,7 +171,6 @@ QCoro::Task<> LabourOptimizerScreen::_load()
             settleLoad(&s, s._loading, &LabourOptimizerScreen::rebuild,
                 failureLine(QStringLiteral("Could not load labour data: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 void LabourOptimizerScreen::selectBranch(const std::optional<QString>& id, const QString& name)

@@ -60,7 +60,7 @@ public:
     const Rows& rows() const { return _rows; }
     const Rows& branches() const { return _branches; }
     const QString& date() const { return _date; }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Chooses a branch (none = all) and reloads, as the picker does.
     void selectBranch(const std::optional<QString>& id, const QString& name);
     void selectDate(const QString& isoDate);

@@ -91,12 +91,11 @@ void LeaveBalanceScreen::setSearch(const QString& s)
     rebuildList();
 }
 
-QCoro::Task<> LeaveBalanceScreen::_load()
+QCoro::Task<LoadOutcome> LeaveBalanceScreen::_load()
 {
-    auto load = _loads.runSettled(this, &LeaveBalanceScreen::_loading, &LeaveBalanceScreen::rebuild,
+    return _loads.runSettled(this, &LeaveBalanceScreen::_loading, &LeaveBalanceScreen::rebuild,
         QStringLiteral("Could not load leave balances: "), loadLeaveBalances,
         [](LeaveBalanceScreen& s, Rows rows) { s._rows = std::move(rows); });
-    co_await std::move(load);
 }
 
 void LeaveBalanceScreen::rebuild()

@@ -29,7 +29,7 @@ public:
     const Rows& rows() const { return _rows; }
     Rows shownRows() const;
     void setSearch(const QString& s);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

@@ -210,15 +210,14 @@ void LeaveScreen::setFilter(const QString& f)
     rebuild();
 }
 
-QCoro::Task<> LeaveScreen::_load()
+QCoro::Task<LoadOutcome> LeaveScreen::_load()
 {
-    auto load = _loads.runSettled(this, &LeaveScreen::_loading, &LeaveScreen::rebuild,
+    return _loads.runSettled(this, &LeaveScreen::_loading, &LeaveScreen::rebuild,
         QStringLiteral("Could not load leave: "), loadLeaveData, [](LeaveScreen& s, LeaveData data) {
             s._employees = std::move(data.employees);
             s._requests = std::move(data.requests);
             s._entitlements = std::move(data.entitlements);
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)

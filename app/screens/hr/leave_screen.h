@@ -35,7 +35,7 @@ public:
     const Rows& entitlements() const { return _entitlements; }
     Rows _filtered() const { return leaveFiltered(_requests, _filter); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Records a decision; true when it was written. A second tap on a request whose
     // decision is in flight does nothing.
     QCoro::Task<bool> _decide(Json request, QString status);

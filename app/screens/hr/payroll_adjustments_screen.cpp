@@ -247,13 +247,13 @@ QCoro::Task<> PayrollAdjustmentsScreen::_bootstrap()
     co_await self->_load();
 }
 
-QCoro::Task<> PayrollAdjustmentsScreen::_load()
+QCoro::Task<LoadOutcome> PayrollAdjustmentsScreen::_load()
 {
     const int year = _year;
     const int month = _month;
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, [year, month] { return readAdjustmentRolls(year, month); },
         [](PayrollAdjustmentsScreen& s, QList<PayrollAdjustmentRoll> rolls) {
             s._rolls = std::move(rolls);
@@ -263,7 +263,6 @@ QCoro::Task<> PayrollAdjustmentsScreen::_load()
             settleLoad(&s, s._loading, &PayrollAdjustmentsScreen::rebuild,
                 failureLine(QStringLiteral("Could not load adjustments: "), taskErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 void PayrollAdjustmentsScreen::rebuild()

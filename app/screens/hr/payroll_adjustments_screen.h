@@ -57,7 +57,7 @@ public:
     void selectMonth(int month);
 
     QCoro::Task<> _bootstrap();
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

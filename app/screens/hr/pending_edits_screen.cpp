@@ -170,11 +170,11 @@ void PendingEditsScreen::showTab(int index)
         _stack->setCurrentIndex(index);
 }
 
-QCoro::Task<> PendingEditsScreen::_load()
+QCoro::Task<LoadOutcome> PendingEditsScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readPendingEdits,
         [](PendingEditsScreen& s, Rows rows) {
             s._rows = std::move(rows);
@@ -184,7 +184,6 @@ QCoro::Task<> PendingEditsScreen::_load()
             settleLoad(&s, s._loading, &PendingEditsScreen::rebuild,
                 failureLine(QStringLiteral("Could not load: "), taskErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> PendingEditsScreen::_approve(Json row)

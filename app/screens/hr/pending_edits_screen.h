@@ -49,7 +49,7 @@ public:
     const QString& deciding() const { return _deciding; }
     void showTab(int index);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // True when the decision was recorded (the list then reloads).
     QCoro::Task<bool> _approve(Json row);
     QCoro::Task<bool> _reject(Json row);

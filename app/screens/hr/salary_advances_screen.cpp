@@ -96,11 +96,11 @@ void SalaryAdvancesScreen::resizeEvent(QResizeEvent* e)
     taskPlaceFab(this, _fab);
 }
 
-QCoro::Task<> SalaryAdvancesScreen::_load()
+QCoro::Task<LoadOutcome> SalaryAdvancesScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readAdvances,
         [](SalaryAdvancesScreen& s, AdvancesRead read) {
             s._employees = std::move(read.employees);
@@ -111,7 +111,6 @@ QCoro::Task<> SalaryAdvancesScreen::_load()
             settleLoad(&s, s._loading, &SalaryAdvancesScreen::rebuild,
                 failureLine(QStringLiteral("Could not load advances: "), taskErrorText(e)));
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> SalaryAdvancesScreen::submit(QString employeeId, QString amount, QString reason)

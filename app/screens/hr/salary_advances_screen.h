@@ -31,7 +31,7 @@ public:
     const Rows& advances() const { return _rows; }
     const Rows& employees() const { return _employees; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     platform::ui::BottomSheet* _addAdvance();
     // Saves one advance; true when it was recorded. Nothing happens (false, no message)
     // without an employee or an amount.

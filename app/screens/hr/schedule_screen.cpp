@@ -93,18 +93,17 @@ void ScheduleScreen::moveWeek(int weeks)
     _load();
 }
 
-QCoro::Task<> ScheduleScreen::_load()
+QCoro::Task<LoadOutcome> ScheduleScreen::_load()
 {
     const QString from = scheduleDateText(_weekStart());
     const QString to = scheduleDateText(_weekStart().addDays(6));
-    auto load = _loads.runSettled(
+    return _loads.runSettled(
         this, &ScheduleScreen::_loading, &ScheduleScreen::rebuild,
         QStringLiteral("Could not load schedule: "), [from, to] { return readScheduleWeek(from, to); },
         [](ScheduleScreen& s, ScheduleWeek week) {
             s._shifts = std::move(week.shifts);
             s._employees = std::move(week.employees);
         });
-    co_await std::move(load);
 }
 
 void ScheduleScreen::rebuild()

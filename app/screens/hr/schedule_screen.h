@@ -34,7 +34,7 @@ public:
     const Rows& employees() const { return _employees; }
     void moveWeek(int weeks);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // The sheet, with its date (today when none) and employee preset when given.
     platform::ui::BottomSheet* _addShift(const QDate& date = {}, const QString& employeeId = {});
     // The sheet's "Schedule": the duplicate check, the question, the insert. True when written.

@@ -102,18 +102,17 @@ void ShiftsScreen::moveWeek(int weeks)
     _load();
 }
 
-QCoro::Task<> ShiftsScreen::_load()
+QCoro::Task<LoadOutcome> ShiftsScreen::_load()
 {
     const QString from = scheduleDateText(_weekStart);
     const QString to = scheduleDateText(_weekStart.addDays(6));
-    auto load = _loads.runSettled(
+    return _loads.runSettled(
         this, &ShiftsScreen::_loading, &ShiftsScreen::rebuild, QStringLiteral("Could not load shifts: "),
         [from, to] { return readShiftsWeek(from, to); },
         [](ShiftsScreen& s, ShiftsWeek week) {
             s._shifts = std::move(week.shifts);
             s._employees = std::move(week.employees);
         });
-    co_await std::move(load);
 }
 
 void ShiftsScreen::rebuild()

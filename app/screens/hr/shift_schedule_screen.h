@@ -35,7 +35,7 @@ public:
     // Moves the week by `weeks` (7 days each) and reloads.
     void moveWeek(int weeks);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // The add-shift sheet for the day, with the employee chosen when given (a drop).
     platform::ui::BottomSheet* _addShift(const QDateTime& day, const QString& employeeId = {});
     // Writes one shift; true when written.

@@ -33,13 +33,13 @@ void TrainingListTab::setCanManage(bool on)
     rebuild();
 }
 
-QCoro::Task<> TrainingListRead::readList(
+QCoro::Task<LoadOutcome> TrainingListRead::readList(
     QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure)
 {
     _loading = true;
     rebuild();
     // Only the newest read applies, and only while `owner` (this list) is there.
-    auto load = _loads.run(
+    return _loads.run(
         owner, std::move(read),
         [this](QWidget&, Json rows) {
             takeRows(rowsOf(rows));
@@ -53,7 +53,6 @@ QCoro::Task<> TrainingListRead::readList(
             trainingFailure(&shown, failure, why);
             tellLoaded();
         });
-    co_await std::move(load);
 }
 
 void trainingTabBody(QVBoxLayout* col, QWidget* tab, const TrainingTabBody& body)

@@ -28,7 +28,8 @@ public:
 
 protected:
     virtual ~TrainingListRead() = default;
-    QCoro::Task<> readList(QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure);
+    QCoro::Task<LoadOutcome> readList(
+        QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure);
     virtual void rebuild() = 0;
     virtual void takeRows(const Rows& rows) = 0;
     virtual void tellLoaded() = 0;
@@ -45,7 +46,7 @@ class TrainingListTab : public QWidget, public TrainingListRead {
 public:
     void setCanManage(bool on);
     bool canManage() const { return _canManage; }
-    virtual QCoro::Task<> _load() = 0;
+    virtual QCoro::Task<LoadOutcome> _load() = 0;
 
 signals:
     void loaded();

@@ -426,11 +426,11 @@ QString TurnoverScreen::subtitle() const
         + turnoverPeriodText(_filters.year, _filters.month);
 }
 
-QCoro::Task<> TurnoverScreen::_load()
+QCoro::Task<LoadOutcome> TurnoverScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readTurnover,
         [](TurnoverScreen& s, TurnoverRead read) {
             s._rows = std::move(read.exits);
@@ -447,7 +447,6 @@ QCoro::Task<> TurnoverScreen::_load()
             settleLoad(&s, s._loading, &TurnoverScreen::rebuild,
                 failureLine(QStringLiteral("Could not load turnover data: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 void TurnoverScreen::_toggleReason(const QString& reason)

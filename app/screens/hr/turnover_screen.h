@@ -82,7 +82,7 @@ class TurnoverScreen : public QWidget {
 public:
     explicit TurnoverScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     bool loading() const { return _loading; }
     const Rows& exitRows() const { return _rows; }
     const std::map<qint64, Json>& employeesByNumber() const { return _employees; }

@@ -339,11 +339,11 @@ void InventoryScreen::rebuild()
     stockSwapBody(_col, _body, next, std::max(2, _col->count() - 2));
 }
 
-QCoro::Task<> InventoryScreen::_load()
+QCoro::Task<LoadOutcome> InventoryScreen::_load()
 {
     _loading = true;
     rebuild();
-    auto load = _loads.run(
+    return _loads.run(
         this, readStockOnHand,
         [](InventoryScreen& s, Rows rows) {
             s._rows = std::move(rows);
@@ -356,7 +356,6 @@ QCoro::Task<> InventoryScreen::_load()
                 colmera::danger);
             emit s.loaded();
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> InventoryScreen::_showMovements(Json row)

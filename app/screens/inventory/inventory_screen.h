@@ -79,7 +79,7 @@ public:
     // The movements the history sheet showed last.
     const Rows& lastHistory() const { return _history; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _showMovements(Json row);
     void _addAdjustment();
     // Writes one ledger row from the form; true when it was written (the sheet closes).

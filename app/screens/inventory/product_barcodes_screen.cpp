@@ -638,12 +638,12 @@ void ProductBarcodesScreen::rebuild()
     stockSwapBody(_col, _body, next);
 }
 
-QCoro::Task<> ProductBarcodesScreen::_load()
+QCoro::Task<LoadOutcome> ProductBarcodesScreen::_load()
 {
     _loading = true;
     rebuild();
     const QString search = barcodeCleanSearch(_appliedSearch);
-    auto load = _loads.run(
+    return _loads.run(
         this, [search] { return readProductBarcodes(search); },
         [](ProductBarcodesScreen& s, Rows rows) {
             s._rows = std::move(rows);
@@ -654,7 +654,6 @@ QCoro::Task<> ProductBarcodesScreen::_load()
             settleLoad(&s, s._loading, &ProductBarcodesScreen::rebuild,
                 failureLine(QStringLiteral("Could not load product barcodes: "), failureOwnText(e)));
         });
-    co_await std::move(load);
 }
 
 QUILLORA_REGISTER_SCREEN(ProductBarcodesScreen)

@@ -141,7 +141,7 @@ public:
     // The editor of a row, opened in a bottom sheet.
     BarcodeEditor* _editSheet(const Json& row);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();

@@ -78,12 +78,11 @@ ReplenishScreen::ReplenishScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ReplenishScreen::_load()
+QCoro::Task<LoadOutcome> ReplenishScreen::_load()
 {
-    auto load = _loads.runSettled(this, &ReplenishScreen::_loading, &ReplenishScreen::rebuild,
+    return _loads.runSettled(this, &ReplenishScreen::_loading, &ReplenishScreen::rebuild,
         QStringLiteral("Could not load replenishment items: "), readReplenishItems,
         [](ReplenishScreen& s, Rows listed) { s._items = std::move(listed); });
-    co_await std::move(load);
 }
 
 QCoro::Task<> ReplenishScreen::_restock(QString id, double loadedQuantity)

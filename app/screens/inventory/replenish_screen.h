@@ -32,7 +32,7 @@ public:
     const Rows& items() const { return _items; }
     bool restocking(const QString& id) const { return _busy.contains(id); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Stores the loaded quantity plus ten, only while the row still holds the loaded
     // quantity, then reloads. A second tap on the row while it runs does nothing.
     QCoro::Task<> _restock(QString id, double loadedQuantity);

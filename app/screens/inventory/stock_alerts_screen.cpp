@@ -123,15 +123,14 @@ StockAlertsScreen::StockAlertsScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> StockAlertsScreen::_load()
+QCoro::Task<LoadOutcome> StockAlertsScreen::_load()
 {
-    auto load = _loads.runSettled(this, &StockAlertsScreen::_loading, &StockAlertsScreen::rebuild,
+    return _loads.runSettled(this, &StockAlertsScreen::_loading, &StockAlertsScreen::rebuild,
         QStringLiteral("Could not load stock alerts: "), readStockAlerts,
         [](StockAlertsScreen& s, StockAlertRows alerts) {
             s._out = std::move(alerts.out);
             s._low = std::move(alerts.low);
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)

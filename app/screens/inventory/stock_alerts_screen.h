@@ -42,7 +42,7 @@ public:
     // The order written by the last press, for the "View" action.
     const PurchaseOrderWritten& lastOrder() const { return _lastOrder; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _createPO(Rows alerts);
 
 signals:

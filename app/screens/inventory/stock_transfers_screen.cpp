@@ -212,15 +212,14 @@ void StockTransfersScreen::say(const QString& message, const QColor& color)
     emit notice(message);
 }
 
-QCoro::Task<> StockTransfersScreen::_load()
+QCoro::Task<LoadOutcome> StockTransfersScreen::_load()
 {
-    auto load = _loads.runSettled(this, &StockTransfersScreen::_loading, &StockTransfersScreen::rebuild,
+    return _loads.runSettled(this, &StockTransfersScreen::_loading, &StockTransfersScreen::rebuild,
         QStringLiteral("Could not load stock transfers: "), readTransfers,
         [](StockTransfersScreen& s, TransfersRead read) {
             s._transfers = std::move(read.transfers);
             s._branches = std::move(read.branches);
         });
-    co_await std::move(load);
 }
 
 void StockTransfersScreen::rebuild()

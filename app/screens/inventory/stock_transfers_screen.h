@@ -84,7 +84,7 @@ public:
     const Rows& transfers() const { return _transfers; }
     const Rows& branches() const { return _branches; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Loads the transfer's lines and shows its sheet.
     QCoro::Task<> _open(Json transfer);
     // The new-transfer form.

@@ -125,15 +125,14 @@ void WarehouseScreen::setBranchFilter(const QString& filter)
     rebuild();
 }
 
-QCoro::Task<> WarehouseScreen::_load()
+QCoro::Task<LoadOutcome> WarehouseScreen::_load()
 {
-    auto load = _loads.runSettled(this, &WarehouseScreen::_loading, &WarehouseScreen::rebuild,
+    return _loads.runSettled(this, &WarehouseScreen::_loading, &WarehouseScreen::rebuild,
         QStringLiteral("Could not load warehouse items: "), readWarehouse,
         [](WarehouseScreen& s, WarehouseRead read) {
             s._rows = std::move(read.rows);
             s._branches = std::move(read.branches);
         });
-    co_await std::move(load);
 }
 
 QCoro::Task<> WarehouseScreen::_updateQty(QString id, double current, int step)

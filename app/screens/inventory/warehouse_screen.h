@@ -44,7 +44,7 @@ public:
     const QString& branchFilter() const { return _filter; }
     void setBranchFilter(const QString& filter);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Writes current + step (held within 0 and 99,999) while the row still holds
     // `current`; one write per row at a time.
     QCoro::Task<> _updateQty(QString id, double current, int step);

@@ -133,12 +133,11 @@ QString PoScreen::subtitle() const
     return app::tr(QStringLiteral("Total")) + QStringLiteral(": ") + withCurrency(fmtNum(polTotal(filtered())), QLatin1Char(' '));
 }
 
-QCoro::Task<> PoScreen::_load()
+QCoro::Task<LoadOutcome> PoScreen::_load()
 {
-    auto load = _loads.runSettled(this, &PoScreen::_loading, &PoScreen::rebuild,
+    return _loads.runSettled(this, &PoScreen::_loading, &PoScreen::rebuild,
         QStringLiteral("Could not load purchase orders: "), readPurchaseOrders,
         [](PoScreen& s, Json rows) { s._rows = rowsOf(rows); });
-    co_await std::move(load);
 }
 
 QCoro::Task<bool> PoScreen::_updateStatus(Json row, QString status)

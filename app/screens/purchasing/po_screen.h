@@ -45,7 +45,7 @@ public:
     void setFilter(const QString& chip);
     QString subtitle() const;
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Writes the new status only while the order is still in the status it was seen in;
     // answers whether it changed.
     QCoro::Task<bool> _updateStatus(Json row, QString status);

@@ -140,12 +140,11 @@ bool PurchaseOrdersScreen::_announce(const QString& message, bool result)
     return result;
 }
 
-QCoro::Task<> PurchaseOrdersScreen::_load()
+QCoro::Task<LoadOutcome> PurchaseOrdersScreen::_load()
 {
-    auto load = _loads.runSettled(this, &PurchaseOrdersScreen::_loading, &PurchaseOrdersScreen::rebuild,
+    return _loads.runSettled(this, &PurchaseOrdersScreen::_loading, &PurchaseOrdersScreen::rebuild,
         QStringLiteral("Error: "), readWarehouseOrders,
         [](PurchaseOrdersScreen& s, Json answer) { s._orders = rowsOf(answer, &s._unreadRows); });
-    co_await std::move(load);
 }
 
 void PurchaseOrdersScreen::rebuild()

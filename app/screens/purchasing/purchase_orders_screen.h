@@ -43,7 +43,7 @@ public:
     // Orders whose write is running (a second tap on their action waits).
     const QSet<QString>& busy() const { return _busy; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
     // The sheets and dialogs of the card actions.
     QCoro::Task<> _placeOrder(Json order);

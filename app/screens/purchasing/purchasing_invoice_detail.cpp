@@ -279,10 +279,10 @@ void PurchaseInvoiceDetailSheet::rebuildLines()
     }
 }
 
-QCoro::Task<> PurchaseInvoiceDetailSheet::_load()
+QCoro::Task<LoadOutcome> PurchaseInvoiceDetailSheet::_load()
 {
     const QString id = text(_invoice, "id");
-    auto load = _loads.run(
+    return _loads.run(
         this, [id] { return loadPurchaseInvoiceLines(id); },
         [](PurchaseInvoiceDetailSheet& s, Rows rows) {
             s._lines = std::move(rows);
@@ -293,7 +293,6 @@ QCoro::Task<> PurchaseInvoiceDetailSheet::_load()
             settleLoad(&s, s._loading, &PurchaseInvoiceDetailSheet::rebuildLines,
                 failureLine(QStringLiteral("Could not load line items: "), why));
         });
-    co_await std::move(load);
 }
 
 void PurchaseInvoiceDetailSheet::_openDocument()

@@ -53,7 +53,7 @@ public:
     const Json& invoice() const { return _invoice; }
     QPushButton* documentButton() const { return _document; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _openDocument();
 
 signals:

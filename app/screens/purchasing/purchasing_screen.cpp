@@ -575,11 +575,11 @@ void PurchasingScreen::_showCreateInvoice()
     });
 }
 
-QCoro::Task<> PurchasingScreen::_load()
+QCoro::Task<LoadOutcome> PurchasingScreen::_load()
 {
     _loading = true;
     rebuildBody();
-    auto load = _loads.run(
+    return _loads.run(
         this, readPurchasing,
         [](PurchasingScreen& s, PurchasingRead read) {
             s._invoices = std::move(read.invoices);
@@ -594,7 +594,6 @@ QCoro::Task<> PurchasingScreen::_load()
             s._failure = failureLine(QStringLiteral("Could not load purchasing data: "), why);
             settleLoad(&s, s._loading, &PurchasingScreen::rebuildBody);
         });
-    co_await std::move(load);
 }
 
 void PurchasingScreen::rebuildFrame()

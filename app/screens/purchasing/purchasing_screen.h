@@ -128,7 +128,7 @@ public:
 
     Rows _filteredInvoices() const;
     Rows _filteredSuppliers() const;
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void setYear(const QString& year);
     void _showCreateInvoice();
 

@@ -306,12 +306,11 @@ void SuppliersScreen::setSearch(const QString& text)
     _searchField->setText(text);
 }
 
-QCoro::Task<> SuppliersScreen::_load()
+QCoro::Task<LoadOutcome> SuppliersScreen::_load()
 {
-    auto load = _loads.runSettled(this, &SuppliersScreen::_loading, &SuppliersScreen::rebuildList,
+    return _loads.runSettled(this, &SuppliersScreen::_loading, &SuppliersScreen::rebuildList,
         QStringLiteral("Could not load suppliers: "), readSuppliers,
         [](SuppliersScreen& s, Json answer) { s._rows = rowsOf(answer); });
-    co_await std::move(load);
 }
 
 void SuppliersScreen::rebuildList()

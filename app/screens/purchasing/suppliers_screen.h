@@ -68,7 +68,7 @@ public:
     QLineEdit* searchField() const { return _searchField; }
     void setSearch(const QString& text);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Opens the sheet on a row (a new supplier without one); returns the sheet's content.
     QWidget* _edit(const std::optional<Json>& row = std::nullopt);
     // Writes the form (insert without an id, update with one); true when written.
