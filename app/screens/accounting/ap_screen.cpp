@@ -52,6 +52,38 @@ QWidget* apSectionTitle(const QString& title, QWidget* parent)
     return w;
 }
 
+// The aging by supplier and the suppliers (each empty when its read fails), and the
+// bills, newest first, page by page.
+struct ApRead {
+    Rows aging, bills, suppliers;
+};
+
+QCoro::Task<ApRead> readAp()
+{
+    ApRead read;
+    const QList<FinanceOrderTerm> byDate { { QStringLiteral("bill_date"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byName { { QStringLiteral("name_en"), SortOrder::Descending } };
+    auto agingQuery = apFrom("v_ap_aging", "supplier_id, supplier, current, d30, d60, d90plus, total");
+    auto billsQuery = apFrom("ap_bills",
+        "id, bill_no, bill_date, due_date, total, status, po_id, grn_id, supplier_id, suppliers(name_en, "
+        "name_ar)");
+    auto suppliersQuery = apFrom("suppliers", "id, name_en, name_ar");
+    try {
+        const QList<FinanceOrderTerm> agingOrder { { QStringLiteral("total"), SortOrder::Descending },
+            { QStringLiteral("supplier_id"), SortOrder::Ascending } };
+        read.aging = co_await readAllPages(agingQuery, agingOrder, false);
+    } catch (...) {
+        read.aging.clear();
+    }
+    read.bills = co_await readAllPages(billsQuery, byDate);
+    try {
+        read.suppliers = co_await readAllPages(suppliersQuery, byName);
+    } catch (...) {
+        read.suppliers.clear();
+    }
+    co_return read;
+}
+
 } // namespace
 
 // --- rules
@@ -141,61 +173,25 @@ ApScreen::ApScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ApScreen::_load()
+QCoro::Task<LoadOutcome> ApScreen::_load()
 {
-    QPointer<ApScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    Rows aging;
-    Rows bills;
-    Rows suppliers;
-    const QList<FinanceOrderTerm> byDate { { QStringLiteral("bill_date"), SortOrder::Descending } };
-    const QList<FinanceOrderTerm> byName { { QStringLiteral("name_en"), SortOrder::Descending } };
-    auto agingQuery = apFrom("v_ap_aging", "supplier_id, supplier, current, d30, d60, d90plus, total");
-    auto billsQuery = apFrom("ap_bills",
-        "id, bill_no, bill_date, due_date, total, status, po_id, grn_id, supplier_id, suppliers(name_en, "
-        "name_ar)");
-    auto suppliersQuery = apFrom("suppliers", "id, name_en, name_ar");
-    try {
-        try {
-            const QList<FinanceOrderTerm> agingOrder { { QStringLiteral("total"), SortOrder::Descending },
-                { QStringLiteral("supplier_id"), SortOrder::Ascending } };
-            aging = co_await readAllPages(agingQuery, agingOrder, false);
-        } catch (...) {
-            aging.clear();
-        }
-        if (!self)
-            co_return;
-        bills = co_await readAllPages(billsQuery, byDate);
-        if (!self)
-            co_return;
-        try {
-            suppliers = co_await readAllPages(suppliersQuery, byName);
-        } catch (...) {
-            suppliers.clear();
-        }
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_aging.clear();
-        self->_bills.clear();
-        self->_suppliers.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load AP bills: "), why), colmera::danger);
-        emit self->loaded();
-        co_return;
-    }
-    if (!self || generation != self->_generation)
-        co_return;
-    self->_aging = std::move(aging);
-    self->_bills = std::move(bills);
-    self->_suppliers = std::move(suppliers);
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    return _loads.run(
+        this, readAp,
+        [](ApScreen& s, ApRead read) {
+            s._aging = std::move(read.aging);
+            s._bills = std::move(read.bills);
+            s._suppliers = std::move(read.suppliers);
+            settleLoad(&s, s._loading, &ApScreen::rebuild);
+        },
+        [](ApScreen& s, const std::exception_ptr& e) {
+            s._aging.clear();
+            s._bills.clear();
+            s._suppliers.clear();
+            settleLoad(&s, s._loading, &ApScreen::rebuild,
+                failureLine(QStringLiteral("Could not load AP bills: "), cashErrorText(e)));
+        });
 }
 
 QCoro::Task<bool> ApScreen::_saveBill(Json row)

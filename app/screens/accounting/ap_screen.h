@@ -5,6 +5,7 @@
 
 #include "app/utils/json.h"
 #include "app/utils/money.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QPointer>
@@ -53,7 +54,7 @@ public:
     const Rows& bills() const { return _bills; }
     const Rows& suppliers() const { return _suppliers; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _openNewBillSheet();
     QCoro::Task<bool> _saveBill(Json row);
 
@@ -67,7 +68,7 @@ private:
     Rows _aging;
     Rows _bills;
     Rows _suppliers;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -49,6 +49,27 @@ platform::backend::QueryBuilder arFrom(const char* table, const char* columns)
     return q;
 }
 
+// The aging by customer, the invoices (newest first) and the customers, page by page.
+struct ArRead {
+    Rows aging, invoices, customers;
+};
+
+QCoro::Task<ArRead> readAr()
+{
+    const QList<FinanceOrderTerm> agingOrder { { QStringLiteral("total"), SortOrder::Descending },
+        { QStringLiteral("customer_id"), SortOrder::Ascending } };
+    const QList<FinanceOrderTerm> byDate { { QStringLiteral("invoice_date"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
+    auto agingQuery = arFrom("v_ar_aging", "customer_id, customer, current, d30, d60, d90plus, total");
+    auto invoicesQuery = arFrom("ar_invoices",
+        "id, invoice_no, invoice_date, due_date, total, status, customer_id, ar_customers(name)");
+    auto customersQuery = arFrom("ar_customers", "id, name");
+    Rows aging = co_await readAllPages(agingQuery, agingOrder, false);
+    Rows invoices = co_await readAllPages(invoicesQuery, byDate);
+    Rows customers = co_await readAllPages(customersQuery, byName);
+    co_return ArRead { std::move(aging), std::move(invoices), std::move(customers) };
+}
+
 } // namespace
 
 // --- rules
@@ -146,50 +167,27 @@ ArScreen::ArScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ArScreen::_load()
+QCoro::Task<LoadOutcome> ArScreen::_load()
 {
-    QPointer<ArScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    const QList<FinanceOrderTerm> agingOrder { { QStringLiteral("total"), SortOrder::Descending },
-        { QStringLiteral("customer_id"), SortOrder::Ascending } };
-    const QList<FinanceOrderTerm> byDate { { QStringLiteral("invoice_date"), SortOrder::Descending } };
-    const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
-    auto agingQuery = arFrom("v_ar_aging", "customer_id, customer, current, d30, d60, d90plus, total");
-    auto invoicesQuery = arFrom("ar_invoices",
-        "id, invoice_no, invoice_date, due_date, total, status, customer_id, ar_customers(name)");
-    auto customersQuery = arFrom("ar_customers", "id, name");
-    try {
-        Rows aging = co_await readAllPages(agingQuery, agingOrder, false);
-        if (!self)
-            co_return;
-        Rows invoices = co_await readAllPages(invoicesQuery, byDate);
-        if (!self)
-            co_return;
-        Rows customers = co_await readAllPages(customersQuery, byName);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_totals = arTotals(aging);
-        self->_aging = std::move(aging);
-        self->_invoices = std::move(invoices);
-        self->_customers = std::move(customers);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_aging.clear();
-        self->_invoices.clear();
-        self->_customers.clear();
-        self->_totals = {};
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load AR data: "), why), colmera::danger);
-        emit self->loaded();
-    }
+    return _loads.run(
+        this, readAr,
+        [](ArScreen& s, ArRead read) {
+            s._totals = arTotals(read.aging);
+            s._aging = std::move(read.aging);
+            s._invoices = std::move(read.invoices);
+            s._customers = std::move(read.customers);
+            settleLoad(&s, s._loading, &ArScreen::rebuild);
+        },
+        [](ArScreen& s, const std::exception_ptr& e) {
+            s._aging.clear();
+            s._invoices.clear();
+            s._customers.clear();
+            s._totals = {};
+            settleLoad(&s, s._loading, &ArScreen::rebuild,
+                failureLine(QStringLiteral("Could not load AR data: "), cashErrorText(e)));
+        });
 }
 
 QCoro::Task<bool> ArScreen::_saveInvoice(Json row)

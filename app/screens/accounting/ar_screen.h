@@ -4,6 +4,7 @@
 // invoices, and a sheet that records a new invoice.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -57,7 +58,7 @@ public:
     const Rows& customers() const { return _customers; }
     const ArTotals& totals() const { return _totals; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _openNewInvoiceSheet();
     QCoro::Task<bool> _saveInvoice(Json row);
 
@@ -72,7 +73,7 @@ private:
     Rows _invoices;
     Rows _customers;
     ArTotals _totals;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

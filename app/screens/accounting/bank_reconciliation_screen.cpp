@@ -78,6 +78,37 @@ void bankSettle(View* view, bool& loading, void (View::*rebuild)(), const QStrin
     emit view->loaded();
 }
 
+// The accounts by name and their books from every statement (newest first) and its lines.
+struct BankRead {
+    Rows accounts;
+    BankBooks books;
+};
+
+QCoro::Task<BankRead> readBankBooks()
+{
+    const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
+    Rows accounts = co_await readAllPages(
+        bankFrom("bank_accounts", "id, name, bank, account_no, branch_id, opening_balance, created_at"),
+        byName);
+    const QList<FinanceOrderTerm> newest { { QStringLiteral("statement_date"), SortOrder::Descending } };
+    const Rows statements = co_await readAllPages(
+        bankFrom("bank_statements", "id, account_id, statement_date, closing_balance, created_at"), newest);
+    const Rows lines
+        = co_await readAllPages(bankFrom("bank_statement_lines", "id, statement_id, amount, matched"));
+    BankBooks books = bankBooks(accounts, statements, lines);
+    co_return BankRead { std::move(accounts), std::move(books) };
+}
+
+// The lines of the statement `statementId`, newest first.
+QCoro::Task<Rows> readStatementLines(QString statementId)
+{
+    auto q = bankFrom(
+        "bank_statement_lines", "id, statement_id, txn_date, description, amount, matched, matched_ref");
+    q.eq(QStringLiteral("statement_id"), statementId);
+    const QList<FinanceOrderTerm> newest { { QStringLiteral("txn_date"), SortOrder::Descending } };
+    co_return co_await readAllPages(q, newest);
+}
+
 } // namespace
 
 // --- rules
@@ -223,38 +254,20 @@ QString BankReconciliationScreen::_egp(double value)
     return fmtLedgerMoney(value);
 }
 
-QCoro::Task<> BankReconciliationScreen::_load()
+QCoro::Task<LoadOutcome> BankReconciliationScreen::_load()
 {
-    QPointer<BankReconciliationScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     _rebuild();
-    try {
-        const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
-        Rows accounts = co_await readAllPages(
-            bankFrom("bank_accounts", "id, name, bank, account_no, branch_id, opening_balance, created_at"),
-            byName);
-        if (!self)
-            co_return;
-        const QList<FinanceOrderTerm> newest { { QStringLiteral("statement_date"), SortOrder::Descending } };
-        const Rows statements = co_await readAllPages(
-            bankFrom("bank_statements", "id, account_id, statement_date, closing_balance, created_at"),
-            newest);
-        if (!self)
-            co_return;
-        const Rows lines
-            = co_await readAllPages(bankFrom("bank_statement_lines", "id, statement_id, amount, matched"));
-        if (!self || generation != self->_generation)
-            co_return;
-        BankBooks books = bankBooks(accounts, statements, lines);
-        self->_accounts = std::move(accounts);
-        self->_books = std::move(books);
-        self->_settle();
-    } catch (...) {
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_settle(QStringLiteral("Failed to load bank accounts"));
-    }
+    return _loads.run(
+        this, readBankBooks,
+        [](BankReconciliationScreen& s, BankRead read) {
+            s._accounts = std::move(read.accounts);
+            s._books = std::move(read.books);
+            s._settle();
+        },
+        [](BankReconciliationScreen& s, const std::exception_ptr&) {
+            s._settle(QStringLiteral("Failed to load bank accounts"));
+        });
 }
 
 QCoro::Task<bool> BankReconciliationScreen::_saveAccount(Json row)
@@ -452,27 +465,19 @@ ReconcileView::ReconcileView(
     _load();
 }
 
-QCoro::Task<> ReconcileView::_load()
+QCoro::Task<LoadOutcome> ReconcileView::_load()
 {
-    QPointer<ReconcileView> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     _rebuild();
-    try {
-        auto q = bankFrom(
-            "bank_statement_lines", "id, statement_id, txn_date, description, amount, matched, matched_ref");
-        q.eq(QStringLiteral("statement_id"), text(statement, "id"));
-        const QList<FinanceOrderTerm> newest { { QStringLiteral("txn_date"), SortOrder::Descending } };
-        Rows lines = co_await readAllPages(q, newest);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_lines = std::move(lines);
-        self->_settle();
-    } catch (...) {
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_settle(QStringLiteral("Failed to load lines"));
-    }
+    return _loads.run(
+        this, [id = text(statement, "id")] { return readStatementLines(id); },
+        [](ReconcileView& s, Rows lines) {
+            s._lines = std::move(lines);
+            s._settle();
+        },
+        [](ReconcileView& s, const std::exception_ptr&) {
+            s._settle(QStringLiteral("Failed to load lines"));
+        });
 }
 
 QCoro::Task<> ReconcileView::_toggle(QString lineId)

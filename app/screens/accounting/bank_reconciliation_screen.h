@@ -6,6 +6,7 @@
 // the screens only read them and set each line's matched flag.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QHash>
 #include <QSet>
@@ -66,7 +67,7 @@ public:
     double _totalBalance() const { return _books.total(); }
     static QString _egp(double value);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Inserts the account; true when it was saved (the list then reloads).
     QCoro::Task<bool> _saveAccount(Json row);
     void _addAccount();
@@ -87,7 +88,7 @@ private:
     bool _loading = true;
     Rows _accounts;
     BankBooks _books;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };
@@ -105,7 +106,7 @@ public:
     int _matchedCount() const { return bankMatchedCount(_lines); }
     double _unmatchedTotal() const { return bankUnmatchedTotal(_lines); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Flips the line and saves it; a tap on a line whose save is still running is ignored.
     QCoro::Task<> _toggle(QString lineId);
 
@@ -125,7 +126,7 @@ private:
     bool _loading = true;
     Rows _lines;
     QSet<QString> _inFlight;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -67,6 +67,41 @@ QWidget* assetChip(platform::ui::Glyph glyph, const QString& shown, QWidget* par
     return chip;
 }
 
+// The assets (newest first), their depreciation entries (oldest first; a failed read is
+// noted in the status) and the branches (none when their read fails), page by page.
+struct AssetsRead {
+    Rows assets, depreciation, branches;
+    DataStatus status;
+};
+
+QCoro::Task<AssetsRead> readAssets()
+{
+    AssetsRead read;
+    const QList<FinanceOrderTerm> newest { { QStringLiteral("created_at"), SortOrder::Descending } };
+    read.assets
+        = co_await readAllPages(assetFrom("fixed_assets",
+                                    "id, name, category, branch_id, acquire_date, cost, salvage_value, "
+                                    "useful_life_months, method, status, created_at"),
+            newest);
+    try {
+        const QList<FinanceOrderTerm> oldest { { QStringLiteral("created_at"), SortOrder::Ascending } };
+        read.depreciation = co_await readAllPages(
+            assetFrom("depreciation_entries", "id, asset_id, period, amount, book_value, created_at"),
+            oldest);
+    } catch (...) {
+        // Without the entries no accumulated figure is known: they show as "—", not as 0.
+        read.status.fail(kAssetDepreciationKey, cashErrorText(std::current_exception()),
+            app::tr(QStringLiteral("Depreciation")));
+    }
+    try {
+        const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
+        read.branches = co_await readAllPages(assetFrom("branches", "id, name"), byName);
+    } catch (...) {
+        read.branches.clear(); // only the branch chips go missing
+    }
+    co_return read;
+}
+
 } // namespace
 
 // --- rules
@@ -196,67 +231,27 @@ double FixedassetsScreen::accumulatedTotal() const
     return total.value();
 }
 
-QCoro::Task<> FixedassetsScreen::_load()
+QCoro::Task<LoadOutcome> FixedassetsScreen::_load()
 {
-    QPointer<FixedassetsScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     _rebuild();
-    Rows assets;
-    try {
-        const QList<FinanceOrderTerm> newest { { QStringLiteral("created_at"), SortOrder::Descending } };
-        assets
-            = co_await readAllPages(assetFrom("fixed_assets",
-                                        "id, name, category, branch_id, acquire_date, cost, salvage_value, "
-                                        "useful_life_months, method, status, created_at"),
-                newest);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_assets.clear();
-        self->_depreciation.clear();
-        self->_branches.clear();
-        self->_status.reset();
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load fixed assets: "), why), colmera::danger);
-        emit self->loaded();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    DataStatus status;
-    Rows depreciation;
-    try {
-        const QList<FinanceOrderTerm> oldest { { QStringLiteral("created_at"), SortOrder::Ascending } };
-        depreciation = co_await readAllPages(
-            assetFrom("depreciation_entries", "id, asset_id, period, amount, book_value, created_at"),
-            oldest);
-    } catch (...) {
-        // Without the entries no accumulated figure is known: they show as "—", not as 0.
-        status.fail(kAssetDepreciationKey, cashErrorText(std::current_exception()),
-            app::tr(QStringLiteral("Depreciation")));
-    }
-    if (!self)
-        co_return;
-    Rows branches;
-    try {
-        const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
-        branches = co_await readAllPages(assetFrom("branches", "id, name"), byName);
-    } catch (...) {
-        branches.clear(); // only the branch chips go missing
-    }
-    if (!self || generation != self->_generation)
-        co_return;
-    self->_assets = std::move(assets);
-    self->_depreciation = std::move(depreciation);
-    self->_branches = std::move(branches);
-    self->_status = status;
-    self->_loading = false;
-    self->_rebuild();
-    emit self->loaded();
+    return _loads.run(
+        this, readAssets,
+        [](FixedassetsScreen& s, AssetsRead read) {
+            s._assets = std::move(read.assets);
+            s._depreciation = std::move(read.depreciation);
+            s._branches = std::move(read.branches);
+            s._status = read.status;
+            settleLoad(&s, s._loading, &FixedassetsScreen::_rebuild);
+        },
+        [](FixedassetsScreen& s, const std::exception_ptr& e) {
+            s._assets.clear();
+            s._depreciation.clear();
+            s._branches.clear();
+            s._status.reset();
+            settleLoad(&s, s._loading, &FixedassetsScreen::_rebuild,
+                failureLine(QStringLiteral("Could not load fixed assets: "), cashErrorText(e)));
+        });
 }
 
 QCoro::Task<bool> FixedassetsScreen::_saveAsset(Json row)

@@ -6,6 +6,7 @@
 
 #include "app/utils/json.h"
 #include "app/widgets/data_status.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -64,7 +65,7 @@ public:
     double grossCost() const;
     double accumulatedTotal() const;
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<bool> _saveAsset(Json row);
     void _openNewAssetSheet();
 
@@ -81,7 +82,7 @@ private:
     Rows _depreciation;
     Rows _branches;
     DataStatus _status;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -102,6 +102,95 @@ QWidget* ledgerEmptyCard(const QString& message, const QString& name, QWidget* p
     return box;
 }
 
+// The ledger: the accounts and the entries with their totals (a failure there fails the
+// whole read), the period shown, the trial balance and the statements' figures (a failure
+// of one of these is noted in `status` and leaves its figures at zero).
+struct LedgerRead {
+    Rows accounts, entries;
+    std::optional<Json> period;
+    double debit = 0, credit = 0, revenue = 0, expense = 0, assets = 0, liabilities = 0, equity = 0;
+    DataStatus status;
+};
+
+QCoro::Task<LedgerRead> readLedger(bool arabic)
+{
+    LedgerRead read;
+    const QList<FinanceOrderTerm> byCode { { QStringLiteral("code"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byDate { { QStringLiteral("entry_date"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byEntry { { QStringLiteral("entry_id"), SortOrder::Descending } };
+    auto accountsQuery = ledgerFrom("chart_of_accounts", "id, code, name, type, parent_id");
+    auto entriesQuery = ledgerFrom("journal_entries", "id, entry_date, memo, posted, branch_id, period_id");
+    auto linesQuery = ledgerFrom("journal_lines", "id, entry_id, debit, credit");
+    read.accounts = co_await readAllPages(accountsQuery, byCode);
+    Rows rawEntries = co_await readAllPages(entriesQuery, byDate);
+    Rows lines = co_await readAllPages(linesQuery, byEntry);
+    read.entries = ledgerEntryTotals(rawEntries, lines);
+
+    // The current period by the device's calendar, else the latest one.
+    const QDate today = platform::clock().nowLocal().date();
+    const QString periodLabel = trL(QStringLiteral("current period"), arabic);
+    {
+        auto q = ledgerFrom("gl_periods", "id, year, month, status");
+        q.eq(QStringLiteral("year"), today.year()).eq(QStringLiteral("month"), today.month()).maybeSingle();
+        read.period = co_await ledgerReadPeriod(std::move(q), read.status, periodLabel);
+    }
+    if (!read.period) {
+        auto q = ledgerFrom("gl_periods", "id, year, month, status");
+        q.order(QStringLiteral("year"), SortOrder::Descending)
+            .order(QStringLiteral("month"), SortOrder::Descending)
+            .limit(1)
+            .maybeSingle();
+        read.period = co_await ledgerReadPeriod(std::move(q), read.status, periodLabel);
+    }
+
+    MoneySum debit;
+    MoneySum credit;
+    try {
+        auto trialQuery = ledgerFrom("v_trial_balance", "debit_total, credit_total");
+        const QList<FinanceOrderTerm> none;
+        const Rows rows = co_await readAllPages(trialQuery, none, false);
+        for (const Json& r : rows) {
+            debit += num(r, "debit_total");
+            credit += num(r, "credit_total");
+        }
+    } catch (const std::exception& e) {
+        read.status.fail(QStringLiteral("trial balance"), QString::fromUtf8(e.what()),
+            trL(QStringLiteral("trial balance"), arabic));
+        debit = credit = MoneySum();
+    }
+
+    MoneySum revenue, expense, assets, liabilities, equity;
+    try {
+        auto pnlQuery = ledgerFrom("v_pnl_gl", "account_type, amount");
+        auto bsQuery = ledgerFrom("v_balance_sheet", "account_type, balance");
+        const QList<FinanceOrderTerm> none;
+        const Rows pnl = co_await readAllPages(pnlQuery, none, false);
+        const Rows bs = co_await readAllPages(bsQuery, none, false);
+        for (const Json& r : pnl)
+            (text(r, "account_type") == QLatin1String("income") ? revenue : expense) += num(r, "amount");
+        for (const Json& r : bs) {
+            const QString type = text(r, "account_type");
+            if (type == QLatin1String("asset"))
+                assets += num(r, "balance");
+            else if (type == QLatin1String("liability"))
+                liabilities -= num(r, "balance");
+            else if (type == QLatin1String("equity"))
+                equity -= num(r, "balance");
+        }
+    } catch (const std::exception& e) {
+        read.status.fail(QStringLiteral("statements"), QString::fromUtf8(e.what()),
+            trL(QStringLiteral("P&L / balance sheet"), arabic));
+    }
+    read.debit = debit.value();
+    read.credit = credit.value();
+    read.revenue = revenue.value();
+    read.expense = expense.value();
+    read.assets = assets.value();
+    read.liabilities = liabilities.value();
+    read.equity = equity.value();
+    co_return read;
+}
+
 } // namespace
 
 // --- rules
@@ -197,136 +286,42 @@ GeneralLedgerScreen::GeneralLedgerScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> GeneralLedgerScreen::_load()
+QCoro::Task<LoadOutcome> GeneralLedgerScreen::_load()
 {
-    QPointer<GeneralLedgerScreen> self(this);
-    const quint64 generation = ++_generation;
     const bool arabic = AppState::instance().language() == QLatin1String("ar");
     _loading = true;
     _dataStatus.reset();
     rebuild();
-    DataStatus status;
-    Rows accounts;
-    Rows entries;
-    try {
-        const QList<FinanceOrderTerm> byCode { { QStringLiteral("code"), SortOrder::Descending } };
-        const QList<FinanceOrderTerm> byDate { { QStringLiteral("entry_date"), SortOrder::Descending } };
-        const QList<FinanceOrderTerm> byEntry { { QStringLiteral("entry_id"), SortOrder::Descending } };
-        auto accountsQuery = ledgerFrom("chart_of_accounts", "id, code, name, type, parent_id");
-        auto entriesQuery
-            = ledgerFrom("journal_entries", "id, entry_date, memo, posted, branch_id, period_id");
-        auto linesQuery = ledgerFrom("journal_lines", "id, entry_id, debit, credit");
-        accounts = co_await readAllPages(accountsQuery, byCode);
-        if (!self)
-            co_return;
-        Rows rawEntries = co_await readAllPages(entriesQuery, byDate);
-        if (!self)
-            co_return;
-        Rows lines = co_await readAllPages(linesQuery, byEntry);
-        if (!self)
-            co_return;
-        entries = ledgerEntryTotals(rawEntries, lines);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_accounts.clear();
-        self->_entries.clear();
-        self->_period.reset();
-        // Without the ledger no total on screen can be trusted: the balance check shows
-        // as failed rather than "Balanced".
-        self->_dataStatus.fail(
-            QStringLiteral("trial balance"), why, trL(QStringLiteral("trial balance"), arabic));
-        self->_dataStatus.fail(
-            QStringLiteral("statements"), why, trL(QStringLiteral("P&L / balance sheet"), arabic));
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load general ledger: "), why), colmera::danger);
-        emit self->loaded();
-        co_return;
-    }
-
-    // The current period by the device's calendar, else the latest one.
-    std::optional<Json> period;
-    const QDate today = platform::clock().nowLocal().date();
-    const QString periodLabel = trL(QStringLiteral("current period"), arabic);
-    {
-        auto q = ledgerFrom("gl_periods", "id, year, month, status");
-        q.eq(QStringLiteral("year"), today.year()).eq(QStringLiteral("month"), today.month()).maybeSingle();
-        period = co_await ledgerReadPeriod(std::move(q), status, periodLabel);
-    }
-    if (!self)
-        co_return;
-    if (!period) {
-        auto q = ledgerFrom("gl_periods", "id, year, month, status");
-        q.order(QStringLiteral("year"), SortOrder::Descending)
-            .order(QStringLiteral("month"), SortOrder::Descending)
-            .limit(1)
-            .maybeSingle();
-        period = co_await ledgerReadPeriod(std::move(q), status, periodLabel);
-        if (!self)
-            co_return;
-    }
-
-    MoneySum debit;
-    MoneySum credit;
-    try {
-        auto trialQuery = ledgerFrom("v_trial_balance", "debit_total, credit_total");
-        const QList<FinanceOrderTerm> none;
-        const Rows rows = co_await readAllPages(trialQuery, none, false);
-        for (const Json& r : rows) {
-            debit += num(r, "debit_total");
-            credit += num(r, "credit_total");
-        }
-    } catch (const std::exception& e) {
-        status.fail(QStringLiteral("trial balance"), QString::fromUtf8(e.what()),
-            trL(QStringLiteral("trial balance"), arabic));
-        debit = credit = MoneySum();
-    }
-    if (!self)
-        co_return;
-
-    MoneySum revenue, expense, assets, liabilities, equity;
-    try {
-        auto pnlQuery = ledgerFrom("v_pnl_gl", "account_type, amount");
-        auto bsQuery = ledgerFrom("v_balance_sheet", "account_type, balance");
-        const QList<FinanceOrderTerm> none;
-        const Rows pnl = co_await readAllPages(pnlQuery, none, false);
-        if (!self)
-            co_return;
-        const Rows bs = co_await readAllPages(bsQuery, none, false);
-        for (const Json& r : pnl)
-            (text(r, "account_type") == QLatin1String("income") ? revenue : expense) += num(r, "amount");
-        for (const Json& r : bs) {
-            const QString type = text(r, "account_type");
-            if (type == QLatin1String("asset"))
-                assets += num(r, "balance");
-            else if (type == QLatin1String("liability"))
-                liabilities -= num(r, "balance");
-            else if (type == QLatin1String("equity"))
-                equity -= num(r, "balance");
-        }
-    } catch (const std::exception& e) {
-        status.fail(QStringLiteral("statements"), QString::fromUtf8(e.what()),
-            trL(QStringLiteral("P&L / balance sheet"), arabic));
-    }
-    if (!self || generation != self->_generation)
-        co_return;
-    self->_accounts = std::move(accounts);
-    self->_entries = std::move(entries);
-    self->_period = period;
-    self->_totalDebit = debit.value();
-    self->_totalCredit = credit.value();
-    self->_pnlRevenue = revenue.value();
-    self->_pnlExpense = expense.value();
-    self->_bsAssets = assets.value();
-    self->_bsLiabilities = liabilities.value();
-    self->_bsEquity = equity.value();
-    self->_dataStatus = status;
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    return _loads.run(
+        this, [arabic] { return readLedger(arabic); },
+        [](GeneralLedgerScreen& s, LedgerRead read) {
+            s._accounts = std::move(read.accounts);
+            s._entries = std::move(read.entries);
+            s._period = std::move(read.period);
+            s._totalDebit = read.debit;
+            s._totalCredit = read.credit;
+            s._pnlRevenue = read.revenue;
+            s._pnlExpense = read.expense;
+            s._bsAssets = read.assets;
+            s._bsLiabilities = read.liabilities;
+            s._bsEquity = read.equity;
+            s._dataStatus = read.status;
+            settleLoad(&s, s._loading, &GeneralLedgerScreen::rebuild);
+        },
+        [arabic](GeneralLedgerScreen& s, const std::exception_ptr& e) {
+            const QString why = cashErrorText(e);
+            s._accounts.clear();
+            s._entries.clear();
+            s._period.reset();
+            // Without the ledger no total on screen can be trusted: the balance check shows
+            // as failed rather than "Balanced".
+            s._dataStatus.fail(
+                QStringLiteral("trial balance"), why, trL(QStringLiteral("trial balance"), arabic));
+            s._dataStatus.fail(
+                QStringLiteral("statements"), why, trL(QStringLiteral("P&L / balance sheet"), arabic));
+            settleLoad(&s, s._loading, &GeneralLedgerScreen::rebuild,
+                failureLine(QStringLiteral("Could not load general ledger: "), why));
+        });
 }
 
 QCoro::Task<> GeneralLedgerScreen::_syncFromSource()

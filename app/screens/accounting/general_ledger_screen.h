@@ -7,6 +7,7 @@
 
 #include "app/utils/json.h"
 #include "app/widgets/data_status.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QPointer>
@@ -59,7 +60,7 @@ public:
     double totalCredit() const { return _totalCredit; }
     const DataStatus& dataStatus() const { return _dataStatus; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _syncFromSource();
     void _openNewEntrySheet();
     QCoro::Task<bool> _saveEntry(QDate date, QString memo);
@@ -87,7 +88,7 @@ private:
     double _bsEquity = 0;
     DataStatus _dataStatus;
     bool _syncing = false;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -75,6 +75,18 @@ platform::backend::QueryBuilder paymentsFrom(const char* table, const char* colu
     return q;
 }
 
+// The payment runs, newest first, each with the count of its lines.
+QCoro::Task<Rows> readPaymentRuns()
+{
+    const QList<FinanceOrderTerm> byDate { { QStringLiteral("run_date"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byId { { QStringLiteral("id"), SortOrder::Descending } };
+    auto runsQuery = paymentsFrom("payment_runs", "id, run_date, total, status, method, created_at");
+    auto linesQuery = paymentsFrom("payment_run_lines", "id, run_id");
+    const Rows runs = co_await readAllPages(runsQuery, byDate);
+    const Rows lines = co_await readAllPages(linesQuery, byId);
+    co_return paymentRunsWithCounts(runs, lines);
+}
+
 } // namespace
 
 // --- rules
@@ -454,34 +466,22 @@ PaymentsScreen::PaymentsScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> PaymentsScreen::_load()
+QCoro::Task<LoadOutcome> PaymentsScreen::_load()
 {
-    QPointer<PaymentsScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     _error.reset();
     rebuild();
-    try {
-        const QList<FinanceOrderTerm> byDate { { QStringLiteral("run_date"), SortOrder::Descending } };
-        const QList<FinanceOrderTerm> byId { { QStringLiteral("id"), SortOrder::Descending } };
-        auto runsQuery = paymentsFrom("payment_runs", "id, run_date, total, status, method, created_at");
-        auto linesQuery = paymentsFrom("payment_run_lines", "id, run_id");
-        const Rows runs = co_await readAllPages(runsQuery, byDate);
-        if (!self)
-            co_return;
-        const Rows lines = co_await readAllPages(linesQuery, byId);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_runs = paymentRunsWithCounts(runs, lines);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_error = why;
-    }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    // A failed read is said in the list, which keeps the runs shown before.
+    return _loads.run(
+        this, readPaymentRuns,
+        [](PaymentsScreen& s, Rows runs) {
+            s._runs = std::move(runs);
+            settleLoad(&s, s._loading, &PaymentsScreen::rebuild);
+        },
+        [](PaymentsScreen& s, const std::exception_ptr& e) {
+            s._error = cashErrorText(e);
+            settleLoad(&s, s._loading, &PaymentsScreen::rebuild);
+        });
 }
 
 NewRunSheet* PaymentsScreen::_openNewRunSheet()

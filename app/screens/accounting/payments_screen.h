@@ -4,6 +4,7 @@
 // sheet that batches bills not yet paid into a new draft run.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QPointer>
@@ -84,7 +85,7 @@ public:
     bool loading() const { return _loading; }
     const Rows& runs() const { return _runs; }
     const std::optional<QString>& error() const { return _error; }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     NewRunSheet* _openNewRunSheet();
 
 signals:
@@ -96,7 +97,7 @@ private:
     bool _loading = true;
     Rows _runs;
     std::optional<QString> _error;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

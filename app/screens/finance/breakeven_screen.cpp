@@ -34,6 +34,51 @@
 
 namespace app {
 
+namespace {
+
+// The month's revenue and the tenant's breakeven settings: its variable share of costs
+// and its fixed costs (the override, else the month's net payroll). A tenant without a
+// settings row has the defaults.
+struct BreakevenRead {
+    double revenue = 0;
+    double variablePct = kBreakevenDefaultVariablePct;
+    double fixedCosts = 0;
+};
+
+QCoro::Task<BreakevenRead> readBreakeven()
+{
+    const QString month = cairoBusinessMonth();
+    const auto [first, last] = breakevenMonthRange(month);
+    const double revenue = co_await SalesRepo::revenueBetween(first, last);
+    auto payroll = platform::backend::BackendClient::instance().from(QStringLiteral("payroll"));
+    payroll.select(QStringLiteral("id, net_pay"))
+        .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+        .eq(QStringLiteral("month"), month);
+    const Rows payRows = co_await readAllPages(payroll);
+    const double payrollNet = financeStrictSum(payRows, "net_pay");
+    auto config = platform::backend::BackendClient::instance().from(QStringLiteral("breakeven_config"));
+    // A tenant may have no settings row yet: the defaults stand then, so the read
+    // asks for at most one row rather than exactly one.
+    config.select(QStringLiteral("variable_cost_pct, fixed_costs_override"))
+        .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+        .limit(1);
+    const Json rows = co_await config.execute();
+    const Json settings = rows.is_array() && !rows.empty() ? rows.front() : Json();
+    BreakevenRead read;
+    read.revenue = revenue;
+    std::optional<double> override;
+    if (settings.is_object()) {
+        if (!field(settings, "variable_cost_pct").is_null())
+            read.variablePct = financeStrictNumber(settings, "variable_cost_pct");
+        if (!field(settings, "fixed_costs_override").is_null())
+            override = financeStrictNumber(settings, "fixed_costs_override");
+    }
+    read.fixedCosts = override ? *override : payrollNet;
+    co_return read;
+}
+
+} // namespace
+
 // --- rules
 
 BreakevenFigures breakevenFigures(double revenue, double fixedCosts, double variablePct)
@@ -71,53 +116,22 @@ BreakevenScreen::BreakevenScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> BreakevenScreen::_load()
+QCoro::Task<LoadOutcome> BreakevenScreen::_load()
 {
-    QPointer<BreakevenScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &BreakevenScreen::rebuild);
-    try {
-        const QString month = cairoBusinessMonth();
-        const auto [first, last] = breakevenMonthRange(month);
-        const double revenue = co_await SalesRepo::revenueBetween(first, last);
-        if (!self)
-            co_return;
-        auto payroll = platform::backend::BackendClient::instance().from(QStringLiteral("payroll"));
-        payroll.select(QStringLiteral("id, net_pay"))
-            .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-            .eq(QStringLiteral("month"), month);
-        const Rows payRows = co_await readAllPages(payroll);
-        if (!self)
-            co_return;
-        const double payrollNet = financeStrictSum(payRows, "net_pay");
-        auto config = platform::backend::BackendClient::instance().from(QStringLiteral("breakeven_config"));
-        // A tenant may have no settings row yet: the defaults stand then, so the read
-        // asks for at most one row rather than exactly one.
-        config.select(QStringLiteral("variable_cost_pct, fixed_costs_override"))
-            .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-            .limit(1);
-        const Json rows = co_await config.execute();
-        const Json settings = rows.is_array() && !rows.empty() ? rows.front() : Json();
-        if (!self || generation != self->_generation)
-            co_return;
-        double variablePct = kBreakevenDefaultVariablePct;
-        std::optional<double> override;
-        if (settings.is_object()) {
-            if (!field(settings, "variable_cost_pct").is_null())
-                variablePct = financeStrictNumber(settings, "variable_cost_pct");
-            if (!field(settings, "fixed_costs_override").is_null())
-                override = financeStrictNumber(settings, "fixed_costs_override");
-        }
-        self->_revenue = revenue;
-        self->_variablePct = variablePct;
-        self->_fixedCosts = override ? *override : payrollNet;
-        settleLoad(self.data(), self->_loading, &BreakevenScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &BreakevenScreen::rebuild,
-            failureLine(QStringLiteral("Could not load breakeven data: "), why));
-    }
+    _loading = true;
+    rebuild();
+    return _loads.run(
+        this, readBreakeven,
+        [](BreakevenScreen& s, BreakevenRead read) {
+            s._revenue = read.revenue;
+            s._variablePct = read.variablePct;
+            s._fixedCosts = read.fixedCosts;
+            settleLoad(&s, s._loading, &BreakevenScreen::rebuild);
+        },
+        [](BreakevenScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &BreakevenScreen::rebuild,
+                failureLine(QStringLiteral("Could not load breakeven data: "), cashErrorText(e)));
+        });
 }
 
 QWidget* BreakevenScreen::_row(

@@ -3,6 +3,8 @@
 // The revenue this business month needs to cover its fixed costs at the tenant's
 // variable-cost percentage, and how far this month's revenue stands from it. Reads only.
 
+#include "app/widgets/screen_load.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -39,7 +41,7 @@ public:
     double fixedCosts() const { return _fixedCosts; }
     double variablePct() const { return _variablePct; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -52,7 +54,7 @@ private:
     double _fixedCosts = 0;
     double _variablePct = kBreakevenDefaultVariablePct;
     bool _loading = true;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

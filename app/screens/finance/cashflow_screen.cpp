@@ -41,6 +41,21 @@ qint64 cashFlowRowCovers(const Json& row)
     return wholeNumber(num(row, "covers")).value_or(0);
 }
 
+// The sales of the cash-flow window around the business day, newest first.
+QCoro::Task<Json> readCashFlowSales()
+{
+    const QPair<QString, QString> window
+        = cashFlowWindow(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("sales"))
+        .select(QStringLiteral("amount, discount_amount, covers, date, branches(name)"))
+        .gte(QStringLiteral("date"), window.first)
+        .lte(QStringLiteral("date"), window.second)
+        .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+        .limit(1000)
+        .execute();
+}
+
 } // namespace
 
 QPair<QString, QString> cashFlowWindow(const QDate& businessDay)
@@ -98,32 +113,20 @@ CashFlowScreen::CashFlowScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> CashFlowScreen::_load()
+QCoro::Task<LoadOutcome> CashFlowScreen::_load()
 {
-    QPointer<CashFlowScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &CashFlowScreen::_rebuild);
-    try {
-        const QPair<QString, QString> window
-            = cashFlowWindow(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("sales"))
-                              .select(QStringLiteral("amount, discount_amount, covers, date, branches(name)"))
-                              .gte(QStringLiteral("date"), window.first)
-                              .lte(QStringLiteral("date"), window.second)
-                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
-                              .limit(1000)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-        settleLoad(self.data(), self->_loading, &CashFlowScreen::_rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &CashFlowScreen::_rebuild,
-            failureLine(QStringLiteral("Could not load cash flow: "), why));
-    }
+    _loading = true;
+    _rebuild();
+    return _loads.run(
+        this, readCashFlowSales,
+        [](CashFlowScreen& s, Json rows) {
+            s._rows = rowsOf(rows);
+            settleLoad(&s, s._loading, &CashFlowScreen::_rebuild);
+        },
+        [](CashFlowScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &CashFlowScreen::_rebuild,
+                failureLine(QStringLiteral("Could not load cash flow: "), failureOwnText(e)));
+        });
 }
 
 QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget* parent)

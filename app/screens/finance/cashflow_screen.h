@@ -5,6 +5,7 @@
 // with each branch's revenue and covers.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QList>
@@ -37,7 +38,7 @@ public:
     bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -48,7 +49,7 @@ private:
 
     bool _loading = true;
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

@@ -120,6 +120,18 @@ QString chequeJsonText(const Json& v)
     return toText(v);
 }
 
+// The cheques by due date, of the status `filter` names ("All": every one).
+QCoro::Task<Json> readCheques(QString filter)
+{
+    auto q = platform::backend::BackendClient::instance().from(QStringLiteral("cheques"));
+    q.select(QStringLiteral("id, cheque_no, party_name, status, amount, direction, due_date, purpose, "
+                            "batch_ref, image_path"));
+    if (filter != QLatin1String("All"))
+        q.eq(QStringLiteral("status"), filter.toLower());
+    q.order(QStringLiteral("due_date")).limit(300);
+    co_return co_await q.execute();
+}
+
 } // namespace
 
 // --- rules
@@ -600,29 +612,20 @@ void ChequesScreen::setFilter(const QString& label)
     _load();
 }
 
-QCoro::Task<> ChequesScreen::_load()
+QCoro::Task<LoadOutcome> ChequesScreen::_load()
 {
-    QPointer<ChequesScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ChequesScreen::rebuild);
-    try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("cheques"));
-        q.select(QStringLiteral("id, cheque_no, party_name, status, amount, direction, due_date, purpose, "
-                                "batch_ref, image_path"));
-        if (_filter != QLatin1String("All"))
-            q.eq(QStringLiteral("status"), _filter.toLower());
-        q.order(QStringLiteral("due_date")).limit(300);
-        const Json rows = co_await q.execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-        settleLoad(self.data(), self->_loading, &ChequesScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &ChequesScreen::rebuild,
-            failureLine(QStringLiteral("Could not load cheques: "), why));
-    }
+    _loading = true;
+    rebuild();
+    return _loads.run(
+        this, [filter = _filter] { return readCheques(filter); },
+        [](ChequesScreen& s, Json rows) {
+            s._rows = rowsOf(rows);
+            settleLoad(&s, s._loading, &ChequesScreen::rebuild);
+        },
+        [](ChequesScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &ChequesScreen::rebuild,
+                failureLine(QStringLiteral("Could not load cheques: "), cashErrorText(e)));
+        });
 }
 
 QCoro::Task<> ChequesScreen::_changeStatus(Json row)
@@ -641,8 +644,8 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
     const std::optional<QString> seen
         = field(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
     // The cheque list shows no busy state: only the second tap is turned away.
-    CashDecisionFlow flow { this, &_busy, {}, [this] { return _load(); }, [this] { emit statusChanged(); },
-        app::tr(QStringLiteral("Could not update status: ")) };
+    CashDecisionFlow flow { this, &_busy, {}, [this]() -> QCoro::Task<> { co_await _load(); },
+        [this] { emit statusChanged(); }, app::tr(QStringLiteral("Could not update status: ")) };
     co_await cashDecideOnScreen(std::move(flow), QStringLiteral("cheques"), id, std::move(values), seen);
 }
 

@@ -6,6 +6,7 @@
 // have its photo read by the AI service to fill the form for the user to check.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -165,7 +166,7 @@ public:
     ChequeEntrySheet* sheet() const { return _sheet; }
 
     void setFilter(const QString& label);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _changeStatus(Json row);
     void _viewOrAttach(const Json& row);
     QCoro::Task<> _viewCheque(QString path);
@@ -184,7 +185,7 @@ private:
     bool _loading = true;
     QString _filter = QStringLiteral("All");
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QSet<QString> _busy;
     QPointer<ChequeEntrySheet> _sheet;
     QVBoxLayout* _col = nullptr;

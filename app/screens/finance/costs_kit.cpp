@@ -230,37 +230,28 @@ void CostsMonthScreen::start()
     _bootstrap();
 }
 
-QCoro::Task<> CostsMonthScreen::_load()
+QCoro::Task<LoadOutcome> CostsMonthScreen::_load()
 {
-    QPointer<CostsMonthScreen> self(this);
-    const int generation = ++_generation;
     _loading = true;
     _rebuild();
-    if (!_monthReadable()) {
-        _rows.clear();
-        _loading = false;
-        _rebuild();
-        emit loaded();
-        co_return;
-    }
-    const QString words = _source.loadFailureWords;
-    try {
-        Rows rows = co_await _readMonth(_month, _scope);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, failureLine(words, why), colmera::danger);
-        emit self->loaded();
-    }
+    // A month that cannot be read shows no rows at once (a reading still out for another
+    // month is not shown). _readMonth touches nothing of the screen after its first wait.
+    const bool readable = _monthReadable();
+    return _loads.run(
+        this,
+        [this, readable, month = _month, scope = _scope]() -> QCoro::Task<Rows> {
+            if (!readable)
+                co_return Rows {};
+            co_return co_await _readMonth(month, scope);
+        },
+        [](CostsMonthScreen& s, Rows rows) {
+            s._rows = std::move(rows);
+            settleLoad(&s, s._loading, &CostsMonthScreen::_rebuild);
+        },
+        [](CostsMonthScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &CostsMonthScreen::_rebuild,
+                failureLine(s._source.loadFailureWords, failureOwnText(e)));
+        });
 }
 
 void CostsMonthScreen::setMonth(const QString& month)

@@ -5,6 +5,7 @@
 // drop-down and the month chips, and the thin share bar.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QList>
@@ -82,7 +83,7 @@ public:
     QCoro::Task<> _bootstrap();
     // Reads the shown month in the shown scope (nothing without a month); a reading that
     // a newer one overtook is dropped.
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -112,7 +113,7 @@ protected:
     QString _month; // empty: none
     QString _scope = QStringLiteral("all");
     Rows _rows;
-    int _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _top = nullptr;
     QWidget* _filters = nullptr;

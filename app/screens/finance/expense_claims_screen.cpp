@@ -53,6 +53,23 @@ platform::ui::TextBlock* claimText(
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
 
+// The latest expense claims and the active staff who may claim.
+struct ClaimsRead {
+    Json claims;
+    Rows employees;
+};
+
+QCoro::Task<ClaimsRead> readClaims()
+{
+    auto q = platform::backend::BackendClient::instance().from(QStringLiteral("expense_claims"));
+    q.select(QStringLiteral("id, amount, status, description, employees(name, role)"))
+        .order(QStringLiteral("created_at"))
+        .limit(200);
+    Json claims = co_await q.execute();
+    Rows employees = co_await RefData::activeEmployees();
+    co_return ClaimsRead { std::move(claims), std::move(employees) };
+}
+
 } // namespace
 
 QColor claimStatusColor(const QString& status)
@@ -229,31 +246,21 @@ void ExpenseClaimsScreen::setFilter(const QString& label)
     rebuild();
 }
 
-QCoro::Task<> ExpenseClaimsScreen::_load()
+QCoro::Task<LoadOutcome> ExpenseClaimsScreen::_load()
 {
-    QPointer<ExpenseClaimsScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ExpenseClaimsScreen::rebuild);
-    try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("expense_claims"));
-        q.select(QStringLiteral("id, amount, status, description, employees(name, role)"))
-            .order(QStringLiteral("created_at"))
-            .limit(200);
-        const Json claims = co_await q.execute();
-        if (!self)
-            co_return;
-        const Rows employees = co_await RefData::activeEmployees();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_claims = rowsOf(claims);
-        self->_employees = employees;
-        settleLoad(self.data(), self->_loading, &ExpenseClaimsScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &ExpenseClaimsScreen::rebuild,
-            failureLine(QStringLiteral("Could not load claims: "), why));
-    }
+    _loading = true;
+    rebuild();
+    return _loads.run(
+        this, readClaims,
+        [](ExpenseClaimsScreen& s, ClaimsRead read) {
+            s._claims = rowsOf(read.claims);
+            s._employees = std::move(read.employees);
+            settleLoad(&s, s._loading, &ExpenseClaimsScreen::rebuild);
+        },
+        [](ExpenseClaimsScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &ExpenseClaimsScreen::rebuild,
+                failureLine(QStringLiteral("Could not load claims: "), cashErrorText(e)));
+        });
 }
 
 QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
@@ -267,8 +274,9 @@ QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
     for (const Json& c : _claims)
         if (text(c, "id") == id && field(c, "status").is_null())
             seen.reset();
-    CashDecisionFlow flow { this, &_deciding, [this] { rebuild(); }, [this] { return _load(); },
-        [this] { emit decided(); }, app::tr(QStringLiteral("Could not update claim: ")) };
+    CashDecisionFlow flow { this, &_deciding, [this] { rebuild(); },
+        [this]() -> QCoro::Task<> { co_await _load(); }, [this] { emit decided(); },
+        app::tr(QStringLiteral("Could not update claim: ")) };
     co_await cashDecideOnScreen(
         std::move(flow), QStringLiteral("expense_claims"), id, std::move(values), std::move(seen));
 }

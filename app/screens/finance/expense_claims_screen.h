@@ -5,6 +5,7 @@
 // rejection of pending claims by owners and managers. A decision is final.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -86,7 +87,7 @@ public:
     ClaimSheet* sheet() const { return _sheet; }
 
     void setFilter(const QString& label);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _updateStatus(QString id, QString status);
     ClaimSheet* _addClaim();
 
@@ -102,7 +103,7 @@ private:
     QString _filter = QStringLiteral("All");
     Rows _claims;
     Rows _employees;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QSet<QString> _deciding;
     QPointer<ClaimSheet> _sheet;
     QVBoxLayout* _col = nullptr;

@@ -56,6 +56,25 @@ QLineEdit* auditField(const QString& objectName, QWidget* parent)
     return f;
 }
 
+// The income audits of `date` (at `branch` when one is picked) and the branches.
+struct AuditsRead {
+    Json audits;
+    Rows branches;
+};
+
+QCoro::Task<AuditsRead> readAudits(QString date, std::optional<QString> branch)
+{
+    auto q = platform::backend::BackendClient::instance().from(QStringLiteral("income_audits"));
+    q.select(QStringLiteral("id, status, variance, apex_revenue, actual_cash, notes, branches(name)"))
+        .eq(QStringLiteral("date"), date);
+    if (branch)
+        q.eq(QStringLiteral("branch_id"), *branch);
+    q.order(QStringLiteral("created_at")).limit(50);
+    Json rows = co_await q.execute();
+    Rows branches = co_await RefData::branches();
+    co_return AuditsRead { std::move(rows), std::move(branches) };
+}
+
 } // namespace
 
 // --- rules
@@ -274,34 +293,23 @@ QString IncomeAuditorScreen::branchChipText() const
     return name.isEmpty() ? QStringLiteral("...") : name;
 }
 
-QCoro::Task<> IncomeAuditorScreen::_load()
+QCoro::Task<LoadOutcome> IncomeAuditorScreen::_load()
 {
-    QPointer<IncomeAuditorScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &IncomeAuditorScreen::rebuild);
-    try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("income_audits"));
-        q.select(QStringLiteral("id, status, variance, apex_revenue, actual_cash, notes, branches(name)"))
-            .eq(QStringLiteral("date"), _date.toString(Qt::ISODate));
-        if (_branchFilter)
-            q.eq(QStringLiteral("branch_id"), *_branchFilter);
-        q.order(QStringLiteral("created_at")).limit(50);
-        const Json rows = co_await q.execute();
-        if (!self)
-            co_return;
-        const Rows branches = co_await RefData::branches();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_audits = rowsOf(rows);
-        self->_branches = branches;
-        settleLoad(self.data(), self->_loading, &IncomeAuditorScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_audits.clear();
-        settleLoad(self.data(), self->_loading, &IncomeAuditorScreen::rebuild,
-            failureLine(QStringLiteral("Could not load income audits: "), why));
-    }
+    _loading = true;
+    rebuild();
+    const QString date = _date.toString(Qt::ISODate);
+    return _loads.run(
+        this, [date, branch = _branchFilter] { return readAudits(date, branch); },
+        [](IncomeAuditorScreen& s, AuditsRead read) {
+            s._audits = rowsOf(read.audits);
+            s._branches = std::move(read.branches);
+            settleLoad(&s, s._loading, &IncomeAuditorScreen::rebuild);
+        },
+        [](IncomeAuditorScreen& s, const std::exception_ptr& e) {
+            s._audits.clear();
+            settleLoad(&s, s._loading, &IncomeAuditorScreen::rebuild,
+                failureLine(QStringLiteral("Could not load income audits: "), cashErrorText(e)));
+        });
 }
 
 void IncomeAuditorScreen::_setDate(QDate day)

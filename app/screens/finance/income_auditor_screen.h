@@ -5,6 +5,7 @@
 // EGP 100 raises a finance alert. Lists the audits of the chosen day with their totals.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QPointer>
@@ -97,7 +98,7 @@ public:
     QString branchChipText() const;
     IncomeAuditSheet* sheet() const { return _sheet; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     IncomeAuditSheet* _addAudit();
     // What the date picker and the branch sheet do once a choice is made.
     void _setDate(QDate day);
@@ -121,7 +122,7 @@ private:
     Rows _branches;
     QDate _date;
     std::optional<QString> _branchFilter;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QPointer<IncomeAuditSheet> _sheet;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

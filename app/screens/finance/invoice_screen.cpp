@@ -34,6 +34,17 @@ namespace app {
 
 namespace {
 
+// The latest invoices, newest first.
+QCoro::Task<Json> readInvoices()
+{
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("invoices"))
+        .select(QStringLiteral("id,invoice_no,client,amount,grand_total,due_date,status"))
+        .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+        .limit(200)
+        .execute();
+}
+
 } // namespace
 
 double invoiceListAmount(const Json& row)
@@ -80,29 +91,20 @@ void InvoiceScreen::resizeEvent(QResizeEvent* e)
     taskPlaceFab(this, _fab);
 }
 
-QCoro::Task<> InvoiceScreen::_load()
+QCoro::Task<LoadOutcome> InvoiceScreen::_load()
 {
-    QPointer<InvoiceScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &InvoiceScreen::_rebuild);
-    try {
-        const Json rows
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("invoices"))
-                  .select(QStringLiteral("id,invoice_no,client,amount,grand_total,due_date,status"))
-                  .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
-                  .limit(200)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-        settleLoad(self.data(), self->_loading, &InvoiceScreen::_rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &InvoiceScreen::_rebuild,
-            failureLine(QStringLiteral("Could not load invoices: "), why));
-    }
+    _loading = true;
+    _rebuild();
+    return _loads.run(
+        this, readInvoices,
+        [](InvoiceScreen& s, Json rows) {
+            s._rows = rowsOf(rows);
+            settleLoad(&s, s._loading, &InvoiceScreen::_rebuild);
+        },
+        [](InvoiceScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &InvoiceScreen::_rebuild,
+                failureLine(QStringLiteral("Could not load invoices: "), failureOwnText(e)));
+        });
 }
 
 QWidget* InvoiceScreen::_open(const QString& id)

@@ -4,6 +4,7 @@
 // the invoice editor for a new or an existing invoice.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QString>
 #include <QWidget>
@@ -30,7 +31,7 @@ public:
     bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Opens the editor (for the id, or a new invoice) and reloads when it closes.
     QWidget* _open(const QString& id = {});
 
@@ -45,7 +46,7 @@ private:
 
     bool _loading = true;
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
     QPushButton* _fab = nullptr;

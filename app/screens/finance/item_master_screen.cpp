@@ -132,6 +132,18 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     return card;
 }
 
+// The kitchen's items by category and name.
+QCoro::Task<Json> readItemMaster()
+{
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("ck_items"))
+        .select(QStringLiteral("item_code,category,name_en,name_ar,unit,price_per_unit,price_per_kg"))
+        .order(QStringLiteral("category"))
+        .order(QStringLiteral("name_en"))
+        .limit(1000)
+        .execute();
+}
+
 } // namespace
 
 std::optional<QString> itemPriceText(const Json& item)
@@ -219,36 +231,25 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
 
 ItemMasterScreen::~ItemMasterScreen() = default;
 
-QCoro::Task<> ItemMasterScreen::_load()
+QCoro::Task<LoadOutcome> ItemMasterScreen::_load()
 {
-    QPointer<ItemMasterScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ItemMasterScreen::rebuild);
-    QString failure;
-    Rows rows;
-    try {
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("ck_items"))
-                                .select(QStringLiteral(
-                                    "item_code,category,name_en,name_ar,unit,price_per_unit,price_per_kg"))
-                                .order(QStringLiteral("category"))
-                                .order(QStringLiteral("name_en"))
-                                .limit(1000)
-                                .execute();
-        rows = rowsOf(answer);
-    } catch (...) {
-        failure = friendlyError(std::current_exception());
-    }
-    if (!self || generation != self->_generation)
-        co_return;
-    self->_items = rows;
-    self->_categories = itemCategories(rows);
-    if (!failure.isEmpty())
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load item master: "), failure), colmera::danger);
-    self->_loading = false;
-    self->_shown = itemMasterFiltered(self->_items, self->_category, self->_search->text());
-    self->rebuild();
-    emit self->loaded();
+    _loading = true;
+    rebuild();
+    // A failed read shows an empty list under its snack bar.
+    const auto show = [](ItemMasterScreen& s, Rows rows, const QString& failure) {
+        s._items = rows;
+        s._categories = itemCategories(rows);
+        if (!failure.isEmpty())
+            platform::ui::showSnackBar(
+                &s, failureLine(QStringLiteral("Could not load item master: "), failure), colmera::danger);
+        s._loading = false;
+        s._shown = itemMasterFiltered(s._items, s._category, s._search->text());
+        s.rebuild();
+        emit s.loaded();
+    };
+    return _loads.run(
+        this, readItemMaster, [show](ItemMasterScreen& s, Json answer) { show(s, rowsOf(answer), {}); },
+        [show](ItemMasterScreen& s, const QString& why) { show(s, {}, why); });
 }
 
 void ItemMasterScreen::_applyFilter()

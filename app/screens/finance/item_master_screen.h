@@ -5,6 +5,7 @@
 // category on the device.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     const std::optional<QString>& chosenCategory() const { return _category; }
     QLineEdit* searchField() const { return _search; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _applyFilter();
     void _pickCat(const std::optional<QString>& category);
 
@@ -60,7 +61,7 @@ private:
     Rows _shown;
     QStringList _categories;
     std::optional<QString> _category;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
 
     QLineEdit* _search = nullptr;
     class QScrollArea* _chipStrip = nullptr;

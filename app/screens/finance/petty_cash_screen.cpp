@@ -106,6 +106,24 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     return field->text();
 }
 
+// The latest petty-cash entries and the branches.
+struct PettyRead {
+    Json rows;
+    Rows branches;
+};
+
+QCoro::Task<PettyRead> readPettyCash()
+{
+    auto q = platform::backend::BackendClient::instance().from(QStringLiteral("petty_cash"));
+    q.select(QStringLiteral("id, amount, approved_amount, status, description, direction, category, "
+                            "receipt_path, branches(name)"))
+        .order(QStringLiteral("created_at"))
+        .limit(200);
+    Json rows = co_await q.execute();
+    Rows branches = co_await RefData::branches();
+    co_return PettyRead { std::move(rows), std::move(branches) };
+}
+
 } // namespace
 
 // --- rules
@@ -546,35 +564,24 @@ void PettyCashScreen::setTab(int index)
     rebuild();
 }
 
-QCoro::Task<> PettyCashScreen::_load()
+QCoro::Task<LoadOutcome> PettyCashScreen::_load()
 {
-    QPointer<PettyCashScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &PettyCashScreen::rebuild);
-    try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("petty_cash"));
-        q.select(QStringLiteral("id, amount, approved_amount, status, description, direction, category, "
-                                "receipt_path, branches(name)"))
-            .order(QStringLiteral("created_at"))
-            .limit(200);
-        const Json rows = co_await q.execute();
-        if (!self)
-            co_return;
-        const Rows branches = co_await RefData::branches();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows, &self->_unreadRows);
-        self->_branches = branches;
-        const PettyTotals t = pettyTotalsOf(self->_rows);
-        self->_pendingTotal = t.pending;
-        self->_approvedTotal = t.approved;
-        settleLoad(self.data(), self->_loading, &PettyCashScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &PettyCashScreen::rebuild,
-            failureLine(QStringLiteral("Could not load petty cash: "), why));
-    }
+    _loading = true;
+    rebuild();
+    return _loads.run(
+        this, readPettyCash,
+        [](PettyCashScreen& s, PettyRead read) {
+            s._rows = rowsOf(read.rows, &s._unreadRows);
+            s._branches = std::move(read.branches);
+            const PettyTotals t = pettyTotalsOf(s._rows);
+            s._pendingTotal = t.pending;
+            s._approvedTotal = t.approved;
+            settleLoad(&s, s._loading, &PettyCashScreen::rebuild);
+        },
+        [](PettyCashScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &PettyCashScreen::rebuild,
+                failureLine(QStringLiteral("Could not load petty cash: "), cashErrorText(e)));
+        });
 }
 
 QCoro::Task<> PettyCashScreen::_approve(Json row)
@@ -616,8 +623,8 @@ QCoro::Task<> PettyCashScreen::_reject(Json row)
 
 CashDecisionFlow PettyCashScreen::_decisionFlow(const QString& failureWords)
 {
-    return { this, &_deciding, [this] { rebuild(); }, [this] { return _load(); }, [this] { emit decided(); },
-        failureWords };
+    return { this, &_deciding, [this] { rebuild(); }, [this]() -> QCoro::Task<> { co_await _load(); },
+        [this] { emit decided(); }, failureWords };
 }
 
 QCoro::Task<> PettyCashScreen::_viewReceipt(QString path)

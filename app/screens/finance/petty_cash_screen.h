@@ -7,6 +7,7 @@
 
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -134,7 +135,7 @@ public:
     bool canDecide() const;
     PettyRequestSheet* sheet() const { return _sheet; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _approve(Json row);
     QCoro::Task<> _reject(Json row);
     QCoro::Task<> _viewReceipt(QString path);
@@ -159,7 +160,7 @@ private:
     double _pendingTotal = 0;
     double _approvedTotal = 0;
     int _tab = 0;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QSet<QString> _deciding;
     QPointer<PettyRequestSheet> _sheet;
     QVBoxLayout* _col = nullptr;

@@ -56,6 +56,17 @@ QComboBox* pnlPicker(QWidget* parent, const QString& name)
     return box;
 }
 
+// The P&L figures of `month` (at `branchId`, or the whole group).
+QCoro::Task<PnlFigures> readPnlFigures(QString month, std::optional<QString> branchId)
+{
+    Json params = Json::object();
+    params["p_month"] = month.toStdString();
+    params["p_branch_id"] = branchId ? Json(branchId->toStdString()) : Json(nullptr);
+    const QString name = QStringLiteral("get_pnl_summary");
+    const Json result = co_await platform::backend::BackendClient::instance().rpc(name, params);
+    co_return pnlFiguresOf(result);
+}
+
 } // namespace
 
 // --- rules
@@ -152,28 +163,21 @@ QCoro::Task<> PnlScreen::_loadBranches()
     }
 }
 
-QCoro::Task<> PnlScreen::_load()
+QCoro::Task<LoadOutcome> PnlScreen::_load()
 {
-    QPointer<PnlScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &PnlScreen::rebuild);
-    try {
-        Json params = Json::object();
-        params["p_month"] = _month.toStdString();
-        params["p_branch_id"] = _branchId ? Json(_branchId->toStdString()) : Json(nullptr);
-        const QString name = QStringLiteral("get_pnl_summary");
-        const Json result = co_await platform::backend::BackendClient::instance().rpc(name, params);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_figures = pnlFiguresOf(result);
-        settleLoad(self.data(), self->_loading, &PnlScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        // Only the newest load speaks: an older one's failure is not about what is shown.
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(
-            self.data(), self->_loading, &PnlScreen::rebuild, failureLine(QStringLiteral("Could not load P&L: "), why));
-    }
+    _loading = true;
+    rebuild();
+    // Only the newest load speaks: an older one's failure is not about what is shown.
+    return _loads.run(
+        this, [month = _month, branchId = _branchId] { return readPnlFigures(month, branchId); },
+        [](PnlScreen& s, PnlFigures figures) {
+            s._figures = std::move(figures);
+            settleLoad(&s, s._loading, &PnlScreen::rebuild);
+        },
+        [](PnlScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &PnlScreen::rebuild,
+                failureLine(QStringLiteral("Could not load P&L: "), cashErrorText(e)));
+        });
 }
 
 void PnlScreen::rebuild()

@@ -5,6 +5,7 @@
 
 #include "app/utils/json.h"
 #include "app/utils/money.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QString>
@@ -59,7 +60,7 @@ public:
 
     void setMonth(const QString& month);
     void setBranch(const std::optional<QString>& branchId);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -73,7 +74,7 @@ private:
     PnlFigures _figures;
     bool _loading = true;
     Rows _branches;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _bar = nullptr;
     QWidget* _body = nullptr;

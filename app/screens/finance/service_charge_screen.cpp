@@ -37,6 +37,26 @@
 
 namespace app {
 
+namespace {
+
+// The branches and every sale from `from` up to (not including) `to`, page by page.
+struct ServiceChargeRead {
+    Rows branches, sales;
+};
+
+QCoro::Task<ServiceChargeRead> readServiceCharge(QString from, QString to)
+{
+    Rows branches = co_await RefData::branches();
+    auto q = platform::backend::BackendClient::instance().from(QStringLiteral("sales"));
+    q.select(QStringLiteral("amount, branch_id, service"))
+        .gte(QStringLiteral("date"), from)
+        .lt(QStringLiteral("date"), to);
+    Rows rows = co_await readAllPages(std::move(q));
+    co_return ServiceChargeRead { std::move(branches), std::move(rows) };
+}
+
+} // namespace
+
 // --- rules
 
 std::pair<QString, QString> serviceChargeRange(const QString& month)
@@ -105,32 +125,22 @@ ServiceChargeScreen::ServiceChargeScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ServiceChargeScreen::_load()
+QCoro::Task<LoadOutcome> ServiceChargeScreen::_load()
 {
-    QPointer<ServiceChargeScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ServiceChargeScreen::rebuild);
+    _loading = true;
+    rebuild();
     const auto [from, to] = serviceChargeRange(_currentMonth);
-    try {
-        const Rows branches = co_await RefData::branches();
-        if (!self)
-            co_return;
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("sales"));
-        q.select(QStringLiteral("amount, branch_id, service"))
-            .gte(QStringLiteral("date"), from)
-            .lt(QStringLiteral("date"), to);
-        Rows rows = co_await readAllPages(std::move(q));
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_branches = branches;
-        self->_sales = std::move(rows);
-        settleLoad(self.data(), self->_loading, &ServiceChargeScreen::rebuild);
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &ServiceChargeScreen::rebuild,
-            failureLine(QStringLiteral("Could not load service charge: "), why));
-    }
+    return _loads.run(
+        this, [from, to] { return readServiceCharge(from, to); },
+        [](ServiceChargeScreen& s, ServiceChargeRead read) {
+            s._branches = std::move(read.branches);
+            s._sales = std::move(read.sales);
+            settleLoad(&s, s._loading, &ServiceChargeScreen::rebuild);
+        },
+        [](ServiceChargeScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &ServiceChargeScreen::rebuild,
+                failureLine(QStringLiteral("Could not load service charge: "), cashErrorText(e)));
+        });
 }
 
 void ServiceChargeScreen::_setMonth(QDate day)

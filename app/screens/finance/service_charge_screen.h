@@ -5,6 +5,7 @@
 // and management (15 %). Reads only.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QMap>
 #include <QPointer>
@@ -44,7 +45,7 @@ public:
     const QString& currentMonth() const { return _currentMonth; }
     QMap<QString, double> _calcByBranch() const { return serviceChargeByBranch(_sales); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // What the month picker does with a picked day.
     void _setMonth(QDate day);
 
@@ -59,7 +60,7 @@ private:
     Rows _branches;
     Rows _sales;
     QString _currentMonth;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
     class AppTopBar* _bar = nullptr;

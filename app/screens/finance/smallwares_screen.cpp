@@ -113,6 +113,28 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
     return card;
 }
 
+// The smallwares register of `branch` (of the snapshot `snapshot` when one is picked),
+// page by page in a total order.
+QCoro::Task<Rows> readSmallwares(QString branch, QString snapshot)
+{
+    const PageRoutine page = [branch, snapshot](int first, int last) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("smallwares_register"))
+                     .select(QStringLiteral(
+                         "seq_num,item_code,item_name_ar,description,unit,qty,category,category_ar"))
+                     .eq(QStringLiteral("branch_label"), branch)
+                     .whereNot(platform::backend::Condition::is(
+                         QStringLiteral("item_name_ar"), platform::backend::IsValue::Null));
+        if (!snapshot.isEmpty())
+            q.eq(QStringLiteral("snapshot_date"), snapshot);
+        return q.order(QStringLiteral("seq_num"), platform::backend::SortOrder::Descending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(first, last)
+            .execute();
+    };
+    co_return co_await fetchAllRows(page);
+}
+
 } // namespace
 
 QString smallwaresQty(const Json& qty)
@@ -238,58 +260,51 @@ QCoro::Task<> SmallwaresScreen::_bootstrap()
         platform::ui::showSnackBar(self, failed, colmera::danger);
 }
 
-QCoro::Task<> SmallwaresScreen::_load()
+QCoro::Task<LoadOutcome> SmallwaresScreen::_load()
 {
-    QPointer<SmallwaresScreen> self(this);
-    const int generation = cashLoadBegins(this, _generation, _loading, &SmallwaresScreen::_rebuild);
-    if (_branch.isEmpty()) {
-        _rows.clear();
-        _filtered.clear();
-        _loading = false;
-        _rebuild();
-        emit loaded();
-        co_return;
-    }
-    const QString branch = _branch;
-    const QString snapshot = _snapshotDate;
-    QString failed;
-    try {
-        const PageRoutine page = [branch, snapshot](int first, int last) {
-            auto q = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("smallwares_register"))
-                         .select(QStringLiteral(
-                             "seq_num,item_code,item_name_ar,description,unit,qty,category,category_ar"))
-                         .eq(QStringLiteral("branch_label"), branch)
-                         .whereNot(platform::backend::Condition::is(
-                             QStringLiteral("item_name_ar"), platform::backend::IsValue::Null));
-            if (!snapshot.isEmpty())
-                q.eq(QStringLiteral("snapshot_date"), snapshot);
-            return q.order(QStringLiteral("seq_num"), platform::backend::SortOrder::Descending)
-                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        };
-        Rows rows = co_await fetchAllRows(page);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows.clear();
-        failed = failureLine(QStringLiteral("Could not load smallwares: "), why);
-    }
-    self->_categories = smallwaresDistinct(self->_rows, "category");
-    if (!self->_category.isEmpty() && !self->_categories.contains(self->_category))
-        self->_category.clear();
-    self->_total = static_cast<int>(self->_rows.size());
-    self->_loading = false;
-    self->_rebuildTop();
-    self->_applyFilter();
-    if (!failed.isEmpty())
-        platform::ui::showSnackBar(self, failed, colmera::danger);
-    emit self->loaded();
+    _loading = true;
+    _rebuild();
+    // No branch: nothing is read and the list is empty at once (a load still out for
+    // another branch is not shown).
+    std::optional<QString> branch;
+    if (!_branch.isEmpty())
+        branch = _branch;
+    // Shown either way, the rows of a failed read cleared and the failure said last.
+    const auto show = [](SmallwaresScreen& s, const QString& failed) {
+        s._categories = smallwaresDistinct(s._rows, "category");
+        if (!s._category.isEmpty() && !s._categories.contains(s._category))
+            s._category.clear();
+        s._total = static_cast<int>(s._rows.size());
+        s._loading = false;
+        s._rebuildTop();
+        s._applyFilter();
+        if (!failed.isEmpty())
+            platform::ui::showSnackBar(&s, failed, colmera::danger);
+        emit s.loaded();
+    };
+    return _loads.run(
+        this,
+        [branch, snapshot = _snapshotDate]() -> QCoro::Task<std::optional<Rows>> {
+            if (!branch)
+                co_return std::nullopt;
+            co_return co_await readSmallwares(*branch, snapshot);
+        },
+        [show](SmallwaresScreen& s, std::optional<Rows> rows) {
+            if (!rows) {
+                s._rows.clear();
+                s._filtered.clear();
+                s._loading = false;
+                s._rebuild();
+                emit s.loaded();
+                return;
+            }
+            s._rows = std::move(*rows);
+            show(s, {});
+        },
+        [show](SmallwaresScreen& s, const std::exception_ptr& e) {
+            s._rows.clear();
+            show(s, failureLine(QStringLiteral("Could not load smallwares: "), failureOwnText(e)));
+        });
 }
 
 void SmallwaresScreen::_applyFilter()

@@ -4,6 +4,7 @@
 // time, from the latest snapshot, narrowed to one category on demand. Read only.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,7 +44,7 @@ public:
     void setCategory(const QString& category);
 
     QCoro::Task<> _bootstrap();
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -61,7 +62,7 @@ private:
     Rows _rows, _filtered;
     QString _snapshotDate;
     int _total = 0;
-    int _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _top = nullptr;
     QWidget* _tabs = nullptr;

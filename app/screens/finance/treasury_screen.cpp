@@ -30,6 +30,17 @@ namespace app {
 
 namespace {
 
+// The treasury's figures of today from the approved petty cash, the cheques and the
+// unpaid invoices.
+QCoro::Task<TreasuryFigures> readTreasury()
+{
+    const QDate today = platform::clock().nowLocal().date();
+    const Rows petty = co_await fundsApprovedPetty(QStringLiteral("amount, approved_amount"));
+    const Rows cheques = co_await fundsChequeRows(true);
+    const Rows invoices = co_await fundsUnpaidInvoices();
+    co_return treasuryFiguresOf(petty, cheques, invoices, today);
+}
+
 } // namespace
 
 TreasuryFigures treasuryFiguresOf(
@@ -65,31 +76,20 @@ TreasuryScreen::TreasuryScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> TreasuryScreen::_load()
+QCoro::Task<LoadOutcome> TreasuryScreen::_load()
 {
-    QPointer<TreasuryScreen> self(this);
     _loading = true;
     _rebuild();
-    try {
-        const QDate today = platform::clock().nowLocal().date();
-        const Rows petty = co_await fundsApprovedPetty(QStringLiteral("amount, approved_amount"));
-        if (!self)
-            co_return;
-        const Rows cheques = co_await fundsChequeRows(true);
-        if (!self)
-            co_return;
-        const Rows invoices = co_await fundsUnpaidInvoices();
-        if (!self)
-            co_return;
-        self->_figures = treasuryFiguresOf(petty, cheques, invoices, today);
-        settleLoad(self.data(), self->_loading, &TreasuryScreen::_rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self)
-            co_return;
-        settleLoad(self.data(), self->_loading, &TreasuryScreen::_rebuild,
-            failureLine(QStringLiteral("Could not load treasury data: "), why));
-    }
+    return _loads.run(
+        this, readTreasury,
+        [](TreasuryScreen& s, TreasuryFigures figures) {
+            s._figures = std::move(figures);
+            settleLoad(&s, s._loading, &TreasuryScreen::_rebuild);
+        },
+        [](TreasuryScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &TreasuryScreen::_rebuild,
+                failureLine(QStringLiteral("Could not load treasury data: "), failureOwnText(e)));
+        });
 }
 
 void TreasuryScreen::_rebuild()

@@ -5,6 +5,7 @@
 
 #include "app/utils/json.h"
 #include "app/utils/money.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QWidget>
@@ -37,7 +38,7 @@ public:
     bool loading() const { return _loading; }
     const TreasuryFigures& figures() const { return _figures; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -47,6 +48,7 @@ private:
 
     bool _loading = true;
     TreasuryFigures _figures;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
 };

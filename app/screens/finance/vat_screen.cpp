@@ -64,6 +64,44 @@ QLabel* vatCell(const QString& text, bool header, QWidget* parent)
     return l;
 }
 
+// The VAT figures of the sales and the purchase receipts from `from` to `to` (at
+// `branch` when one is picked).
+QCoro::Task<VatFigures> readVatFigures(QString from, QString to, std::optional<QString> branch)
+{
+    // Both reads go through full pages in a total order, so a range with more rows
+    // than one page (or than a fixed cap) is counted whole.
+    const PageRoutine salesPage = [from, to, branch](int first, int last) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("sales"))
+                     .select(QStringLiteral("amount, discount_amount, date"))
+                     .gte(QStringLiteral("date"), from)
+                     .lte(QStringLiteral("date"), to);
+        if (branch)
+            q.eq(QStringLiteral("branch_id"), *branch);
+        return q.order(QStringLiteral("date"), platform::backend::SortOrder::Ascending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(first, last)
+            .execute();
+    };
+    const PageRoutine purchasePage = [from, to, branch](int first, int last) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("inventory_movements"))
+                     .select(QStringLiteral("total_value, movement_date"))
+                     .gte(QStringLiteral("movement_date"), from)
+                     .lte(QStringLiteral("movement_date"), to)
+                     .eq(QStringLiteral("movement_type"), QStringLiteral("purchase_receipt"));
+        if (branch)
+            q.eq(QStringLiteral("branch_id"), *branch);
+        return q.order(QStringLiteral("movement_date"), platform::backend::SortOrder::Ascending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(first, last)
+            .execute();
+    };
+    const Rows sales = co_await fetchAllRows(salesPage);
+    const Rows purchases = co_await fetchAllRows(purchasePage);
+    co_return vatFiguresOf(sales, purchases);
+}
+
 } // namespace
 
 VatFigures vatFiguresOf(const Rows& sales, const Rows& purchases)
@@ -141,58 +179,23 @@ QCoro::Task<> VatScreen::_loadBranches()
     }
 }
 
-QCoro::Task<> VatScreen::_load()
+QCoro::Task<LoadOutcome> VatScreen::_load()
 {
-    QPointer<VatScreen> self(this);
-    const int generation = cashLoadBegins(this, _generation, _loading, &VatScreen::_rebuild);
+    _loading = true;
+    _rebuild();
     const QString from = _from.toString(QStringLiteral("yyyy-MM-dd"));
     const QString to = _to.toString(QStringLiteral("yyyy-MM-dd"));
     const std::optional<QString> branch = _branchId;
-    try {
-        // Both reads go through full pages in a total order, so a range with more rows
-        // than one page (or than a fixed cap) is counted whole.
-        const PageRoutine salesPage = [from, to, branch](int first, int last) {
-            auto q = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("sales"))
-                         .select(QStringLiteral("amount, discount_amount, date"))
-                         .gte(QStringLiteral("date"), from)
-                         .lte(QStringLiteral("date"), to);
-            if (branch)
-                q.eq(QStringLiteral("branch_id"), *branch);
-            return q.order(QStringLiteral("date"), platform::backend::SortOrder::Ascending)
-                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        };
-        const PageRoutine purchasePage = [from, to, branch](int first, int last) {
-            auto q = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("inventory_movements"))
-                         .select(QStringLiteral("total_value, movement_date"))
-                         .gte(QStringLiteral("movement_date"), from)
-                         .lte(QStringLiteral("movement_date"), to)
-                         .eq(QStringLiteral("movement_type"), QStringLiteral("purchase_receipt"));
-            if (branch)
-                q.eq(QStringLiteral("branch_id"), *branch);
-            return q.order(QStringLiteral("movement_date"), platform::backend::SortOrder::Ascending)
-                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        };
-        Rows sales = co_await fetchAllRows(salesPage);
-        if (!self)
-            co_return;
-        Rows purchases = co_await fetchAllRows(purchasePage);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_figures = vatFiguresOf(sales, purchases);
-        settleLoad(self.data(), self->_loading, &VatScreen::_rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &VatScreen::_rebuild,
-            failureLine(QStringLiteral("Could not load VAT data: "), why));
-    }
+    return _loads.run(
+        this, [from, to, branch] { return readVatFigures(from, to, branch); },
+        [](VatScreen& s, VatFigures figures) {
+            s._figures = std::move(figures);
+            settleLoad(&s, s._loading, &VatScreen::_rebuild);
+        },
+        [](VatScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &VatScreen::_rebuild,
+                failureLine(QStringLiteral("Could not load VAT data: "), failureOwnText(e)));
+        });
 }
 
 void VatScreen::_pickDate(bool from)

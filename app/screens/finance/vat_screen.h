@@ -6,6 +6,7 @@
 
 #include "app/utils/json.h"
 #include "app/utils/money.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QList>
@@ -54,7 +55,7 @@ public:
     void setBranch(const std::optional<QString>& branchId);
 
     QCoro::Task<> _loadBranches();
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -69,7 +70,7 @@ private:
     std::optional<QString> _branchId;
     Rows _branches;
     VatFigures _figures;
-    int _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QWidget* _filters = nullptr;
     QWidget* _body = nullptr;

@@ -42,6 +42,37 @@ QString attendanceLocalIso(const QDateTime& t)
     return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+// Today's clock-ins, the active staff, the sixty days before today and the branches.
+struct AttendanceRead {
+    Rows today, employees, history, branches;
+};
+
+QCoro::Task<AttendanceRead> readAttendance()
+{
+    using platform::backend::SortOrder;
+    auto& db = platform::backend::BackendClient::instance();
+    const QDateTime now = platform::clock().nowLocal();
+    const QString today = now.date().toString(Qt::ISODate);
+    const QString sixty = now.addSecs(-60LL * 24 * 3600).date().toString(Qt::ISODate);
+    const QString columns = QStringLiteral("id,employee_id,branch_id,date,clock_in,clock_out,status");
+    const Json day = co_await db.from(QStringLiteral("attendance"))
+                         .select(columns)
+                         .eq(QStringLiteral("date"), today)
+                         .order(QStringLiteral("clock_in"), SortOrder::Descending)
+                         .limit(500)
+                         .execute();
+    Rows employees = co_await RefData::activeEmployees();
+    const Json history = co_await db.from(QStringLiteral("attendance"))
+                             .select(columns)
+                             .gte(QStringLiteral("date"), sixty)
+                             .lt(QStringLiteral("date"), today)
+                             .order(QStringLiteral("date"), SortOrder::Descending)
+                             .limit(150)
+                             .execute();
+    Rows branches = co_await RefData::branches(false);
+    co_return AttendanceRead { rowsOf(day), std::move(employees), rowsOf(history), std::move(branches) };
+}
+
 } // namespace
 
 AttendanceScreen::AttendanceScreen(QWidget* parent)
@@ -64,60 +95,22 @@ void AttendanceScreen::setBranchFilter(const std::optional<QString>& branch)
     rebuild();
 }
 
-QCoro::Task<> AttendanceScreen::_load()
+QCoro::Task<LoadOutcome> AttendanceScreen::_load()
 {
-    QPointer<AttendanceScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        using platform::backend::SortOrder;
-        auto& db = platform::backend::BackendClient::instance();
-        const QDateTime now = platform::clock().nowLocal();
-        const QString today = now.date().toString(Qt::ISODate);
-        const QString sixty = now.addSecs(-60LL * 24 * 3600).date().toString(Qt::ISODate);
-        const QString columns = QStringLiteral("id,employee_id,branch_id,date,clock_in,clock_out,status");
-        const Json day = co_await db.from(QStringLiteral("attendance"))
-                             .select(columns)
-                             .eq(QStringLiteral("date"), today)
-                             .order(QStringLiteral("clock_in"), SortOrder::Descending)
-                             .limit(500)
-                             .execute();
-        if (!self)
-            co_return;
-        const Rows employees = co_await RefData::activeEmployees();
-        if (!self)
-            co_return;
-        const Json history = co_await db.from(QStringLiteral("attendance"))
-                                 .select(columns)
-                                 .gte(QStringLiteral("date"), sixty)
-                                 .lt(QStringLiteral("date"), today)
-                                 .order(QStringLiteral("date"), SortOrder::Descending)
-                                 .limit(150)
-                                 .execute();
-        if (!self)
-            co_return;
-        const Rows branches = co_await RefData::branches(false);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_today = rowsOf(day);
-        self->_employees = employees;
-        self->_history = rowsOf(history);
-        self->_branches = branches;
-        self->_employeeById.clear();
-        for (const Json& e : employees)
-            self->_employeeById.insert(text(e, "id"), e);
-        self->_branchName.clear();
-        for (const Json& b : branches)
-            self->_branchName.insert(text(b, "id"), text(b, "name"));
-        settleLoad(self.data(), self->_loading, &AttendanceScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &AttendanceScreen::rebuild,
-            failureLine(QStringLiteral("Could not load attendance: "), why));
-    }
+    return _loads.runSettled(this, &AttendanceScreen::_loading, &AttendanceScreen::rebuild,
+        QStringLiteral("Could not load attendance: "), readAttendance,
+        [](AttendanceScreen& s, AttendanceRead read) {
+            s._today = std::move(read.today);
+            s._employees = std::move(read.employees);
+            s._history = std::move(read.history);
+            s._branches = std::move(read.branches);
+            s._employeeById.clear();
+            for (const Json& e : s._employees)
+                s._employeeById.insert(text(e, "id"), e);
+            s._branchName.clear();
+            for (const Json& b : s._branches)
+                s._branchName.insert(text(b, "id"), text(b, "name"));
+        });
 }
 
 QCoro::Task<> AttendanceScreen::_clockIn()

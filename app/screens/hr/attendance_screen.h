@@ -5,6 +5,7 @@
 // attendance summary of a period.
 
 #include "app/domain/hr/employee_model.h"
+#include "app/widgets/screen_load.h"
 
 #include <QMap>
 #include <QPointer>
@@ -36,7 +37,7 @@ public:
 
     Rows _filtered() const { return attendanceFiltered(_today, _branchFilter); }
     Rows _historyFiltered() const { return attendanceHistoryFiltered(_history, _branchFilter); }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _clockIn();
     QCoro::Task<> _clockOut(QString rowId);
     QCoro::Task<> _exportPdf();
@@ -59,7 +60,7 @@ private:
     std::optional<QString> _selected;
     std::optional<QString> _branchFilter;
     int _tab = 0;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -111,7 +111,7 @@ ContractsScreen::ContractsScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ContractsScreen::_load()
+QCoro::Task<LoadOutcome> ContractsScreen::_load()
 {
     return loadCases(QStringLiteral("contracts"),
         QStringLiteral("id, type, status, start_date, end_date, employees(name, role)"),

@@ -49,7 +49,7 @@ class ContractsScreen : public HrCaseScreen {
 public:
     explicit ContractsScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     platform::ui::BottomSheet* _addContract();
     QCoro::Task<bool> _save(ContractDraft draft, QPointer<platform::ui::BottomSheet> sheet);
 

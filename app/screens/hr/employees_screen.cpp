@@ -30,6 +30,33 @@
 
 namespace app {
 
+namespace {
+
+// The active staff (their private details merged in) and the active branches.
+struct EmployeesRead {
+    Rows employees, branches;
+};
+
+QCoro::Task<EmployeesRead> readEmployees()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const Json rows = co_await db.from(QStringLiteral("employees"))
+                          .select(QStringLiteral("id, name, role, branches(name)"))
+                          .eq(QStringLiteral("is_active"), true)
+                          .order(QStringLiteral("name"))
+                          .limit(500)
+                          .execute();
+    Rows merged = co_await EmployeePrivate::merge(rowsOf(rows));
+    const Json branches = co_await db.from(QStringLiteral("branches"))
+                              .select(QStringLiteral("id, name"))
+                              .eq(QStringLiteral("is_active"), true)
+                              .limit(50)
+                              .execute();
+    co_return EmployeesRead { std::move(merged), rowsOf(branches) };
+}
+
+} // namespace
+
 EmployeesScreen::EmployeesScreen(QWidget* parent)
     : QWidget(parent)
 {
@@ -54,42 +81,14 @@ void EmployeesScreen::setSearch(const QString& s)
     rebuildList();
 }
 
-QCoro::Task<> EmployeesScreen::_load()
+QCoro::Task<LoadOutcome> EmployeesScreen::_load()
 {
-    QPointer<EmployeesScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Json rows = co_await db.from(QStringLiteral("employees"))
-                              .select(QStringLiteral("id, name, role, branches(name)"))
-                              .eq(QStringLiteral("is_active"), true)
-                              .order(QStringLiteral("name"))
-                              .limit(500)
-                              .execute();
-        if (!self)
-            co_return;
-        const Rows merged = co_await EmployeePrivate::merge(rowsOf(rows));
-        if (!self)
-            co_return;
-        const Json branches = co_await db.from(QStringLiteral("branches"))
-                                  .select(QStringLiteral("id, name"))
-                                  .eq(QStringLiteral("is_active"), true)
-                                  .limit(50)
-                                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_employees = merged;
-        self->_branches = rowsOf(branches);
-        settleLoad(self.data(), self->_loading, &EmployeesScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &EmployeesScreen::rebuild,
-            failureLine(QStringLiteral("Could not load employees: "), why));
-    }
+    return _loads.runSettled(this, &EmployeesScreen::_loading, &EmployeesScreen::rebuild,
+        QStringLiteral("Could not load employees: "), readEmployees,
+        [](EmployeesScreen& s, EmployeesRead read) {
+            s._employees = std::move(read.employees);
+            s._branches = std::move(read.branches);
+        });
 }
 
 void EmployeesScreen::rebuild()

@@ -5,6 +5,7 @@
 // a new employee.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
     Rows _filtered() const;
     void setSearch(const QString& s);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     platform::ui::BottomSheet* _showAddEmployee();
     // The add sheet's submit; true when the row was written.
     QCoro::Task<bool> _add(QString name, QString role, QString phone, QString salary,
@@ -48,7 +49,7 @@ private:
     bool _adding = false;
     QString _search;
     Rows _employees, _branches;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QVBoxLayout* _listCol = nullptr;
     QWidget* _listHost = nullptr;

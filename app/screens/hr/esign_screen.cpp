@@ -72,6 +72,19 @@ QWidget* esignStat(const QString& value, const QString& label, const QColor& col
     return w;
 }
 
+// Every document to sign, newest first, read page by page.
+QCoro::Task<Rows> readEsignDocuments()
+{
+    co_return co_await fetchAllRows([](int first, int last) {
+        return platform::backend::BackendClient::instance()
+            .from(QStringLiteral("esign_documents"))
+            .select(QStringLiteral("id, title, doc_type, status, file_path, branch_id, created_at"))
+            .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+            .range(first, last)
+            .execute();
+    });
+}
+
 } // namespace
 
 QString esignStatusOf(const Json& doc)
@@ -225,34 +238,22 @@ EsignScreen::EsignScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> EsignScreen::_load()
+QCoro::Task<LoadOutcome> EsignScreen::_load()
 {
-    QPointer<EsignScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     _loadFailed = false;
     rebuild();
-    try {
-        Rows rows = co_await fetchAllRows([](int first, int last) {
-            return platform::backend::BackendClient::instance()
-                .from(QStringLiteral("esign_documents"))
-                .select(QStringLiteral("id, title, doc_type, status, file_path, branch_id, created_at"))
-                .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
-                .range(first, last)
-                .execute();
+    // A failed read is shown as the failed state in place of the list, not in a snack bar.
+    return _loads.run(
+        this, readEsignDocuments,
+        [](EsignScreen& s, Rows rows) {
+            s._rows = std::move(rows);
+            settleLoad(&s, s._loading, &EsignScreen::rebuild);
+        },
+        [](EsignScreen& s, const std::exception_ptr&) {
+            s._loadFailed = true;
+            settleLoad(&s, s._loading, &EsignScreen::rebuild);
         });
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        settleLoad(self.data(), self->_loading, &EsignScreen::rebuild);
-    } catch (...) {
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->_loadFailed = true;
-        self->rebuild();
-        emit self->loaded();
-    }
 }
 
 void EsignScreen::rebuild()

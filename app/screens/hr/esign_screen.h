@@ -51,7 +51,7 @@ public:
     explicit EsignScreen(QWidget* parent = nullptr);
 
     bool loadFailed() const { return _loadFailed; }
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     platform::ui::BottomSheet* _signDocument(const Json& doc);
     platform::ui::BottomSheet* _addDocument();
     QCoro::Task<bool> _confirmSign(

@@ -71,7 +71,7 @@ HolidaysScreen::HolidaysScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> HolidaysScreen::_load()
+QCoro::Task<LoadOutcome> HolidaysScreen::_load()
 {
     return loadRows(
         []() -> QCoro::Task<Rows> {

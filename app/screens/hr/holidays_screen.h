@@ -31,7 +31,7 @@ class HolidaysScreen : public HrRegisterScreen {
 public:
     explicit HolidaysScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     QDialog* _add();
     // The dialog's save; true when written. A blank name writes nothing and says nothing.
     QCoro::Task<bool> _save(QString name, QDate date, QString type, QPointer<QDialog> dialog);

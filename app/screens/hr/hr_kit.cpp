@@ -161,28 +161,23 @@ void HrRegisterScreen::setFilter(const QString& f)
     rebuild();
 }
 
-QCoro::Task<> HrRegisterScreen::loadRows(
+QCoro::Task<LoadOutcome> HrRegisterScreen::loadRows(
     std::function<QCoro::Task<Rows>()> read, QString failure, std::function<void()> also, Wording words)
 {
-    QPointer<HrRegisterScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        Rows rows = co_await read();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        if (also)
-            also();
-        settleLoad(self.data(), self->_loading, &HrRegisterScreen::rebuild);
-    } catch (...) {
-        const QString why = words ? words(std::current_exception()) : friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &HrRegisterScreen::rebuild,
-            failureLine(failure, why));
-    }
+    return _loads.run(
+        this, std::move(read),
+        [also = std::move(also)](HrRegisterScreen& s, Rows rows) {
+            s._rows = std::move(rows);
+            if (also)
+                also();
+            settleLoad(&s, s._loading, &HrRegisterScreen::rebuild);
+        },
+        [failure = std::move(failure), words](HrRegisterScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &HrRegisterScreen::rebuild,
+                failureLine(failure, words ? words(e) : friendlyError(e)));
+        });
 }
 
 QCoro::Task<bool> HrRegisterScreen::addRow(QString table, Json row, QPointer<QWidget> form,
@@ -425,7 +420,8 @@ void hrDecisionRow(QVBoxLayout* col, QWidget* body, int spacing, bool busy,
     col->addLayout(actions);
 }
 
-QCoro::Task<> HrCaseScreen::loadCases(QString table, QString columns, QString orderColumn, QString failure)
+QCoro::Task<LoadOutcome> HrCaseScreen::loadCases(
+    QString table, QString columns, QString orderColumn, QString failure)
 {
     // Not a coroutine: a lambda made inside a co_await expression is not safe with this compiler.
     auto staff = std::make_shared<Rows>();

@@ -6,6 +6,7 @@
 // snack bars.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -40,7 +41,7 @@ public:
     // The chip the register is shown by ("All" for every row).
     const QString& filter() const { return _filter; }
     void setFilter(const QString& f);
-    virtual QCoro::Task<> _load() = 0;
+    virtual QCoro::Task<LoadOutcome> _load() = 0;
 
 signals:
     void loaded();
@@ -57,7 +58,7 @@ protected:
     // Reads the register into _rows with `read` (and `also` run beside it while the read
     // is the newest); a failure is said as `failure` + why. Either way the screen is
     // rebuilt and `loaded` told; an older read overtaken by a newer one is dropped.
-    QCoro::Task<> loadRows(std::function<QCoro::Task<Rows>()> read, QString failure,
+    QCoro::Task<LoadOutcome> loadRows(std::function<QCoro::Task<Rows>()> read, QString failure,
         std::function<void()> also = {}, Wording words = nullptr);
     // Adds `row` to `table` for the form `form` (a sheet or a dialog) with `*busy` held
     // while it is written. Added, `close` runs and the register is read again (true); not
@@ -75,7 +76,7 @@ protected:
     bool _loading = true;
     QString _filter = QStringLiteral("All");
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 
@@ -235,7 +236,7 @@ public:
 protected:
     using HrRegisterScreen::HrRegisterScreen;
     // loadRows of `table` (casesLoad) with the active staff into _employees.
-    QCoro::Task<> loadCases(QString table, QString columns, QString orderColumn, QString failure);
+    QCoro::Task<LoadOutcome> loadCases(QString table, QString columns, QString orderColumn, QString failure);
     // A decision on a case with the screen busy (its buttons off until it is done): `decide`
     // answers whether it was written; not written, someone decided first (`already` is
     // said). Then the register is read again. A failure is said as `failure` + why.

@@ -65,6 +65,45 @@ QWidget* hrSection(const QString& title, QWidget* parent)
     return peopleText(app::tr(title), 16, QFont::Bold, colmera::scheme().ink, parent);
 }
 
+// The figures of the HR overview, read together.
+QCoro::Task<HrFigures> readHrFigures()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const QDate today = platform::clock().nowLocal().date();
+    const QString from = today.toString(Qt::ISODate);
+    const QString horizon
+        = platform::clock().nowLocal().addSecs(30LL * 24 * 3600).date().toString(Qt::ISODate);
+    // Started together, awaited in turn: one failure fails the whole load.
+    auto employees = hrEmployees();
+    auto onShift = db.rpc(QStringLiteral("hr_on_shift_now"));
+    auto leave
+        = hrRead(std::move(db.from(QStringLiteral("leave_requests"))
+                               .select(QStringLiteral("employee_id,leave_type,from_date,to_date,days"))
+                               .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                               .order(QStringLiteral("from_date"), platform::backend::SortOrder::Descending)
+                               .limit(200)));
+    auto advances = hrRead(std::move(db.from(QStringLiteral("salary_advances"))
+                                         .select(QStringLiteral("amount"))
+                                         .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                                         .limit(500)));
+    auto contracts = hrRead(std::move(db.from(QStringLiteral("contracts"))
+                                          .select(QStringLiteral("employee_id,end_date"))
+                                          .gte(QStringLiteral("end_date"), from)
+                                          .lte(QStringLiteral("end_date"), horizon)
+                                          .limit(200)));
+    auto ratings = readAllPages(
+        db.from(QStringLiteral("performance_reviews")).select(QStringLiteral("rating")), {}, true, 2000);
+    auto gaps = db.rpc(QStringLiteral("hr_attendance_gaps"));
+    const Rows e = co_await std::move(employees);
+    const Json s = co_await std::move(onShift);
+    const Json l = co_await std::move(leave);
+    const Json a = co_await std::move(advances);
+    const Json c = co_await std::move(contracts);
+    const Rows r = co_await std::move(ratings);
+    const Json g = co_await std::move(gaps);
+    co_return hrFigures(e, s, rowsOf(l), rowsOf(a), rowsOf(c), r, g);
+}
+
 } // namespace
 
 HrScreen::HrScreen(QWidget* parent)
@@ -80,57 +119,11 @@ void HrScreen::_go(const QString& screen)
     openScreenNamed(this, screen);
 }
 
-QCoro::Task<> HrScreen::_load()
+QCoro::Task<LoadOutcome> HrScreen::_load()
 {
-    QPointer<HrScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        const QDate today = platform::clock().nowLocal().date();
-        const QString from = today.toString(Qt::ISODate);
-        const QString horizon
-            = platform::clock().nowLocal().addSecs(30LL * 24 * 3600).date().toString(Qt::ISODate);
-        // Started together, awaited in turn: one failure fails the whole load.
-        auto employees = hrEmployees();
-        auto onShift = db.rpc(QStringLiteral("hr_on_shift_now"));
-        auto leave = hrRead(
-            std::move(db.from(QStringLiteral("leave_requests"))
-                          .select(QStringLiteral("employee_id,leave_type,from_date,to_date,days"))
-                          .eq(QStringLiteral("status"), QStringLiteral("pending"))
-                          .order(QStringLiteral("from_date"), platform::backend::SortOrder::Descending)
-                          .limit(200)));
-        auto advances = hrRead(std::move(db.from(QStringLiteral("salary_advances"))
-                                             .select(QStringLiteral("amount"))
-                                             .eq(QStringLiteral("status"), QStringLiteral("pending"))
-                                             .limit(500)));
-        auto contracts = hrRead(std::move(db.from(QStringLiteral("contracts"))
-                                              .select(QStringLiteral("employee_id,end_date"))
-                                              .gte(QStringLiteral("end_date"), from)
-                                              .lte(QStringLiteral("end_date"), horizon)
-                                              .limit(200)));
-        auto ratings = readAllPages(
-            db.from(QStringLiteral("performance_reviews")).select(QStringLiteral("rating")), {}, true, 2000);
-        auto gaps = db.rpc(QStringLiteral("hr_attendance_gaps"));
-        const Rows e = co_await std::move(employees);
-        const Json s = co_await std::move(onShift);
-        const Json l = co_await std::move(leave);
-        const Json a = co_await std::move(advances);
-        const Json c = co_await std::move(contracts);
-        const Rows r = co_await std::move(ratings);
-        const Json g = co_await std::move(gaps);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_f = hrFigures(e, s, rowsOf(l), rowsOf(a), rowsOf(c), r, g);
-        settleLoad(self.data(), self->_loading, &HrScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &HrScreen::rebuild,
-            failureLine(QStringLiteral("Could not load HR: "), why));
-    }
+    return _loads.runSettled(this, &HrScreen::_loading, &HrScreen::rebuild,
+        QStringLiteral("Could not load HR: "), readHrFigures,
+        [](HrScreen& s, HrFigures f) { s._f = std::move(f); });
 }
 
 QCoro::Task<> HrScreen::_exportEmployeePdf()

@@ -5,6 +5,7 @@
 // also prints one employee's profile sheet. It only reads.
 
 #include "app/domain/hr/employee_model.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +24,7 @@ public:
     bool loading() const { return _loading; }
     const HrFigures& figures() const { return _f; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _exportEmployeePdf();
     void _showGaps();
 
@@ -37,7 +38,7 @@ private:
 
     bool _loading = true;
     HrFigures _f;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

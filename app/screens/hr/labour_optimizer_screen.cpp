@@ -54,6 +54,30 @@ QPushButton* labourChip(platform::ui::Glyph g, const QString& label, bool expand
     return b;
 }
 
+// The branches, and who clocked in on `date` (at `branchId` when one is picked) with
+// their private details merged in.
+struct LabourRead {
+    Rows branches, attendance;
+};
+
+QCoro::Task<LabourRead> readLabour(QString date, std::optional<QString> branchId)
+{
+    Rows branches = co_await RefData::branches();
+    auto query = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("attendance"))
+                     .select(QStringLiteral("employee_id, employees(name, role)"))
+                     .eq(QStringLiteral("date"), date);
+    if (branchId)
+        query.eq(QStringLiteral("branch_id"), *branchId);
+    // A big group's day passes the backend's 1,000-row cap: read it page by page.
+    Rows attendance = co_await readAllPages(std::move(query));
+    EmployeePrivate::MergeOptions options;
+    options.idKey = QStringLiteral("employee_id");
+    options.nested = QStringLiteral("employees");
+    Rows merged = co_await EmployeePrivate::merge(std::move(attendance), options);
+    co_return LabourRead { std::move(branches), std::move(merged) };
+}
+
 } // namespace
 
 std::optional<int> labourIdealOf(const QString& role)
@@ -130,42 +154,23 @@ LabourOptimizerScreen::LabourOptimizerScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> LabourOptimizerScreen::_load()
+QCoro::Task<LoadOutcome> LabourOptimizerScreen::_load()
 {
-    QPointer<LabourOptimizerScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        Rows branches = co_await RefData::branches();
-        if (!self)
-            co_return;
-        auto query = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("attendance"))
-                         .select(QStringLiteral("employee_id, employees(name, role)"))
-                         .eq(QStringLiteral("date"), self->_date);
-        if (self->_branchId)
-            query.eq(QStringLiteral("branch_id"), *self->_branchId);
-        // A big group's day passes the backend's 1,000-row cap: read it page by page.
-        Rows attendance = co_await readAllPages(std::move(query));
-        if (!self)
-            co_return;
-        EmployeePrivate::MergeOptions options;
-        options.idKey = QStringLiteral("employee_id");
-        options.nested = QStringLiteral("employees");
-        Rows merged = co_await EmployeePrivate::merge(std::move(attendance), options);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_branches = std::move(branches);
-        self->_rows = std::move(merged);
-        settleLoad(self.data(), self->_loading, &LabourOptimizerScreen::rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &LabourOptimizerScreen::rebuild,
-            failureLine(QStringLiteral("Could not load labour data: "), why));
-    }
+    const QString date = _date;
+    const std::optional<QString> branchId = _branchId;
+    return _loads.run(
+        this, [date, branchId] { return readLabour(date, branchId); },
+        [](LabourOptimizerScreen& s, LabourRead read) {
+            s._branches = std::move(read.branches);
+            s._rows = std::move(read.attendance);
+            settleLoad(&s, s._loading, &LabourOptimizerScreen::rebuild);
+        },
+        [](LabourOptimizerScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &LabourOptimizerScreen::rebuild,
+                failureLine(QStringLiteral("Could not load labour data: "), failureOwnText(e)));
+        });
 }
 
 void LabourOptimizerScreen::selectBranch(const std::optional<QString>& id, const QString& name)

@@ -5,6 +5,7 @@
 // the ideal cost. Read only.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,7 +60,7 @@ public:
     const Rows& rows() const { return _rows; }
     const Rows& branches() const { return _branches; }
     const QString& date() const { return _date; }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Chooses a branch (none = all) and reloads, as the picker does.
     void selectBranch(const std::optional<QString>& id, const QString& name);
     void selectDate(const QString& isoDate);
@@ -78,7 +79,7 @@ private:
     std::optional<QString> _branchId;
     QString _branchName = QStringLiteral("All Branches");
     QString _date;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

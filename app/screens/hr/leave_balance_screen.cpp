@@ -91,25 +91,11 @@ void LeaveBalanceScreen::setSearch(const QString& s)
     rebuildList();
 }
 
-QCoro::Task<> LeaveBalanceScreen::_load()
+QCoro::Task<LoadOutcome> LeaveBalanceScreen::_load()
 {
-    QPointer<LeaveBalanceScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        Rows rows = co_await loadLeaveBalances();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        settleLoad(self.data(), self->_loading, &LeaveBalanceScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &LeaveBalanceScreen::rebuild,
-            failureLine(QStringLiteral("Could not load leave balances: "), why));
-    }
+    return _loads.runSettled(this, &LeaveBalanceScreen::_loading, &LeaveBalanceScreen::rebuild,
+        QStringLiteral("Could not load leave balances: "), loadLeaveBalances,
+        [](LeaveBalanceScreen& s, Rows rows) { s._rows = std::move(rows); });
 }
 
 void LeaveBalanceScreen::rebuild()

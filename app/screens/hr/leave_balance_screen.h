@@ -4,6 +4,7 @@
 // days of this year and what is left, with a count of those running low.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QWidget>
@@ -28,7 +29,7 @@ public:
     const Rows& rows() const { return _rows; }
     Rows shownRows() const;
     void setSearch(const QString& s);
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -40,7 +41,7 @@ private:
     bool _loading = true;
     QString _search;
     Rows _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QVBoxLayout* _listCol = nullptr;
     QWidget* _listHost = nullptr;

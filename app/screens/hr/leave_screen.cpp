@@ -210,27 +210,14 @@ void LeaveScreen::setFilter(const QString& f)
     rebuild();
 }
 
-QCoro::Task<> LeaveScreen::_load()
+QCoro::Task<LoadOutcome> LeaveScreen::_load()
 {
-    QPointer<LeaveScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        LeaveData data = co_await loadLeaveData();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_employees = std::move(data.employees);
-        self->_requests = std::move(data.requests);
-        self->_entitlements = std::move(data.entitlements);
-        settleLoad(self.data(), self->_loading, &LeaveScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &LeaveScreen::rebuild,
-            failureLine(QStringLiteral("Could not load leave: "), why));
-    }
+    return _loads.runSettled(this, &LeaveScreen::_loading, &LeaveScreen::rebuild,
+        QStringLiteral("Could not load leave: "), loadLeaveData, [](LeaveScreen& s, LeaveData data) {
+            s._employees = std::move(data.employees);
+            s._requests = std::move(data.requests);
+            s._entitlements = std::move(data.entitlements);
+        });
 }
 
 QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)

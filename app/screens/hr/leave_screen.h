@@ -6,6 +6,7 @@
 
 #include "app/screens/hr/leave_data.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QSet>
@@ -34,7 +35,7 @@ public:
     const Rows& entitlements() const { return _entitlements; }
     Rows _filtered() const { return leaveFiltered(_requests, _filter); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Records a decision; true when it was written. A second tap on a request whose
     // decision is in flight does nothing.
     QCoro::Task<bool> _decide(Json request, QString status);
@@ -57,7 +58,7 @@ private:
     QString _filter = QStringLiteral("pending");
     Rows _employees, _requests, _entitlements;
     QSet<QString> _deciding;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

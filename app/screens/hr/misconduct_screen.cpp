@@ -87,7 +87,7 @@ MisconductScreen::MisconductScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> MisconductScreen::_load()
+QCoro::Task<LoadOutcome> MisconductScreen::_load()
 {
     return loadCases(QStringLiteral("misconducts"),
         QStringLiteral("id, type, status, description, created_at, employees(name, role)"),

@@ -33,7 +33,7 @@ class MisconductScreen : public HrCaseScreen {
 public:
     explicit MisconductScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     // Moves a case still in the status the user saw; false when it was not written.
     QCoro::Task<bool> _updateStatus(Json row, QString status);
     platform::ui::BottomSheet* _addMisconduct();

@@ -103,7 +103,7 @@ OvertimeScreen::OvertimeScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> OvertimeScreen::_load()
+QCoro::Task<LoadOutcome> OvertimeScreen::_load()
 {
     QPointer<OvertimeScreen> self(this);
     return loadRows(

@@ -32,7 +32,7 @@ public:
     explicit OvertimeScreen(QWidget* parent = nullptr);
 
     const Rows& entries() const { return _rows; }
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     QCoro::Task<QDialog*> _add();
     // The dialog's save; true when the row was written.
     QCoro::Task<bool> _save(QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog);

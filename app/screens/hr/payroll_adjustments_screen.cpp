@@ -65,6 +65,31 @@ QWidget* payrollAdjustmentsLine(
     return w;
 }
 
+// The adjustments of `month` of `year` (none for no month), by employee, their private
+// details merged in.
+QCoro::Task<QList<PayrollAdjustmentRoll>> readAdjustmentRolls(int year, int month)
+{
+    Rows lines;
+    if (month != 0) {
+        const Json answer = co_await platform::backend::BackendClient::instance()
+                                .from(QStringLiteral("payroll_adjustments"))
+                                .select(QStringLiteral(
+                                    "ihalvern_id, employee_id, type, amount, reason, employees(name, role)"))
+                                .eq(QStringLiteral("year"), year)
+                                .eq(QStringLiteral("month"), month)
+                                .limit(500)
+                                .execute();
+        lines = rowsOf(answer);
+    }
+    if (!lines.empty()) {
+        EmployeePrivate::MergeOptions privacy;
+        privacy.idKey = QStringLiteral("employee_id");
+        privacy.nested = QStringLiteral("employees");
+        lines = co_await EmployeePrivate::merge(std::move(lines), privacy);
+    }
+    co_return payrollAdjustmentRolls(lines);
+}
+
 } // namespace
 
 QList<PayrollAdjustmentRoll> payrollAdjustmentRolls(const Rows& lines)
@@ -222,45 +247,22 @@ QCoro::Task<> PayrollAdjustmentsScreen::_bootstrap()
     co_await self->_load();
 }
 
-QCoro::Task<> PayrollAdjustmentsScreen::_load()
+QCoro::Task<LoadOutcome> PayrollAdjustmentsScreen::_load()
 {
-    QPointer<PayrollAdjustmentsScreen> self(this);
-    const quint64 generation = ++_generation;
+    const int year = _year;
     const int month = _month;
     _loading = true;
     rebuild();
-    try {
-        Rows lines;
-        if (month != 0) {
-            const Json answer
-                = co_await platform::backend::BackendClient::instance()
-                      .from(QStringLiteral("payroll_adjustments"))
-                      .select(QStringLiteral(
-                          "ihalvern_id, employee_id, type, amount, reason, employees(name, role)"))
-                      .eq(QStringLiteral("year"), _year)
-                      .eq(QStringLiteral("month"), month)
-                      .limit(500)
-                      .execute();
-            lines = rowsOf(answer);
-        }
-        if (!lines.empty()) {
-            EmployeePrivate::MergeOptions privacy;
-            privacy.idKey = QStringLiteral("employee_id");
-            privacy.nested = QStringLiteral("employees");
-            lines = co_await EmployeePrivate::merge(std::move(lines), privacy);
-        }
-        QList<PayrollAdjustmentRoll> rolls = payrollAdjustmentRolls(lines);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rolls = std::move(rolls);
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load adjustments: "), why), colmera::danger);
-    }
-    settleLoad(self.data(), self->_loading, &PayrollAdjustmentsScreen::rebuild);
+    return _loads.run(
+        this, [year, month] { return readAdjustmentRolls(year, month); },
+        [](PayrollAdjustmentsScreen& s, QList<PayrollAdjustmentRoll> rolls) {
+            s._rolls = std::move(rolls);
+            settleLoad(&s, s._loading, &PayrollAdjustmentsScreen::rebuild);
+        },
+        [](PayrollAdjustmentsScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &PayrollAdjustmentsScreen::rebuild,
+                failureLine(QStringLiteral("Could not load adjustments: "), taskErrorText(e)));
+        });
 }
 
 void PayrollAdjustmentsScreen::rebuild()

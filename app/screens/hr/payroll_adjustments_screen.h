@@ -4,6 +4,7 @@
 // rolled up per employee: salary, each line with its reason, and the resulting net pay.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QList>
 #include <QPointer>
@@ -56,7 +57,7 @@ public:
     void selectMonth(int month);
 
     QCoro::Task<> _bootstrap();
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -72,7 +73,7 @@ private:
     QString _search;
     QList<PayrollAdjustmentRoll> _rolls;
     bool _loading = true;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QPointer<AppTopBar> _bar;
     QString _barSubtitle;
     QVBoxLayout* _barSlot = nullptr;

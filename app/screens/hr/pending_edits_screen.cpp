@@ -52,6 +52,20 @@ QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor&
     return b;
 }
 
+// The edits waiting for a decision and those decided, oldest first.
+QCoro::Task<Rows> readPendingEdits()
+{
+    const Json rows
+        = co_await platform::backend::BackendClient::instance()
+              .from(QStringLiteral("pending_edits"))
+              .select(QStringLiteral("id, target_table, target_id, target_label, changes, status, "
+                                     "requested_by_name, reviewed_by_name, reviewed_at, created_at"))
+              .order(QStringLiteral("created_at"))
+              .limit(200)
+              .execute();
+    co_return rowsOf(rows);
+}
+
 } // namespace
 
 QString pendingEditsShow(const Json& value)
@@ -156,31 +170,20 @@ void PendingEditsScreen::showTab(int index)
         _stack->setCurrentIndex(index);
 }
 
-QCoro::Task<> PendingEditsScreen::_load()
+QCoro::Task<LoadOutcome> PendingEditsScreen::_load()
 {
-    QPointer<PendingEditsScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        const Json rows
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("pending_edits"))
-                  .select(QStringLiteral("id, target_table, target_id, target_label, changes, status, "
-                                         "requested_by_name, reviewed_by_name, reviewed_at, created_at"))
-                  .order(QStringLiteral("created_at"))
-                  .limit(200)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load: "), why), colmera::danger);
-    }
-    settleLoad(self.data(), self->_loading, &PendingEditsScreen::rebuild);
+    return _loads.run(
+        this, readPendingEdits,
+        [](PendingEditsScreen& s, Rows rows) {
+            s._rows = std::move(rows);
+            settleLoad(&s, s._loading, &PendingEditsScreen::rebuild);
+        },
+        [](PendingEditsScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &PendingEditsScreen::rebuild,
+                failureLine(QStringLiteral("Could not load: "), taskErrorText(e)));
+        });
 }
 
 QCoro::Task<bool> PendingEditsScreen::_approve(Json row)

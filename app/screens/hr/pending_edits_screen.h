@@ -5,6 +5,7 @@
 // through the edit-approval service; decided edits are kept on a History tab.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -48,7 +49,7 @@ public:
     const QString& deciding() const { return _deciding; }
     void showTab(int index);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // True when the decision was recorded (the list then reloads).
     QCoro::Task<bool> _approve(Json row);
     QCoro::Task<bool> _reject(Json row);
@@ -67,7 +68,7 @@ private:
     bool _loading = true;
     Rows _rows;
     QString _deciding;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QTabBar* _tabs = nullptr;
     QVBoxLayout* _col = nullptr;
     QStackedWidget* _stack = nullptr;

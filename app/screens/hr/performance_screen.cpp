@@ -102,7 +102,7 @@ void PerformanceScreen::refresh()
         _load();
 }
 
-QCoro::Task<> PerformanceScreen::_load()
+QCoro::Task<LoadOutcome> PerformanceScreen::_load()
 {
     return loadRows(
         []() -> QCoro::Task<Rows> {

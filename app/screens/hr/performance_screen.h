@@ -40,7 +40,7 @@ public:
     explicit PerformanceScreen(QWidget* parent = nullptr);
 
     bool saving() const { return _saving; }
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     // Loads the employee choices and opens the dialog (returned once shown).
     QCoro::Task<QDialog*> _add();
     // The dialog's save; true when stored. No employee: nothing happens. A second call

@@ -48,6 +48,25 @@ QColor salaryAdvancesColor(const QString& status)
     return colmera::danger;
 }
 
+// The active staff and the latest advances.
+struct AdvancesRead {
+    Rows employees;
+    Json advances;
+};
+
+QCoro::Task<AdvancesRead> readAdvances()
+{
+    Rows employees = co_await RefData::activeEmployees();
+    Json answer = co_await platform::backend::BackendClient::instance()
+                      .from(QStringLiteral("salary_advances"))
+                      .select(QStringLiteral(
+                          "id, employee_id, amount, status, reason, created_at, employees(name, role)"))
+                      .order(QStringLiteral("created_at"))
+                      .limit(200)
+                      .execute();
+    co_return AdvancesRead { std::move(employees), std::move(answer) };
+}
+
 } // namespace
 
 SalaryAdvancesScreen::SalaryAdvancesScreen(QWidget* parent)
@@ -77,33 +96,21 @@ void SalaryAdvancesScreen::resizeEvent(QResizeEvent* e)
     taskPlaceFab(this, _fab);
 }
 
-QCoro::Task<> SalaryAdvancesScreen::_load()
+QCoro::Task<LoadOutcome> SalaryAdvancesScreen::_load()
 {
-    QPointer<SalaryAdvancesScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        Rows employees = co_await RefData::activeEmployees();
-        const Json answer
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("salary_advances"))
-                  .select(QStringLiteral(
-                      "id, employee_id, amount, status, reason, created_at, employees(name, role)"))
-                  .order(QStringLiteral("created_at"))
-                  .limit(200)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_employees = std::move(employees);
-        self->_rows = rowsOf(answer, &self->_unreadRows);
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load advances: "), why), colmera::danger);
-    }
-    settleLoad(self.data(), self->_loading, &SalaryAdvancesScreen::rebuild);
+    return _loads.run(
+        this, readAdvances,
+        [](SalaryAdvancesScreen& s, AdvancesRead read) {
+            s._employees = std::move(read.employees);
+            s._rows = rowsOf(read.advances, &s._unreadRows);
+            settleLoad(&s, s._loading, &SalaryAdvancesScreen::rebuild);
+        },
+        [](SalaryAdvancesScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &SalaryAdvancesScreen::rebuild,
+                failureLine(QStringLiteral("Could not load advances: "), taskErrorText(e)));
+        });
 }
 
 QCoro::Task<bool> SalaryAdvancesScreen::submit(QString employeeId, QString amount, QString reason)

@@ -4,6 +4,7 @@
 // listed newest first with their status; approved ones are deducted by the payroll run.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +31,7 @@ public:
     const Rows& advances() const { return _rows; }
     const Rows& employees() const { return _employees; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     platform::ui::BottomSheet* _addAdvance();
     // Saves one advance; true when it was recorded. Nothing happens (false, no message)
     // without an employee or an amount.
@@ -52,7 +53,7 @@ private:
     Rows _employees;
     bool _loading = true;
     bool _saving = false;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QPointer<AppTopBar> _bar;
     QString _barSubtitle;
     QVBoxLayout* _barSlot = nullptr;

@@ -50,6 +50,25 @@ bool schedAskDuplicate(QWidget* parent)
     return box.clickedButton() == yes;
 }
 
+// The week's shifts, newest day first, and the active staff to schedule.
+struct ScheduleWeek {
+    Rows shifts, employees;
+};
+
+QCoro::Task<ScheduleWeek> readScheduleWeek(QString from, QString to)
+{
+    const Json shifts = co_await platform::backend::BackendClient::instance()
+                            .from(QStringLiteral("shifts"))
+                            .select(QStringLiteral("date,shift_type,employees(name,role)"))
+                            .gte(QStringLiteral("date"), from)
+                            .lte(QStringLiteral("date"), to)
+                            .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                            .limit(500)
+                            .execute();
+    Rows employees = co_await RefData::activeEmployees();
+    co_return ScheduleWeek { rowsOf(shifts), std::move(employees) };
+}
+
 } // namespace
 
 ScheduleScreen::ScheduleScreen(QWidget* parent)
@@ -74,38 +93,17 @@ void ScheduleScreen::moveWeek(int weeks)
     _load();
 }
 
-QCoro::Task<> ScheduleScreen::_load()
+QCoro::Task<LoadOutcome> ScheduleScreen::_load()
 {
-    QPointer<ScheduleScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
     const QString from = scheduleDateText(_weekStart());
     const QString to = scheduleDateText(_weekStart().addDays(6));
-    try {
-        const Json shifts = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("shifts"))
-                                .select(QStringLiteral("date,shift_type,employees(name,role)"))
-                                .gte(QStringLiteral("date"), from)
-                                .lte(QStringLiteral("date"), to)
-                                .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
-                                .limit(500)
-                                .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        Rows employees = co_await RefData::activeEmployees();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_shifts = rowsOf(shifts);
-        self->_employees = std::move(employees);
-        settleLoad(self.data(), self->_loading, &ScheduleScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &ScheduleScreen::rebuild,
-            failureLine(QStringLiteral("Could not load schedule: "), why));
-    }
+    return _loads.runSettled(
+        this, &ScheduleScreen::_loading, &ScheduleScreen::rebuild,
+        QStringLiteral("Could not load schedule: "), [from, to] { return readScheduleWeek(from, to); },
+        [](ScheduleScreen& s, ScheduleWeek week) {
+            s._shifts = std::move(week.shifts);
+            s._employees = std::move(week.employees);
+        });
 }
 
 void ScheduleScreen::rebuild()

@@ -6,6 +6,7 @@
 // dragged onto a day, or a tap on a day, opens the sheet for that day.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -33,7 +34,7 @@ public:
     const Rows& employees() const { return _employees; }
     void moveWeek(int weeks);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // The sheet, with its date (today when none) and employee preset when given.
     platform::ui::BottomSheet* _addShift(const QDate& date = {}, const QString& employeeId = {});
     // The sheet's "Schedule": the duplicate check, the question, the insert. True when written.
@@ -53,7 +54,7 @@ private:
     bool _scheduling = false;
     QDateTime _anchor;
     Rows _shifts, _employees;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

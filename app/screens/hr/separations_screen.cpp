@@ -206,7 +206,7 @@ void SeparationScreen::setTab(int i)
     rebuild();
 }
 
-QCoro::Task<> SeparationScreen::_load()
+QCoro::Task<LoadOutcome> SeparationScreen::_load()
 {
     return loadCases(QStringLiteral("separation_requests"),
         QStringLiteral("id, employee_id, status, reason, last_working_day, notes, employees(name, role)"),

@@ -60,7 +60,7 @@ public:
     int tab() const { return _tab; }
     void setTab(int i);
 
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     QCoro::Task<bool> _updateStatus(Json row, QString status);
     platform::ui::BottomSheet* _newRequest();
     QCoro::Task<bool> _submit(SeparationDraft draft, QPointer<platform::ui::BottomSheet> sheet);

@@ -49,6 +49,28 @@ QToolButton* shiftsArrow(platform::ui::Glyph g, const QString& name, QWidget* pa
     return b;
 }
 
+// The week's shifts and the active staff.
+struct ShiftsWeek {
+    Rows shifts, employees;
+};
+
+QCoro::Task<ShiftsWeek> readShiftsWeek(QString from, QString to)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const Json shifts = co_await db.from(QStringLiteral("shifts"))
+                            .select(QStringLiteral("id, date, shift_type, status, employees(name, role)"))
+                            .gte(QStringLiteral("date"), from)
+                            .lte(QStringLiteral("date"), to)
+                            .limit(500)
+                            .execute();
+    const Json employees = co_await db.from(QStringLiteral("employees"))
+                               .select(QStringLiteral("id, name, role"))
+                               .eq(QStringLiteral("is_active"), true)
+                               .limit(500)
+                               .execute();
+    co_return ShiftsWeek { rowsOf(shifts), rowsOf(employees) };
+}
+
 } // namespace
 
 ShiftsScreen::ShiftsScreen(QWidget* parent)
@@ -80,41 +102,17 @@ void ShiftsScreen::moveWeek(int weeks)
     _load();
 }
 
-QCoro::Task<> ShiftsScreen::_load()
+QCoro::Task<LoadOutcome> ShiftsScreen::_load()
 {
-    QPointer<ShiftsScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
     const QString from = scheduleDateText(_weekStart);
     const QString to = scheduleDateText(_weekStart.addDays(6));
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Json shifts = co_await db.from(QStringLiteral("shifts"))
-                                .select(QStringLiteral("id, date, shift_type, status, employees(name, role)"))
-                                .gte(QStringLiteral("date"), from)
-                                .lte(QStringLiteral("date"), to)
-                                .limit(500)
-                                .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        const Json employees = co_await db.from(QStringLiteral("employees"))
-                                   .select(QStringLiteral("id, name, role"))
-                                   .eq(QStringLiteral("is_active"), true)
-                                   .limit(500)
-                                   .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_shifts = rowsOf(shifts);
-        self->_employees = rowsOf(employees);
-        settleLoad(self.data(), self->_loading, &ShiftsScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &ShiftsScreen::rebuild,
-            failureLine(QStringLiteral("Could not load shifts: "), why));
-    }
+    return _loads.runSettled(
+        this, &ShiftsScreen::_loading, &ShiftsScreen::rebuild, QStringLiteral("Could not load shifts: "),
+        [from, to] { return readShiftsWeek(from, to); },
+        [](ShiftsScreen& s, ShiftsWeek week) {
+            s._shifts = std::move(week.shifts);
+            s._employees = std::move(week.employees);
+        });
 }
 
 void ShiftsScreen::rebuild()

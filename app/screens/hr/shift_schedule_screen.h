@@ -5,6 +5,7 @@
 // employee chip onto a day; the arrows move a week at a time.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -34,7 +35,7 @@ public:
     // Moves the week by `weeks` (7 days each) and reloads.
     void moveWeek(int weeks);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // The add-shift sheet for the day, with the employee chosen when given (a drop).
     platform::ui::BottomSheet* _addShift(const QDateTime& day, const QString& employeeId = {});
     // Writes one shift; true when written.
@@ -49,7 +50,7 @@ private:
     bool _loading = true;
     QDateTime _weekStart;
     Rows _shifts, _employees;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

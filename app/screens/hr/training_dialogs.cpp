@@ -460,7 +460,7 @@ QLabel* TrainingSessionSheet::_badge(const QString& status, QWidget* parent)
     return b;
 }
 
-QCoro::Task<> TrainingSessionSheet::_load()
+QCoro::Task<LoadOutcome> TrainingSessionSheet::_load()
 {
     const QString session = _session.id;
     return readList(

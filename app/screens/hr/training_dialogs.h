@@ -106,7 +106,7 @@ public:
         TrainingSess session, bool canManage, std::function<void()> onChanged, QWidget* parent);
     const TrainingSess& session() const { return _session; }
     const QList<TrainingEnroll>& enrolments() const { return _enrolments; }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<bool> _updateStatus(QString enrolmentId, QString outcome);
     QCoro::Task<bool> _updateSessionStatus(QString status);
     // Opens the enrolment dialog; returned for tests.

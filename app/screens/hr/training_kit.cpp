@@ -33,31 +33,26 @@ void TrainingListTab::setCanManage(bool on)
     rebuild();
 }
 
-QCoro::Task<> TrainingListRead::readList(
+QCoro::Task<LoadOutcome> TrainingListRead::readList(
     QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure)
 {
-    QPointer<QWidget> self(owner);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        const Json rows = co_await read();
-        // Only the newest read applies.
-        if (!self || generation != _generation)
-            co_return;
-        takeRows(rowsOf(rows));
-        _loading = false;
-        rebuild();
-        tellLoaded();
-    } catch (...) {
-        const std::exception_ptr why = std::current_exception();
-        if (!self || generation != _generation)
-            co_return;
-        _loading = false;
-        rebuild();
-        trainingFailure(self, failure, why);
-        tellLoaded();
-    }
+    // Only the newest read applies, and only while `owner` (this list) is there.
+    return _loads.run(
+        owner, std::move(read),
+        [this](QWidget&, Json rows) {
+            takeRows(rowsOf(rows));
+            _loading = false;
+            rebuild();
+            tellLoaded();
+        },
+        [this, failure](QWidget& shown, const std::exception_ptr& why) {
+            _loading = false;
+            rebuild();
+            trainingFailure(&shown, failure, why);
+            tellLoaded();
+        });
 }
 
 void trainingTabBody(QVBoxLayout* col, QWidget* tab, const TrainingTabBody& body)

@@ -4,6 +4,7 @@
 // a list, the body of a tab under its chips, and the insert of an add dialog.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,13 +28,14 @@ public:
 
 protected:
     virtual ~TrainingListRead() = default;
-    QCoro::Task<> readList(QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure);
+    QCoro::Task<LoadOutcome> readList(
+        QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure);
     virtual void rebuild() = 0;
     virtual void takeRows(const Rows& rows) = 0;
     virtual void tellLoaded() = 0;
 
     bool _loading = true;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
 };
 
 // A tab of training cards (programmes, sessions): its flush column, whether a manager is
@@ -44,7 +46,7 @@ class TrainingListTab : public QWidget, public TrainingListRead {
 public:
     void setCanManage(bool on);
     bool canManage() const { return _canManage; }
-    virtual QCoro::Task<> _load() = 0;
+    virtual QCoro::Task<LoadOutcome> _load() = 0;
 
 signals:
     void loaded();

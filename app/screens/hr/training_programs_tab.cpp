@@ -43,7 +43,7 @@ void TrainingProgramsTab::_chip(const std::optional<QString>& category)
     _load();
 }
 
-QCoro::Task<> TrainingProgramsTab::_load()
+QCoro::Task<LoadOutcome> TrainingProgramsTab::_load()
 {
     const std::optional<QString> filter = _filter;
     return readList(

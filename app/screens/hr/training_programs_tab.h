@@ -25,7 +25,7 @@ public:
 
     const QList<TrainingProg>& programs() const { return _programs; }
     const std::optional<QString>& filter() const { return _filter; }
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     // A chip tap: sets the filter (none = all) and reloads.
     void _chip(const std::optional<QString>& category);
     TrainingAddProgDialog* openAddDialog();

@@ -54,7 +54,7 @@ void TrainingSessionsTab::setFilter(const QString& key)
     _load();
 }
 
-QCoro::Task<> TrainingSessionsTab::_load()
+QCoro::Task<LoadOutcome> TrainingSessionsTab::_load()
 {
     const QString filter = _filter;
     return readList(

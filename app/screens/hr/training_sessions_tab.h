@@ -26,7 +26,7 @@ public:
     const QList<TrainingSess>& sessions() const { return _sessions; }
     const QString& filter() const { return _filter; }
     void setFilter(const QString& key);
-    QCoro::Task<> _load() override;
+    QCoro::Task<LoadOutcome> _load() override;
     TrainingSessionSheet* _openDetail(const TrainingSess& s);
     // Loads the programmes and branches and opens the schedule dialog (null on failure).
     QCoro::Task<TrainingAddSessionDialog*> _newSession();

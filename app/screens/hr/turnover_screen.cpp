@@ -190,6 +190,54 @@ platform::ui::TextBlock* turnoverCaption(const QString& t, QWidget* parent)
     return peopleText(app::tr(t), 12, QFont::Bold, colmera::scheme().mutedText, parent);
 }
 
+// Every exit on record, the staff with a payroll number (to tell who left), the hires of
+// each year, and the years and branches to pick with the period shown first.
+struct TurnoverRead {
+    Rows exits;
+    std::map<qint64, Json> employees;
+    std::map<int, int> hires;
+    QList<int> years;
+    QStringList branches;
+    std::pair<int, int> period;
+};
+
+QCoro::Task<TurnoverRead> readTurnover()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    // The page routines are named first: no lambda inside an awaited call.
+    const PageRoutine exitPage = [&db](int first, int last) {
+        return db.from(QStringLiteral("staff_terminations"))
+            .select(QStringLiteral("ter_date, ter_reason, reason, brand_name, branch_name, ihalvern_id"))
+            .whereNot(platform::backend::Condition::is(
+                QStringLiteral("ter_date"), platform::backend::IsValue::Null))
+            .order(QStringLiteral("ter_date"), platform::backend::SortOrder::Descending)
+            .range(first, last)
+            .execute();
+    };
+    Rows exits = co_await fetchAllRows(exitPage);
+    // A stable order across pages, so no employee falls between two of them.
+    const PageRoutine peoplePage = [&db](int first, int last) {
+        return db.from(QStringLiteral("employees"))
+            .select(QStringLiteral("id, ihalvern_id, name, name_ar, department, position_ar"))
+            .whereNot(platform::backend::Condition::is(
+                QStringLiteral("ihalvern_id"), platform::backend::IsValue::Null))
+            .order(QStringLiteral("ihalvern_id"), platform::backend::SortOrder::Ascending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(first, last)
+            .execute();
+    };
+    Rows people = co_await fetchAllRows(peoplePage);
+    const Json hires = co_await db.rpc(QStringLiteral("quillora_hires_by_year"));
+    TurnoverRead read;
+    read.employees = turnoverEmployeeIndex(people);
+    read.hires = turnoverHires(hires);
+    read.years = turnoverYearOptions(exits);
+    read.branches = turnoverBranchOptions(exits);
+    read.period = turnoverDefaultPeriod(platform::clock().nowLocal().date(), read.years);
+    read.exits = std::move(exits);
+    co_return read;
+}
+
 } // namespace
 
 int turnoverYearOf(const Json& row)
@@ -378,65 +426,27 @@ QString TurnoverScreen::subtitle() const
         + turnoverPeriodText(_filters.year, _filters.month);
 }
 
-QCoro::Task<> TurnoverScreen::_load()
+QCoro::Task<LoadOutcome> TurnoverScreen::_load()
 {
-    QPointer<TurnoverScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        // The page routines are named first: no lambda inside an awaited call.
-        const PageRoutine exitPage = [&db](int first, int last) {
-            return db.from(QStringLiteral("staff_terminations"))
-                .select(QStringLiteral("ter_date, ter_reason, reason, brand_name, branch_name, ihalvern_id"))
-                .whereNot(platform::backend::Condition::is(
-                    QStringLiteral("ter_date"), platform::backend::IsValue::Null))
-                .order(QStringLiteral("ter_date"), platform::backend::SortOrder::Descending)
-                .range(first, last)
-                .execute();
-        };
-        const Rows exits = co_await fetchAllRows(exitPage);
-        if (!self)
-            co_return;
-        // A stable order across pages, so no employee falls between two of them.
-        const PageRoutine peoplePage = [&db](int first, int last) {
-            return db.from(QStringLiteral("employees"))
-                .select(QStringLiteral("id, ihalvern_id, name, name_ar, department, position_ar"))
-                .whereNot(platform::backend::Condition::is(
-                    QStringLiteral("ihalvern_id"), platform::backend::IsValue::Null))
-                .order(QStringLiteral("ihalvern_id"), platform::backend::SortOrder::Ascending)
-                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        };
-        const Rows people = co_await fetchAllRows(peoplePage);
-        if (!self)
-            co_return;
-        const Json hiresAnswer = co_await db.rpc(QStringLiteral("quillora_hires_by_year"));
-        if (!self || generation != self->_generation)
-            co_return;
-        std::map<qint64, Json> index = turnoverEmployeeIndex(people);
-        std::map<int, int> hires = turnoverHires(hiresAnswer);
-        QList<int> years = turnoverYearOptions(exits);
-        QStringList branches = turnoverBranchOptions(exits);
-        const auto [year, month] = turnoverDefaultPeriod(platform::clock().nowLocal().date(), years);
-        self->_rows = exits;
-        self->_employees = std::move(index);
-        self->_hires = std::move(hires);
-        self->_yearOptions = years;
-        self->_branchOptions = branches;
-        self->_filters.branches = QSet<QString>(branches.begin(), branches.end());
-        self->_filters.year = year;
-        self->_filters.month = month;
-        settleLoad(self.data(), self->_loading, &TurnoverScreen::rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &TurnoverScreen::rebuild,
-            failureLine(QStringLiteral("Could not load turnover data: "), why));
-    }
+    return _loads.run(
+        this, readTurnover,
+        [](TurnoverScreen& s, TurnoverRead read) {
+            s._rows = std::move(read.exits);
+            s._employees = std::move(read.employees);
+            s._hires = std::move(read.hires);
+            s._yearOptions = read.years;
+            s._branchOptions = read.branches;
+            s._filters.branches = QSet<QString>(read.branches.begin(), read.branches.end());
+            s._filters.year = read.period.first;
+            s._filters.month = read.period.second;
+            settleLoad(&s, s._loading, &TurnoverScreen::rebuild);
+        },
+        [](TurnoverScreen& s, const std::exception_ptr& e) {
+            settleLoad(&s, s._loading, &TurnoverScreen::rebuild,
+                failureLine(QStringLiteral("Could not load turnover data: "), failureOwnText(e)));
+        });
 }
 
 void TurnoverScreen::_toggleReason(const QString& reason)

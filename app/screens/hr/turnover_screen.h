@@ -5,6 +5,7 @@
 // read once per load; filters, counts and groups are worked out on the device.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QList>
@@ -81,7 +82,7 @@ class TurnoverScreen : public QWidget {
 public:
     explicit TurnoverScreen(QWidget* parent = nullptr);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     bool loading() const { return _loading; }
     const Rows& exitRows() const { return _rows; }
     const std::map<qint64, Json>& employeesByNumber() const { return _employees; }
@@ -111,7 +112,7 @@ private:
     QStringList _branchOptions;
     QList<int> _yearOptions;
     TurnoverFilters _filters;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -68,6 +68,18 @@ QLineEdit* invScrField(const QString& hint, QWidget* parent)
     return f;
 }
 
+// The stock on hand, one row a product (the product orders the pages).
+QCoro::Task<Rows> readStockOnHand()
+{
+    const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_id"),
+        platform::backend::SortOrder::Ascending } };
+    co_return co_await readAllPages(
+        platform::backend::BackendClient::instance()
+            .from(QStringLiteral("stock_on_hand"))
+            .select(QStringLiteral("product_id, product_name, qty_on_hand, avg_cost, total_value, unit")),
+        pageOrder, false, 2000);
+}
+
 } // namespace
 
 QString invScrTypeLabel(const QString& type)
@@ -327,34 +339,23 @@ void InventoryScreen::rebuild()
     stockSwapBody(_col, _body, next, std::max(2, _col->count() - 2));
 }
 
-QCoro::Task<> InventoryScreen::_load()
+QCoro::Task<LoadOutcome> InventoryScreen::_load()
 {
-    QPointer<InventoryScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        // One row a product: the product orders the pages.
-        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_id"),
-            platform::backend::SortOrder::Ascending } };
-        Rows rows = co_await readAllPages(
-            platform::backend::BackendClient::instance()
-                .from(QStringLiteral("stock_on_hand"))
-                .select(QStringLiteral("product_id, product_name, qty_on_hand, avg_cost, total_value, unit")),
-            pageOrder, false, 2000);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        settleLoad(self.data(), self->_loading, &InventoryScreen::rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        self->say(failureLine(QStringLiteral("Could not load inventory: "), why), colmera::danger);
-        emit self->loaded();
-    }
+    return _loads.run(
+        this, readStockOnHand,
+        [](InventoryScreen& s, Rows rows) {
+            s._rows = std::move(rows);
+            settleLoad(&s, s._loading, &InventoryScreen::rebuild);
+        },
+        [](InventoryScreen& s, const std::exception_ptr& e) {
+            s._loading = false;
+            s.rebuild();
+            s.say(failureLine(QStringLiteral("Could not load inventory: "), failureOwnText(e)),
+                colmera::danger);
+            emit s.loaded();
+        });
 }
 
 QCoro::Task<> InventoryScreen::_showMovements(Json row)

@@ -5,6 +5,7 @@
 // ledger row (adjustment, opening balance, waste or kitchen consumption).
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QPointer>
@@ -78,7 +79,7 @@ public:
     // The movements the history sheet showed last.
     const Rows& lastHistory() const { return _history; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _showMovements(Json row);
     void _addAdjustment();
     // Writes one ledger row from the form; true when it was written (the sheet closes).
@@ -98,7 +99,7 @@ private:
     QString _sortKey = QStringLiteral("value");
     bool _recording = false;
     Rows _history;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     AppTopBar* _bar = nullptr;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

@@ -72,6 +72,32 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
     return b;
 }
 
+// The products whose name or code holds `search` (every product when empty), by
+// English name, read page by page.
+QCoro::Task<Rows> readProductBarcodes(QString search)
+{
+    using platform::backend::Condition;
+    // A named routine: g++ 12 destroys a capturing temporary of a co_await twice, which
+    // released the search text under the screen's own copy.
+    const auto page = [search](int first, int last) -> QCoro::Task<Json> {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("product_master"))
+                     .select(QStringLiteral("id, code, name_ar, name_en, department, unit, barcode, "
+                                            "barcode_source, barcode_status"))
+                     .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending);
+        if (!search.isEmpty()) {
+            const QString pattern
+                = QStringLiteral("*") + platform::backend::likeLiteral(search) + QStringLiteral("*");
+            q.orWhere({ Condition::ilike(QStringLiteral("name_en"), pattern),
+                Condition::ilike(QStringLiteral("name_ar"), pattern),
+                Condition::ilike(QStringLiteral("code"), pattern) });
+        }
+        const Json rows = co_await q.range(first, last).execute();
+        co_return rows;
+    };
+    co_return co_await fetchAllRows(page);
+}
+
 } // namespace
 
 QString barcodeItemName(const Json& row)
@@ -612,46 +638,22 @@ void ProductBarcodesScreen::rebuild()
     stockSwapBody(_col, _body, next);
 }
 
-QCoro::Task<> ProductBarcodesScreen::_load()
+QCoro::Task<LoadOutcome> ProductBarcodesScreen::_load()
 {
-    QPointer<ProductBarcodesScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
     const QString search = barcodeCleanSearch(_appliedSearch);
-    try {
-        using platform::backend::Condition;
-        // A named routine: g++ 12 destroys a capturing temporary of a co_await twice, which
-        // released the search text under the screen's own copy.
-        const auto page = [search](int first, int last) -> QCoro::Task<Json> {
-            auto q = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("product_master"))
-                         .select(QStringLiteral("id, code, name_ar, name_en, department, unit, barcode, "
-                                                "barcode_source, barcode_status"))
-                         .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending);
-            if (!search.isEmpty()) {
-                const QString pattern
-                    = QStringLiteral("*") + platform::backend::likeLiteral(search) + QStringLiteral("*");
-                q.orWhere({ Condition::ilike(QStringLiteral("name_en"), pattern),
-                    Condition::ilike(QStringLiteral("name_ar"), pattern),
-                    Condition::ilike(QStringLiteral("code"), pattern) });
-            }
-            const Json rows = co_await q.range(first, last).execute();
-            co_return rows;
-        };
-        Rows rows = co_await fetchAllRows(page);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        settleLoad(self.data(), self->_loading, &ProductBarcodesScreen::rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows.clear();
-        settleLoad(self.data(), self->_loading, &ProductBarcodesScreen::rebuild,
-            failureLine(QStringLiteral("Could not load product barcodes: "), why));
-    }
+    return _loads.run(
+        this, [search] { return readProductBarcodes(search); },
+        [](ProductBarcodesScreen& s, Rows rows) {
+            s._rows = std::move(rows);
+            settleLoad(&s, s._loading, &ProductBarcodesScreen::rebuild);
+        },
+        [](ProductBarcodesScreen& s, const std::exception_ptr& e) {
+            s._rows.clear();
+            settleLoad(&s, s._loading, &ProductBarcodesScreen::rebuild,
+                failureLine(QStringLiteral("Could not load product barcodes: "), failureOwnText(e)));
+        });
 }
 
 QUILLORA_REGISTER_SCREEN(ProductBarcodesScreen)

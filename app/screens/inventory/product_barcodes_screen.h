@@ -6,6 +6,7 @@
 // `ean-lookup`.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 #include "platform/ui/overlay.h"
 
 #include <QByteArray>
@@ -140,7 +141,7 @@ public:
     // The editor of a row, opened in a bottom sheet.
     BarcodeEditor* _editSheet(const Json& row);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -151,7 +152,7 @@ private:
     Rows _rows;
     QString _appliedSearch;
     QString _filter = QStringLiteral("all");
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QLineEdit* _search = nullptr;
     QWidget* _body = nullptr;

@@ -29,6 +29,23 @@
 
 namespace app {
 
+namespace {
+
+// The stock rows at or below their minimum, by name.
+QCoro::Task<Rows> readReplenishItems()
+{
+    const QStringList byName { QStringLiteral("name") };
+    const Rows rows = co_await stockInventoryRows(
+        QStringLiteral("id, name_en, name, quantity, min_quantity, unit, branches(name)"), byName);
+    Rows listed;
+    for (const Json& r : rows)
+        if (replenishListed(r))
+            listed.push_back(r);
+    co_return listed;
+}
+
+} // namespace
+
 QUILLORA_REGISTER_SCREEN(ReplenishScreen)
 
 bool replenishListed(const Json& row)
@@ -61,31 +78,11 @@ ReplenishScreen::ReplenishScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> ReplenishScreen::_load()
+QCoro::Task<LoadOutcome> ReplenishScreen::_load()
 {
-    QPointer<ReplenishScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const QStringList byName { QStringLiteral("name") };
-        const Rows rows = co_await stockInventoryRows(
-            QStringLiteral("id, name_en, name, quantity, min_quantity, unit, branches(name)"), byName);
-        if (!self || generation != self->_generation)
-            co_return;
-        Rows listed;
-        for (const Json& r : rows)
-            if (replenishListed(r))
-                listed.push_back(r);
-        self->_items = std::move(listed);
-        settleLoad(self.data(), self->_loading, &ReplenishScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &ReplenishScreen::rebuild,
-            failureLine(QStringLiteral("Could not load replenishment items: "), why));
-    }
+    return _loads.runSettled(this, &ReplenishScreen::_loading, &ReplenishScreen::rebuild,
+        QStringLiteral("Could not load replenishment items: "), readReplenishItems,
+        [](ReplenishScreen& s, Rows listed) { s._items = std::move(listed); });
 }
 
 QCoro::Task<> ReplenishScreen::_restock(QString id, double loadedQuantity)

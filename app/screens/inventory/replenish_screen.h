@@ -4,6 +4,7 @@
 // a one-tap top-up of ten units.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QSet>
 #include <QString>
@@ -31,7 +32,7 @@ public:
     const Rows& items() const { return _items; }
     bool restocking(const QString& id) const { return _busy.contains(id); }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Stores the loaded quantity plus ten, only while the row still holds the loaded
     // quantity, then reloads. A second tap on the row while it runs does nothing.
     QCoro::Task<> _restock(QString id, double loadedQuantity);
@@ -47,7 +48,7 @@ private:
     bool _loading = true;
     Rows _items;
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

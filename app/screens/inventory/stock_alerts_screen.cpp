@@ -42,6 +42,27 @@ QString alertsOneDecimal(double v)
     return QString::number(v, 'f', 1);
 }
 
+// The stock rows out of stock and those running low, fewest first.
+struct StockAlertRows {
+    Rows out, low;
+};
+
+QCoro::Task<StockAlertRows> readStockAlerts()
+{
+    const QStringList byStock { QStringLiteral("current_stock") };
+    const Rows rows = co_await stockInventoryRows(
+        QStringLiteral("name_en, name, current_stock, minimum_stock, unit, branches(name)"), byStock);
+    StockAlertRows alerts;
+    for (const Json& r : rows) {
+        const StockAlertKind k = stockAlertKind(r);
+        if (k == StockAlertKind::out)
+            alerts.out.push_back(r);
+        else if (k == StockAlertKind::low)
+            alerts.low.push_back(r);
+    }
+    co_return alerts;
+}
+
 } // namespace
 
 StockAlertKind stockAlertKind(const Json& row)
@@ -102,36 +123,14 @@ StockAlertsScreen::StockAlertsScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> StockAlertsScreen::_load()
+QCoro::Task<LoadOutcome> StockAlertsScreen::_load()
 {
-    QPointer<StockAlertsScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const QStringList byStock { QStringLiteral("current_stock") };
-        const Rows rows = co_await stockInventoryRows(
-            QStringLiteral("name_en, name, current_stock, minimum_stock, unit, branches(name)"), byStock);
-        if (!self || generation != self->_generation)
-            co_return;
-        Rows out, low;
-        for (const Json& r : rows) {
-            const StockAlertKind k = stockAlertKind(r);
-            if (k == StockAlertKind::out)
-                out.push_back(r);
-            else if (k == StockAlertKind::low)
-                low.push_back(r);
-        }
-        self->_out = std::move(out);
-        self->_low = std::move(low);
-        settleLoad(self.data(), self->_loading, &StockAlertsScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &StockAlertsScreen::rebuild,
-            failureLine(QStringLiteral("Could not load stock alerts: "), why));
-    }
+    return _loads.runSettled(this, &StockAlertsScreen::_loading, &StockAlertsScreen::rebuild,
+        QStringLiteral("Could not load stock alerts: "), readStockAlerts,
+        [](StockAlertsScreen& s, StockAlertRows alerts) {
+            s._out = std::move(alerts.out);
+            s._low = std::move(alerts.low);
+        });
 }
 
 QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)

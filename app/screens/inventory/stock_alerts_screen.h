@@ -6,6 +6,7 @@
 
 #include "app/services/purchase_order_writer.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QString>
 #include <QWidget>
@@ -41,7 +42,7 @@ public:
     // The order written by the last press, for the "View" action.
     const PurchaseOrderWritten& lastOrder() const { return _lastOrder; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     QCoro::Task<> _createPO(Rows alerts);
 
 signals:
@@ -61,7 +62,7 @@ private:
     Rows _out;
     Rows _low;
     PurchaseOrderWritten _lastOrder;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -72,6 +72,24 @@ QString transferOneDecimal(double v)
     return QString::number(v, 'f', 1);
 }
 
+// The latest transfers and the branches they move between (closed ones too).
+struct TransfersRead {
+    Rows transfers, branches;
+};
+
+QCoro::Task<TransfersRead> readTransfers()
+{
+    const Json rows
+        = co_await platform::backend::BackendClient::instance()
+              .from(QStringLiteral("stock_transfers"))
+              .select(QStringLiteral("id, transfer_no, transfer_date, status, from_branch_id, to_branch_id"))
+              .order(QStringLiteral("transfer_date"))
+              .limit(100)
+              .execute();
+    Rows branches = co_await RefData::branches(false);
+    co_return TransfersRead { rowsOf(rows), std::move(branches) };
+}
+
 } // namespace
 
 QColor transferStatusColor(const QString& status)
@@ -194,35 +212,14 @@ void StockTransfersScreen::say(const QString& message, const QColor& color)
     emit notice(message);
 }
 
-QCoro::Task<> StockTransfersScreen::_load()
+QCoro::Task<LoadOutcome> StockTransfersScreen::_load()
 {
-    QPointer<StockTransfersScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("stock_transfers"))
-                              .select(QStringLiteral(
-                                  "id, transfer_no, transfer_date, status, from_branch_id, to_branch_id"))
-                              .order(QStringLiteral("transfer_date"))
-                              .limit(100)
-                              .execute();
-        if (!self)
-            co_return;
-        const Rows branches = co_await RefData::branches(false);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_transfers = rowsOf(rows);
-        self->_branches = branches;
-        settleLoad(self.data(), self->_loading, &StockTransfersScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &StockTransfersScreen::rebuild,
-            failureLine(QStringLiteral("Could not load stock transfers: "), why));
-    }
+    return _loads.runSettled(this, &StockTransfersScreen::_loading, &StockTransfersScreen::rebuild,
+        QStringLiteral("Could not load stock transfers: "), readTransfers,
+        [](StockTransfersScreen& s, TransfersRead read) {
+            s._transfers = std::move(read.transfers);
+            s._branches = std::move(read.branches);
+        });
 }
 
 void StockTransfersScreen::rebuild()

@@ -5,6 +5,7 @@
 // server), and a new transfer with its product lines.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -83,7 +84,7 @@ public:
     const Rows& transfers() const { return _transfers; }
     const Rows& branches() const { return _branches; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Loads the transfer's lines and shows its sheet.
     QCoro::Task<> _open(Json transfer);
     // The new-transfer form.
@@ -107,7 +108,7 @@ private:
     bool _busy = false;
     Rows _transfers;
     Rows _branches;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
     QPointer<platform::ui::BottomSheet> _sheet;
 };

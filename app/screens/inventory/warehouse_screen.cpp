@@ -33,6 +33,24 @@
 
 namespace app {
 
+namespace {
+
+// The stock rows by category and name, and the branches they are kept at.
+struct WarehouseRead {
+    Rows rows, branches;
+};
+
+QCoro::Task<WarehouseRead> readWarehouse()
+{
+    const QStringList byCategory { QStringLiteral("category"), QStringLiteral("name") };
+    Rows rows = co_await stockInventoryRows(
+        QStringLiteral("id, name_en, name, quantity, min_quantity, unit, category, branch_id"), byCategory);
+    Rows branches = co_await RefData::branches();
+    co_return WarehouseRead { std::move(rows), std::move(branches) };
+}
+
+} // namespace
+
 QUILLORA_REGISTER_SCREEN(WarehouseScreen)
 
 bool warehouseIsLow(const Json& row)
@@ -107,31 +125,14 @@ void WarehouseScreen::setBranchFilter(const QString& filter)
     rebuild();
 }
 
-QCoro::Task<> WarehouseScreen::_load()
+QCoro::Task<LoadOutcome> WarehouseScreen::_load()
 {
-    QPointer<WarehouseScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const QStringList byCategory { QStringLiteral("category"), QStringLiteral("name") };
-        const Rows rows = co_await stockInventoryRows(
-            QStringLiteral("id, name_en, name, quantity, min_quantity, unit, category, branch_id"), byCategory);
-        if (!self)
-            co_return;
-        const Rows branches = co_await RefData::branches();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rows;
-        self->_branches = branches;
-        settleLoad(self.data(), self->_loading, &WarehouseScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &WarehouseScreen::rebuild,
-            failureLine(QStringLiteral("Could not load warehouse items: "), why));
-    }
+    return _loads.runSettled(this, &WarehouseScreen::_loading, &WarehouseScreen::rebuild,
+        QStringLiteral("Could not load warehouse items: "), readWarehouse,
+        [](WarehouseScreen& s, WarehouseRead read) {
+            s._rows = std::move(read.rows);
+            s._branches = std::move(read.branches);
+        });
 }
 
 QCoro::Task<> WarehouseScreen::_updateQty(QString id, double current, int step)

@@ -5,6 +5,7 @@
 // row's quantity written straight onto the row (no movement is recorded).
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QList>
 #include <QPair>
@@ -43,7 +44,7 @@ public:
     const QString& branchFilter() const { return _filter; }
     void setBranchFilter(const QString& filter);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Writes current + step (held within 0 and 99,999) while the row still holds
     // `current`; one write per row at a time.
     QCoro::Task<> _updateQty(QString id, double current, int step);
@@ -62,7 +63,7 @@ private:
     Rows _branches;
     QString _filter = QStringLiteral("all");
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -104,6 +104,29 @@ QColor rfqTint(QColor c)
     return c;
 }
 
+// Every request for quotation with its bids applied, page by page.
+QCoro::Task<Rows> readRfqs()
+{
+    Rows rfqs = co_await fetchAllRows([](int first, int last) {
+        return platform::backend::BackendClient::instance()
+            .from(QStringLiteral("rfqs"))
+            .select(QStringLiteral("id, title, branch_id, needed_by, status, created_at"))
+            .order(QStringLiteral("created_at"))
+            .range(first, last)
+            .execute();
+    });
+    const Rows bids = co_await fetchAllRows([](int first, int last) {
+        return platform::backend::BackendClient::instance()
+            .from(QStringLiteral("rfq_bids"))
+            .select(QStringLiteral("id, rfq_id, total"))
+            .order(QStringLiteral("created_at"))
+            .range(first, last)
+            .execute();
+    });
+    rfqApplyBids(rfqs, bids);
+    co_return rfqs;
+}
+
 } // namespace
 
 // --- rules
@@ -777,47 +800,26 @@ Rows RfqScreen::rfqs() const
     return out;
 }
 
-QCoro::Task<> RfqScreen::_load()
+QCoro::Task<LoadOutcome> RfqScreen::_load()
 {
-    QPointer<RfqScreen> self(this);
-    const quint64 generation = cashLoadBegins(this, _generation, _loading, &RfqScreen::rebuild);
-    try {
-        Rows rfqs = co_await fetchAllRows([](int first, int last) {
-            return platform::backend::BackendClient::instance()
-                .from(QStringLiteral("rfqs"))
-                .select(QStringLiteral("id, title, branch_id, needed_by, status, created_at"))
-                .order(QStringLiteral("created_at"))
-                .range(first, last)
-                .execute();
+    _loading = true;
+    rebuild();
+    return _loads.run(
+        this, readRfqs,
+        [](RfqScreen& s, Rows rfqs) {
+            s._rows.clear();
+            for (Json& r : rfqs)
+                s._rows.push_back(std::make_shared<Json>(std::move(r)));
+            settleLoad(&s, s._loading, &RfqScreen::rebuild);
+        },
+        [](RfqScreen& s, const QString& why) {
+            s._rows.clear();
+            s._loading = false;
+            s.rebuild();
+            platform::ui::showSnack(&s, platform::ui::SnackTone::Neutral,
+                failureLine(QStringLiteral("Failed to load RFQs"), why));
+            emit s.loaded();
         });
-        if (!self)
-            co_return;
-        const Rows bids = co_await fetchAllRows([](int first, int last) {
-            return platform::backend::BackendClient::instance()
-                .from(QStringLiteral("rfq_bids"))
-                .select(QStringLiteral("id, rfq_id, total"))
-                .order(QStringLiteral("created_at"))
-                .range(first, last)
-                .execute();
-        });
-        if (!self || generation != self->_generation)
-            co_return;
-        rfqApplyBids(rfqs, bids);
-        self->_rows.clear();
-        for (Json& r : rfqs)
-            self->_rows.push_back(std::make_shared<Json>(std::move(r)));
-        settleLoad(self.data(), self->_loading, &RfqScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnack(self, platform::ui::SnackTone::Neutral,
-            failureLine(QStringLiteral("Failed to load RFQs"), why));
-        emit self->loaded();
-    }
 }
 
 platform::ui::BottomSheet* RfqScreen::_openCreateSheet()

@@ -5,6 +5,7 @@
 // bids sheet of one request, cheapest first, where a bid is recorded or awarded.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QColor>
@@ -121,7 +122,7 @@ public:
     Rows rfqs() const;
     QPointer<RfqBidsSheet> bidsSheet() const { return _bids; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     platform::ui::BottomSheet* _openCreateSheet();
     RfqBidsSheet* _openBids(int index);
     QCoro::Task<bool> _create(
@@ -138,7 +139,7 @@ private:
 
     bool _loading = true;
     std::vector<std::shared_ptr<Json>> _rows;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QPointer<RfqBidsSheet> _bids;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

@@ -44,6 +44,18 @@ QString polRgba(const QColor& c, double a)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(a);
 }
 
+// The warehouse's purchase orders, for the list.
+QCoro::Task<Json> readPurchaseOrders()
+{
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("purchase_orders"))
+        .select(QStringLiteral("id, supplier, amount, status, notes, created_at"))
+        .eq(QStringLiteral("category"), QStringLiteral("warehouse"))
+        .order(QStringLiteral("created_at"))
+        .limit(300)
+        .execute();
+}
+
 } // namespace
 
 QColor polStatusColor(const QString& status)
@@ -121,36 +133,11 @@ QString PoScreen::subtitle() const
     return app::tr(QStringLiteral("Total")) + QStringLiteral(": ") + withCurrency(fmtNum(polTotal(filtered())), QLatin1Char(' '));
 }
 
-QCoro::Task<> PoScreen::_load()
+QCoro::Task<LoadOutcome> PoScreen::_load()
 {
-    QPointer<PoScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("purchase_orders"))
-                              .select(QStringLiteral("id, supplier, amount, status, notes, created_at"))
-                              .eq(QStringLiteral("category"), QStringLiteral("warehouse"))
-                              .order(QStringLiteral("created_at"))
-                              .limit(300)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, failureLine(QStringLiteral("Could not load purchase orders: "), why), colmera::danger);
-    }
-    if (self)
-        emit self->loaded();
+    return _loads.runSettled(this, &PoScreen::_loading, &PoScreen::rebuild,
+        QStringLiteral("Could not load purchase orders: "), readPurchaseOrders,
+        [](PoScreen& s, Json rows) { s._rows = rowsOf(rows); });
 }
 
 QCoro::Task<bool> PoScreen::_updateStatus(Json row, QString status)

@@ -5,6 +5,7 @@
 // through the supplier picker.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QPointer>
@@ -44,7 +45,7 @@ public:
     void setFilter(const QString& chip);
     QString subtitle() const;
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Writes the new status only while the order is still in the status it was seen in;
     // answers whether it changed.
     QCoro::Task<bool> _updateStatus(Json row, QString status);
@@ -62,7 +63,7 @@ private:
     bool _loading = true;
     QString _filter = QStringLiteral("All");
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QVBoxLayout* _col = nullptr;
 };
 

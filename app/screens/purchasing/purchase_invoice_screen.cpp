@@ -85,6 +85,47 @@ QString pinvTwo(double v)
     return QString::number(roundHalfAway(v, 2), 'f', 2);
 }
 
+// The latest invoices with the names the form suggests: the suppliers' (English, else
+// Arabic) and the products'.
+struct InvoicesRead {
+    Json invoices;
+    QStringList supplierNames, productNames;
+};
+
+QCoro::Task<InvoicesRead> readInvoicesAndNames()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    InvoicesRead read;
+    read.invoices
+        = co_await db.from(QStringLiteral("purchase_invoices"))
+              .select(QStringLiteral("id, invoice_no, supplier_name, invoice_date, total, currency, "
+                                     "status, suppliers(name_en, name_ar)"))
+              .order(QStringLiteral("invoice_date"))
+              .limit(100)
+              .execute();
+    const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
+                               .select(QStringLiteral("name_en, name_ar"))
+                               .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
+                               .limit(500)
+                               .execute();
+    auto productQuery = db.from(QStringLiteral("global_products"));
+    productQuery.select(QStringLiteral("name"));
+    const QList<FinanceOrderTerm> byColumn { { QStringLiteral("name"),
+        platform::backend::SortOrder::Ascending } };
+    const Rows products = co_await readAllPages(std::move(productQuery), byColumn);
+    for (const Json& s : rowsOf(suppliers)) {
+        const QString name = field(s, "name_en").is_null() ? text(s, "name_ar") : text(s, "name_en");
+        if (!name.isEmpty())
+            read.supplierNames << name;
+    }
+    for (const Json& p : products) {
+        const QString name = text(p, "name");
+        if (!name.isEmpty())
+            read.productNames << name;
+    }
+    co_return read;
+}
+
 } // namespace
 
 // --- rules
@@ -592,62 +633,15 @@ PurchaseInvoiceScreen::PurchaseInvoiceScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<> PurchaseInvoiceScreen::_load()
+QCoro::Task<LoadOutcome> PurchaseInvoiceScreen::_load()
 {
-    QPointer<PurchaseInvoiceScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Json invoices
-            = co_await db.from(QStringLiteral("purchase_invoices"))
-                  .select(QStringLiteral("id, invoice_no, supplier_name, invoice_date, total, currency, "
-                                         "status, suppliers(name_en, name_ar)"))
-                  .order(QStringLiteral("invoice_date"))
-                  .limit(100)
-                  .execute();
-        if (!self)
-            co_return;
-        const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
-                                   .select(QStringLiteral("name_en, name_ar"))
-                                   .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
-                                   .limit(500)
-                                   .execute();
-        if (!self)
-            co_return;
-        auto productQuery = db.from(QStringLiteral("global_products"));
-        productQuery.select(QStringLiteral("name"));
-        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("name"),
-            platform::backend::SortOrder::Ascending } };
-        const Rows products = co_await readAllPages(std::move(productQuery), byColumn);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_invoices = rowsOf(invoices);
-        self->_supplierNames.clear();
-        for (const Json& s : rowsOf(suppliers)) {
-            const QString name = field(s, "name_en").is_null() ? text(s, "name_ar") : text(s, "name_en");
-            if (!name.isEmpty())
-                self->_supplierNames << name;
-        }
-        self->_productNames.clear();
-        for (const Json& p : products) {
-            const QString name = text(p, "name");
-            if (!name.isEmpty())
-                self->_productNames << name;
-        }
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load invoices: "), why), colmera::danger);
-        emit self->loaded();
-    }
+    return _loads.runSettled(this, &PurchaseInvoiceScreen::_loading, &PurchaseInvoiceScreen::rebuild,
+        QStringLiteral("Could not load invoices: "), readInvoicesAndNames,
+        [](PurchaseInvoiceScreen& s, InvoicesRead read) {
+            s._invoices = rowsOf(read.invoices);
+            s._supplierNames = std::move(read.supplierNames);
+            s._productNames = std::move(read.productNames);
+        });
 }
 
 platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json& invoice)

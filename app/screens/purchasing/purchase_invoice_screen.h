@@ -5,6 +5,7 @@
 // function (which creates unknown products and updates the weighted average costs).
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QDate>
@@ -165,7 +166,7 @@ public:
     const QStringList& productNames() const { return _productNames; }
     PurchaseInvoiceEntrySheet* entrySheet() const { return _entry; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     platform::ui::BottomSheet* _showInvoiceDetail(const Json& invoice);
     PurchaseInvoiceEntrySheet* _newInvoice();
 
@@ -181,7 +182,7 @@ private:
     Rows _invoices;
     QStringList _supplierNames;
     QStringList _productNames;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QPointer<PurchaseInvoiceEntrySheet> _entry;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

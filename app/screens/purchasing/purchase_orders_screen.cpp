@@ -43,6 +43,21 @@ QString posTint(const QColor& c, double alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
+// The warehouse's purchase orders with their supplier and lines.
+QCoro::Task<Json> readWarehouseOrders()
+{
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("purchase_orders"))
+        .select(QStringLiteral("id, notes, amount, supplier_id, supplier, po_number, status, order_date, "
+                               "created_at, expected_delivery, suppliers(name_en, name_ar, phone, contact), "
+                               "po_items(id, product_master_id, item_name, quantity, unit, unit_price, "
+                               "qty_received, expiry_date)"))
+        .eq(QStringLiteral("category"), QStringLiteral("warehouse"))
+        .order(QStringLiteral("created_at"))
+        .limit(200)
+        .execute();
+}
+
 } // namespace
 
 PurchaseOrdersScreen::PurchaseOrdersScreen(QWidget* parent)
@@ -125,35 +140,11 @@ bool PurchaseOrdersScreen::_announce(const QString& message, bool result)
     return result;
 }
 
-QCoro::Task<> PurchaseOrdersScreen::_load()
+QCoro::Task<LoadOutcome> PurchaseOrdersScreen::_load()
 {
-    QPointer<PurchaseOrdersScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const Json answer
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("purchase_orders"))
-                  .select(QStringLiteral(
-                      "id, notes, amount, supplier_id, supplier, po_number, status, order_date, "
-                      "created_at, expected_delivery, suppliers(name_en, name_ar, phone, contact), "
-                      "po_items(id, product_master_id, item_name, quantity, unit, unit_price, "
-                      "qty_received, expiry_date)"))
-                  .eq(QStringLiteral("category"), QStringLiteral("warehouse"))
-                  .order(QStringLiteral("created_at"))
-                  .limit(200)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_orders = rowsOf(answer, &self->_unreadRows);
-        settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild, failureLine(QStringLiteral("Error: "), why));
-    }
+    return _loads.runSettled(this, &PurchaseOrdersScreen::_loading, &PurchaseOrdersScreen::rebuild,
+        QStringLiteral("Error: "), readWarehouseOrders,
+        [](PurchaseOrdersScreen& s, Json answer) { s._orders = rowsOf(answer, &s._unreadRows); });
 }
 
 void PurchaseOrdersScreen::rebuild()

@@ -8,6 +8,7 @@
 
 #include "app/screens/purchasing/purchase_orders_rules.h"
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QMap>
@@ -42,7 +43,7 @@ public:
     // Orders whose write is running (a second tap on their action waits).
     const QSet<QString>& busy() const { return _busy; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
     // The sheets and dialogs of the card actions.
     QCoro::Task<> _placeOrder(Json order);
@@ -100,7 +101,7 @@ private:
     int _unreadRows = 0;
     QSet<QString> _expanded;
     QSet<QString> _busy;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
 
     QVBoxLayout* _col = nullptr;
     QWidget* _chips = nullptr;

@@ -279,23 +279,20 @@ void PurchaseInvoiceDetailSheet::rebuildLines()
     }
 }
 
-QCoro::Task<> PurchaseInvoiceDetailSheet::_load()
+QCoro::Task<LoadOutcome> PurchaseInvoiceDetailSheet::_load()
 {
-    QPointer<PurchaseInvoiceDetailSheet> self(this);
-    try {
-        Rows rows = co_await loadPurchaseInvoiceLines(text(_invoice, "id"));
-        if (!self)
-            co_return;
-        self->_lines = std::move(rows);
-        settleLoad(self.data(), self->_loading, &PurchaseInvoiceDetailSheet::rebuildLines);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        self->_lines.clear();
-        settleLoad(self.data(), self->_loading, &PurchaseInvoiceDetailSheet::rebuildLines,
-            failureLine(QStringLiteral("Could not load line items: "), why));
-    }
+    const QString id = text(_invoice, "id");
+    return _loads.run(
+        this, [id] { return loadPurchaseInvoiceLines(id); },
+        [](PurchaseInvoiceDetailSheet& s, Rows rows) {
+            s._lines = std::move(rows);
+            settleLoad(&s, s._loading, &PurchaseInvoiceDetailSheet::rebuildLines);
+        },
+        [](PurchaseInvoiceDetailSheet& s, const QString& why) {
+            s._lines.clear();
+            settleLoad(&s, s._loading, &PurchaseInvoiceDetailSheet::rebuildLines,
+                failureLine(QStringLiteral("Could not load line items: "), why));
+        });
 }
 
 void PurchaseInvoiceDetailSheet::_openDocument()

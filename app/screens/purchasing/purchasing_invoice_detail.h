@@ -6,6 +6,7 @@
 // at hand.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QPointer>
@@ -52,7 +53,7 @@ public:
     const Json& invoice() const { return _invoice; }
     QPushButton* documentButton() const { return _document; }
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void _openDocument();
 
 signals:
@@ -64,6 +65,7 @@ private:
     Json _invoice;
     bool _loading = true;
     Rows _lines;
+    ScreenLoad _loads;
     QVBoxLayout* _linesCol = nullptr;
     QWidget* _linesBox = nullptr;
     QPushButton* _document = nullptr;

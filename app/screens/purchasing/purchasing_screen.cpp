@@ -79,6 +79,52 @@ std::optional<std::pair<int, int>> hubMonthParts(const QString& key)
     return std::make_pair(parts.at(0).toInt(), parts.at(1).toInt());
 }
 
+// The hub's reads: the latest invoices and the spend by supplier (rent left out), the
+// biggest suppliers folded from it, and the suppliers by id.
+struct PurchasingRead {
+    Rows invoices, topSuppliers, spend;
+    SupplierLookup suppliersById;
+};
+
+QCoro::Task<PurchasingRead> readPurchasing()
+{
+    using platform::backend::SortOrder;
+    auto& db = platform::backend::BackendClient::instance();
+    const QString tenant = AppState::tenantId();
+    const Json invoices = co_await db.from(QStringLiteral("purchase_invoices"))
+                              .select(QStringLiteral("id,supplier_name,supplier_id,invoice_no,invoice_date,"
+                                                     "subtotal,total,tax,status,source,currency,file_url,"
+                                                     "suppliers(name_en,name_ar,category)"))
+                              .eq(QStringLiteral("tenant_id"), tenant)
+                              .order(QStringLiteral("invoice_date"), SortOrder::Descending)
+                              .limit(220)
+                              .execute();
+    // The spend view has no ids: after the spend, the supplier, month and category order
+    // its pages.
+    auto spendQ = db.from(QStringLiteral("v_supplier_spend"));
+    spendQ.select(QStringLiteral("supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
+        .eq(QStringLiteral("tenant_id"), tenant)
+        .order(QStringLiteral("total_spend"), SortOrder::Descending);
+    const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("supplier_id"), SortOrder::Ascending },
+        { QStringLiteral("supplier_name"), SortOrder::Ascending },
+        { QStringLiteral("month_key"), SortOrder::Ascending },
+        { QStringLiteral("category"), SortOrder::Ascending } };
+    const Rows spend = co_await readAllPages(std::move(spendQ), pageOrder, false, 5000);
+    const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
+                               .select(QStringLiteral("id,name_en,name_ar"))
+                               .limit(1000)
+                               .execute();
+    PurchasingRead read;
+    for (const Json& s : rowsOf(suppliers))
+        read.suppliersById.insert(text(s, "id"), s);
+    read.spend = purchasingDropRentSpend(spend);
+    read.topSuppliers = foldSupplierSpend(read.spend, read.suppliersById);
+    if (read.topSuppliers.size() > std::size_t(kHubTopSuppliers))
+        read.topSuppliers.resize(kHubTopSuppliers);
+    read.invoices = purchasingDropRentInvoices(rowsOf(invoices));
+    co_return read;
+}
+
 } // namespace
 
 QStringList purchasingYearChoices(const QDate& businessDay)
@@ -529,69 +575,25 @@ void PurchasingScreen::_showCreateInvoice()
     });
 }
 
-QCoro::Task<> PurchasingScreen::_load()
+QCoro::Task<LoadOutcome> PurchasingScreen::_load()
 {
-    QPointer<PurchasingScreen> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuildBody();
-    try {
-        using platform::backend::SortOrder;
-        auto& db = platform::backend::BackendClient::instance();
-        const QString tenant = AppState::tenantId();
-        const Json invoices
-            = co_await db.from(QStringLiteral("purchase_invoices"))
-                  .select(QStringLiteral("id,supplier_name,supplier_id,invoice_no,invoice_date,"
-                                         "subtotal,total,tax,status,source,currency,file_url,"
-                                         "suppliers(name_en,name_ar,category)"))
-                  .eq(QStringLiteral("tenant_id"), tenant)
-                  .order(QStringLiteral("invoice_date"), SortOrder::Descending)
-                  .limit(220)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        // The spend view has no ids: after the spend, the supplier, month and category order
-        // its pages.
-        auto spendQ = db.from(QStringLiteral("v_supplier_spend"));
-        spendQ
-            .select(
-                QStringLiteral("supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
-            .eq(QStringLiteral("tenant_id"), tenant)
-            .order(QStringLiteral("total_spend"), SortOrder::Descending);
-        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("supplier_id"), SortOrder::Ascending },
-            { QStringLiteral("supplier_name"), SortOrder::Ascending },
-            { QStringLiteral("month_key"), SortOrder::Ascending },
-            { QStringLiteral("category"), SortOrder::Ascending } };
-        const Rows spend = co_await readAllPages(std::move(spendQ), pageOrder, false, 5000);
-        if (!self || generation != self->_generation)
-            co_return;
-        const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
-                                   .select(QStringLiteral("id,name_en,name_ar"))
-                                   .limit(1000)
-                                   .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        SupplierLookup lookup;
-        for (const Json& s : rowsOf(suppliers))
-            lookup.insert(text(s, "id"), s);
-        const Rows kept = purchasingDropRentSpend(spend);
-        Rows top = foldSupplierSpend(kept, lookup);
-        if (top.size() > std::size_t(kHubTopSuppliers))
-            top.resize(kHubTopSuppliers);
-        self->_invoices = purchasingDropRentInvoices(rowsOf(invoices));
-        self->_topSuppliers = top;
-        self->_spendRows = kept;
-        self->_suppliersById = lookup;
-        self->_failure.clear();
-        settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        // A failed read is no "no spend in this period": the failure takes its place.
-        self->_failure = failureLine(QStringLiteral("Could not load purchasing data: "), why);
-        settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody);
-    }
+    return _loads.run(
+        this, readPurchasing,
+        [](PurchasingScreen& s, PurchasingRead read) {
+            s._invoices = std::move(read.invoices);
+            s._topSuppliers = std::move(read.topSuppliers);
+            s._spendRows = std::move(read.spend);
+            s._suppliersById = std::move(read.suppliersById);
+            s._failure.clear();
+            settleLoad(&s, s._loading, &PurchasingScreen::rebuildBody);
+        },
+        [](PurchasingScreen& s, const QString& why) {
+            // A failed read is no "no spend in this period": the failure takes its place.
+            s._failure = failureLine(QStringLiteral("Could not load purchasing data: "), why);
+            settleLoad(&s, s._loading, &PurchasingScreen::rebuildBody);
+        });
 }
 
 void PurchasingScreen::rebuildFrame()

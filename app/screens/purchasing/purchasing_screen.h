@@ -6,6 +6,7 @@
 // callable without a widget.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QDate>
 #include <QHash>
@@ -127,7 +128,7 @@ public:
 
     Rows _filteredInvoices() const;
     Rows _filteredSuppliers() const;
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     void setYear(const QString& year);
     void _showCreateInvoice();
 
@@ -158,7 +159,7 @@ private:
     Rows _topSuppliers;
     Rows _spendRows;
     SupplierLookup _suppliersById;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     int _tabIndex = 0;
     QList<bool> _built; // per tab of the current stack
 

@@ -39,6 +39,18 @@ QWidget* suppliersRankBadge(int rank, QWidget* parent)
     return badge;
 }
 
+// The products linked to the supplier `supplierId` (none without a supplier).
+QCoro::Task<Rows> readSupplierProducts(std::optional<QString> supplierId)
+{
+    if (!supplierId)
+        co_return Rows {};
+    co_return co_await readAllPages(platform::backend::BackendClient::instance()
+                                        .from(QStringLiteral("product_master"))
+                                        .select(QStringLiteral("name_en, name_ar, unit"))
+                                        .eq(QStringLiteral("supplier_id"), *supplierId),
+        {}, true, 2000);
+}
+
 } // namespace
 
 QString PurchasingSuppliersTab::subtitleOf(const Json& summary)
@@ -130,32 +142,25 @@ Rows SupplierProductsSheet::shownEntries() const
     return out;
 }
 
-QCoro::Task<> SupplierProductsSheet::_load()
+QCoro::Task<LoadOutcome> SupplierProductsSheet::_load()
 {
-    QPointer<SupplierProductsSheet> self(this);
-    try {
-        const Json& id = field(_summary, "supplier_id");
-        Rows rows;
-        if (!id.is_null()) {
-            const QString supplierId = toText(id);
-            rows = co_await readAllPages(platform::backend::BackendClient::instance()
-                                             .from(QStringLiteral("product_master"))
-                                             .select(QStringLiteral("name_en, name_ar, unit"))
-                                             .eq(QStringLiteral("supplier_id"), supplierId),
-                {}, true, 2000);
-        }
-        if (!self)
-            co_return;
-        self->_entries = supplierProductEntries(rows, self->_arabic);
-    } catch (...) {
+    const Json& id = field(_summary, "supplier_id");
+    const std::optional<QString> supplierId
+        = id.is_null() ? std::nullopt : std::optional<QString>(toText(id));
+    const auto show = [](SupplierProductsSheet& s) {
+        s._loading = false;
+        s._search->setVisible(!s._entries.empty());
+        s.rebuildList();
+        emit s.loaded();
+    };
+    return _loads.run(
+        this, [supplierId] { return readSupplierProducts(supplierId); },
+        [show](SupplierProductsSheet& s, Rows rows) {
+            s._entries = supplierProductEntries(rows, s._arabic);
+            show(s);
+        },
         // No message: the sheet then says that no product is linked.
-    }
-    if (!self)
-        co_return;
-    self->_loading = false;
-    self->_search->setVisible(!self->_entries.empty());
-    self->rebuildList();
-    emit self->loaded();
+        [show](SupplierProductsSheet& s, const std::exception_ptr&) { show(s); });
 }
 
 void SupplierProductsSheet::rebuildList()

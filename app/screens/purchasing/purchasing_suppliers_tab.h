@@ -4,6 +4,7 @@
 // sheet it and the spend dashboard open.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +35,7 @@ public:
     const Rows& entries() const { return _entries; }
     Rows shownEntries() const;
     QLineEdit* searchField() const { return _search; }
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
 
 signals:
     void loaded();
@@ -46,6 +47,7 @@ private:
     bool _arabic;
     bool _loading = true;
     Rows _entries;
+    ScreenLoad _loads;
     QLineEdit* _search = nullptr;
     QWidget* _searchRow = nullptr;
     QVBoxLayout* _listCol = nullptr;

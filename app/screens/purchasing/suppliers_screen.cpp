@@ -107,6 +107,22 @@ platform::ui::ChoiceChip* suppliersChip(const QString& label, const QColor& colo
     return chip;
 }
 
+// Every supplier with its terms and bank details, by English name (unnamed last).
+QCoro::Task<Json> readSuppliers()
+{
+    using platform::backend::Nulls;
+    using platform::backend::SortOrder;
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("suppliers"))
+        .select(QStringLiteral("id, name_en, name_ar, contact, phone, email, category, is_active, "
+                               "is_direct_order, whatsapp_number, status, payment_terms, payment_terms_days, "
+                               "bank_name, bank_account_no, bank_iban, bank_swift, trade_license_no, "
+                               "tax_card_no, contract_start, contract_end"))
+        .order(QStringLiteral("name_en"), SortOrder::Ascending, Nulls::Last)
+        .limit(500)
+        .execute();
+}
+
 } // namespace
 
 QString supplierEffectiveStatus(const Json& row)
@@ -290,37 +306,11 @@ void SuppliersScreen::setSearch(const QString& text)
     _searchField->setText(text);
 }
 
-QCoro::Task<> SuppliersScreen::_load()
+QCoro::Task<LoadOutcome> SuppliersScreen::_load()
 {
-    QPointer<SuppliersScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuildList();
-    try {
-        using platform::backend::Nulls;
-        using platform::backend::SortOrder;
-        const Json answer
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("suppliers"))
-                  .select(QStringLiteral(
-                      "id, name_en, name_ar, contact, phone, email, category, is_active, "
-                      "is_direct_order, whatsapp_number, status, payment_terms, payment_terms_days, "
-                      "bank_name, bank_account_no, bank_iban, bank_swift, trade_license_no, "
-                      "tax_card_no, contract_start, contract_end"))
-                  .order(QStringLiteral("name_en"), SortOrder::Ascending, Nulls::Last)
-                  .limit(500)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(answer);
-        settleLoad(self.data(), self->_loading, &SuppliersScreen::rebuildList);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        settleLoad(self.data(), self->_loading, &SuppliersScreen::rebuildList,
-            failureLine(QStringLiteral("Could not load suppliers: "), why));
-    }
+    return _loads.runSettled(this, &SuppliersScreen::_loading, &SuppliersScreen::rebuildList,
+        QStringLiteral("Could not load suppliers: "), readSuppliers,
+        [](SuppliersScreen& s, Json answer) { s._rows = rowsOf(answer); });
 }
 
 void SuppliersScreen::rebuildList()

@@ -5,6 +5,7 @@
 // creates a supplier or edits one. The rules are callable without a widget.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_load.h"
 
 #include <QColor>
 #include <QDate>
@@ -67,7 +68,7 @@ public:
     QLineEdit* searchField() const { return _searchField; }
     void setSearch(const QString& text);
 
-    QCoro::Task<> _load();
+    QCoro::Task<LoadOutcome> _load();
     // Opens the sheet on a row (a new supplier without one); returns the sheet's content.
     QWidget* _edit(const std::optional<Json>& row = std::nullopt);
     // Writes the form (insert without an id, update with one); true when written.
@@ -88,7 +89,7 @@ private:
     bool _loading = true;
     bool _saving = false;
     QString _search;
-    quint64 _generation = 0;
+    ScreenLoad _loads;
     QLineEdit* _searchField = nullptr;
     QVBoxLayout* _listCol = nullptr;
     QWidget* _list = nullptr;

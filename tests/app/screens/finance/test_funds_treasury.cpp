@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include "platform/backend/backend_client.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -108,6 +110,32 @@ private slots:
         QCOMPARE(treasury.figures().receivables, funds.receivables());
         QVERIFY(!treasury.figures().due.empty());
         QVERIFY(!treasury.figures().overdue.empty());
+    }
+    // Two reloads out at once, the older one answering last: what it read is not shown,
+    // the newer one's figures stay.
+    void anOlderReloadAnsweringLastIsDropped()
+    {
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        app::TreasuryScreen treasury;
+        QTRY_VERIFY_WITH_TIMEOUT(!treasury.loading(), 8000);
+        const double cash = treasury.figures().cash;
+        faults->add({ "GET", "/rest/v1/petty_cash", testsupport::DemoFaults::Fault::Delay, 300, 1 });
+        auto older = treasury._load();
+        auto newer = treasury._load();
+        testsupport::waitTask(std::move(newer));
+        QVERIFY(!treasury.loading());
+        QCOMPARE(treasury.figures().cash, cash);
+        // The held read reaches the store after this approval: it would show 1,234 more.
+        testsupport::waitTask(platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("petty_cash"))
+                                  .insert(Json { { "amount", 1234 }, { "approved_amount", 1234 },
+                                      { "status", "approved" }, { "description", "late approval" } })
+                                  .execute());
+        testsupport::waitTask(std::move(older));
+        QCOMPARE(faults->spoiled(), 1);
+        QCOMPARE(treasury.figures().cash, cash);
+        QVERIFY(!treasury.loading());
     }
 };
 
