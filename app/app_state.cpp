@@ -46,7 +46,7 @@ QString encodeFeatures(const Json& features)
 // elements as text, anything else is a malformed result.
 QStringList textList(const Json& object, const char* key)
 {
-    const Json& v = field(object, key);
+    const Json& v = rowField(object, key);
     if (v.is_null())
         return {};
     if (!v.is_array())
@@ -113,7 +113,7 @@ QStringList AppState::sessionKeys()
 
 bool AppState::hasFeature(const QString& key)
 {
-    const Json& v = field(_features, key.toStdString());
+    const Json& v = rowField(_features, key.toStdString());
     if (v.is_boolean())
         return v.get<bool>();
     return currentTenantId() == QLatin1String(kDefaultTenantId);
@@ -313,7 +313,7 @@ QCoro::Task<void> AppState::loadBranches()
             co_return;
         QList<BranchEntry> list;
         for (const Json& r : rows)
-            list.append({text(r, "id"), text(r, "name")});
+            list.append({rowText(r, "id"), rowText(r, "name")});
         _branches = list;
         notify();
     } catch (...) {
@@ -374,17 +374,17 @@ void AppState::applyBootstrap(const Json& result, const QString& userEmail)
     auto& s = store();
 
     // Tenant.
-    const QString tenantId = toText(field(result, "tenant_id"));
+    const QString tenantId = toText(rowField(result, "tenant_id"));
     if (!tenantId.isEmpty()) {
         setCurrentTenantId(tenantId);
         s.setString(Keys::tenantId, tenantId);
     }
-    const Json& tenant = field(result, "tenant");
+    const Json& tenant = rowField(result, "tenant");
     if (tenant.is_object()) {
         QStringList brands = textList(tenant, "brands");
         if (brands.isEmpty() && currentTenantId() == QLatin1String(kDefaultTenantId))
             brands = defaultBrands();
-        const Json& features = field(tenant, "features");
+        const Json& features = rowField(tenant, "features");
         if (!features.is_null() && !features.is_object())
             throw std::runtime_error("bootstrap field features is not an object");
         _brands = brands;
@@ -394,14 +394,14 @@ void AppState::applyBootstrap(const Json& result, const QString& userEmail)
     }
 
     // Role and name: a non-empty profile role wins over the membership role.
-    QString role = toText(field(result, "membership_role")).trimmed();
+    QString role = toText(rowField(result, "membership_role")).trimmed();
     if (role.isEmpty())
         role = _role;
     QString name;
-    const Json& profile = field(result, "profile");
+    const Json& profile = rowField(result, "profile");
     if (profile.is_object()) {
-        name = toText(field(profile, "name")).trimmed();
-        const QString profileRole = toText(field(profile, "role")).trimmed();
+        name = toText(rowField(profile, "name")).trimmed();
+        const QString profileRole = toText(rowField(profile, "role")).trimmed();
         if (!profileRole.isEmpty())
             role = profileRole;
     }
@@ -414,13 +414,13 @@ void AppState::applyBootstrap(const Json& result, const QString& userEmail)
     _role = role;
     s.setString(Keys::role, role);
 
-    const Json& master = field(result, "is_master");
+    const Json& master = rowField(result, "is_master");
     _isMaster = master.is_boolean() && master.get<bool>();
     s.setBool(Keys::isMaster, _isMaster);
 
     // Branches: the cache keeps every branch of the result, the switcher only the
     // active, non-back-office ones within the allowed ids.
-    const Json& branches = field(result, "branches");
+    const Json& branches = rowField(result, "branches");
     if (branches.is_array()) {
         Rows rows;
         for (const Json& b : branches)
@@ -429,9 +429,9 @@ void AppState::applyBootstrap(const Json& result, const QString& userEmail)
         RefData::seedBranches(rows);
         QList<BranchEntry> offered;
         for (const Json& b : rows) {
-            const Json& active = field(b, "is_active");
-            if (active.is_boolean() && active.get<bool>() && !flag(b, "is_back_office"))
-                offered.append({toText(field(b, "id")), toText(field(b, "name"))});
+            const Json& active = rowField(b, "is_active");
+            if (active.is_boolean() && active.get<bool>() && !rowFlag(b, "is_back_office"))
+                offered.append({toText(rowField(b, "id")), toText(rowField(b, "name"))});
         }
         _branches = offered;
     }

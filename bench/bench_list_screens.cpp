@@ -125,7 +125,7 @@ QWidget* createScreen(const QString& name)
 {
     if (name == QLatin1String("PoBuilderScreen")) {
         const Rows& products = app::DemoStore::tables().ensure("product_master");
-        const Json supplier = products.empty() ? Json(nullptr) : app::field(products.front(), "supplier_id");
+        const Json supplier = products.empty() ? Json(nullptr) : app::rowField(products.front(), "supplier_id");
         return new app::PoBuilderScreen(Json { { "id", supplier }, { "name_en", "Supplier" } }, QStringLiteral("warehouse"));
     }
     return app::ScreenRegistry::instance().create(name);
@@ -198,7 +198,7 @@ void forecastBranch(QWidget*)
 {
     const Rows& rows = app::DemoStore::tables().ensure("demand_forecasts");
     if (!rows.empty())
-        app::AppState::instance().selectBranch(app::text(rows.front(), "branch_id"), QStringLiteral("Forecast branch"));
+        app::AppState::instance().selectBranch(app::rowText(rows.front(), "branch_id"), QStringLiteral("Forecast branch"));
 }
 
 // Approved requisitions, each of a branch of its own: one pick batch apiece.
@@ -216,7 +216,7 @@ void outOfStock(Json& row, int)
 // A punch of twelve hours on the copied day: past the nine that count as overtime.
 void longDay(Json& row, int)
 {
-    const std::string date = app::text(row, "date").toStdString();
+    const std::string date = app::rowText(row, "date").toStdString();
     row["clock_in"] = date + "T08:00:00.000";
     row["clock_out"] = date + "T20:00:00.000";
 }
@@ -254,8 +254,8 @@ void warehouseKitchen(Json& row, int)
     static std::string warehouse;
     if (warehouse.empty())
         for (const Json& b : app::DemoStore::tables().ensure("branches"))
-            if (app::text(b, "name").contains(QStringLiteral("warehouse"), Qt::CaseInsensitive))
-                warehouse = app::text(b, "id").toStdString();
+            if (app::rowText(b, "name").contains(QStringLiteral("warehouse"), Qt::CaseInsensitive))
+                warehouse = app::rowText(b, "id").toStdString();
     row["branch_id"] = warehouse;
     row["category"] = "kitchen";
     row["quantity"] = 0;

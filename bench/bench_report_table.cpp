@@ -90,7 +90,7 @@ public:
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         const auto c = std::size_t(index.column());
-        return app::formatCell(app::field(_rows[std::size_t(index.row())], _keys[c]), tableColumns()[c].type);
+        return app::formatCell(app::rowField(_rows[std::size_t(index.row())], _keys[c]), tableColumns()[c].type);
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {

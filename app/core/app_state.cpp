@@ -73,10 +73,10 @@ QCoro::Task<void> AppState::loadProfile()
         auto& now = platform::backend::BackendClient::instance().auth();
         if (!now.hasSession() || now.currentSession().userId() != userId)
             co_return;
-        QString role = app::text(row, "role").trimmed();
+        QString role = app::rowText(row, "role").trimmed();
         if (role.isEmpty())
             role = _state.role();
-        QString name = app::text(row, "name").trimmed();
+        QString name = app::rowText(row, "name").trimmed();
         if (name.isEmpty())
             name = app::nameFromEmail(email);
         applyProfile(name, role);

@@ -154,7 +154,7 @@ Json _m(const std::optional<Json>& data, const char* key)
 {
     if (!data)
         return Json::object();
-    const Json& v = field(*data, key);
+    const Json& v = rowField(*data, key);
     return v.is_object() ? v : Json::object();
 }
 
@@ -165,7 +165,7 @@ double _n(const Json& v)
 
 qint64 bdCount(const Json& section, const char* key, qint64 fallback)
 {
-    const Json& v = field(section, key);
+    const Json& v = rowField(section, key);
     if (v.is_null())
         return fallback;
     return wholeNumber(_n(v)).value_or(0);
@@ -173,7 +173,7 @@ qint64 bdCount(const Json& section, const char* key, qint64 fallback)
 
 std::optional<double> bdMaybe(const Json& section, const char* key)
 {
-    const Json& v = field(section, key);
+    const Json& v = rowField(section, key);
     if (v.is_null())
         return std::nullopt;
     return _n(v);
@@ -202,7 +202,7 @@ std::optional<LastWeekCompare> lastWeekCompare(double net, const Json& lastWeek,
         return LastWeekCompare { pct(change), vsLast,
             up ? LastWeekCompare::Trend::rising : LastWeekCompare::Trend::falling, up ? kRising : kFalling };
     }
-    const double full = _n(field(lastWeek, "full_net"));
+    const double full = _n(rowField(lastWeek, "full_net"));
     if (full <= 0)
         return std::nullopt;
     const double ratio = net / full;
@@ -216,11 +216,11 @@ std::optional<LastWeekCompare> lastWeekCompare(double net, const Json& lastWeek,
 MonthTargetView monthTargetView(const Json& month)
 {
     MonthTargetView v;
-    const double net = _n(field(month, "net"));
+    const double net = _n(rowField(month, "net"));
     const std::optional<double> target = bdMaybe(month, "target");
     const qint64 days = bdCount(month, "days_in_month", 30);
     const qint64 day = bdCount(month, "day", 1);
-    const double before = _n(field(month, "net_before_today"));
+    const double before = _n(rowField(month, "net_before_today"));
     if (day >= 2)
         v.dailyAverage = before / double(day - 1);
     if (!target || *target <= 0)
@@ -316,7 +316,7 @@ QCoro::Task<void> BranchDashboard::_load()
         if (!failed) {
             if (answer.is_object()) {
                 outcome = answer;
-                const Json& st = field(answer, "status");
+                const Json& st = rowField(answer, "status");
                 status = st.is_null() ? QStringLiteral("error") : toText(st);
             }
             break;
@@ -376,7 +376,7 @@ QWidget* BranchDashboard::_header()
     auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::scheme().ink, box, true);
     name->setMaxLines(1);
     texts->addWidget(name);
-    const QString branchName = _data ? text(*_data, "branch_name") : QString();
+    const QString branchName = _data ? rowText(*_data, "branch_name") : QString();
     auto* sub = dashText(branchName.isEmpty() ? app::tr(QStringLiteral("My Branch")) : branchName, 13,
         QFont::Normal, colmera::scheme().mutedText, box);
     sub->setObjectName(QStringLiteral("branchName"));
@@ -390,9 +390,9 @@ QWidget* BranchDashboard::_header()
 QWidget* BranchDashboard::_salesCard(bool loadingForm)
 {
     const Json today = _m(_data, "today");
-    const double net = _n(field(today, "net"));
-    const double gross = _n(field(today, "gross"));
-    const qint64 covers = wholeNumber(roundHalfAway(_n(field(today, "covers")))).value_or(0);
+    const double net = _n(rowField(today, "net"));
+    const double gross = _n(rowField(today, "gross"));
+    const qint64 covers = wholeNumber(roundHalfAway(_n(rowField(today, "covers")))).value_or(0);
     const QString dash = QStringLiteral("\u2014");
     auto* card = branchCard(nullptr, colmera::deepGreen);
     card->setObjectName(QStringLiteral("salesCard"));
@@ -440,7 +440,7 @@ QWidget* BranchDashboard::_salesCard(bool loadingForm)
     smalls->addWidget(smallFigure(loadingForm || covers == 0 ? dash : moneyText(net / double(covers)),
                           QStringLiteral("Avg check"), onDark, caption, card),
         1);
-    smalls->addWidget(smallFigure(loadingForm ? dash : moneyText(_n(field(_m(_data, "month"), "net"))),
+    smalls->addWidget(smallFigure(loadingForm ? dash : moneyText(_n(rowField(_m(_data, "month"), "net"))),
                           QStringLiteral("Month to date"), onDark, caption, card),
         1);
     col->addLayout(smalls);
@@ -462,11 +462,11 @@ QWidget* BranchDashboard::_monthCard()
     head->addWidget(dashText(monthName, 12, QFont::DemiBold, colmera::scheme().mutedText, card));
     col->addLayout(head);
     auto* monthNet = dashText(
-        moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::scheme().ink, card, true);
+        moneyText(_n(rowField(month, "net"))), 24, QFont::ExtraBold, colmera::scheme().ink, card, true);
     monthNet->setFitWidth(true);
     col->addWidget(monthNet);
     col->addWidget(
-        dashText(moneyText(_n(field(month, "gross"))) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")),
+        dashText(moneyText(_n(rowField(month, "gross"))) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")),
             12, QFont::Normal, colmera::scheme().mutedText, card));
     if (!v.hasTarget) {
         auto* none = dashText(app::tr(QStringLiteral("No target set for")) + QLatin1Char(' ') + monthName, 14,
@@ -506,7 +506,7 @@ QWidget* BranchDashboard::_monthCard()
     };
     if (v.reached) {
         line(app::tr(QStringLiteral("Target reached")),
-            moneyText(_n(field(month, "net")) - v.target) + QLatin1Char(' ')
+            moneyText(_n(rowField(month, "net")) - v.target) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("above target")),
             colmera::success, QStringLiteral("targetReached"));
     } else {
@@ -584,7 +584,7 @@ QWidget* BranchDashboard::_reviewsCard()
                        low > 0 ? colmera::danger : kGrey, colmera::scheme().mutedText, card),
         1);
     col->addLayout(row);
-    const Rows latest = rowsOf(field(reviews, "latest_low"));
+    const Rows latest = rowsOf(rowField(reviews, "latest_low"));
     if (!latest.empty()) {
         col->addWidget(dashText(app::tr(QStringLiteral("Latest below 5 stars")), 12, QFont::Bold,
             colmera::scheme().mutedText, card));
@@ -600,16 +600,16 @@ QWidget* BranchDashboard::_reviewsCard()
                 QString(int(rating), QChar(0x2605)), 13, QFont::Normal, colmera::warning, entry));
             top->addWidget(dashText(
                 QString(int(5 - rating), QChar(0x2605)), 13, QFont::Normal, colmera::mutedText, entry));
-            auto* author = dashText(text(r, "author"), 13, QFont::DemiBold, colmera::scheme().ink, entry);
+            auto* author = dashText(rowText(r, "author"), 13, QFont::DemiBold, colmera::scheme().ink, entry);
             author->setMaxLines(1);
             top->addWidget(author, 1);
-            const QDateTime at = parseIsoDateTime(text(r, "review_time"));
+            const QDateTime at = parseIsoDateTime(rowText(r, "review_time"));
             if (at.isValid())
                 top->addWidget(
                     dashText(fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM")),
                         12, QFont::Normal, colmera::scheme().mutedText, entry));
             e->addLayout(top);
-            const QString body = text(r, "text").trimmed();
+            const QString body = rowText(r, "text").trimmed();
             if (!body.isEmpty()) {
                 auto* b = dashText(body, 12, QFont::Normal, colmera::scheme().secondaryText, entry);
                 b->setMaxLines(2);

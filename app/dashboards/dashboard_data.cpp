@@ -132,7 +132,7 @@ QString DashData::coversText(const Rows& sales)
 {
     qint64 sum = 0;
     for (const Json& r : sales)
-        sum += wholeNumber(num(r, "covers")).value_or(0);
+        sum += wholeNumber(rowNumber(r, "covers")).value_or(0);
     return digits(sum);
 }
 
@@ -140,13 +140,13 @@ QString DashData::foodCostText(const Rows& rows)
 {
     if (rows.empty())
         return kDash;
-    const QString latest = text(rows.front(), "date");
+    const QString latest = rowText(rows.front(), "date");
     double cogs = 0, revenue = 0;
     for (const Json& r : rows) {
-        if (text(r, "date") != latest)
+        if (rowText(r, "date") != latest)
             continue;
-        cogs += num(r, "cogs");
-        revenue += num(r, "costed_revenue");
+        cogs += rowNumber(r, "cogs");
+        revenue += rowNumber(r, "costed_revenue");
     }
     return revenue > 0 ? percentText(cogs / revenue) : kDash;
 }
@@ -155,8 +155,8 @@ QHash<QString, QString> DashData::branchNamesOf(const Rows& branches)
 {
     QHash<QString, QString> out;
     for (const Json& b : branches) {
-        const Json& name = field(b, "name");
-        out.insert(text(b, "id"), name.is_null() ? kDash : toText(name));
+        const Json& name = rowField(b, "name");
+        out.insert(rowText(b, "id"), name.is_null() ? kDash : toText(name));
     }
     return out;
 }
@@ -165,7 +165,7 @@ Rows DashData::todayByBranch(const Rows& sales, const QHash<QString, QString>& n
 {
     std::map<QString, Json> groups;
     for (const Json& r : sales) {
-        const QString id = text(r, "branch_id");
+        const QString id = rowText(r, "branch_id");
         auto it = groups.find(id);
         if (it == groups.end())
             it = groups
@@ -175,14 +175,14 @@ Rows DashData::todayByBranch(const Rows& sales, const QHash<QString, QString>& n
                      .first;
         Json& g = it->second;
         g["net_sale"] = g["net_sale"].get<double>() + SalesRepo::netSale(r);
-        g["revenue"] = g["revenue"].get<double>() + num(r, "amount") + num(r, "discount_amount");
-        g["covers"] = g["covers"].get<double>() + num(r, "covers");
+        g["revenue"] = g["revenue"].get<double>() + rowNumber(r, "amount") + rowNumber(r, "discount_amount");
+        g["covers"] = g["covers"].get<double>() + rowNumber(r, "covers");
     }
     Rows out;
     for (auto& [id, g] : groups)
         out.push_back(std::move(g));
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return num(a, "net_sale") > num(b, "net_sale"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "net_sale") > rowNumber(b, "net_sale"); });
     return out;
 }
 
@@ -191,13 +191,13 @@ DashBreakdown DashData::revenueBreakdownOf(const Rows& byBranch)
     const double total = moneySum(byBranch, "net_sale");
     DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const Json& g : byBranch) {
-        QString sub = fmtEgp(num(g, "revenue")) + QLatin1Char(' ')
+        QString sub = fmtEgp(rowNumber(g, "revenue")) + QLatin1Char(' ')
             + _l(QStringLiteral("gross"), QStringLiteral("إجمالي")) + QStringLiteral(" · ")
-            + fmtNum(num(g, "covers")) + QLatin1Char(' ')
+            + fmtNum(rowNumber(g, "covers")) + QLatin1Char(' ')
             + _l(QStringLiteral("covers"), QStringLiteral("زبون"));
         if (moneySign(total) > 0)
-            sub += QStringLiteral(" · ") + percentText(num(g, "net_sale") / total);
-        group.rows << DashRow { text(g, "branch_name"), fmtEgp(num(g, "net_sale")), sub };
+            sub += QStringLiteral(" · ") + percentText(rowNumber(g, "net_sale") / total);
+        group.rows << DashRow { rowText(g, "branch_name"), fmtEgp(rowNumber(g, "net_sale")), sub };
     }
     return DashBreakdown { fmtEgp(total), { group },
         _l(kNetSalesNote,
@@ -207,17 +207,17 @@ DashBreakdown DashData::revenueBreakdownOf(const Rows& byBranch)
 DashBreakdown DashData::coversBreakdownOf(Rows byBranch)
 {
     std::stable_sort(byBranch.begin(), byBranch.end(),
-        [](const Json& a, const Json& b) { return num(a, "covers") > num(b, "covers"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "covers") > rowNumber(b, "covers"); });
     double total = 0;
     DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const Json& g : byBranch) {
-        const double covers = num(g, "covers");
+        const double covers = rowNumber(g, "covers");
         total += covers;
         std::optional<QString> sub;
         if (covers > 0)
             sub = _l(QStringLiteral("Avg check"), QStringLiteral("متوسط الفاتورة")) + QLatin1Char(' ')
-                + fmtEgp(num(g, "net_sale") / covers);
-        group.rows << DashRow { text(g, "branch_name"), fmtNum(covers), sub };
+                + fmtEgp(rowNumber(g, "net_sale") / covers);
+        group.rows << DashRow { rowText(g, "branch_name"), fmtNum(covers), sub };
     }
     return DashBreakdown { fmtNum(total), { group }, std::nullopt };
 }
@@ -228,17 +228,17 @@ DashBreakdown DashData::foodCostBreakdownOf(const Rows& rows, const QHash<QStrin
         return DashBreakdown { std::nullopt, {},
             _l(QStringLiteral("No costed sales in the last 7 days."),
                 QStringLiteral("لا توجد مبيعات محسوبة التكلفة في آخر 7 أيام.")) };
-    const QString latest = text(rows.front(), "date");
+    const QString latest = rowText(rows.front(), "date");
     std::map<QString, std::pair<double, double>> perBranch;
     double cogs = 0, revenue = 0;
     for (const Json& r : rows) {
-        if (text(r, "date") != latest)
+        if (rowText(r, "date") != latest)
             continue;
-        auto& p = perBranch[names.value(text(r, "branch_id"), kDash)];
-        p.first += num(r, "cogs");
-        p.second += num(r, "costed_revenue");
-        cogs += num(r, "cogs");
-        revenue += num(r, "costed_revenue");
+        auto& p = perBranch[names.value(rowText(r, "branch_id"), kDash)];
+        p.first += rowNumber(r, "cogs");
+        p.second += rowNumber(r, "costed_revenue");
+        cogs += rowNumber(r, "cogs");
+        revenue += rowNumber(r, "costed_revenue");
     }
     std::vector<std::pair<QString, std::pair<double, double>>> sorted(perBranch.begin(), perBranch.end());
     auto ratio = [](const std::pair<double, double>& p) { return p.second > 0 ? p.first / p.second : 0.0; };
@@ -260,8 +260,8 @@ DashBreakdown DashData::wasteBreakdownOf(const Rows& rows, const QHash<QString, 
     std::map<QString, double> sums;
     double total = 0;
     for (const Json& r : rows) {
-        sums[names.value(text(r, "branch_id"), kDash)] += num(r, "cost");
-        total += num(r, "cost");
+        sums[names.value(rowText(r, "branch_id"), kDash)] += rowNumber(r, "cost");
+        total += rowNumber(r, "cost");
     }
     DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const auto& [name, sum] : sortedSums(sums))
@@ -278,7 +278,7 @@ DashBreakdown DashData::headcountBreakdownOf(
     std::map<QString, double> counts;
     qint64 kept = 0;
     for (const Json& e : employees) {
-        const QString b = text(e, "branch_id");
+        const QString b = rowText(e, "branch_id");
         if (hasBranch(branchId) && b != *branchId)
             continue;
         ++kept;
@@ -297,7 +297,7 @@ QSet<QString> answerIds(const Json& answer, std::string_view listKey)
 {
     QSet<QString> ids;
     if (answer.is_object()) {
-        const Json& list = field(answer, listKey);
+        const Json& list = rowField(answer, listKey);
         if (list.is_array())
             for (const Json& id : list)
                 ids.insert(toText(id));
@@ -307,7 +307,7 @@ QSet<QString> answerIds(const Json& answer, std::string_view listKey)
 
 bool outsideBranch(const Json& employee, const BranchScope& branchId)
 {
-    return hasBranch(branchId) && text(employee, "branch_id") != *branchId;
+    return hasBranch(branchId) && rowText(employee, "branch_id") != *branchId;
 }
 } // namespace
 
@@ -319,7 +319,7 @@ qint64 DashData::staffCountOf(
         return ids.size();
     qint64 n = 0;
     for (const Json& e : employees)
-        n += !outsideBranch(e, branchId) && ids.contains(text(e, "id"));
+        n += !outsideBranch(e, branchId) && ids.contains(rowText(e, "id"));
     return n;
 }
 
@@ -329,9 +329,9 @@ DashBreakdown DashData::onShiftBreakdownOf(const Json& answer, const Rows& emplo
     const QSet<QString> ids = answerIds(answer, "on_shift_ids");
     std::map<QString, QList<const Json*>> groups;
     for (const Json& e : employees) {
-        if (!ids.contains(text(e, "id")) || outsideBranch(e, branchId))
+        if (!ids.contains(rowText(e, "id")) || outsideBranch(e, branchId))
             continue;
-        const QString b = text(e, "branch_id");
+        const QString b = rowText(e, "branch_id");
         groups[names.contains(b) ? names.value(b) : noBranchName()] << &e;
     }
     std::vector<std::pair<QString, QList<const Json*>>> sorted(groups.begin(), groups.end());
@@ -342,11 +342,11 @@ DashBreakdown DashData::onShiftBreakdownOf(const Json& answer, const Rows& emplo
             QStringLiteral("الموظفون الذين آخر بصمة لهم دخول (لم يسجلوا خروجاً بعد).")) };
     for (auto& [name, people] : sorted) {
         std::stable_sort(people.begin(), people.end(),
-            [](const Json* a, const Json* b) { return text(*a, "name") < text(*b, "name"); });
+            [](const Json* a, const Json* b) { return rowText(*a, "name") < rowText(*b, "name"); });
         DashGroup g { name, digits(people.size()), {} };
         for (const Json* p : people) {
-            const QString personName = text(*p, "name");
-            const QString role = text(*p, "role");
+            const QString personName = rowText(*p, "name");
+            const QString role = rowText(*p, "role");
             g.rows << DashRow { personName.isEmpty() ? kDash : personName, QString(),
                 role.isEmpty() ? std::nullopt : std::optional<QString>(role) };
         }
@@ -387,7 +387,7 @@ QCoro::Task<QString> DashData::wasteToday(BranchScope branchId)
 {
     double sum = 0;
     for (const Json& r : co_await wasteRows(QStringLiteral("cost"), branchId))
-        sum += num(r, "cost");
+        sum += rowNumber(r, "cost");
     co_return shortMoney(sum);
 }
 
@@ -412,11 +412,11 @@ QCoro::Task<QString> DashData::workedToday(BranchScope branchId)
     const Json a = co_await onShiftAnswer();
     if (!a.is_object())
         co_return QStringLiteral("0");
-    if (hasBranch(branchId) && field(a, "worked_24h_ids").is_array()) {
+    if (hasBranch(branchId) && rowField(a, "worked_24h_ids").is_array()) {
         const Rows staff = co_await RefData::activeEmployees();
         co_return digits(staffCountOf(a, "worked_24h_ids", staff, branchId));
     }
-    const Json& v = field(a, "worked_24h");
+    const Json& v = rowField(a, "worked_24h");
     co_return v.is_null() ? QStringLiteral("0") : toText(v);
 }
 

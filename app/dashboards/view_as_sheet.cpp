@@ -6,7 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
@@ -40,8 +40,8 @@ QColor roleMarkInk(const QColor& role)
         { colmera::deepGreen, colmera::scheme().green },
         { kSheetAccent, colmera::accentInk() },
         { QColor(0x9A, 0x34, 0x12), colmera::danger },
-        { QColor(0x6D, 0x4C, 0x9F), colmera::hrRoleMark.now() },
-        { colmera::lightWords.info, colmera::info },
+        { QColor(0x6D, 0x4C, 0x9F), colmera::hrRoleMark.current() },
+        { colmera::lightColors.info, colmera::info },
         { QColor(0x8A, 0x5A, 0x00), colmera::warning },
         { QColor(0x47, 0x55, 0x69), colmera::mutedText },
     };
@@ -131,15 +131,15 @@ QList<PreviewRoleOption> offeredRoleOptions(const QStringList& existing)
 
 QString previewUserName(const Json& user)
 {
-    const Json& name = field(user, "name");
+    const Json& name = rowField(user, "name");
     return name.is_null() ? QStringLiteral("User") : toText(name);
 }
 
 QString previewUserSubtitle(const Json& user)
 {
     QStringList parts;
-    const QString role = text(user, "role_key");
-    for (const QString& part : { role.isEmpty() ? QString() : roleText(role), text(user, "branch") }) {
+    const QString role = rowText(user, "role_key");
+    for (const QString& part : { role.isEmpty() ? QString() : roleText(role), rowText(user, "branch") }) {
         if (!part.isEmpty())
             parts << part;
     }
@@ -153,7 +153,7 @@ QCoro::Task<QStringList> _existingRoleKeys()
         const Json answer
             = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
         for (const Json& item : rowsOf(answer))
-            keys << text(item, "key");
+            keys << rowText(item, "key");
     } catch (...) {
         keys.clear();
     }
@@ -197,13 +197,13 @@ QCoro::Task<void> enterRolePreview(QString roleKey, BranchScope branchId, QStrin
 
 QCoro::Task<bool> enterUserPreview(Json user)
 {
-    const QString roleKey = text(user, "role_key");
+    const QString roleKey = rowText(user, "role_key");
     if (roleKey.isEmpty())
         co_return false;
     const Json rows = co_await previewPermissionRows(roleKey);
     PermissionService::instance().applyPreview(rows, roleKey);
-    const Json& branchId = field(user, "branch_id");
-    const Json& branch = field(user, "branch");
+    const Json& branchId = rowField(user, "branch_id");
+    const Json& branch = rowField(user, "branch");
     ViewContext::instance().enter(branchId.is_null() ? BranchScope() : BranchScope(toText(branchId)),
         branch.is_null() ? std::optional<QString>() : std::optional<QString>(toText(branch)), roleKey,
         previewUserName(user) + QStringLiteral(" — ") + roleKey);
@@ -373,7 +373,7 @@ QCoro::Task<void> ViewAsSheet::_enterUser(Json user)
     QPointer<ViewAsSheet> self(this);
     co_await enterUserPreview(user);
     if (self && self->isVisible())
-        self->finishWith(text(user, "role_key"));
+        self->finishWith(rowText(user, "role_key"));
 }
 
 ViewAsSheet* currentViewAsSheet()

@@ -30,14 +30,14 @@ double posOrSigned(double pos, double signedTotal)
 PosComps posCompsOf(const Json& answer)
 {
     PosComps out;
-    const Json& comps = field(answer, "comps");
+    const Json& comps = rowField(answer, "comps");
     if (!comps.is_array())
         return out;
     for (const Json& c : comps) {
         if (!c.is_object())
             continue;
-        if (double* slot = compSlot(out, text(c, "bucket")))
-            *slot += num(c, "amount");
+        if (double* slot = compSlot(out, rowText(c, "bucket")))
+            *slot += rowNumber(c, "amount");
     }
     return out;
 }
@@ -48,30 +48,30 @@ DayBreakdown dayBreakdownOf(
     DayBreakdown b;
     double amount = 0;
     for (const Json& r : salesRows) {
-        amount += num(r, "amount");
-        b.totCash += num(r, "cash");
-        b.totCard += num(r, "card");
-        b.totFood += num(r, "food_revenue");
-        b.totBev += num(r, "beverage_revenue");
-        b.totShisha += num(r, "shisha_revenue");
-        b.totDessert += num(r, "dessert_revenue");
+        amount += rowNumber(r, "amount");
+        b.totCash += rowNumber(r, "cash");
+        b.totCard += rowNumber(r, "card");
+        b.totFood += rowNumber(r, "food_revenue");
+        b.totBev += rowNumber(r, "beverage_revenue");
+        b.totShisha += rowNumber(r, "shisha_revenue");
+        b.totDessert += rowNumber(r, "dessert_revenue");
     }
     b.cl = std::max(0.0, amount - b.totCash - b.totCard);
     b.catTotal = b.totFood + b.totBev + b.totShisha + b.totDessert;
 
     PosComps signedTotals;
     for (const Json& r : signedReceipts)
-        if (double* slot = compSlot(signedTotals, text(r, "receipt_type")))
-            *slot += num(r, "check_amount");
+        if (double* slot = compSlot(signedTotals, rowText(r, "receipt_type")))
+            *slot += rowNumber(r, "check_amount");
     b.officer = posOrSigned(comps.officer, signedTotals.officer);
     b.hospitality = posOrSigned(comps.hospitality, signedTotals.hospitality);
     b.discSigned = posOrSigned(comps.discount, signedTotals.discount);
 
     for (const Json& o : deliveryOrders) {
-        if (text(o, "payment_method").toUpper().contains(QLatin1String("CASH")))
-            b.talCash += num(o, "total");
+        if (rowText(o, "payment_method").toUpper().contains(QLatin1String("CASH")))
+            b.talCash += rowNumber(o, "total");
         else
-            b.talCard += num(o, "total");
+            b.talCard += rowNumber(o, "total");
     }
     return b;
 }

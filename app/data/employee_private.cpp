@@ -21,7 +21,7 @@ QStringList EmployeePrivate::collectIds(const Rows& rows, const QString& idKey)
     QStringList ids;
     QSet<QString> seen;
     for (const Json& row : rows) {
-        const Json& v = field(row, key);
+        const Json& v = rowField(row, key);
         if (v.is_null())
             continue;
         const QString id = toText(v);
@@ -59,12 +59,12 @@ void EmployeePrivate::apply(Rows& rows, const std::map<QString, Json>& answer, c
                 continue;
             target = &*n;
         }
-        const Json& idValue = field(row, key);
+        const Json& idValue = rowField(row, key);
         const auto found = idValue.is_null() ? answer.end() : answer.find(toText(idValue));
         const bool visible = found != answer.end();
         for (const QString& f : fields()) {
             const std::string name = platform::toUtf8(f);
-            (*target)[name] = visible ? field(found->second, name) : Json();
+            (*target)[name] = visible ? rowField(found->second, name) : Json();
         }
         (*target)["_private_visible"] = visible;
     }

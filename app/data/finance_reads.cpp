@@ -30,7 +30,7 @@ QCoro::Task<Rows> readAllPages(
 
 double financeStrictNumber(const Json& row, const char* column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0;
     if (v.is_number())

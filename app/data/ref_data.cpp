@@ -133,9 +133,9 @@ Rows RefData::filterBranches(const Rows& rows, bool activeOnly, bool includeBack
 {
     Rows out;
     for (const Json& r : rows) {
-        const Json& active = field(r, "is_active");
+        const Json& active = rowField(r, "is_active");
         const bool isActive = active.is_boolean() && active.get<bool>();
-        if ((!activeOnly || isActive) && (includeBackOffice || !flag(r, "is_back_office")))
+        if ((!activeOnly || isActive) && (includeBackOffice || !rowFlag(r, "is_back_office")))
             out.push_back(r);
     }
     return out;

@@ -68,27 +68,27 @@ QCoro::Task<double> SalesRepo::revenueBetween(QString first, QString last, std::
     const Rows days = co_await daily(branchId, first, last);
     double total = 0;
     for (const Json& d : days)
-        total += num(d, "revenue");
+        total += rowNumber(d, "revenue");
     co_return total;
 }
 
 double SalesRepo::revenue(const Json& row)
 {
-    return num(row, "amount") + num(row, "discount_amount");
+    return rowNumber(row, "amount") + rowNumber(row, "discount_amount");
 }
 
 double SalesRepo::netSale(const Json& row)
 {
-    const double categories = num(row, "food_revenue") + num(row, "beverage_revenue")
-        + num(row, "shisha_revenue") + num(row, "dessert_revenue");
+    const double categories = rowNumber(row, "food_revenue") + rowNumber(row, "beverage_revenue")
+        + rowNumber(row, "shisha_revenue") + rowNumber(row, "dessert_revenue");
     if (categories > 0)
         return categories;
-    return num(row, "amount") - num(row, "service") - num(row, "tax_amount") + num(row, "discount_amount");
+    return rowNumber(row, "amount") - rowNumber(row, "service") - rowNumber(row, "tax_amount") + rowNumber(row, "discount_amount");
 }
 
 double SalesRepo::charged(const Json& row)
 {
-    return num(row, "amount");
+    return rowNumber(row, "amount");
 }
 
 double SalesRepo::sumRevenue(const Rows& rows)

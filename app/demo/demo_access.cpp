@@ -78,7 +78,7 @@ void demoAccessSeedMembers(DemoTables& t)
     for (std::size_t i = 0; i < members.size(); ++i) {
         Json& m = members[i];
         // The first membership is the demo owner's own.
-        const std::string key = i == 0 ? std::string("owner") : text(m, "role").toStdString();
+        const std::string key = i == 0 ? std::string("owner") : rowText(m, "role").toStdString();
         m["role_id"] = demoAccessRoleId(key);
         m["department"] = key == "head_kitchen" ? Json("kitchen") : Json();
         if (i < users.size())
@@ -171,23 +171,23 @@ void demoAccessSeedEdits(DemoTables& t)
     if (employees.size() > 2) {
         const Json& a = employees[1];
         edits.push_back(edit("employees", a["id"], a["name"],
-            Json { { "phone", Json { { "old", field(a, "phone") }, { "new", "01022223333" } } },
+            Json { { "phone", Json { { "old", rowField(a, "phone") }, { "new", "01022223333" } } },
                 { "salary", Json { { "old", nullptr }, { "new", 9500 } } } },
             "pending", 3600));
         const Json& b = employees[2];
         edits.push_back(edit("employees", b["id"], b["name"],
-            Json { { "role", Json { { "old", field(b, "role") }, { "new", "Head Waiter" } } } }, "approved",
+            Json { { "role", Json { { "old", rowField(b, "role") }, { "new", "Head Waiter" } } } }, "approved",
             2 * 86400));
     }
     if (!branches.empty()) {
         const Json& br = branches.front();
         edits.push_back(edit("branches", br["id"], br["name"],
             Json {
-                { "manager_phone", Json { { "old", field(br, "manager_phone") }, { "new", "01234500000" } } },
-                { "location", Json { { "old", field(br, "location") }, { "new", "" } } } },
+                { "manager_phone", Json { { "old", rowField(br, "manager_phone") }, { "new", "01234500000" } } },
+                { "location", Json { { "old", rowField(br, "location") }, { "new", "" } } } },
             "pending", 5 * 3600));
         edits.push_back(edit("branches", br["id"], br["name"],
-            Json { { "phone", Json { { "old", field(br, "phone") }, { "new", "0223456789" } } } }, "rejected",
+            Json { { "phone", Json { { "old", rowField(br, "phone") }, { "new", "0223456789" } } } }, "rejected",
             4 * 86400));
     }
 }
@@ -205,42 +205,42 @@ Json demoAccessRefusal(const char* reason)
 
 Json demoAccessDecide(const Json& body)
 {
-    if (text(body, "action") != QLatin1String("decide"))
+    if (rowText(body, "action") != QLatin1String("decide"))
         return demoAccessRefusal("unknown_action");
     DemoTables& t = DemoStore::tables();
     Rows& requests = t.ensure("access_requests");
     Json* request = nullptr;
     for (Json& r : requests)
-        if (text(r, "id") == text(body, "request_id"))
+        if (rowText(r, "id") == rowText(body, "request_id"))
             request = &r;
     if (!request)
         return demoAccessRefusal("not_found");
-    if (text(*request, "status") != QLatin1String("pending"))
+    if (rowText(*request, "status") != QLatin1String("pending"))
         return demoAccessRefusal("already_decided");
-    const QDateTime created = QDateTime::fromString(text(*request, "created_at"), Qt::ISODateWithMs);
+    const QDateTime created = QDateTime::fromString(rowText(*request, "created_at"), Qt::ISODateWithMs);
     if (created.isValid() && created.secsTo(platform::clock().nowUtc()) > 30LL * 86400)
         return demoAccessRefusal("expired");
-    const QString decision = text(body, "decision");
+    const QString decision = rowText(body, "decision");
     if (decision == QLatin1String("approve")) {
-        const std::string roleId = text(body, "role_id").toStdString();
+        const std::string roleId = rowText(body, "role_id").toStdString();
         if (roleId.empty())
             return demoAccessRefusal("role_required");
         std::string key;
         for (const Json& r : t.rows("roles"))
-            if (text(r, "id").toStdString() == roleId)
-                key = text(r, "key").toStdString();
+            if (rowText(r, "id").toStdString() == roleId)
+                key = rowText(r, "key").toStdString();
         if (key.empty())
             return demoAccessRefusal("role_required");
-        if (demoAccessBranchBound(key) && text(body, "branch_id").isEmpty())
+        if (demoAccessBranchBound(key) && rowText(body, "branch_id").isEmpty())
             return demoAccessRefusal("branch_required");
         (*request)["status"] = "approved";
         (*request)["role_id"] = roleId;
-        (*request)["approved_branch_id"] = field(body, "branch_id");
+        (*request)["approved_branch_id"] = rowField(body, "branch_id");
     } else if (decision == QLatin1String("reject")) {
-        if (text(body, "reason").trimmed().size() < 3)
+        if (rowText(body, "reason").trimmed().size() < 3)
             return demoAccessRefusal("reason_required");
         (*request)["status"] = "rejected";
-        (*request)["reason"] = platform::toUtf8(text(body, "reason"));
+        (*request)["reason"] = platform::toUtf8(rowText(body, "reason"));
     } else {
         return demoAccessRefusal("unknown_decision");
     }
@@ -253,7 +253,7 @@ Json demoAccessDecide(const Json& body)
 QString demoOwnerUserId()
 {
     const Rows& members = DemoStore::tables().rows("tenant_users");
-    return members.empty() ? QString() : text(members.front(), "user_id");
+    return members.empty() ? QString() : rowText(members.front(), "user_id");
 }
 
 } // namespace app

@@ -74,10 +74,10 @@ std::string acctEntryId(std::size_t i)
 // account. A line of no sample entry posts to none.
 const char* acctLineAccount(const Json& line)
 {
-    const std::string entry = text(line, "entry_id").toStdString();
+    const std::string entry = rowText(line, "entry_id").toStdString();
     for (std::size_t i = 0; i < kAcctEntries.size(); ++i)
         if (entry == acctEntryId(i))
-            return num(line, "debit") > 0 ? kAcctEntries[i].debitAccount : kAcctEntries[i].creditAccount;
+            return rowNumber(line, "debit") > 0 ? kAcctEntries[i].debitAccount : kAcctEntries[i].creditAccount;
     return nullptr;
 }
 
@@ -146,7 +146,7 @@ void acctSeedPayables(DemoTables& t)
         const SeedBill& b = kBills[i];
         const QDate billDate = today.addDays(-b.billDaysAgo);
         Json row { { "id", "bill-" + std::to_string(i + 1) }, { "tenant_id", "demo" },
-            { "supplier_id", field(suppliers[i % suppliers.size()], "id") }, { "bill_no", b.no },
+            { "supplier_id", rowField(suppliers[i % suppliers.size()], "id") }, { "bill_no", b.no },
             { "bill_date", billDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
             { "due_date", billDate.addDays(30).toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
             { "total", b.total }, { "status", b.status } };
@@ -164,9 +164,9 @@ void acctSeedPayables(DemoTables& t)
         Json { { "id", "run-2" }, { "tenant_id", "demo" }, { "run_date", stamp }, { "total", 7300 },
             { "status", "cancelled" }, { "method", "cheque" }, { "created_at", stamp + "T09:00:00Z" } });
     lines.push_back(Json { { "id", "rl-1" }, { "tenant_id", "demo" }, { "run_id", "run-1" },
-        { "supplier_id", field(bills[3], "supplier_id") }, { "bill_id", "bill-4" }, { "amount", 26400 } });
+        { "supplier_id", rowField(bills[3], "supplier_id") }, { "bill_id", "bill-4" }, { "amount", 26400 } });
     lines.push_back(Json { { "id", "rl-2" }, { "tenant_id", "demo" }, { "run_id", "run-2" },
-        { "supplier_id", field(bills[4], "supplier_id") }, { "bill_id", "bill-5" }, { "amount", 7300 } });
+        { "supplier_id", rowField(bills[4], "supplier_id") }, { "bill_id", "bill-5" }, { "amount", 7300 } });
 }
 
 // One run line per bill among the runs that still hold their bills, as the database's
@@ -176,14 +176,14 @@ void acctOneLinePerBill(Json& row)
     DemoTables& t = DemoStore::tables();
     std::map<QString, QString> statusOf;
     for (const Json& r : t.rows("payment_runs"))
-        statusOf[text(r, "id")] = text(r, "status").toLower();
-    const QString bill = text(row, "bill_id");
+        statusOf[rowText(r, "id")] = rowText(r, "status").toLower();
+    const QString bill = rowText(row, "bill_id");
     if (bill.isEmpty())
         return;
     for (const Json& l : t.rows("payment_run_lines")) {
-        if (text(l, "bill_id") != bill)
+        if (rowText(l, "bill_id") != bill)
             continue;
-        const QString status = statusOf[text(l, "run_id")];
+        const QString status = statusOf[rowText(l, "run_id")];
         if (status == QLatin1String("cancelled") || status == QLatin1String("failed"))
             continue;
         throw DemoRestError(409, "23505",
@@ -236,7 +236,7 @@ double acctPaidOn(const Json& doc)
 {
     static const std::map<QString, double> kPaid { { QStringLiteral("HF-1180"), 4750 },
         { QStringLiteral("INV-2203"), 5400 } };
-    const auto it = kPaid.find(text(doc, "bill_no"));
+    const auto it = kPaid.find(rowText(doc, "bill_no"));
     return it == kPaid.end() ? 0.0 : it->second;
 }
 
@@ -247,12 +247,12 @@ Rows acctAgingOf(const Rows& docs, const char* partyColumn, const char* partyKey
     const QDate today = platform::clock().nowLocal().date();
     std::map<QString, Json> byParty;
     for (const Json& b : docs) {
-        if (text(b, "status").toLower() == QLatin1String("paid"))
+        if (rowText(b, "status").toLower() == QLatin1String("paid"))
             continue;
-        const double open = std::max(0.0, num(b, "total") - acctPaidOn(b));
+        const double open = std::max(0.0, rowNumber(b, "total") - acctPaidOn(b));
         if (open <= 0)
             continue;
-        const QString pid = text(b, partyColumn);
+        const QString pid = rowText(b, partyColumn);
         Json& row = byParty[pid];
         if (row.is_null()) {
             const auto it = names.find(pid);
@@ -260,7 +260,7 @@ Rows acctAgingOf(const Rows& docs, const char* partyColumn, const char* partyKey
                 { nameKey, it == names.end() ? std::string() : it->second.toStdString() }, { "current", 0.0 },
                 { "d30", 0.0 }, { "d60", 0.0 }, { "d90plus", 0.0 }, { "total", 0.0 } };
         }
-        const QDate due = QDate::fromString(text(b, "due_date").left(10), Qt::ISODate);
+        const QDate due = QDate::fromString(rowText(b, "due_date").left(10), Qt::ISODate);
         const qint64 late = due.isValid() ? due.daysTo(today) : 0;
         const char* bucket = late <= 0 ? "current" : late <= 30 ? "d30" : late <= 60 ? "d60" : "d90plus";
         row[bucket] = row[bucket].get<double>() + open;
@@ -277,7 +277,7 @@ Rows acctApAging()
     DemoTables& t = DemoStore::tables();
     std::map<QString, QString> names;
     for (const Json& c : t.rows("suppliers"))
-        names[text(c, "id")] = text(c, "name_en");
+        names[rowText(c, "id")] = rowText(c, "name_en");
     return acctAgingOf(t.rows("ap_bills"), "supplier_id", "supplier_id", "supplier", names);
 }
 
@@ -286,7 +286,7 @@ Rows acctArAging()
     DemoTables& t = DemoStore::tables();
     std::map<QString, QString> names;
     for (const Json& c : t.rows("ar_customers"))
-        names[text(c, "id")] = text(c, "name");
+        names[rowText(c, "id")] = rowText(c, "name");
     return acctAgingOf(t.rows("ar_invoices"), "customer_id", "customer_id", "customer", names);
 }
 
@@ -296,13 +296,13 @@ std::map<std::string, double> acctNetByType()
     DemoTables& t = DemoStore::tables();
     std::map<QString, QString> typeOf;
     for (const Json& a : t.rows("chart_of_accounts"))
-        typeOf[text(a, "id")] = text(a, "type");
+        typeOf[rowText(a, "id")] = rowText(a, "type");
     std::map<std::string, double> net;
     for (const Json& l : t.rows("journal_lines")) {
         const char* account = acctLineAccount(l);
         const auto it = account ? typeOf.find(QString::fromLatin1(account)) : typeOf.end();
         if (it != typeOf.end())
-            net[it->second.toStdString()] += num(l, "debit") - num(l, "credit");
+            net[it->second.toStdString()] += rowNumber(l, "debit") - rowNumber(l, "credit");
     }
     return net;
 }
@@ -312,8 +312,8 @@ Rows acctTrialBalance()
     double debit = 0;
     double credit = 0;
     for (const Json& l : DemoStore::tables().rows("journal_lines")) {
-        debit += num(l, "debit");
-        credit += num(l, "credit");
+        debit += rowNumber(l, "debit");
+        credit += rowNumber(l, "credit");
     }
     return Rows { Json { { "debit_total", debit }, { "credit_total", credit } } };
 }

@@ -54,7 +54,7 @@ void abSeedAssets(DemoTables& t)
             { "acquire_date", abDay(acquired) }, { "cost", a.cost }, { "salvage_value", a.salvage },
             { "useful_life_months", a.lifeMonths }, { "method", "straight_line" }, { "status", a.status },
             { "created_at", abDay(acquired) + "T08:00:00Z" } };
-        row["branch_id"] = branches.empty() ? Json(nullptr) : field(branches[i % branches.size()], "id");
+        row["branch_id"] = branches.empty() ? Json(nullptr) : rowField(branches[i % branches.size()], "id");
         assets.push_back(row);
         const double monthly = roundHalfAway((a.cost - a.salvage) / a.lifeMonths, 2);
         double book = a.cost;
@@ -75,7 +75,7 @@ void abSeedBank(DemoTables& t)
 {
     const QDate today = platform::clock().nowLocal().date();
     const Rows& branches = t.rows("branches");
-    const Json branch = branches.empty() ? Json(nullptr) : field(branches.front(), "id");
+    const Json branch = branches.empty() ? Json(nullptr) : rowField(branches.front(), "id");
     Rows& accounts = t.ensure("bank_accounts");
     accounts.push_back(Json { { "id", "ba-1" }, { "tenant_id", "demo" }, { "name", "Operating account" },
         { "bank", "CIB" }, { "account_no", "100200300418" }, { "branch_id", nullptr },

@@ -32,7 +32,7 @@ Json demoBranchDetailValue(const char* v)
 void demoBranchDetailSeed(DemoTables& t)
 {
     for (Json& b : t.ensure("branches")) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         b["phone"] = nullptr;
         b["manager_phone"] = nullptr;
         for (int i = 0; i < kDemoOutlets; ++i) {
@@ -56,21 +56,21 @@ bool demoBranchTeamRole(const QString& role)
 Json demoBranchTeam(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
-    const QString branch = text(params, "p_branch");
+    const QString branch = rowText(params, "p_branch");
     const QString today = cairoBusinessToday();
     Json out = Json::array();
     for (const Json& e : t.rows("employees")) {
-        const Json& active = field(e, "is_active");
-        if (text(e, "branch_id") != branch || (active.is_boolean() && !active.get<bool>())
-            || !demoBranchTeamRole(text(e, "role")))
+        const Json& active = rowField(e, "is_active");
+        if (rowText(e, "branch_id") != branch || (active.is_boolean() && !active.get<bool>())
+            || !demoBranchTeamRole(rowText(e, "role")))
             continue;
         bool present = false;
         for (const Json& a : t.rows("attendance"))
             present = present
-                || (text(a, "employee_id") == text(e, "id") && text(a, "date") == today
-                    && !field(a, "clock_in").is_null());
-        out.push_back(Json { { "id", field(e, "id") }, { "name", field(e, "name") },
-            { "role", field(e, "role") }, { "phone", field(e, "phone") }, { "present", present } });
+                || (rowText(a, "employee_id") == rowText(e, "id") && rowText(a, "date") == today
+                    && !rowField(a, "clock_in").is_null());
+        out.push_back(Json { { "id", rowField(e, "id") }, { "name", rowField(e, "name") },
+            { "role", rowField(e, "role") }, { "phone", rowField(e, "phone") }, { "present", present } });
     }
     return out;
 }

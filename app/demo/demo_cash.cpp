@@ -72,8 +72,8 @@ void cashDemoSeed(DemoTables& t)
     }
     // One approval allowed less than was asked.
     for (Json& row : t.ensure("petty_cash"))
-        if (text(row, "status") == QLatin1String("approved")) {
-            row["approved_amount"] = std::max(50.0, num(row, "amount") - 40);
+        if (rowText(row, "status") == QLatin1String("approved")) {
+            row["approved_amount"] = std::max(50.0, rowNumber(row, "amount") - 40);
             break;
         }
 
@@ -142,7 +142,7 @@ void cashDemoSeed(DemoTables& t)
 // A plausible reading: the cheque the demo's photo shows, due in two weeks.
 Json cashDemoChequeScan(const Json& body)
 {
-    if (text(body, "file_base64").isEmpty())
+    if (rowText(body, "file_base64").isEmpty())
         return Json { { "ok", false }, { "error", "no image" } };
     return Json { { "ok", true },
         { "data",

@@ -68,9 +68,9 @@ std::vector<int> costDemoBrandOutlets(const Json& brand)
     const QString wanted = toText(brand);
     std::vector<int> out;
     for (const Json& b : DemoStore::tables().rows("branches"))
-        if (text(b, "brand_id") == wanted)
+        if (rowText(b, "brand_id") == wanted)
             for (int o = 0; o < kDemoOutlets; ++o)
-                if (text(b, "id") == QLatin1String(demoOutletId(o)))
+                if (rowText(b, "id") == QLatin1String(demoOutletId(o)))
                     out.push_back(o);
     std::sort(out.begin(), out.end());
     return out;
@@ -95,17 +95,17 @@ std::optional<Rows> costDemoRecipeViewFromRecipes()
     const std::optional<Json> answer = DemoExtensions::rpc(QStringLiteral("recipe_costing_list"), params);
     if (!answer)
         return std::nullopt;
-    const Rows list = rowsOf(field(*answer, "rows"));
+    const Rows list = rowsOf(rowField(*answer, "rows"));
     if (list.empty())
         return std::nullopt;
     Rows out;
     for (const Json& r : list) {
-        const bool costed = num(r, "ing_count") > 0;
-        const double price = num(r, "effective_price");
-        const double cost = costed ? num(r, "cost_per_unit") : 0.0;
-        out.push_back(Json { { "recipe_id", field(r, "id") }, { "name", field(r, "name") },
-            { "category", field(r, "category") }, { "selling_price", price }, { "total_cost", cost },
-            { "actual_cost_pct", field(r, "cost_pct") }, { "target_cost_pct", field(r, "target_cost_pct") },
+        const bool costed = rowNumber(r, "ing_count") > 0;
+        const double price = rowNumber(r, "effective_price");
+        const double cost = costed ? rowNumber(r, "cost_per_unit") : 0.0;
+        out.push_back(Json { { "recipe_id", rowField(r, "id") }, { "name", rowField(r, "name") },
+            { "category", rowField(r, "category") }, { "selling_price", price }, { "total_cost", cost },
+            { "actual_cost_pct", rowField(r, "cost_pct") }, { "target_cost_pct", rowField(r, "target_cost_pct") },
             { "gross_profit", costed && price > 0 ? Json(roundHalfAway(price - cost, 2)) : Json(nullptr) },
             { "tenant_id", kCostDemoTenant } });
     }
@@ -149,7 +149,7 @@ Json costDemoQuadrants(const Json& params)
     const int days = costDemoDays(params);
     const QDate to = costDemoToday();
     const std::vector<int> units
-        = costDemoUnits(to.addDays(-(days - 1)), to, costDemoBrandOutlets(field(params, "p_brand")));
+        = costDemoUnits(to.addDays(-(days - 1)), to, costDemoBrandOutlets(rowField(params, "p_brand")));
     const auto& menu = demoRptMenu();
     struct Item {
         std::size_t index;
@@ -243,7 +243,7 @@ Json costDemoCategorisationItems()
 {
     std::map<std::string, Json> categories;
     for (const Json& r : DemoStore::tables().rows("menu_item_categories"))
-        categories[text(r, "item_code").toStdString()] = field(r, "category");
+        categories[rowText(r, "item_code").toStdString()] = rowField(r, "category");
     const QDate to = costDemoToday();
     const std::vector<int> units = costDemoUnits(to.addDays(-29), to, costDemoAllOutlets());
     Json out = Json::array();
@@ -314,13 +314,13 @@ Json costDemoAutoCategorise()
     Rows& table = DemoStore::tables().ensure("menu_item_categories");
     std::map<std::string, Json*> byCode;
     for (Json& r : table)
-        byCode[text(r, "item_code").toStdString()] = &r;
+        byCode[rowText(r, "item_code").toStdString()] = &r;
     const std::string now
         = platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     int done = 0;
     for (const CostDemoPosItem& p : costDemoPosItems()) {
         const auto it = byCode.find(p.code);
-        if (it != byCode.end() && !text(*it->second, "category").trimmed().isEmpty())
+        if (it != byCode.end() && !rowText(*it->second, "category").trimmed().isEmpty())
             continue;
         const std::string guess = costDemoGuessCategory(QString::fromStdString(p.name));
         if (guess.empty())
@@ -340,12 +340,12 @@ Json costDemoAutoCategorise()
 Json costDemoTopItems(const Json& params)
 {
     const QDate today = costDemoToday();
-    QDate since = QDate::fromString(text(params, "p_since"), Qt::ISODate);
+    QDate since = QDate::fromString(rowText(params, "p_since"), Qt::ISODate);
     if (!since.isValid())
         throw DemoValueError("p_since is not a date");
     since = std::max(since, today.addDays(-365));
     std::vector<int> outlets;
-    const QString branch = text(params, "p_branch");
+    const QString branch = rowText(params, "p_branch");
     for (int o = 0; o < kDemoOutlets; ++o)
         if (branch.isEmpty() || branch == QLatin1String(demoOutletId(o)))
             outlets.push_back(o);

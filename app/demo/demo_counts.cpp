@@ -206,7 +206,7 @@ void demoCountsSeed(DemoTables& t)
 Json* demoCountSession(DemoTables& t, const QString& id)
 {
     for (Json& r : t.ensure("cycle_count_sessions"))
-        if (text(r, "id") == id)
+        if (rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -214,15 +214,15 @@ Json* demoCountSession(DemoTables& t, const QString& id)
 Json demoOpenCycleCount(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    Json* session = demoCountSession(t, text(params, "p_session_id"));
+    Json* session = demoCountSession(t, rowText(params, "p_session_id"));
     if (!session)
         throw std::runtime_error("cycle count not found");
-    if (text(*session, "status") != QLatin1String("open"))
+    if (rowText(*session, "status") != QLatin1String("open"))
         throw std::runtime_error("cycle count is not open");
-    const std::string sessionId = text(*session, "id").toStdString();
-    const std::string branch = text(params, "p_branch_id").toStdString();
-    const QString type = text(params, "p_count_type");
-    const QString category = text(params, "p_category");
+    const std::string sessionId = rowText(*session, "id").toStdString();
+    const std::string branch = rowText(params, "p_branch_id").toStdString();
+    const QString type = rowText(params, "p_count_type");
+    const QString category = rowText(params, "p_category");
     Rows& lines = t.ensure("cycle_count_lines");
     for (int p = 0; p < int(kDemoCountProducts.size()); ++p) {
         const DemoCountProduct& prod = kDemoCountProducts[std::size_t(p)];
@@ -241,26 +241,26 @@ Json demoOpenCycleCount(const Json& params)
 Json demoApproveCycleCount(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    Json* session = demoCountSession(t, text(params, "p_session_id"));
+    Json* session = demoCountSession(t, rowText(params, "p_session_id"));
     if (!session)
         throw std::runtime_error("cycle count not found");
     // Only a count under review is approved, once.
-    if (text(*session, "status") != QLatin1String("review"))
+    if (rowText(*session, "status") != QLatin1String("review"))
         throw std::runtime_error("cycle count is not under review");
-    const QString id = text(*session, "id");
+    const QString id = rowText(*session, "id");
     Rows& moves = t.ensure("inventory_movements");
     int posted = 0;
     for (const Json& line : t.ensure("cycle_count_lines")) {
-        if (text(line, "session_id") != id || field(line, "counted_qty").is_null())
+        if (rowText(line, "session_id") != id || rowField(line, "counted_qty").is_null())
             continue;
-        const double d = roundHalfAway(num(line, "counted_qty") - num(line, "system_qty"), 9);
+        const double d = roundHalfAway(rowNumber(line, "counted_qty") - rowNumber(line, "system_qty"), 9);
         if (std::abs(d) < 0.001)
             continue;
         moves.push_back(Json { { "id", demoCountId("dcm00002", ++demoCountLineSerial) },
-            { "product_id", field(line, "product_id") }, { "movement_type", "adjustment" },
-            { "movement_date", demoCountDay(0) }, { "qty", d }, { "unit_cost", field(line, "unit_cost") },
-            { "notes", "Cycle count" }, { "total_value", d * num(line, "unit_cost") },
-            { "branch_id", field(*session, "branch_id") } });
+            { "product_id", rowField(line, "product_id") }, { "movement_type", "adjustment" },
+            { "movement_date", demoCountDay(0) }, { "qty", d }, { "unit_cost", rowField(line, "unit_cost") },
+            { "notes", "Cycle count" }, { "total_value", d * rowNumber(line, "unit_cost") },
+            { "branch_id", rowField(*session, "branch_id") } });
         ++posted;
     }
     (*session)["status"] = "approved";
@@ -280,18 +280,18 @@ Rows demoStockOnHand()
     std::map<std::string, Acc> acc;
     std::vector<std::string> order;
     for (const Json& m : t.rows("inventory_movements")) {
-        const Json& pid = field(m, "product_id");
+        const Json& pid = rowField(m, "product_id");
         if (!pid.is_string())
             continue;
         const std::string id = pid.get<std::string>();
         if (!acc.count(id))
             order.push_back(id);
         Acc& a = acc[id];
-        const double q = num(m, "qty");
+        const double q = rowNumber(m, "qty");
         a.qty += q;
-        if (q > 0 && !field(m, "unit_cost").is_null()) {
+        if (q > 0 && !rowField(m, "unit_cost").is_null()) {
             a.costQty += q;
-            a.costSum += q * num(m, "unit_cost");
+            a.costSum += q * rowNumber(m, "unit_cost");
         }
     }
     Rows out;
@@ -300,9 +300,9 @@ Rows demoStockOnHand()
         Json name = nullptr;
         Json unit = nullptr;
         for (const Json& p : t.rows("global_products"))
-            if (text(p, "id") == QString::fromStdString(id)) {
-                name = field(p, "name");
-                unit = field(p, "unit");
+            if (rowText(p, "id") == QString::fromStdString(id)) {
+                name = rowField(p, "name");
+                unit = rowField(p, "unit");
             }
         const double avg = a.costQty > 0 ? a.costSum / a.costQty : 0;
         out.push_back(Json { { "product_id", id }, { "product_name", name }, { "qty_on_hand", a.qty },
@@ -314,7 +314,7 @@ Rows demoStockOnHand()
 // Online suggestions for a product name: two candidates for a known word, none else.
 Json demoEanLookup(const Json& body)
 {
-    const QString query = text(body, "query").trimmed();
+    const QString query = rowText(body, "query").trimmed();
     if (query.isEmpty() || query == QStringLiteral("—"))
         return Json { { "ok", true }, { "candidates", Json::array() } };
     const QString lower = query.toLower();

@@ -19,7 +19,7 @@ namespace {
 // The day a dashboard reports on: the parameter's text, or today's business date.
 QString dashboardDay(const Json& params)
 {
-    const Json& d = field(params, "p_sales_day");
+    const Json& d = rowField(params, "p_sales_day");
     return d.is_null() ? cairoBusinessToday() : toText(d);
 }
 
@@ -35,7 +35,7 @@ std::vector<const Json*> activeOutlets()
 {
     std::vector<const Json*> out;
     for (const Json& b : DemoStore::tables().rows("branches"))
-        if (flag(b, "is_active") && !flag(b, "is_back_office"))
+        if (rowFlag(b, "is_active") && !rowFlag(b, "is_back_office"))
             out.push_back(&b);
     return out;
 }
@@ -72,7 +72,7 @@ struct DashboardScope {
         : day(dashboardDay(params))
     {
         yday = dashboardDate(day).addDays(-1).toString(Qt::ISODate);
-        const Json& b = field(params, "p_branch");
+        const Json& b = rowField(params, "p_branch");
         if (!b.is_null())
             branch = toText(b);
     }
@@ -81,33 +81,33 @@ struct DashboardScope {
 
     const char* sev(const Json& alert) const
     {
-        QDateTime at = parseMoment(field(alert, "created_at"));
+        QDateTime at = parseMoment(rowField(alert, "created_at"));
         if (!at.isValid())
             at = now;
         if (at.secsTo(now) >= 7LL * 86400)
             return "info";
         static const std::set<std::string> critical { "card_settlement_variance", "settlement_variance",
             "void_unsigned", "signature_fraud", "po_invoice_mismatch", "eta_sync_failing" };
-        const Json& type = field(alert, "type");
+        const Json& type = rowField(alert, "type");
         return type.is_string() && critical.count(type.get<std::string>()) ? "critical" : "attention";
     }
 
     // A review of the last 48 whole hours.
     bool recent(const Json& review) const
     {
-        const QDateTime at = parseMoment(field(review, "review_time"));
+        const QDateTime at = parseMoment(rowField(review, "review_time"));
         return at.isValid() && at.secsTo(now) / 3600 < 48;
     }
     static double ratingOf(const Json& review)
     {
-        const Json& rating = field(review, "rating");
+        const Json& rating = rowField(review, "rating");
         return rating.is_null() ? 5.0 : toNum(rating);
     }
     bool recentLow(const Json& review) const { return ratingOf(review) < 5 && recent(review); }
     // A rating of exactly 5 given within 48 hours; a review without a rating is no vote.
     bool recentFive(const Json& review) const
     {
-        return !field(review, "rating").is_null() && ratingOf(review) == 5 && recent(review);
+        return !rowField(review, "rating").is_null() && ratingOf(review) == 5 && recent(review);
     }
 };
 
@@ -130,9 +130,9 @@ Json DemoStore::_homeDashboardExtras(const Json& params)
         double net = 0, ydayNet = 0;
         std::int64_t covers = 0;
         for (const Json& row : sales) {
-            if (field(row, "branch_id") != id)
+            if (rowField(row, "branch_id") != id)
                 continue;
-            const QString date = text(row, "date");
+            const QString date = rowText(row, "date");
             if (date == s.day) {
                 net += _net(row);
                 covers += wholeCovers(row);
@@ -145,17 +145,17 @@ Json DemoStore::_homeDashboardExtras(const Json& params)
         // reaches yesterday's whole day once the business day is over.
         const double apart = 0.88 + 0.07 * double(perf.size() % 3);
         const double sameTime = ydayNet * (share + (1.0 - share) * apart);
-        perf.push_back(Json { { "id", id }, { "name", field(*outlet, "name") }, { "net", net },
+        perf.push_back(Json { { "id", id }, { "name", rowField(*outlet, "name") }, { "net", net },
             { "covers", covers }, { "yday_same_time", sameTime }, { "yday_net", ydayNet } });
     }
     std::stable_sort(
-        perf.begin(), perf.end(), [](const Json& a, const Json& b) { return num(a, "net") > num(b, "net"); });
+        perf.begin(), perf.end(), [](const Json& a, const Json& b) { return rowNumber(a, "net") > rowNumber(b, "net"); });
 
     double total = 0, ydayTotal = 0, ydaySameTime = 0;
     for (const Json& p : perf) {
-        total += num(p, "net");
-        ydayTotal += num(p, "yday_net");
-        ydaySameTime += num(p, "yday_same_time");
+        total += rowNumber(p, "net");
+        ydayTotal += rowNumber(p, "yday_net");
+        ydaySameTime += rowNumber(p, "yday_same_time");
     }
     const double d = share == 0 ? 1.0 : share;
     Json today = Json::array();
@@ -182,9 +182,9 @@ Json DemoStore::_homeDashboard(const Json& params)
     double revenue = 0, netSale = 0, ydayNet = 0;
     std::int64_t covers = 0;
     for (const Json& row : t.rows("sales")) {
-        if (!s.inBranch(field(row, "branch_id")))
+        if (!s.inBranch(rowField(row, "branch_id")))
             continue;
-        const QString date = text(row, "date");
+        const QString date = rowText(row, "date");
         if (date == s.day) {
             revenue += grossOf(row);
             netSale += _net(row);
@@ -196,11 +196,11 @@ Json DemoStore::_homeDashboard(const Json& params)
 
     std::vector<const Json*> unread;
     for (const Json& a : t.rows("alerts"))
-        if (!flag(a, "is_read"))
+        if (!rowFlag(a, "is_read"))
             unread.push_back(&a);
     std::vector<std::pair<const Json*, const char*>> scoped;
     for (const Json* a : unread)
-        if (s.inBranch(field(*a, "branch_id")))
+        if (s.inBranch(rowField(*a, "branch_id")))
             scoped.emplace_back(a, s.sev(*a));
 
     std::vector<std::pair<const Json*, const char*>> top;
@@ -212,7 +212,7 @@ Json DemoStore::_homeDashboard(const Json& params)
         const bool cb = std::string_view(b.second) == "critical";
         if (ca != cb)
             return ca;
-        return text(*a.first, "created_at") > text(*b.first, "created_at");
+        return rowText(*a.first, "created_at") > rowText(*b.first, "created_at");
     });
 
     const std::vector<const Json*> outlets = activeOutlets();
@@ -223,36 +223,36 @@ Json DemoStore::_homeDashboard(const Json& params)
             continue;
         int critical = 0, attention = 0, low = 0;
         for (const auto& [a, sev] : scoped) {
-            if (field(*a, "branch_id") != id)
+            if (rowField(*a, "branch_id") != id)
                 continue;
             critical += std::string_view(sev) == "critical";
             attention += std::string_view(sev) == "attention";
         }
         for (const Json& r : t.rows("guest_reviews"))
-            if (field(r, "branch_id") == id && s.recentLow(r))
+            if (rowField(r, "branch_id") == id && s.recentLow(r))
                 ++low;
         const int score = std::clamp(100 - 15 * critical - 5 * attention - 8 * low, 0, 100);
-        health.push_back(Json { { "id", id }, { "name", field(*outlet, "name") }, { "score", score } });
+        health.push_back(Json { { "id", id }, { "name", rowField(*outlet, "name") }, { "score", score } });
     }
     std::stable_sort(health.begin(), health.end(),
         [](const Json& a, const Json& b) { return a["score"].get<int>() < b["score"].get<int>(); });
 
     int badReviews = 0;
     for (const Json& r : t.rows("guest_reviews"))
-        if (s.inBranch(field(r, "branch_id")) && s.recentLow(r))
+        if (s.inBranch(rowField(r, "branch_id")) && s.recentLow(r))
             ++badReviews;
 
     // The extras answer is held in a local: ranging over a member of the temporary
     // would read it after it is gone.
     double sameTime = 0;
     const Json extras = _homeDashboardExtras(params);
-    for (const Json& p : rowsOf(field(extras, "branch_perf")))
-        sameTime += num(p, "yday_same_time");
+    for (const Json& p : rowsOf(rowField(extras, "branch_perf")))
+        sameTime += rowNumber(p, "yday_same_time");
 
     Json preview = Json::array();
     for (std::size_t i = 0; i < unread.size() && i < 3; ++i)
-        preview.push_back(Json { { "id", field(*unread[i], "id") }, { "type", field(*unread[i], "type") },
-            { "message", field(*unread[i], "message") } });
+        preview.push_back(Json { { "id", rowField(*unread[i], "id") }, { "type", rowField(*unread[i], "type") },
+            { "message", rowField(*unread[i], "message") } });
     int nCritical = 0, nAttention = 0, nInfo = 0;
     for (const auto& a : scoped) {
         const std::string_view sev = a.second;
@@ -263,32 +263,32 @@ Json DemoStore::_homeDashboard(const Json& params)
     Json topList = Json::array();
     for (std::size_t i = 0; i < top.size() && i < 3; ++i) {
         const Json& a = *top[i].first;
-        const Json& branchId = field(a, "branch_id");
+        const Json& branchId = rowField(a, "branch_id");
         Json branch = nullptr;
         for (const Json& b : t.rows("branches"))
-            if (field(b, "id") == branchId) {
-                branch = field(b, "name");
+            if (rowField(b, "id") == branchId) {
+                branch = rowField(b, "name");
                 break;
             }
         topList.push_back(
-            Json { { "id", field(a, "id") }, { "type", field(a, "type") }, { "message", field(a, "message") },
-                { "created_at", field(a, "created_at") }, { "sev", top[i].second }, { "branch", branch } });
+            Json { { "id", rowField(a, "id") }, { "type", rowField(a, "type") }, { "message", rowField(a, "message") },
+                { "created_at", rowField(a, "created_at") }, { "sev", top[i].second }, { "branch", branch } });
     }
 
     // The approval figures count the same rows the request lists show.
     int leavePending = 0, poPending = 0, maintPending = 0;
     for (const Json& l : t.rows("leave_requests"))
-        leavePending += s.inBranch(field(l, "branch_id")) && text(l, "status") == QLatin1String("pending");
+        leavePending += s.inBranch(rowField(l, "branch_id")) && rowText(l, "status") == QLatin1String("pending");
     for (const Json& po : t.rows("purchase_orders"))
-        poPending += s.inBranch(field(po, "branch_id")) && text(po, "status") == QLatin1String("pending");
+        poPending += s.inBranch(rowField(po, "branch_id")) && rowText(po, "status") == QLatin1String("pending");
     for (const Json& m : t.rows("maintenance_requests"))
         maintPending
-            += s.inBranch(field(m, "branch_id")) && openMaintenanceStatuses().contains(text(m, "status"));
+            += s.inBranch(rowField(m, "branch_id")) && openMaintenanceStatuses().contains(rowText(m, "status"));
 
     int fiveStar = 0;
     std::vector<const Json*> low;
     for (const Json& r : t.rows("guest_reviews")) {
-        if (!s.inBranch(field(r, "branch_id")))
+        if (!s.inBranch(rowField(r, "branch_id")))
             continue;
         if (s.recentLow(r))
             low.push_back(&r);
@@ -296,18 +296,18 @@ Json DemoStore::_homeDashboard(const Json& params)
             ++fiveStar;
     }
     std::stable_sort(low.begin(), low.end(),
-        [](const Json* a, const Json* b) { return text(*a, "review_time") > text(*b, "review_time"); });
+        [](const Json* a, const Json* b) { return rowText(*a, "review_time") > rowText(*b, "review_time"); });
     Json recentLow = Json::array();
     for (const Json* r : low)
-        recentLow.push_back(Json { { "rating", field(*r, "rating") },
-            { "branches", Json { { "name", _branchName(field(*r, "branch_id")).toStdString() } } },
-            { "text", field(*r, "text") }, { "source", field(*r, "source") },
-            { "review_time", field(*r, "review_time") }, { "author", field(*r, "author") } });
+        recentLow.push_back(Json { { "rating", rowField(*r, "rating") },
+            { "branches", Json { { "name", _branchName(rowField(*r, "branch_id")).toStdString() } } },
+            { "text", rowField(*r, "text") }, { "source", rowField(*r, "source") },
+            { "review_time", rowField(*r, "review_time") }, { "author", rowField(*r, "author") } });
 
     std::set<std::string> onShift;
     for (const Json& a : t.rows("attendance"))
-        if (s.inBranch(field(a, "branch_id")) && field(a, "clock_out").is_null())
-            onShift.insert(field(a, "employee_id").dump());
+        if (s.inBranch(rowField(a, "branch_id")) && rowField(a, "clock_out").is_null())
+            onShift.insert(rowField(a, "employee_id").dump());
 
     return Json {
         { "sales", Json { { "revenue", revenue }, { "net_sale", netSale }, { "covers", covers } } },
@@ -337,14 +337,14 @@ Json DemoStore::_branchDashboard(const Json& params)
     if (outlets.empty())
         return Json { { "status", "pick_branch" } };
 
-    const Json& wanted = field(params, "p_branch");
+    const Json& wanted = rowField(params, "p_branch");
     const Json* chosen = outlets.front();
     for (const Json* o : outlets)
-        if (field(*o, "id") == wanted) {
+        if (rowField(*o, "id") == wanted) {
             chosen = o;
             break;
         }
-    const Json id = field(*chosen, "id");
+    const Json id = rowField(*chosen, "id");
 
     const Json home = _homeDashboard(Json { { "p_sales_day", day.toStdString() }, { "p_branch", id } });
     const QString monthStart = QDate(date.year(), date.month(), 1).toString(Qt::ISODate);
@@ -352,9 +352,9 @@ Json DemoStore::_branchDashboard(const Json& params)
 
     double weekNet = 0, monthNet = 0, monthGross = 0, beforeToday = 0;
     for (const Json& row : tables().rows("sales")) {
-        if (field(row, "branch_id") != id)
+        if (rowField(row, "branch_id") != id)
             continue;
-        const QString d = text(row, "date");
+        const QString d = rowText(row, "date");
         if (d == weekAgo)
             weekNet += _net(row);
         if (d >= monthStart && d <= day) {
@@ -370,30 +370,30 @@ Json DemoStore::_branchDashboard(const Json& params)
     int count = 0, five = 0, low = 0;
     Json latestLow = Json::array();
     for (const Json& r : tables().rows("guest_reviews")) {
-        if (field(r, "branch_id") != id)
+        if (rowField(r, "branch_id") != id)
             continue;
-        const Json& ratingValue = field(r, "rating");
+        const Json& ratingValue = rowField(r, "rating");
         const double rating = ratingValue.is_null() ? 5.0 : toNum(ratingValue);
         ratingSum += rating;
         ++count;
         five += rating == 5;
         low += rating < 4;
         if (rating < 5 && latestLow.size() < 3)
-            latestLow.push_back(Json { { "author", field(r, "author") }, { "rating", ratingValue },
-                { "text", field(r, "text") }, { "review_time", field(r, "review_time") },
-                { "source", field(r, "source") } });
+            latestLow.push_back(Json { { "author", rowField(r, "author") }, { "rating", ratingValue },
+                { "text", rowField(r, "text") }, { "review_time", rowField(r, "review_time") },
+                { "source", rowField(r, "source") } });
     }
 
     int storePending = 0;
     for (const Json& q : tables().rows("store_requisitions"))
-        storePending += field(q, "branch_id") == id && text(q, "status") == QLatin1String("pending");
+        storePending += rowField(q, "branch_id") == id && rowText(q, "status") == QLatin1String("pending");
 
     const Json& health = home["branch_health"];
     const Json& sales = home["sales"];
     return Json {
         { "status", "ok" },
         { "branch_id", id },
-        { "branch_name", field(*chosen, "name") },
+        { "branch_name", rowField(*chosen, "name") },
         { "today",
             Json { { "net", sales["net_sale"] }, { "gross", sales["revenue"] },
                 { "covers", sales["covers"] } } },

@@ -35,7 +35,7 @@ void demoDlvSeed(DemoTables& t)
     Rows& orders = t.ensure("talabat_orders");
     Rows& customers = t.ensure("talabat_customers");
     const std::string tenant
-        = orders.empty() ? std::string() : text(orders.front(), "tenant_id").toStdString();
+        = orders.empty() ? std::string() : rowText(orders.front(), "tenant_id").toStdString();
 
     // Two orders that reached the platform without a store, today and yesterday.
     for (int k = 0; k < 2; ++k) {
@@ -56,17 +56,17 @@ void demoDlvSeed(DemoTables& t)
     };
     std::map<std::string, Seen> byPhone;
     for (const Json& o : orders) {
-        Seen& s = byPhone[text(o, "customer_phone").toStdString()];
+        Seen& s = byPhone[rowText(o, "customer_phone").toStdString()];
         ++s.count;
-        const std::string day = text(o, "order_date").toStdString();
+        const std::string day = rowText(o, "order_date").toStdString();
         if (day >= s.lastDate) {
             s.lastDate = day;
-            s.lastItems = text(o, "items").toStdString();
+            s.lastItems = rowText(o, "items").toStdString();
         }
     }
     int k = 0;
     for (Json& c : customers) {
-        const auto it = byPhone.find(text(c, "phone").toStdString());
+        const auto it = byPhone.find(rowText(c, "phone").toStdString());
         const int extra = k % 4 == 3 ? 0 : 1 + k % 3; // orders before this week
         c["order_count"] = (it == byPhone.end() ? 0 : it->second.count) + extra;
         c["last_order_date"]
@@ -103,18 +103,18 @@ void demoDlvSeed(DemoTables& t)
     Rows& vouchers = t.ensure("delivery_vouchers");
     auto guest = [&](int i) -> const Json& { return customers.at(std::size_t(i) % customers.size()); };
     vouchers.push_back(Json { { "id", "dlv-voucher-used" }, { "token", "dlv-tok-7Q2m" },
-        { "brand", "Coast Café" }, { "guest_name", field(guest(1), "name") },
-        { "guest_phone", field(guest(1), "phone") }, { "discount_pct", 15 }, { "scope", "drinks" },
+        { "brand", "Coast Café" }, { "guest_name", rowField(guest(1), "name") },
+        { "guest_phone", rowField(guest(1), "phone") }, { "discount_pct", 15 }, { "scope", "drinks" },
         { "status", "redeemed" }, { "expires_at", demoDlvIso(-86400) },
         { "created_at", demoDlvIso(-9 * 86400) }, { "tenant_id", tenant } });
     vouchers.push_back(Json { { "id", "dlv-voucher-expired" }, { "token", "dlv-tok-K81z" },
-        { "brand", "Azure Bistro" }, { "guest_name", field(guest(5), "name") },
-        { "guest_phone", field(guest(5), "phone") }, { "discount_pct", 12.5 }, { "scope", "all" },
+        { "brand", "Azure Bistro" }, { "guest_name", rowField(guest(5), "name") },
+        { "guest_phone", rowField(guest(5), "phone") }, { "discount_pct", 12.5 }, { "scope", "all" },
         { "status", "active" }, { "expires_at", demoDlvIso(-3 * 86400) },
         { "created_at", demoDlvIso(-20 * 86400) }, { "tenant_id", tenant } });
     vouchers.push_back(
         Json { { "id", "dlv-voucher-open" }, { "token", "dlv-tok-Pp40" }, { "brand", "Azure Bistro" },
-            { "guest_name", field(guest(2), "name") }, { "guest_phone", field(guest(2), "phone") },
+            { "guest_name", rowField(guest(2), "name") }, { "guest_phone", rowField(guest(2), "phone") },
             { "discount_pct", 25 }, { "scope", "all" }, { "status", "active" }, { "expires_at", nullptr },
             { "created_at", demoDlvIso(-3600) }, { "tenant_id", tenant } });
 }
@@ -136,14 +136,14 @@ int demoDlvDigits(const QString& phone)
 
 Json demoDlvNotifySms(const Json& body)
 {
-    const QString reason = text(body, "reason");
-    const Json& phones = field(body, "phones");
+    const QString reason = rowText(body, "reason");
+    const Json& phones = rowField(body, "phones");
     // The one demo answer of the SMS function, for every screen that sends through it.
     static const QStringList kReasons { QStringLiteral("voucher"), QStringLiteral("offer"),
         QStringLiteral("training"), QStringLiteral("maintenance") };
     if (!kReasons.contains(reason))
         return Json { { "error", "Unknown reason" } };
-    if (!phones.is_array() || phones.empty() || text(body, "message").trimmed().isEmpty())
+    if (!phones.is_array() || phones.empty() || rowText(body, "message").trimmed().isEmpty())
         throw DemoValueError("phones and message are required");
     int sent = 0;
     for (const Json& p : phones)

@@ -73,9 +73,9 @@ QString demoEqFigure(const QString& data, const QString& label)
 Json demoMaintenanceCopilotAnswer(const Json& body)
 {
     QString last;
-    const Json& messages = field(body, "messages");
+    const Json& messages = rowField(body, "messages");
     if (messages.is_array() && !messages.empty())
-        last = text(messages.back(), "content");
+        last = rowText(messages.back(), "content");
     const QString open = demoEqFigure(last, QStringLiteral("Open work orders:"));
     const QString overdue = demoEqFigure(last, QStringLiteral("Overdue PM tasks:"));
     const QString spend = demoEqFigure(last, QStringLiteral("Parts spend this month: EGP"));

@@ -51,7 +51,7 @@ DemoRptWindow demoExecWindow(int days)
 // A whole parameter above 0, else the fallback (missing, 0, negative or past an int).
 int demoExecPositive(const Json& params, std::string_view key, int fallback)
 {
-    const int v = wholeInt(num(params, key)).value_or(0);
+    const int v = wholeInt(rowNumber(params, key)).value_or(0);
     return v > 0 ? v : fallback;
 }
 
@@ -61,7 +61,7 @@ Json demoExecTopSellers(const Json& params)
 {
     const int days = demoExecPositive(params, "p_days", 30);
     const int limit = demoExecPositive(params, "p_limit", 25);
-    const bool byUnits = text(params, "p_sort") == QLatin1String("units");
+    const bool byUnits = rowText(params, "p_sort") == QLatin1String("units");
     std::map<std::pair<std::string, std::size_t>, std::pair<std::int64_t, double>> tally;
     demoForEachItemSale(demoExecWindow(days), [&](std::size_t item, int o, const QDate&, int units) {
         const DemoMenuItem& m = demoRptMenu()[item];
@@ -80,7 +80,7 @@ Json demoExecTopSellers(const Json& params)
     Json out = Json::array();
     for (auto& [brand, rows] : byBrand) {
         std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
-            return byUnits ? num(a, "units") > num(b, "units") : num(a, "revenue") > num(b, "revenue");
+            return byUnits ? rowNumber(a, "units") > rowNumber(b, "units") : rowNumber(a, "revenue") > rowNumber(b, "revenue");
         });
         for (std::size_t i = 0; i < rows.size() && int(i) < limit; ++i)
             out.push_back(rows[i]);
@@ -91,7 +91,7 @@ Json demoExecTopSellers(const Json& params)
 // quillora_item_branch_breakdown: one row per outlet that sold the item in the window.
 Json demoExecBreakdown(const Json& params)
 {
-    const QString code = text(params, "p_item_code");
+    const QString code = rowText(params, "p_item_code");
     const int days = demoExecPositive(params, "p_days", 30);
     std::map<int, std::pair<std::int64_t, double>> tally;
     demoForEachItemSale(demoExecWindow(days), [&](std::size_t item, int o, const QDate&, int units) {
@@ -114,11 +114,11 @@ std::vector<std::vector<Json>> demoExecWaiterCodes(const DemoTables& t)
 {
     std::vector<std::vector<Json>> codes(kDemoOutlets);
     for (const Json& e : t.rows("employees")) {
-        const QString branch = text(e, "branch_id");
+        const QString branch = rowText(e, "branch_id");
         for (int o = 0; o < kDemoOutlets; ++o)
             if (branch == QString::fromLatin1(demoOutletId(o)) && codes[std::size_t(o)].size() < 3
-                && !field(e, "ihalvern_id").is_null())
-                codes[std::size_t(o)].push_back(field(e, "ihalvern_id"));
+                && !rowField(e, "ihalvern_id").is_null())
+                codes[std::size_t(o)].push_back(rowField(e, "ihalvern_id"));
     }
     if (codes.size() > 1 && !codes[1].empty())
         codes[1].back() = Json("9901");
@@ -177,31 +177,31 @@ QString demoExecMoney(const Json& v)
 // ceo-briefing: a narrative from the figures the screen sent, and two decisions.
 Json demoExecBriefing(const Json& body)
 {
-    const Json& m = field(body, "metrics");
+    const Json& m = rowField(body, "metrics");
     // The sentences in the demo's language: their Arabic rows keep the "%n" marks (the
     // digit of each mark is a number to the lookup, put back in order).
     auto line = [](const char* english) { return QString::fromStdString(demoText(english)); };
     QString narrative
         = line("Demo briefing for %1: revenue closed at %2 (%3% against the same weekday), "
                "with %4 month to date.")
-              .arg(text(body, "date"), demoExecMoney(field(m, "revenue_yesterday")),
-                  text(m, "revenue_vs_same_weekday_last_week_pct"),
-                  demoExecMoney(field(m, "month_to_date_revenue")));
-    const Json& top = field(m, "top_branch");
+              .arg(rowText(body, "date"), demoExecMoney(rowField(m, "revenue_yesterday")),
+                  rowText(m, "revenue_vs_same_weekday_last_week_pct"),
+                  demoExecMoney(rowField(m, "month_to_date_revenue")));
+    const Json& top = rowField(m, "top_branch");
     if (top.is_object())
         narrative += QLatin1Char(' ') + line("%1 leads the network at %2 over seven days.")
-                         .arg(text(top, "name"), demoExecMoney(field(top, "revenue_7d")));
+                         .arg(rowText(top, "name"), demoExecMoney(rowField(top, "revenue_7d")));
     narrative += QLatin1Char(' ') + line("%1 open alert(s), %2 critical.")
-                     .arg(text(m, "open_alerts"), text(m, "critical_alerts"));
+                     .arg(rowText(m, "open_alerts"), rowText(m, "critical_alerts"));
     Json recs = Json::array();
-    if (num(m, "items_to_reorder") > 0 || num(m, "pending_purchase_orders") > 0)
+    if (rowNumber(m, "items_to_reorder") > 0 || rowNumber(m, "pending_purchase_orders") > 0)
         recs.push_back(
             line("Clear the %1 draft purchase order(s) and %2 reorder line(s) before noon.")
-                .arg(text(m, "pending_purchase_orders"), text(m, "items_to_reorder"))
+                .arg(rowText(m, "pending_purchase_orders"), rowText(m, "items_to_reorder"))
                 .toStdString());
     recs.push_back(
         line("Keep the guest rating at %1★ by reviewing yesterday's feedback with each manager.")
-            .arg(text(m, "avg_google_rating"))
+            .arg(rowText(m, "avg_google_rating"))
             .toStdString());
     return Json { { "narrative", narrative.toStdString() }, { "recommendations", recs } };
 }
@@ -210,7 +210,7 @@ Json demoExecBriefing(const Json& body)
 
 bool demoIsAssistantChat(const Json& body)
 {
-    return text(body, "system").startsWith(QLatin1String("You are Quillora AI,"));
+    return rowText(body, "system").startsWith(QLatin1String("You are Quillora AI,"));
 }
 
 Json demoAssistantAnswer(const Json& body)
@@ -219,15 +219,15 @@ Json demoAssistantAnswer(const Json& body)
     const QString yesterday = cairoBusinessDaysAgo(1);
     double revenue = 0;
     for (const Json& s : t.rows("sales"))
-        if (text(s, "date") == yesterday)
-            revenue += num(s, "amount") + num(s, "discount_amount");
+        if (rowText(s, "date") == yesterday)
+            revenue += rowNumber(s, "amount") + rowNumber(s, "discount_amount");
     int low = 0;
     for (const Json& i : t.rows("inventory"))
-        low += num(i, "min_quantity") > 0 && num(i, "quantity") <= num(i, "min_quantity") ? 1 : 0;
+        low += rowNumber(i, "min_quantity") > 0 && rowNumber(i, "quantity") <= rowNumber(i, "min_quantity") ? 1 : 0;
     QString question;
-    const Json& messages = field(body, "messages");
+    const Json& messages = rowField(body, "messages");
     if (messages.is_array() && !messages.empty())
-        question = text(messages.back(), "content");
+        question = rowText(messages.back(), "content");
     const QString reply
         = QStringLiteral("In the demo group, yesterday's sales across the %1 branches came to %2 and %3 "
                          "stock item(s) sit at or below their minimum. On \"%4\": start with the biggest "

@@ -39,44 +39,44 @@ void finPnlSeedReceipts(DemoTables& t)
 
 bool finPnlInScope(const Json& row, const std::string& month, const Json& branch, const char* dateColumn)
 {
-    if (text(row, dateColumn).left(7).toStdString() != month)
+    if (rowText(row, dateColumn).left(7).toStdString() != month)
         return false;
-    return branch.is_null() || text(row, "branch_id") == toText(branch);
+    return branch.is_null() || rowText(row, "branch_id") == toText(branch);
 }
 
 Json finPnlSummary(const Json& params)
 {
-    const std::string month = text(params, "p_month").toStdString();
-    const Json& branch = field(params, "p_branch_id");
+    const std::string month = rowText(params, "p_month").toStdString();
+    const Json& branch = rowField(params, "p_branch_id");
     DemoTables& t = DemoStore::tables();
     double revenue = 0;
     for (const Json& s : t.rows("sales"))
-        if (!field(s, "branch_id").is_null() && finPnlInScope(s, month, branch, "date"))
-            revenue += num(s, "amount") + num(s, "discount_amount");
+        if (!rowField(s, "branch_id").is_null() && finPnlInScope(s, month, branch, "date"))
+            revenue += rowNumber(s, "amount") + rowNumber(s, "discount_amount");
     double cogs = 0;
     double costed = 0;
     for (const Json& f : t.rows("v_daily_food_cost"))
         if (finPnlInScope(f, month, branch, "date")) {
-            cogs += num(f, "cogs");
-            costed += num(f, "costed_revenue");
+            cogs += rowNumber(f, "cogs");
+            costed += rowNumber(f, "costed_revenue");
         }
     // The days the food-cost view covers stand for the whole month.
     const double foodShare = costed > 0 ? cogs / costed : 0.31;
     double payroll = 0;
     for (const Json& p : t.rows("payroll"))
-        if (text(p, "month").toStdString() == month
-            && (branch.is_null() || text(p, "branch_id") == toText(branch)))
-            payroll += num(p, "net_pay");
+        if (rowText(p, "month").toStdString() == month
+            && (branch.is_null() || rowText(p, "branch_id") == toText(branch)))
+            payroll += rowNumber(p, "net_pay");
     double opex = 0;
     for (const Json& c : t.rows("petty_cash")) {
-        const QString status = text(c, "status");
+        const QString status = rowText(c, "status");
         if ((status == QLatin1String("approved") || status == QLatin1String("paid"))
             && finPnlInScope(c, month, branch, "created_at"))
-            opex += num(c, "amount");
+            opex += rowNumber(c, "amount");
     }
     for (const Json& c : t.rows("expense_claims"))
-        if (text(c, "status") == QLatin1String("approved") && finPnlInScope(c, month, branch, "created_at"))
-            opex += num(c, "amount");
+        if (rowText(c, "status") == QLatin1String("approved") && finPnlInScope(c, month, branch, "created_at"))
+            opex += rowNumber(c, "amount");
     return Json { { "revenue", roundHalfAway(revenue, 2) }, { "payroll", payroll },
         { "cogs", roundHalfAway(revenue * foodShare, 2) }, { "opex", roundHalfAway(opex, 2) } };
 }

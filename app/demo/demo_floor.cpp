@@ -102,7 +102,7 @@ void demoFloorSeed(DemoTables& t)
     std::string tenant;
     for (Json& b : t.ensure("branches")) {
         if (tenant.empty())
-            tenant = platform::toUtf8(text(b, "tenant_id"));
+            tenant = platform::toUtf8(rowText(b, "tenant_id"));
         if (!b.contains("floorplan_url"))
             b["floorplan_url"] = nullptr;
     }

@@ -72,7 +72,7 @@ Json demoGeofenceFill(const Json&)
         const QString id = QString::fromLatin1(demoOutletId(i));
         bool known = false;
         for (const Json& f : fences)
-            known = known || text(f, "branch_id") == id;
+            known = known || rowText(f, "branch_id") == id;
         if (known)
             continue;
         fences.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", "demo" },

@@ -71,7 +71,7 @@ void demoGuestsSeed(DemoTables& t)
     Rows& guests = t.ensure("crm_guests");
     for (std::size_t k = 0; k < guests.size(); ++k) {
         Json& g = guests[k];
-        const double visits = num(g, "visits");
+        const double visits = rowNumber(g, "visits");
         g["total_spend"] = int(visits * (420 + 35 * int(k % 7)));
         g["area"] = areas[k % areas.size()];
         g["last_brand"] = k % 2 == 0 ? "Azure Bistro" : "Coast Café";
@@ -91,7 +91,7 @@ void demoGuestsSeed(DemoTables& t)
     for (std::size_t k = 0; k < 3 && k < guests.size(); ++k)
         for (std::size_t l = 0; l < log.size() - k; ++l)
             interactions.push_back(Json { { "id", demoGuestsId("demo-int-", int(k * 10 + l)) },
-                { "guest_id", text(guests[k], "id").toStdString() }, { "kind", demoInteractionKind(log[l].first) },
+                { "guest_id", rowText(guests[k], "id").toStdString() }, { "kind", demoInteractionKind(log[l].first) },
                 { "note", log[l].second }, { "created_at", demoGuestsUtcAgo(qint64(l) * 86400 * 3 + 7200) },
                 { "tenant_id", kDemoGuestsTenant } });
 
@@ -152,7 +152,7 @@ void demoGuestsSeed(DemoTables& t)
                 { "tenant_id", kDemoGuestsTenant } });
     }
     for (Json& b : t.ensure("branches")) {
-        const std::string id = text(b, "id").toStdString();
+        const std::string id = rowText(b, "id").toStdString();
         if (id == demoOutletId(0)) {
             b["tripadvisor_rating"] = 4.5;
             b["tripadvisor_review_count"] = 212;

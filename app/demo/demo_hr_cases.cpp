@@ -126,7 +126,7 @@ void hrCasesSeed(DemoTables& t)
             { "status", d.status }, { "file_path", *d.path ? Json(d.path) : Json(nullptr) },
             { "branch_id", nullptr }, { "created_at", at(d.age) }, { "tenant_id", kHrCasesTenant } });
     Rows& signatures = t.ensure("esign_signatures");
-    signatures.push_back(Json { { "id", hrCasesId() }, { "document_id", field(docs[docs.size() - 2], "id") },
+    signatures.push_back(Json { { "id", hrCasesId() }, { "document_id", rowField(docs[docs.size() - 2], "id") },
         { "signer_name", "Demo Owner" }, { "signer_role", "GM" },
         { "signed_at", DemoStore::_isoUtc(QDateTime(today.addDays(-11), QTime(10, 0), Qt::UTC)) },
         { "signature_text", "Demo Owner" }, { "tenant_id", kHrCasesTenant } });
@@ -136,7 +136,7 @@ void hrCasesSeed(DemoTables& t)
     Rows& balances = t.ensure("leave_balances");
     const Rows& employees = t.rows("employees");
     for (int n = 1; n <= 6 && n <= int(employees.size()); ++n) {
-        const Json code = field(employees[std::size_t(n - 1)], "ihalvern_id");
+        const Json code = rowField(employees[std::size_t(n - 1)], "ihalvern_id");
         if (code.is_null())
             continue;
         const double basic = 6000 + 750 * n;

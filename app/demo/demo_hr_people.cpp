@@ -75,7 +75,7 @@ QByteArray peoplePhoto()
 
 int peopleStaffNumber(const Json& e)
 {
-    const std::string id = text(e, "id").toStdString();
+    const std::string id = rowText(e, "id").toStdString();
     for (int n = 1; n <= kDemoStaff; ++n)
         if (demoStaffId(n) == id)
             return n;
@@ -92,12 +92,12 @@ void peopleSeed(DemoTables& t)
         const int n = peopleStaffNumber(e);
         if (!n)
             continue;
-        const std::string position = text(e, "role").toStdString();
+        const std::string position = rowText(e, "role").toStdString();
         e["branch_name"] = demoOutletName(demoStaffOutlet(n));
         e["department"] = peopleDepartment(position);
         // Staff with a point-of-sale code keep it as their legacy code; of the others,
         // every sixth has none.
-        if (field(e, "ihalvern_id").is_null())
+        if (rowField(e, "ihalvern_id").is_null())
             e["ihalvern_id"] = n % 6 == 0 ? Json(nullptr) : Json(1000 + n);
         e["national_id"] = "2" + peopleDigits(9001010100000LL, n, 13);
         e["insurance_no"] = peopleDigits(40000000LL, n, 8);
@@ -105,7 +105,7 @@ void peopleSeed(DemoTables& t)
         e["bank_account"] = peopleDigits(100200300400LL, n, 12);
         e["pay_method"] = n % 5 == 0 ? "cash" : (n % 3 == 0 ? "qnb" : "cib");
         if (n == 1)
-            e["photo_url"] = "employee_" + text(e, "id").toStdString() + "_photo.jpg";
+            e["photo_url"] = "employee_" + rowText(e, "id").toStdString() + "_photo.jpg";
     }
     // Two data-quality findings for the dashboard: a missing phone and a short one.
     Rows& employees = t.ensure("employees");
@@ -121,7 +121,7 @@ void peopleSeed(DemoTables& t)
     for (int n = 1; n <= kDemoStaff && gaps.size() < 2; ++n) {
         bool punched = false;
         for (const Json& a : attendance)
-            punched = punched || text(a, "employee_id").toStdString() == demoStaffId(n);
+            punched = punched || rowText(a, "employee_id").toStdString() == demoStaffId(n);
         if (!punched)
             gaps.insert(n);
     }
@@ -167,7 +167,7 @@ void peopleSeed(DemoTables& t)
         if (n % 2)
             allowances.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(n) },
                 { "allowance_type", "Meals" }, { "amount", 300 }, { "tenant_id", kPeopleTenant } });
-        const Json code = field(employees[std::size_t(n - 1)], "ihalvern_id");
+        const Json code = rowField(employees[std::size_t(n - 1)], "ihalvern_id");
         if (code.is_null())
             continue; // no legacy code, so no documents
         for (int k = 0; k < 1 + n % 4; ++k) {
@@ -217,7 +217,7 @@ QUILLORA_DEMO_STORAGE_SEEDER(90_hr_people_photo, [](app::DemoTables& t, app::Dem
     // One stored file for every seeded document row, named by its path (staff with a
     // point-of-sale code carry that code in the name, the others their legacy one).
     for (const app::Json& d : t.rows("employee_documents"))
-        if (const std::string path = app::text(d, "doc_path").toStdString(); !path.empty())
+        if (const std::string path = app::rowText(d, "doc_path").toStdString(); !path.empty())
             storage.put("employee-documents", path, app::peoplePhoto(), "image/jpeg");
 })
 

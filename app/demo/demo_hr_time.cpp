@@ -40,7 +40,7 @@ std::string hrTimeDate(const QDate& d)
 Json* hrTimeEmployee(DemoTables& t, const std::string& id)
 {
     for (Json& e : t.ensure("employees"))
-        if (text(e, "id").toStdString() == id)
+        if (rowText(e, "id").toStdString() == id)
             return &e;
     return nullptr;
 }
@@ -94,11 +94,11 @@ void hrTimeSeed(DemoTables& t)
             { "tenant_id", kHrTimeTenant } });
     }
     for (const Json& r : requests) {
-        if (text(r, "status") != QLatin1String("approved"))
+        if (rowText(r, "status") != QLatin1String("approved"))
             continue;
-        const QDate from = QDate::fromString(text(r, "from_date"), Qt::ISODate);
+        const QDate from = QDate::fromString(rowText(r, "from_date"), Qt::ISODate);
         if (from.year() == year)
-            taken[text(r, "employee_id") + QLatin1Char('|') + text(r, "leave_type")] += num(r, "days");
+            taken[rowText(r, "employee_id") + QLatin1Char('|') + rowText(r, "leave_type")] += rowNumber(r, "days");
     }
 
     // This year's entitlements: Annual for everyone, Casual and Sick for the first outlet.
@@ -174,7 +174,7 @@ void hrTimeSeed(DemoTables& t)
     Rows& overtime = t.ensure("overtime_logs");
     for (const Log& l : logs) {
         const Json* e = hrTimeEmployee(t, demoStaffId(l.staff));
-        const double salary = e ? num(*e, "salary") : 0;
+        const double salary = e ? rowNumber(*e, "salary") : 0;
         overtime.push_back(Json { { "id", hrTimeId() }, { "employee_id", demoStaffId(l.staff) },
             { "date", hrTimeDate(today.addDays(-l.daysAgo)) }, { "hours", l.hours },
             { "amount", salary / 26.0 / 8.0 * l.hours * 1.5 }, { "reason", l.reason },
@@ -187,28 +187,28 @@ void hrTimeSeed(DemoTables& t)
 Json hrTimeOvertimeFromPunches(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
-    const int days = field(params, "p_days").is_number() ? wholeInt(num(params, "p_days")).value_or(30) : 30;
-    const double minHours = field(params, "p_min_hours").is_number() ? num(params, "p_min_hours") : 9;
+    const int days = rowField(params, "p_days").is_number() ? wholeInt(rowNumber(params, "p_days")).value_or(30) : 30;
+    const double minHours = rowField(params, "p_min_hours").is_number() ? rowNumber(params, "p_min_hours") : 9;
     const QString since = platform::clock().nowLocal().date().addDays(-days).toString(Qt::ISODate);
     QHash<QString, Json> people;
     for (const Json& e : t.rows("employees"))
-        people.insert(text(e, "id"), e);
+        people.insert(rowText(e, "id"), e);
     Json out = Json::array();
     for (const Json& a : t.rows("attendance")) {
-        if (text(a, "date") < since)
+        if (rowText(a, "date") < since)
             continue;
-        const QDateTime in = QDateTime::fromString(text(a, "clock_in"), Qt::ISODateWithMs);
-        const QDateTime outAt = QDateTime::fromString(text(a, "clock_out"), Qt::ISODateWithMs);
+        const QDateTime in = QDateTime::fromString(rowText(a, "clock_in"), Qt::ISODateWithMs);
+        const QDateTime outAt = QDateTime::fromString(rowText(a, "clock_out"), Qt::ISODateWithMs);
         if (!in.isValid() || !outAt.isValid())
             continue;
         const double worked = in.msecsTo(outAt) / 3600000.0;
         if (worked <= minHours)
             continue;
-        const Json person = people.value(text(a, "employee_id"));
+        const Json person = people.value(rowText(a, "employee_id"));
         const double ot = std::round((worked - minHours) * 100) / 100;
-        const double amount = std::round(num(person, "salary") / 26.0 / 8.0 * ot * 1.5 * 100) / 100;
-        out.push_back(Json { { "employee_id", field(a, "employee_id") }, { "name", field(person, "name") },
-            { "work_date", field(a, "date") }, { "worked_hours", std::round(worked * 100) / 100 },
+        const double amount = std::round(rowNumber(person, "salary") / 26.0 / 8.0 * ot * 1.5 * 100) / 100;
+        out.push_back(Json { { "employee_id", rowField(a, "employee_id") }, { "name", rowField(person, "name") },
+            { "work_date", rowField(a, "date") }, { "worked_hours", std::round(worked * 100) / 100 },
             { "ot_hours", ot }, { "amount", amount } });
     }
     return out;

@@ -101,7 +101,7 @@ void demoIntakeSeed(DemoTables& t)
 // the day has none, and their total.
 Json demoIntakeSalesSync(const Json& body)
 {
-    const QDate day = QDate::fromString(text(body, "date"), Qt::ISODate);
+    const QDate day = QDate::fromString(rowText(body, "date"), Qt::ISODate);
     if (!day.isValid())
         return Json { { "error", "date must be yyyy-MM-dd" } };
     if (day > cairoBusinessNow().date())
@@ -114,7 +114,7 @@ Json demoIntakeSalesSync(const Json& body)
         const std::string branch = demoOutletId(i);
         const Json* found = nullptr;
         for (const Json& s : sales)
-            if (text(s, "date").toStdString() == date && text(s, "branch_id").toStdString() == branch)
+            if (rowText(s, "date").toStdString() == date && rowText(s, "branch_id").toStdString() == branch)
                 found = &s;
         if (!found) {
             // The same figure for the same day every time.
@@ -128,7 +128,7 @@ Json demoIntakeSalesSync(const Json& body)
                     { "created_at", DemoStore::_nowIso() } });
             found = &sales.front();
         }
-        total += num(*found, "amount");
+        total += rowNumber(*found, "amount");
         ++synced;
     }
     return Json { { "synced", synced }, { "grand_total", total } };

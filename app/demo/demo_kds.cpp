@@ -78,7 +78,7 @@ std::string demoKdsClock(const QDateTime& local)
 
 Json demoKdsAnswer(const Json& body)
 {
-    if (text(body, "action") != QLatin1String("orders_today"))
+    if (rowText(body, "action") != QLatin1String("orders_today"))
         return Json { { "status", "error" }, { "error", "Unknown action" } };
     const int call = demoKdsCalls.fetch_add(1);
     // The business-local clock, shown as UTC fields.
@@ -121,7 +121,7 @@ Json demoKdsAnswer(const Json& body)
     // Something that is not an order, as the feed sometimes carries.
     orders.push_back("--");
     return Json { { "status", "success" },
-        { "data", Json { { "date", field(body, "date") }, { "orders", orders } } } };
+        { "data", Json { { "date", rowField(body, "date") }, { "orders", orders } } } };
 }
 
 void demoKdsSeed(DemoTables& t)
@@ -135,7 +135,7 @@ void demoKdsSeed(DemoTables& t)
     // sale sends; every fourth day from two days ago was typed by hand instead, so it has
     // no split and carries its note.
     for (Json& s : t.ensure("sales")) {
-        const QDate day = QDate::fromString(text(s, "date"), Qt::ISODate);
+        const QDate day = QDate::fromString(rowText(s, "date"), Qt::ISODate);
         const int back
             = day.isValid() ? int(day.daysTo(QDate::fromString(cairoBusinessToday(), Qt::ISODate))) : 0;
         if (back < 2 || back % 4 != 2)

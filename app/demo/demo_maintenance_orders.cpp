@@ -100,7 +100,7 @@ std::string mtDemoToken()
 
 bool mtTradesOfDemo(const Json& tech, const char* trade)
 {
-    const Json& list = field(tech, "trades");
+    const Json& list = rowField(tech, "trades");
     if (list.is_array())
         for (const Json& v : list)
             if (toText(v) == QString::fromUtf8(trade))
@@ -170,7 +170,7 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
             { "notes", nullptr }, { "created_at", mtDemoAgo(1500) } });
     }
     std::sort(techs.begin(), techs.end(),
-        [](const Json& a, const Json& b) { return text(a, "name") < text(b, "name"); });
+        [](const Json& a, const Json& b) { return rowText(a, "name") < rowText(b, "name"); });
 
     auto bucket = platform::backend::BackendClient::instance().storage(QString::fromLatin1(kMtDemoBucket));
     Rows& requests = t.ensure("maintenance_requests");
@@ -199,19 +199,19 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
         // everything past "open".
         bool claimed = false;
         for (const Json& tech : techs) {
-            if (flag(tech, "is_outsource") || !mtTradesOfDemo(tech, s.trade))
+            if (rowFlag(tech, "is_outsource") || !mtTradesOfDemo(tech, s.trade))
                 continue;
             const bool claims = status != QLatin1String("open") && !claimed;
             claimed = claimed || claims;
             dispatch.push_back(
                 Json { { "id", mtDemoId("mt-dispatch", ++nDisp) }, { "tenant_id", kMtDemoTenant },
-                    { "request_id", id }, { "technician_id", field(tech, "id") }, { "trade", s.trade },
+                    { "request_id", id }, { "technician_id", rowField(tech, "id") }, { "trade", s.trade },
                     { "is_outsource", false }, { "status", claims ? "claimed" : "notified" },
                     { "eta_date", claims ? Json(cairoBusinessDaysAgo(-1).toStdString()) : Json(nullptr) },
                     { "token", mtDemoSeedToken(nDisp) }, { "created_by", nullptr },
                     { "created_at", mtDemoAgo(s.ageHours) } });
             if (claims) {
-                row["assigned_technician_id"] = field(tech, "id");
+                row["assigned_technician_id"] = rowField(tech, "id");
                 row["claimed_at"] = mtDemoDayAt(s.ageHours / 24);
             }
         }
@@ -268,29 +268,29 @@ QUILLORA_DEMO_STORAGE_SEEDER(55_maint_orders, [](DemoTables&, DemoStorage& stora
 
 // Every new dispatch row gets its link key, as the database does.
 QUILLORA_DEMO_INSERT_DEFAULTS(maintenance_dispatch, [](Json& row) {
-    if (field(row, "token").is_null())
+    if (rowField(row, "token").is_null())
         row["token"] = mtDemoToken();
 })
 
 // The claim: false when another technician holds the request; otherwise the claiming
 // technician's dispatch row turns "claimed" and the request records who and when.
 QUILLORA_DEMO_RPC(mt_claim_request, [](const Json& params) -> Json {
-    const QString requestId = text(params, "p_request");
-    const QString tech = text(params, "p_technician");
+    const QString requestId = rowText(params, "p_request");
+    const QString tech = rowText(params, "p_technician");
     DemoTables& t = DemoStore::tables();
     for (Json& r : t.ensure("maintenance_requests")) {
-        if (text(r, "id") != requestId)
+        if (rowText(r, "id") != requestId)
             continue;
-        const QString holder = text(r, "assigned_technician_id");
+        const QString holder = rowText(r, "assigned_technician_id");
         if (!holder.isEmpty() && holder != tech)
             return false;
         r["assigned_technician_id"] = tech.toStdString();
         r["claimed_at"] = mtDemoAgo(0);
-        r["assigned_to"] = field(params, "p_user");
-        if (text(r, "status") == QLatin1String("open"))
+        r["assigned_to"] = rowField(params, "p_user");
+        if (rowText(r, "status") == QLatin1String("open"))
             r["status"] = "picked_up";
         for (Json& d : t.ensure("maintenance_dispatch"))
-            if (text(d, "request_id") == requestId && text(d, "technician_id") == tech)
+            if (rowText(d, "request_id") == requestId && rowText(d, "technician_id") == tech)
                 d["status"] = "claimed";
         return true;
     }
@@ -298,7 +298,7 @@ QUILLORA_DEMO_RPC(mt_claim_request, [](const Json& params) -> Json {
 })
 
 QUILLORA_DEMO_FUNCTION(maint_mt_external, "mt-external", [](const Json& body) -> Json {
-    return Json { { "ok", true }, { "token", field(body, "token") }, { "status", "viewed" } };
+    return Json { { "ok", true }, { "token", rowField(body, "token") }, { "status", "viewed" } };
 })
 
 } // namespace app

@@ -57,7 +57,7 @@ void medicalDemoSeed(DemoTables& t)
     int d = 0;
     for (const Json& e : t.rows("employees")) {
         ++k;
-        if (!flag(e, "is_active"))
+        if (!rowFlag(e, "is_active"))
             continue;
         const int policy = k % 3;
         const std::string policyId = medicalDemoId("a", policy + 1);
@@ -79,7 +79,7 @@ void medicalDemoSeed(DemoTables& t)
                     { "employee_id", e["id"] },
                     { "name",
                         std::string(kNames[(r + k) % 5]) + " "
-                            + text(e, "name").section(' ', -1).toStdString() },
+                            + rowText(e, "name").section(' ', -1).toStdString() },
                     { "relation", kRelations[r] },
                     { "date_of_birth",
                         m == 2 ? Json(nullptr) : Json(dob.toString(Qt::ISODate).toStdString()) },
@@ -87,7 +87,7 @@ void medicalDemoSeed(DemoTables& t)
             }
         }
         // The imported archive covers staff with a legacy code, a sixth of them not at all.
-        const Json& code = field(e, "ihalvern_id");
+        const Json& code = rowField(e, "ihalvern_id");
         if (code.is_null() || k % 6 == 1)
             continue;
         for (int back = 1; back <= 14; ++back) {

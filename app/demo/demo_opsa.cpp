@@ -114,7 +114,7 @@ QString opsaStillPath(int report, int still)
 Json opsaTenantOf(const DemoTables& t)
 {
     const Rows& tenants = t.rows("tenants");
-    return tenants.empty() ? Json("demo") : field(tenants.front(), "id");
+    return tenants.empty() ? Json("demo") : rowField(tenants.front(), "id");
 }
 
 bool opsaHasArabic(const QString& s)
@@ -194,15 +194,15 @@ QUILLORA_DEMO_FUNCTION(opsa_claude_proxy, "claude-proxy", [](const Json& body) {
     if (demoIsAssistantChat(body))
         return demoAssistantAnswer(body);
     bool hasImage = false;
-    const Json& messages = field(body, "messages");
+    const Json& messages = rowField(body, "messages");
     if (messages.is_array())
         for (const Json& m : messages) {
-            const Json& content = field(m, "content");
+            const Json& content = rowField(m, "content");
             if (content.is_array())
                 for (const Json& part : content)
-                    hasImage = hasImage || text(part, "type") == QLatin1String("image");
+                    hasImage = hasImage || rowText(part, "type") == QLatin1String("image");
         }
-    if (text(body, "system").contains(QLatin1String("Maintenance Copilot")))
+    if (rowText(body, "system").contains(QLatin1String("Maintenance Copilot")))
         return demoMaintenanceCopilotAnswer(body);
     if (hasImage)
         return Json { { "text",
@@ -222,8 +222,8 @@ QUILLORA_DEMO_FUNCTION(opsa_translate_cctv, "translate-cctv", [](const Json&) {
         for (Json& r : *reports) {
             for (const auto& [from, to] :
                 { std::pair { "details", "details_en" }, std::pair { "mgr_comment", "mgr_comment_en" } }) {
-                const QString original = text(r, from);
-                if (original.isEmpty() || !text(r, to).isEmpty() || opsaHasArabic(original))
+                const QString original = rowText(r, from);
+                if (original.isEmpty() || !rowText(r, to).isEmpty() || opsaHasArabic(original))
                     continue;
                 r[to] = original.toStdString();
                 ++translated;

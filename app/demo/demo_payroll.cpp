@@ -30,8 +30,8 @@ std::string demoPayrollMonth(const QDate& day)
 // The "yyyy-MM" month of an archive row, empty when its year or month is missing.
 std::string demoPayrollArchiveMonth(const Json& h)
 {
-    const std::optional<int> year = wholeInt(num(h, "pay_yr"));
-    const std::optional<int> month = wholeInt(num(h, "pay_mnth"));
+    const std::optional<int> year = wholeInt(rowNumber(h, "pay_yr"));
+    const std::optional<int> month = wholeInt(rowNumber(h, "pay_mnth"));
     if (!year || !month || *year <= 0 || *month < 1 || *month > 12)
         return {};
     return demoPayrollMonth(QDate(*year, *month, 1));
@@ -39,7 +39,7 @@ std::string demoPayrollArchiveMonth(const Json& h)
 
 double demoPayrollSalary(const Json& e, int n)
 {
-    const double s = num(e, "salary");
+    const double s = rowNumber(e, "salary");
     return s > 0 ? s : 6000 + 500 * (n % 7);
 }
 
@@ -58,15 +58,15 @@ void demoPayrollSeed(DemoTables& t)
     // The first cashier of each branch hands out the cash salaries there.
     std::map<std::string, std::string> cashierByBranch;
     for (const Json& e : employees)
-        if (text(e, "role").contains(QLatin1String("Cashier"), Qt::CaseInsensitive)
-            && !cashierByBranch.count(text(e, "branch_id").toStdString()))
-            cashierByBranch[text(e, "branch_id").toStdString()] = text(e, "id").toStdString();
+        if (rowText(e, "role").contains(QLatin1String("Cashier"), Qt::CaseInsensitive)
+            && !cashierByBranch.count(rowText(e, "branch_id").toStdString()))
+            cashierByBranch[rowText(e, "branch_id").toStdString()] = rowText(e, "id").toStdString();
     int k = 0;
     for (Json& e : employees) {
         ++k;
-        if (text(e, "pay_method") != QLatin1String("cash"))
+        if (rowText(e, "pay_method") != QLatin1String("cash"))
             continue;
-        const auto it = cashierByBranch.find(text(e, "branch_id").toStdString());
+        const auto it = cashierByBranch.find(rowText(e, "branch_id").toStdString());
         // One cash-paid member of staff has no cashier on record.
         e["cash_recipient_id"] = it == cashierByBranch.end() || k == 5 ? Json(nullptr) : Json(it->second);
     }
@@ -99,7 +99,7 @@ void demoPayrollSeed(DemoTables& t)
         int n = 0;
         for (const Json& e : employees) {
             ++n;
-            if (!flag(e, "is_active"))
+            if (!rowFlag(e, "is_active"))
                 continue;
             const double base = demoPayrollSalary(e, n);
             const double ot = n % 4 == 0 ? 350.0 : 0.0;
@@ -110,7 +110,7 @@ void demoPayrollSeed(DemoTables& t)
             const double ded = (m == 1 && n == 6) ? 1000.0 : 0.0;
             const double gross = base + allow + ot + bonus;
             payroll.push_back(
-                Json { { "id", newId() }, { "tenant_id", "demo" }, { "employee_id", field(e, "id") },
+                Json { { "id", newId() }, { "tenant_id", "demo" }, { "employee_id", rowField(e, "id") },
                     { "month", month }, { "status", m == 2 ? "paid" : "pending" }, { "base_salary", base },
                     { "allowances_total", allow }, { "overtime", ot }, { "bonus", bonus },
                     { "deductions_total", ded }, { "insurance_employee", ins },
@@ -130,16 +130,16 @@ void demoPayrollSeed(DemoTables& t)
     Rows& adjustments = t.ensure("payroll_adjustments");
     std::set<std::string> archived;
     for (const Json& h : history)
-        archived.insert(text(h, "ihalvern_id").toStdString() + "/" + demoPayrollArchiveMonth(h));
+        archived.insert(rowText(h, "ihalvern_id").toStdString() + "/" + demoPayrollArchiveMonth(h));
     int n = 0;
     for (const Json& e : employees) {
         ++n;
-        const Json code = field(e, "ihalvern_id");
+        const Json code = rowField(e, "ihalvern_id");
         if (code.is_null())
             continue;
         for (int m = 3; m <= 8; ++m) {
             const QDate month = thisMonth.addMonths(-m);
-            if (archived.count(text(e, "ihalvern_id").toStdString() + "/" + demoPayrollMonth(month)))
+            if (archived.count(rowText(e, "ihalvern_id").toStdString() + "/" + demoPayrollMonth(month)))
                 continue;
             const double base = demoPayrollSalary(e, n);
             const double tax = std::round(base * 0.05);
@@ -155,7 +155,7 @@ void demoPayrollSeed(DemoTables& t)
     n = 0;
     for (const Json& e : employees) {
         ++n;
-        const Json code = field(e, "ihalvern_id");
+        const Json code = rowField(e, "ihalvern_id");
         if (code.is_null())
             continue;
         // This year's one-off lines: two months, an addition and a deduction each.
@@ -165,10 +165,10 @@ void demoPayrollSeed(DemoTables& t)
                 if (month.year() != today.year())
                     continue;
                 adjustments.push_back(Json { { "year", month.year() }, { "month", month.month() },
-                    { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "earning" },
+                    { "ihalvern_id", code }, { "employee_id", rowField(e, "id") }, { "type", "earning" },
                     { "amount", 250 + 50 * (n % 4) }, { "reason", "Night shift allowance" } });
                 adjustments.push_back(Json { { "year", month.year() }, { "month", month.month() },
-                    { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "deduction" },
+                    { "ihalvern_id", code }, { "employee_id", rowField(e, "id") }, { "type", "deduction" },
                     { "amount", 100 + 25 * (n % 5) }, { "reason", "Uniform" } });
             }
     }
@@ -177,7 +177,7 @@ void demoPayrollSeed(DemoTables& t)
 // One archive row's figures as the summaries give them: gross, net, tax, si and a head.
 std::array<double, 5> demoPayrollArchiveFigures(const Json& h)
 {
-    return { num(h, "ttl_ern"), num(h, "net_pay"), num(h, "tax"), num(h, "si_empl"), 1 };
+    return { rowNumber(h, "ttl_ern"), rowNumber(h, "net_pay"), rowNumber(h, "tax"), rowNumber(h, "si_empl"), 1 };
 }
 
 void demoPayrollAdd(std::array<double, 5>& sum, const Json& h)
@@ -210,17 +210,17 @@ Json demoPayrollBranches(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
     const QString month = QStringLiteral("%1-%2")
-                              .arg(wholeInt(num(params, "p_yr")).value_or(0))
-                              .arg(wholeInt(num(params, "p_mn")).value_or(0), 2, 10, QLatin1Char('0'));
+                              .arg(wholeInt(rowNumber(params, "p_yr")).value_or(0))
+                              .arg(wholeInt(rowNumber(params, "p_mn")).value_or(0), 2, 10, QLatin1Char('0'));
     std::map<QString, std::string> branchOf;
     for (const Json& e : t.rows("employees"))
-        if (!field(e, "ihalvern_id").is_null())
-            branchOf.emplace(text(e, "ihalvern_id"), text(e, "branch_name").toStdString());
+        if (!rowField(e, "ihalvern_id").is_null())
+            branchOf.emplace(rowText(e, "ihalvern_id"), rowText(e, "branch_name").toStdString());
     std::map<std::string, std::array<double, 5>> sums;
     for (const Json& h : t.rows("payroll_history")) {
         if (QString::fromStdString(demoPayrollArchiveMonth(h)) != month)
             continue;
-        const auto branch = branchOf.find(text(h, "ihalvern_id"));
+        const auto branch = branchOf.find(rowText(h, "ihalvern_id"));
         demoPayrollAdd(sums[branch == branchOf.end() ? std::string() : branch->second], h);
     }
     Json out = Json::array();

@@ -111,37 +111,37 @@ Json demoProdText(const char* s)
 // carries its reference price × the loading factor.
 Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& outputs)
 {
-    const double gross = num(header, "gross_weight");
-    const double price = num(header, "input_price");
+    const double gross = rowNumber(header, "gross_weight");
+    const double price = rowNumber(header, "input_price");
     const double value = gross * price;
     double ref = 0;
     double usable = 0;
     for (const Json& o : outputs)
-        if (!flag(o, "is_waste")) {
-            ref += num(o, "weight") * num(o, "reference_price");
-            usable += num(o, "weight");
+        if (!rowFlag(o, "is_waste")) {
+            ref += rowNumber(o, "weight") * rowNumber(o, "reference_price");
+            usable += rowNumber(o, "weight");
         }
     const std::optional<double> factor = ref > 0 ? std::optional<double>(value / ref) : std::nullopt;
     const Json lf = factor ? Json(demoProdRound(*factor, 4)) : Json(nullptr);
     const std::string id = demoProdId("dc058a00", ++demoProdSerial);
     t.ensure("production_orders")
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Butchery" },
-            { "serial_no", field(header, "serial_no") }, { "order_date", field(header, "order_date") },
-            { "supplier_name", field(header, "supplier_name") },
-            { "input_name", field(header, "input_name") },
-            { "input_name_ar", field(header, "input_name_ar") }, { "gross_weight", gross },
+            { "serial_no", rowField(header, "serial_no") }, { "order_date", rowField(header, "order_date") },
+            { "supplier_name", rowField(header, "supplier_name") },
+            { "input_name", rowField(header, "input_name") },
+            { "input_name_ar", rowField(header, "input_name_ar") }, { "gross_weight", gross },
             { "input_value", demoProdRound(value, 2) }, { "loading_factor", lf },
             { "waste_pct", gross > 0 ? demoProdRound((gross - usable) / gross * 100, 2) : 0.0 } });
     Rows& lines = t.ensure("production_order_outputs");
     for (const Json& o : outputs) {
-        const bool waste = flag(o, "is_waste");
-        const double costKg = waste || !factor ? 0 : num(o, "reference_price") * *factor;
+        const bool waste = rowFlag(o, "is_waste");
+        const double costKg = waste || !factor ? 0 : rowNumber(o, "reference_price") * *factor;
         lines.push_back(Json { { "id", demoProdId("dc058b00", ++demoProdSerial) }, { "order_id", id },
-            { "is_waste", waste }, { "output_name", field(o, "output_name") },
-            { "output_name_ar", field(o, "output_name_ar") }, { "weight", num(o, "weight") },
+            { "is_waste", waste }, { "output_name", rowField(o, "output_name") },
+            { "output_name_ar", rowField(o, "output_name_ar") }, { "weight", rowNumber(o, "weight") },
             { "pieces", nullptr }, { "portion_weight_kg", nullptr },
             { "actual_cost_kg", demoProdRound(costKg, 2) },
-            { "actual_value", demoProdRound(costKg * num(o, "weight"), 2) } });
+            { "actual_value", demoProdRound(costKg * rowNumber(o, "weight"), 2) } });
     }
     return Json { { "ok", true }, { "order_id", id } };
 }
@@ -152,39 +152,39 @@ Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs
     double cost = 0;
     double issued = 0;
     for (const Json& i : inputs) {
-        cost += num(i, "qty") * num(i, "unit_price");
-        issued += convertToReferenceUnit(num(i, "qty"), text(i, "unit"), QStringLiteral("kg"));
+        cost += rowNumber(i, "qty") * rowNumber(i, "unit_price");
+        issued += convertToReferenceUnit(rowNumber(i, "qty"), rowText(i, "unit"), QStringLiteral("kg"));
     }
     double net = 0;
     for (const Json& o : outputs)
-        net += num(o, "weight");
-    const double gross = field(header, "gross_weight").is_null() ? issued : num(header, "gross_weight");
+        net += rowNumber(o, "weight");
+    const double gross = rowField(header, "gross_weight").is_null() ? issued : rowNumber(header, "gross_weight");
     const double blend = net > 0 ? cost / net : 0;
     const std::string id = demoProdId("dc058a00", ++demoProdSerial);
     t.ensure("production_orders")
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Burger" },
-            { "serial_no", field(header, "serial_no") }, { "order_date", field(header, "order_date") },
-            { "supplier_name", nullptr }, { "input_name", field(header, "blend_name") },
-            { "input_name_ar", field(header, "blend_name_ar") }, { "gross_weight", demoProdRound(gross, 3) },
+            { "serial_no", rowField(header, "serial_no") }, { "order_date", rowField(header, "order_date") },
+            { "supplier_name", nullptr }, { "input_name", rowField(header, "blend_name") },
+            { "input_name_ar", rowField(header, "blend_name_ar") }, { "gross_weight", demoProdRound(gross, 3) },
             { "input_value", demoProdRound(cost, 2) }, { "loading_factor", nullptr },
             { "waste_pct", gross > 0 ? demoProdRound((gross - net) / gross * 100, 2) : 0.0 } });
     Rows& ins = t.ensure("production_order_inputs");
     for (const Json& i : inputs)
         ins.push_back(Json { { "id", demoProdId("dc058c00", ++demoProdSerial) }, { "order_id", id },
-            { "input_name", field(i, "input_name") }, { "input_name_ar", nullptr }, { "qty", num(i, "qty") },
-            { "unit", field(i, "unit").is_null() ? Json("kg") : field(i, "unit") },
-            { "unit_price", num(i, "unit_price") },
-            { "line_value", demoProdRound(num(i, "qty") * num(i, "unit_price"), 2) } });
+            { "input_name", rowField(i, "input_name") }, { "input_name_ar", nullptr }, { "qty", rowNumber(i, "qty") },
+            { "unit", rowField(i, "unit").is_null() ? Json("kg") : rowField(i, "unit") },
+            { "unit_price", rowNumber(i, "unit_price") },
+            { "line_value", demoProdRound(rowNumber(i, "qty") * rowNumber(i, "unit_price"), 2) } });
     Rows& outs = t.ensure("production_order_outputs");
     for (const Json& o : outputs) {
-        const double portion = num(o, "portion_weight_kg");
-        const Json pieces = portion > 0 ? Json(std::floor(num(o, "weight") / portion)) : Json(nullptr);
+        const double portion = rowNumber(o, "portion_weight_kg");
+        const Json pieces = portion > 0 ? Json(std::floor(rowNumber(o, "weight") / portion)) : Json(nullptr);
         outs.push_back(Json { { "id", demoProdId("dc058b00", ++demoProdSerial) }, { "order_id", id },
-            { "is_waste", false }, { "output_name", field(o, "output_name") }, { "output_name_ar", nullptr },
-            { "weight", num(o, "weight") }, { "pieces", pieces },
+            { "is_waste", false }, { "output_name", rowField(o, "output_name") }, { "output_name_ar", nullptr },
+            { "weight", rowNumber(o, "weight") }, { "pieces", pieces },
             { "portion_weight_kg", portion > 0 ? Json(portion) : Json(nullptr) },
             { "actual_cost_kg", demoProdRound(blend, 2) },
-            { "actual_value", demoProdRound(blend * num(o, "weight"), 2) } });
+            { "actual_value", demoProdRound(blend * rowNumber(o, "weight"), 2) } });
     }
     return Json { { "ok", true }, { "order_id", id } };
 }
@@ -232,20 +232,20 @@ Json demoProdRefusal(const char* why)
 
 Json demoCommitProduction(const Json& params)
 {
-    const Json& header = field(params, "p_header");
-    const Json& outputs = field(params, "p_outputs");
+    const Json& header = rowField(params, "p_header");
+    const Json& outputs = rowField(params, "p_outputs");
     if (!header.is_object() || !outputs.is_array() || outputs.empty())
         return demoProdRefusal("an order needs its header and at least one output");
-    if (!(num(header, "gross_weight") > 0) || !(num(header, "input_price") > 0))
+    if (!(rowNumber(header, "gross_weight") > 0) || !(rowNumber(header, "input_price") > 0))
         return demoProdRefusal("gross weight and price must be above 0");
     return demoProdStoreFabrication(DemoStore::tables(), header, outputs);
 }
 
 Json demoCommitAssembly(const Json& params)
 {
-    const Json& header = field(params, "p_header");
-    const Json& inputs = field(params, "p_inputs");
-    const Json& outputs = field(params, "p_outputs");
+    const Json& header = rowField(params, "p_header");
+    const Json& inputs = rowField(params, "p_inputs");
+    const Json& outputs = rowField(params, "p_outputs");
     if (!header.is_object() || !inputs.is_array() || inputs.empty() || !outputs.is_array() || outputs.empty())
         return demoProdRefusal("a blend needs at least one input and one output");
     return demoProdStoreAssembly(DemoStore::tables(), header, inputs, outputs);
@@ -255,7 +255,7 @@ Json demoCommitAssembly(const Json& params)
 // lines name costed products, plus one line the catalogue does not know yet.
 Json demoExtractInvoice(const Json& body)
 {
-    if (text(body, "file_base64").isEmpty())
+    if (rowText(body, "file_base64").isEmpty())
         return Json { { "ok", false }, { "error", "no picture was sent" } };
     struct Line {
         const char* product;
@@ -270,17 +270,17 @@ Json demoExtractInvoice(const Json& body)
     for (const Line& l : kLines) {
         const Json* match = nullptr;
         for (const Json& p : products)
-            if (text(p, "name") == QLatin1String(l.product)) {
+            if (rowText(p, "name") == QLatin1String(l.product)) {
                 match = &p;
                 break;
             }
         if (!match)
             continue;
-        const double price = demoProdRound(num(*match, "wac") * l.markup, 2);
+        const double price = demoProdRound(rowNumber(*match, "wac") * l.markup, 2);
         const double total = demoProdRound(price * l.qty, 2);
         subtotal += total;
         lines.push_back(Json { { "product_name", l.product }, { "qty", l.qty },
-            { "unit", field(*match, "unit") }, { "unit_price", price }, { "line_total", total } });
+            { "unit", rowField(*match, "unit") }, { "unit_price", price }, { "line_total", total } });
     }
     const double smoked = 3 * 520.0;
     subtotal += smoked;
@@ -299,53 +299,53 @@ Json demoExtractInvoice(const Json& body)
 Json demoPostInvoice(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    const Json& header = field(params, "p_header");
-    const Json& lines = field(params, "p_lines");
+    const Json& header = rowField(params, "p_header");
+    const Json& lines = rowField(params, "p_lines");
     if (!header.is_object() || !lines.is_array() || lines.empty())
         return demoProdRefusal("an invoice needs its header and at least one line");
-    const QString number = text(header, "invoice_no").trimmed();
-    const QString supplier = text(header, "supplier_name").trimmed();
+    const QString number = rowText(header, "invoice_no").trimmed();
+    const QString supplier = rowText(header, "supplier_name").trimmed();
     for (const Json& inv : t.rows("purchase_invoices"))
-        if (!number.isEmpty() && text(inv, "invoice_no") == number && text(inv, "supplier_name") == supplier
-            && text(inv, "source") == QLatin1String("ocr"))
+        if (!number.isEmpty() && rowText(inv, "invoice_no") == number && rowText(inv, "supplier_name") == supplier
+            && rowText(inv, "source") == QLatin1String("ocr"))
             return demoProdRefusal("this invoice number is already posted for the supplier");
     const std::string id = DemoStore::newId();
     t.ensure("purchase_invoices")
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "supplier_name", supplier.toStdString() },
             { "supplier_id", nullptr }, { "invoice_no", number.toStdString() },
-            { "invoice_date", field(header, "invoice_date") }, { "subtotal", num(header, "subtotal") },
-            { "tax", num(header, "tax") }, { "total", num(header, "total") }, { "status", "pending" },
-            { "source", "ocr" }, { "currency", field(header, "currency") },
-            { "file_url", field(header, "file_url") } });
+            { "invoice_date", rowField(header, "invoice_date") }, { "subtotal", rowNumber(header, "subtotal") },
+            { "tax", rowNumber(header, "tax") }, { "total", rowNumber(header, "total") }, { "status", "pending" },
+            { "source", "ocr" }, { "currency", rowField(header, "currency") },
+            { "file_url", rowField(header, "file_url") } });
     Rows& saved = t.ensure("purchase_invoice_lines");
     Rows& products = t.ensure("global_products");
     int created = 0;
     int updated = 0;
     for (const Json& l : lines) {
-        const double qty = num(l, "qty");
-        const double price = num(l, "unit_price");
-        const QString unit = text(l, "unit");
-        Json productId = field(l, "product_id");
+        const double qty = rowNumber(l, "qty");
+        const double price = rowNumber(l, "unit_price");
+        const QString unit = rowText(l, "unit");
+        Json productId = rowField(l, "product_id");
         if (!productId.is_null()) {
             for (Json& p : products) {
-                if (text(p, "id") != toText(productId))
+                if (rowText(p, "id") != toText(productId))
                     continue;
                 // One invoice unit holds this many of the product's units.
-                const double per = convertToReferenceUnit(1, unit, text(p, "unit"));
+                const double per = convertToReferenceUnit(1, unit, rowText(p, "unit"));
                 if (per > 0 && qty > 0) {
-                    const double onHand = field(p, "wac_qty").is_number() ? num(p, "wac_qty") : 10;
+                    const double onHand = rowField(p, "wac_qty").is_number() ? rowNumber(p, "wac_qty") : 10;
                     const double bought = qty * per;
-                    const double newWac = (num(p, "wac") * onHand + price / per * bought) / (onHand + bought);
+                    const double newWac = (rowNumber(p, "wac") * onHand + price / per * bought) / (onHand + bought);
                     p["wac"] = demoProdRound(newWac, 4);
                     p["wac_qty"] = onHand + bought;
                     ++updated;
                 }
                 break;
             }
-        } else if (flag(l, "create_product")) {
+        } else if (rowFlag(l, "create_product")) {
             const std::string pid = DemoStore::newId();
             products.push_back(Json { { "id", pid }, { "tenant_id", "demo" },
-                { "name", field(l, "product_name") },
+                { "name", rowField(l, "product_name") },
                 { "unit", unit.isEmpty() ? Json(nullptr) : Json(unit.toStdString()) },
                 { "category", nullptr }, { "wac", price }, { "wac_qty", qty }, { "status", "from_invoice" },
                 { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
@@ -355,8 +355,8 @@ Json demoPostInvoice(const Json& params)
         }
         saved.push_back(
             Json { { "id", DemoStore::newId() }, { "invoice_id", id }, { "product_id", productId },
-                { "product_name", field(l, "product_name") }, { "qty", qty }, { "unit", unit.toStdString() },
-                { "unit_price", price }, { "line_total", num(l, "line_total") } });
+                { "product_name", rowField(l, "product_name") }, { "qty", qty }, { "unit", unit.toStdString() },
+                { "unit_price", price }, { "line_total", rowNumber(l, "line_total") } });
     }
     return Json { { "ok", true }, { "invoice_id", id }, { "lines_saved", int(lines.size()) },
         { "products_created", created }, { "wac_updated", updated } };

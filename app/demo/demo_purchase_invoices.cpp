@@ -118,7 +118,7 @@ void demoPinvSeed(DemoTables& t)
     auto supplierId = [&](int k) -> Json {
         if (k < 0 || std::size_t(k) >= suppliers.size())
             return nullptr;
-        return field(suppliers[std::size_t(k)], "id");
+        return rowField(suppliers[std::size_t(k)], "id");
     };
     Rows& invoices = t.ensure("purchase_invoices");
     Rows& items = t.ensure("purchase_invoice_items");
@@ -186,8 +186,8 @@ void demoPinvSeed(DemoTables& t)
 Json demoPinvCommit(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    const Json& header = field(params, "p_header");
-    const Json& lines = field(params, "p_lines");
+    const Json& header = rowField(params, "p_header");
+    const Json& lines = rowField(params, "p_lines");
     if (!header.is_object() || !lines.is_array())
         return Json { { "ok", false }, { "error", "p_header and p_lines are required" } };
     if (lines.empty())
@@ -199,36 +199,36 @@ Json demoPinvCommit(const Json& params)
     int created = 0;
     int stored = 0;
     for (const Json& l : lines) {
-        const QString name = text(l, "product_name").trimmed();
+        const QString name = rowText(l, "product_name").trimmed();
         if (name.isEmpty())
             continue;
         Json* product = nullptr;
         for (Json& p : products)
-            if (text(p, "name").compare(name, Qt::CaseInsensitive) == 0) {
+            if (rowText(p, "name").compare(name, Qt::CaseInsensitive) == 0) {
                 product = &p;
                 break;
             }
         if (!product) {
             products.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", "demo" },
-                { "name", platform::toUtf8(name) }, { "unit", field(l, "unit") },
+                { "name", platform::toUtf8(name) }, { "unit", rowField(l, "unit") },
                 { "status", "from_invoice" }, { "created_at", demoPinvIso(0) } });
             product = &products.back();
             ++created;
         }
         items.push_back(
             Json { { "id", DemoStore::newId() }, { "invoice_id", id }, { "name", platform::toUtf8(name) },
-                { "code", nullptr }, { "unit", field(l, "unit") }, { "qty", num(l, "qty") },
-                { "unit_price", num(l, "unit_price") }, { "line_total", num(l, "line_total") },
-                { "product_id", field(*product, "id") }, { "tenant_id", "demo" } });
+                { "code", nullptr }, { "unit", rowField(l, "unit") }, { "qty", rowNumber(l, "qty") },
+                { "unit_price", rowNumber(l, "unit_price") }, { "line_total", rowNumber(l, "line_total") },
+                { "product_id", rowField(*product, "id") }, { "tenant_id", "demo" } });
         ++stored;
     }
     invoices.push_back(
-        Json { { "id", id }, { "tenant_id", "demo" }, { "invoice_no", field(header, "invoice_no") },
-            { "supplier_id", nullptr }, { "supplier_name", field(header, "supplier_name") },
-            { "invoice_date", field(header, "invoice_date") }, { "subtotal", num(header, "subtotal") },
-            { "tax", num(header, "tax") }, { "total", num(header, "total") },
-            { "currency", field(header, "currency") }, { "status", "posted" },
-            { "source", field(header, "source") }, { "file_url", field(params, "p_file_url") },
+        Json { { "id", id }, { "tenant_id", "demo" }, { "invoice_no", rowField(header, "invoice_no") },
+            { "supplier_id", nullptr }, { "supplier_name", rowField(header, "supplier_name") },
+            { "invoice_date", rowField(header, "invoice_date") }, { "subtotal", rowNumber(header, "subtotal") },
+            { "tax", rowNumber(header, "tax") }, { "total", rowNumber(header, "total") },
+            { "currency", rowField(header, "currency") }, { "status", "posted" },
+            { "source", rowField(header, "source") }, { "file_url", rowField(params, "p_file_url") },
             { "po_id", nullptr }, { "created_at", demoPinvIso(0) } });
     return Json { { "ok", true }, { "invoice_id", id }, { "lines", stored }, { "new_products", created } };
 }

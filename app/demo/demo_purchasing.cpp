@@ -48,7 +48,7 @@ std::string dpoDay(int daysFromToday)
 Json dpoProduct(const DemoTables& t, const char* nameEn)
 {
     for (const Json& p : t.rows("product_master"))
-        if (text(p, "name_en") == QString::fromUtf8(nameEn))
+        if (rowText(p, "name_en") == QString::fromUtf8(nameEn))
             return p;
     return nullptr;
 }
@@ -57,7 +57,7 @@ Json* dpoRow(Rows& rows, const Json& id)
 {
     const QString want = toText(id);
     for (Json& r : rows)
-        if (text(r, "id") == want)
+        if (rowText(r, "id") == want)
             return &r;
     return nullptr;
 }
@@ -144,7 +144,7 @@ constexpr std::array<DpoInvoice, 4> kDpoInvoices { {
 void dpoSeed(DemoTables& t)
 {
     const Rows& tenants = t.rows("tenants");
-    const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
+    const Json tenant = tenants.empty() ? Json(nullptr) : rowField(tenants.front(), "id");
 
     // The suppliers' phones, direct-order numbers and the active flag; one supplier
     // without catalogue products (the builder then offers the whole catalogue) and one
@@ -152,7 +152,7 @@ void dpoSeed(DemoTables& t)
     Rows& suppliers = t.ensure("suppliers");
     for (std::size_t i = 0; i < suppliers.size() && i < kDpoContacts.size(); ++i) {
         Json& s = suppliers[i];
-        if (field(s, "phone").is_null())
+        if (rowField(s, "phone").is_null())
             s["phone"] = kDpoContacts[i].phone;
         if (!s.contains("is_active"))
             s["is_active"] = true;
@@ -176,9 +176,9 @@ void dpoSeed(DemoTables& t)
     // lines; they get both, so every screen reads them alike.
     for (Json& o : orders) {
         if (!o.contains("amount"))
-            o["amount"] = field(o, "total").is_null() ? Json(0) : field(o, "total");
+            o["amount"] = rowField(o, "total").is_null() ? Json(0) : rowField(o, "total");
         if (!o.contains("supplier"))
-            o["supplier"] = field(o, "supplier_name");
+            o["supplier"] = rowField(o, "supplier_name");
     }
     int n = 0, line = 0;
     for (const DpoOrder& d : kDpoOrders) {
@@ -194,17 +194,17 @@ void dpoSeed(DemoTables& t)
             if (l.price >= 0)
                 amount += l.qty * l.price;
             items.push_back(Json { { "id", dpoId("de7e2000", ++line) }, { "po_id", id },
-                { "product_master_id", product.is_object() ? field(product, "id") : Json(nullptr) },
+                { "product_master_id", product.is_object() ? rowField(product, "id") : Json(nullptr) },
                 { "item_name", l.product }, { "quantity", l.qty },
-                { "unit", product.is_object() ? field(product, "unit") : Json("pcs") },
+                { "unit", product.is_object() ? rowField(product, "unit") : Json("pcs") },
                 { "unit_price", l.price >= 0 ? Json(l.price) : Json(nullptr) },
                 { "qty_received", l.received >= 0 ? Json(l.received) : Json(nullptr) },
                 { "expiry_date", l.received >= 0 ? Json(dpoDay(120)) : Json(nullptr) }, { "notes", "" },
                 { "created_at", created }, { "tenant_id", tenant } });
         }
         Json row { { "id", id }, { "po_number", d.number ? Json(d.number) : Json(nullptr) },
-            { "supplier_id", supplier.is_object() ? field(supplier, "id") : Json(nullptr) },
-            { "supplier", supplier.is_object() ? field(supplier, "name_en") : Json("") },
+            { "supplier_id", supplier.is_object() ? rowField(supplier, "id") : Json(nullptr) },
+            { "supplier", supplier.is_object() ? rowField(supplier, "name_en") : Json("") },
             { "amount", amount }, { "notes", d.notes },
             { "status", d.status ? Json(d.status) : Json(nullptr) },
             { "category", d.category ? Json(d.category) : Json(nullptr) }, { "branch_id", demoKitchenId() },
@@ -228,15 +228,15 @@ void dpoSeed(DemoTables& t)
             total += l.qty * l.price;
             invoiceItems.push_back(
                 Json { { "id", dpoId("de7e4000", ++invLine) }, { "invoice_id", id }, { "name", l.product },
-                    { "code", product.is_object() ? field(product, "code") : Json(nullptr) },
-                    { "unit", product.is_object() ? field(product, "unit") : Json(nullptr) },
+                    { "code", product.is_object() ? rowField(product, "code") : Json(nullptr) },
+                    { "unit", product.is_object() ? rowField(product, "unit") : Json(nullptr) },
                     { "qty", l.qty }, { "unit_price", l.price }, { "line_total", l.qty * l.price },
-                    { "product_id", product.is_object() ? field(product, "id") : Json(nullptr) },
+                    { "product_id", product.is_object() ? rowField(product, "id") : Json(nullptr) },
                     { "tenant_id", tenant } });
         }
         invoices.push_back(Json { { "id", id }, { "invoice_no", d.number },
-            { "supplier_id", supplier.is_object() ? field(supplier, "id") : Json(nullptr) },
-            { "supplier_name", supplier.is_object() ? field(supplier, "name_en") : Json(nullptr) },
+            { "supplier_id", supplier.is_object() ? rowField(supplier, "id") : Json(nullptr) },
+            { "supplier_name", supplier.is_object() ? rowField(supplier, "name_en") : Json(nullptr) },
             { "invoice_date", dpoDay(-d.daysAgo) }, { "total", total }, { "status", "posted" },
             { "source", "manual" }, { "po_id", nullptr }, { "created_at", dpoAgo(qint64(d.daysAgo) * 86400) },
             { "tenant_id", tenant } });
@@ -250,21 +250,21 @@ void dpoSeed(DemoTables& t)
 Json dpoReceive(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    Json* order = dpoRow(t.ensure("purchase_orders"), field(params, "p_po_id"));
+    Json* order = dpoRow(t.ensure("purchase_orders"), rowField(params, "p_po_id"));
     if (!order)
         throw std::runtime_error("purchase order not found");
-    if (poStage(text(*order, "status")) != PoStage::Placed)
+    if (poStage(rowText(*order, "status")) != PoStage::Placed)
         throw std::runtime_error("the order is not waiting for its delivery");
     Rows& items = t.ensure("po_items");
-    const Json& lines = field(params, "p_lines");
+    const Json& lines = rowField(params, "p_lines");
     if (!lines.is_array())
         throw std::runtime_error("p_lines must be a list");
     std::vector<std::pair<Json*, double>> checked;
     for (const Json& l : lines) {
-        Json* item = dpoRow(items, field(l, "item_id"));
-        if (!item || text(*item, "po_id") != text(*order, "id"))
+        Json* item = dpoRow(items, rowField(l, "item_id"));
+        if (!item || rowText(*item, "po_id") != rowText(*order, "id"))
             throw std::runtime_error("a line is not on this order");
-        const double q = num(l, "qty_received");
+        const double q = rowNumber(l, "qty_received");
         if (q < 0)
             throw std::runtime_error("a received quantity cannot be negative");
         checked.emplace_back(item, q);
@@ -273,13 +273,13 @@ Json dpoReceive(const Json& params)
     std::size_t k = 0;
     for (const auto& [item, q] : checked) {
         (*item)["qty_received"] = q;
-        const QString expiry = text(lines[k++], "expiry_date");
+        const QString expiry = rowText(lines[k++], "expiry_date");
         (*item)["expiry_date"] = expiry.isEmpty() ? Json(nullptr) : Json(expiry.toStdString());
         for (Json& stock : inventory)
-            if (text(stock, "branch_id") == QLatin1String(demoKitchenId())
-                && !text(*item, "product_master_id").isEmpty()
-                && text(stock, "product_master_id") == text(*item, "product_master_id")) {
-                stock["quantity"] = num(stock, "quantity") + q;
+            if (rowText(stock, "branch_id") == QLatin1String(demoKitchenId())
+                && !rowText(*item, "product_master_id").isEmpty()
+                && rowText(stock, "product_master_id") == rowText(*item, "product_master_id")) {
+                stock["quantity"] = rowNumber(stock, "quantity") + q;
                 break;
             }
     }
@@ -297,8 +297,8 @@ Json dpoGenerate(const Json&)
     const Rows& branches = t.rows("branches");
     QString warehouse;
     for (const Json& b : branches)
-        if (text(b, "name").contains(QLatin1String("warehouse"), Qt::CaseInsensitive))
-            warehouse = text(b, "id");
+        if (rowText(b, "name").contains(QLatin1String("warehouse"), Qt::CaseInsensitive))
+            warehouse = rowText(b, "id");
     if (warehouse.isEmpty())
         return 0;
     const QString smartNote = QStringLiteral("Smart order from warehouse reorder quantities");
@@ -307,30 +307,30 @@ Json dpoGenerate(const Json&)
     Rows& items = t.ensure("po_items");
     QMap<QString, QList<PurchaseOrderLine>> bySupplier;
     for (const Json& row : t.rows("inventory")) {
-        if (text(row, "branch_id") != warehouse || !(num(row, "reorder_qty") > 0))
+        if (rowText(row, "branch_id") != warehouse || !(rowNumber(row, "reorder_qty") > 0))
             continue;
         QString supplierId;
         for (const Json& p : t.rows("product_master"))
-            if (text(p, "id") == text(row, "product_master_id"))
-                supplierId = text(p, "supplier_id");
+            if (rowText(p, "id") == rowText(row, "product_master_id"))
+                supplierId = rowText(p, "supplier_id");
         PurchaseOrderLine l;
-        l.itemName = text(row, "name_en").isEmpty() ? text(row, "name") : text(row, "name_en");
-        l.quantity = num(row, "reorder_qty");
-        l.unit = text(row, "unit");
-        if (const QString pm = text(row, "product_master_id"); !pm.isEmpty()) {
+        l.itemName = rowText(row, "name_en").isEmpty() ? rowText(row, "name") : rowText(row, "name_en");
+        l.quantity = rowNumber(row, "reorder_qty");
+        l.unit = rowText(row, "unit");
+        if (const QString pm = rowText(row, "product_master_id"); !pm.isEmpty()) {
             l.productMasterId = pm;
             QString newest;
             for (const Json& it : items)
-                if (text(it, "product_master_id") == pm && !field(it, "unit_price").is_null()
-                    && text(it, "created_at") > newest) {
-                    newest = text(it, "created_at");
-                    l.unitPrice = num(it, "unit_price");
+                if (rowText(it, "product_master_id") == pm && !rowField(it, "unit_price").is_null()
+                    && rowText(it, "created_at") > newest) {
+                    newest = rowText(it, "created_at");
+                    l.unitPrice = rowNumber(it, "unit_price");
                 }
         }
         bySupplier[supplierId] << l;
     }
     const Rows& tenants = t.rows("tenants");
-    const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
+    const Json tenant = tenants.empty() ? Json(nullptr) : rowField(tenants.front(), "id");
     const qint64 ms = platform::clock().nowUtc().toMSecsSinceEpoch();
     const QString createdAt
         = platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -339,9 +339,9 @@ Json dpoGenerate(const Json&)
         bool pending = false;
         for (const Json& o : orders)
             pending = pending
-                || (text(o, "supplier_id") == it.key() && text(o, "notes") == smartNote
-                    && poStage(text(o, "status")) == PoStage::Draft
-                    && text(o, "created_at").startsWith(today));
+                || (rowText(o, "supplier_id") == it.key() && rowText(o, "notes") == smartNote
+                    && poStage(rowText(o, "status")) == PoStage::Draft
+                    && rowText(o, "created_at").startsWith(today));
         if (pending)
             continue;
         PurchaseOrderDraft d;
@@ -351,8 +351,8 @@ Json dpoGenerate(const Json&)
         if (!it.key().isEmpty()) {
             d.supplierId = it.key();
             for (const Json& s : t.rows("suppliers"))
-                if (text(s, "id") == it.key())
-                    d.supplierName = text(s, "name_en").isEmpty() ? text(s, "name_ar") : text(s, "name_en");
+                if (rowText(s, "id") == it.key())
+                    d.supplierName = rowText(s, "name_en").isEmpty() ? rowText(s, "name_ar") : rowText(s, "name_en");
         }
         d.branchId = warehouse;
         QString number;
@@ -360,7 +360,7 @@ Json dpoGenerate(const Json&)
             const QString candidate = purchaseOrderNumber(ms, attempt);
             bool taken = false;
             for (const Json& o : orders)
-                taken = taken || text(o, "po_number") == candidate;
+                taken = taken || rowText(o, "po_number") == candidate;
             if (!taken)
                 number = candidate;
         }

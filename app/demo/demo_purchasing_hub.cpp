@@ -113,9 +113,9 @@ void hubSeed(DemoTables& t)
         if (!s.contains("is_direct_order"))
             s["is_direct_order"] = direct;
         if (!s.contains("phone"))
-            s["phone"] = field(s, "contact");
+            s["phone"] = rowField(s, "contact");
         if (!s.contains("whatsapp_number"))
-            s["whatsapp_number"] = field(s, "is_direct_order") == Json(true) ? field(s, "contact") : Json(nullptr);
+            s["whatsapp_number"] = rowField(s, "is_direct_order") == Json(true) ? rowField(s, "contact") : Json(nullptr);
         s["bank_name"] = i == 0 ? Json("National Bank of Egypt") : Json(nullptr);
         s["contract_start"] = hubIso(today.addMonths(-10));
         s["contract_end"] = hubIso(today.addDays(i == 1 ? 12 : 300));
@@ -159,7 +159,7 @@ void hubSeed(DemoTables& t)
             const bool eta = k % 4 == 0;
             invoices.push_back(Json { { "id", "pinv-hub-" + std::to_string(k) }, { "tenant_id", kHubTenant },
                 { "invoice_no", (eta ? "ETA-" : "INV-") + std::to_string(4100 + k) },
-                { "supplier_id", field(sup, "id") }, { "supplier_name", field(sup, "name_en") },
+                { "supplier_id", rowField(sup, "id") }, { "supplier_name", rowField(sup, "name_en") },
                 { "invoice_date", hubIso(date) }, { "subtotal", total - tax }, { "tax", tax },
                 { "total", total }, { "currency", "EGP" }, { "status", "posted" },
                 { "source", eta ? "eta" : "manual" }, { "file_url", nullptr }, { "po_id", nullptr },
@@ -170,7 +170,7 @@ void hubSeed(DemoTables& t)
     // Catalogue products without a supplier get the new suppliers, every third one.
     int p = 0;
     for (Json& product : t.ensure("product_master")) {
-        if (!field(product, "supplier_id").is_null())
+        if (!rowField(product, "supplier_id").is_null())
             continue;
         if (++p % 3 == 0)
             product["supplier_id"] = kHubSuppliers[std::size_t(p / 3) % 2].id;
@@ -193,26 +193,26 @@ Rows hubSupplierSpend()
     const DemoTables& t = DemoStore::tables();
     std::map<std::string, Json> suppliers;
     for (const Json& s : t.rows("suppliers"))
-        suppliers[toText(field(s, "id")).toStdString()] = s;
+        suppliers[toText(rowField(s, "id")).toStdString()] = s;
     std::map<std::tuple<std::string, std::string, std::string>, Json> groups;
     for (const Json& inv : t.rows("purchase_invoices")) {
-        const QString date = text(inv, "invoice_date");
+        const QString date = rowText(inv, "invoice_date");
         if (date.size() < 7)
             continue;
-        const Json& id = field(inv, "supplier_id");
+        const Json& id = rowField(inv, "supplier_id");
         const std::string idText = id.is_null() ? std::string() : toText(id).toStdString();
-        const std::string name = text(inv, "supplier_name").toStdString();
+        const std::string name = rowText(inv, "supplier_name").toStdString();
         const auto key = std::make_tuple(idText, name, date.left(7).toStdString());
         auto it = groups.find(key);
         if (it == groups.end()) {
             const auto sup = suppliers.find(idText);
             Json row { { "supplier_id", id }, { "supplier_name", name },
-                { "category", sup == suppliers.end() ? Json(nullptr) : field(sup->second, "category") },
+                { "category", sup == suppliers.end() ? Json(nullptr) : rowField(sup->second, "category") },
                 { "total_spend", 0.0 }, { "invoice_count", 0 }, { "yr", date.left(4).toInt() },
-                { "month_key", date.left(7).toStdString() }, { "tenant_id", field(inv, "tenant_id") } };
+                { "month_key", date.left(7).toStdString() }, { "tenant_id", rowField(inv, "tenant_id") } };
             it = groups.emplace(key, row).first;
         }
-        it->second["total_spend"] = it->second["total_spend"].get<double>() + num(inv, "total");
+        it->second["total_spend"] = it->second["total_spend"].get<double>() + rowNumber(inv, "total");
         it->second["invoice_count"] = it->second["invoice_count"].get<int>() + 1;
     }
     Rows out;

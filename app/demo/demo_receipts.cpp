@@ -57,7 +57,7 @@ QByteArray receiptsDemoSlip(const QString& heading, const QStringList& lines, in
 
 std::string receiptsDemoPath(const Json& row, int n)
 {
-    return text(row, "branch_id").toStdString() + "/" + text(row, "date").toStdString() + "_17000000"
+    return rowText(row, "branch_id").toStdString() + "/" + rowText(row, "date").toStdString() + "_17000000"
         + std::to_string(10000 + n) + ".png";
 }
 
@@ -65,7 +65,7 @@ int receiptsDemoNames(const Json& row)
 {
     int n = 0;
     for (const char* c : { "approver1_name", "approver2_name", "approver3_name" })
-        n += !text(row, c).trimmed().isEmpty();
+        n += !rowText(row, c).trimmed().isEmpty();
     return n;
 }
 
@@ -75,7 +75,7 @@ const Json* receiptsDemoRowOf(const char* table, const char* bucket, const QStri
     if (!DemoStore::storage().find(bucket, path.toStdString()))
         return nullptr;
     for (const Json& r : DemoStore::tables().rows(table))
-        if (!path.isEmpty() && text(r, "receipt_image_url") == path)
+        if (!path.isEmpty() && rowText(r, "receipt_image_url") == path)
             return &r;
     return nullptr;
 }
@@ -84,16 +84,16 @@ const Json* receiptsDemoRowOf(const char* table, const char* bucket, const QStri
 // says; for signed receipts a description of the signature and a fraud rating.
 Json receiptsDemoAnalyze(const Json& body)
 {
-    const QString type = text(body, "type");
-    const QString path = text(body, "image_storage_path");
+    const QString type = rowText(body, "type");
+    const QString path = rowText(body, "image_storage_path");
     if (type == QLatin1String("void")) {
         const Json* row = receiptsDemoRowOf("void_authorizations", "void-receipts", path);
         if (!row)
             return Json { { "error", "The slip photo could not be read" } };
         const int seen = receiptsDemoNames(*row);
         return Json { { "extracted",
-            { { "signature_count", seen }, { "item_name", field(*row, "item_name") },
-                { "amount", field(*row, "amount") }, { "reason", field(*row, "reason") },
+            { { "signature_count", seen }, { "item_name", rowField(*row, "item_name") },
+                { "amount", rowField(*row, "amount") }, { "reason", rowField(*row, "reason") },
                 { "notes",
                     seen < 3 ? "The cashier's line is blank."
                              : "All three signature lines are signed." } } } };
@@ -102,15 +102,15 @@ Json receiptsDemoAnalyze(const Json& body)
         const Json* row = receiptsDemoRowOf("signed_receipts", "signed-receipts", path);
         if (!row)
             return Json { { "error", "The receipt photo could not be read" } };
-        const bool suspicious = flag(*row, "is_flagged");
-        const QString kind = text(*row, "receipt_type");
+        const bool suspicious = rowFlag(*row, "is_flagged");
+        const QString kind = rowText(*row, "receipt_type");
         const char* risk = suspicious ? "high" : kind == QLatin1String("hospitality") ? "medium" : "low";
         Json answer { { "extracted",
                           { { "signature_desc",
                                 suspicious ? "Short initials, unlike the full signature on file"
                                            : "Full cursive signature in blue ink" },
-                              { "check_amount", field(*row, "check_amount") },
-                              { "discount_amount", field(*row, "discount_amount") } } },
+                              { "check_amount", rowField(*row, "check_amount") },
+                              { "discount_amount", rowField(*row, "discount_amount") } } },
             { "fraud_risk", risk },
             { "fraud_notes",
                 suspicious ? "The signature does not match the signer's earlier receipts."
@@ -127,28 +127,28 @@ void receiptsDemoSeed(DemoTables& t)
 {
     int n = 0;
     for (Json& r : t.ensure("void_authorizations"))
-        if (text(r, "receipt_image_url").isEmpty())
+        if (rowText(r, "receipt_image_url").isEmpty())
             r["receipt_image_url"] = receiptsDemoPath(r, n++);
     for (Json& r : t.ensure("signed_receipts"))
-        if (text(r, "receipt_image_url").isEmpty())
+        if (rowText(r, "receipt_image_url").isEmpty())
             r["receipt_image_url"] = receiptsDemoPath(r, n++);
 }
 
 void receiptsDemoStorage(DemoTables& t, DemoStorage& storage)
 {
     for (const Json& r : t.rows("void_authorizations"))
-        storage.put("void-receipts", text(r, "receipt_image_url").toStdString(),
+        storage.put("void-receipts", rowText(r, "receipt_image_url").toStdString(),
             receiptsDemoSlip(QStringLiteral("VOID SLIP"),
-                { text(r, "item_name"), QStringLiteral("EGP ") + text(r, "amount"), text(r, "reason"),
-                    text(r, "date") },
+                { rowText(r, "item_name"), QStringLiteral("EGP ") + rowText(r, "amount"), rowText(r, "reason"),
+                    rowText(r, "date") },
                 receiptsDemoNames(r)),
             "image/png");
     for (const Json& r : t.rows("signed_receipts"))
-        storage.put("signed-receipts", text(r, "receipt_image_url").toStdString(),
-            receiptsDemoSlip(text(r, "receipt_type").toUpper() + QStringLiteral(" RECEIPT"),
-                { text(r, "signer_name"), text(r, "signer_company"),
-                    QStringLiteral("Check EGP ") + text(r, "check_amount"),
-                    QStringLiteral("Discount EGP ") + text(r, "discount_amount") },
+        storage.put("signed-receipts", rowText(r, "receipt_image_url").toStdString(),
+            receiptsDemoSlip(rowText(r, "receipt_type").toUpper() + QStringLiteral(" RECEIPT"),
+                { rowText(r, "signer_name"), rowText(r, "signer_company"),
+                    QStringLiteral("Check EGP ") + rowText(r, "check_amount"),
+                    QStringLiteral("Discount EGP ") + rowText(r, "discount_amount") },
                 receiptsDemoNames(r)),
             "image/png");
 }

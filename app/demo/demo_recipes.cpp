@@ -152,7 +152,7 @@ const DemoRecipe* demoRecipeSample(const QString& id)
 const Json& demoRecipeCosting(const DemoTables& t, const QString& id)
 {
     for (const Json& r : t.rows(kDemoRecipeBook))
-        if (text(r, "recipe_id") == id)
+        if (rowText(r, "recipe_id") == id)
             return r;
     static const Json none = Json::object();
     return none;
@@ -175,12 +175,12 @@ void demoRecipesSeed(DemoTables& t)
         const QString name = QString::fromUtf8(p.name);
         Json* existing = nullptr;
         for (Json& row : products)
-            if (!existing && text(row, "name") == name)
+            if (!existing && rowText(row, "name") == name)
                 existing = &row;
         if (existing) {
-            if (field(*existing, "wac").is_null())
+            if (rowField(*existing, "wac").is_null())
                 (*existing)["wac"] = p.wac;
-            ids.push_back(text(*existing, "id").toStdString());
+            ids.push_back(rowText(*existing, "id").toStdString());
             continue;
         }
         const QString unit = QString::fromUtf8(p.unit);
@@ -220,18 +220,18 @@ void demoRecipesFillWac(DemoTables& t)
 {
     std::map<QString, std::pair<double, double>> costs; // product id: cost sum, qty sum
     for (const Json& m : t.rows("inventory_movements")) {
-        const Json& unitCost = field(m, "unit_cost");
-        const double qty = num(m, "qty");
+        const Json& unitCost = rowField(m, "unit_cost");
+        const double qty = rowNumber(m, "qty");
         if (!unitCost.is_number() || qty <= 0)
             continue;
-        auto& acc = costs[text(m, "product_id")];
+        auto& acc = costs[rowText(m, "product_id")];
         acc.first += qty * unitCost.get<double>();
         acc.second += qty;
     }
     for (Json& p : t.ensure("global_products")) {
         if (p.contains("wac"))
             continue;
-        const auto it = costs.find(text(p, "id"));
+        const auto it = costs.find(rowText(p, "id"));
         p["wac"] = it == costs.end() || it->second.second <= 0
             ? Json(nullptr)
             : Json(roundHalfAway(it->second.first / it->second.second, 2));
@@ -241,7 +241,7 @@ void demoRecipesFillWac(DemoTables& t)
 const Json* demoRecipeFind(const Rows& rows, const QString& id)
 {
     for (const Json& r : rows)
-        if (text(r, "id") == id)
+        if (rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -257,80 +257,80 @@ struct DemoLineCost {
 DemoLineCost demoRecipeLineCost(const DemoTables& t, const Json& line)
 {
     DemoLineCost out;
-    const double qty = num(line, "qty");
-    const QString unit = text(line, "unit");
-    const Json* product = field(line, "product_id").is_null()
+    const double qty = rowNumber(line, "qty");
+    const QString unit = rowText(line, "unit");
+    const Json* product = rowField(line, "product_id").is_null()
         ? nullptr
-        : demoRecipeFind(t.rows("global_products"), text(line, "product_id"));
+        : demoRecipeFind(t.rows("global_products"), rowText(line, "product_id"));
     if (!product) {
-        out.unitWac = num(line, "wac_at_entry");
+        out.unitWac = rowNumber(line, "wac_at_entry");
         out.cost = qty * out.unitWac;
         return out;
     }
-    out.productName = text(*product, "name");
-    const double wac = num(*product, "wac");
-    out.unitWac = convertToReferenceUnit(1.0, unit, text(*product, "unit")) * wac;
-    out.cost = convertToReferenceUnit(qty, unit, text(*product, "unit")) * wac;
+    out.productName = rowText(*product, "name");
+    const double wac = rowNumber(*product, "wac");
+    out.unitWac = convertToReferenceUnit(1.0, unit, rowText(*product, "unit")) * wac;
+    out.cost = convertToReferenceUnit(qty, unit, rowText(*product, "unit")) * wac;
     return out;
 }
 
 Json demoRecipeCostRow(const DemoTables& t, const Json& recipe)
 {
-    const QString id = text(recipe, "id");
+    const QString id = rowText(recipe, "id");
     int count = 0;
     double batch = 0;
     for (const Json& line : t.rows("recipe_ingredients"))
-        if (text(line, "recipe_id") == id) {
+        if (rowText(line, "recipe_id") == id) {
             ++count;
             batch += demoRecipeLineCost(t, line).cost;
         }
     const Json& costing = demoRecipeCosting(t, id);
-    const double yield = num(costing, "yield_qty") > 0 ? num(costing, "yield_qty") : 1.0;
+    const double yield = rowNumber(costing, "yield_qty") > 0 ? rowNumber(costing, "yield_qty") : 1.0;
     const double perUnit = roundHalfAway(batch / yield, 2);
-    const Json& price = field(recipe, "selling_price");
+    const Json& price = rowField(recipe, "selling_price");
     const DemoRecipe* sample = demoRecipeSample(id);
     const double effective = price.is_null() ? (sample ? sample->derivedPrice : 0.0) : toNum(price);
     Json pct = nullptr;
     if (count > 0 && effective > 0)
         pct = roundHalfAway(perUnit / effective * 100.0, 1);
-    return Json { { "id", field(recipe, "id") }, { "name", field(recipe, "name") },
-        { "name_ar", field(recipe, "name_ar") }, { "brand", sample ? Json(sample->brand) : Json(nullptr) },
+    return Json { { "id", rowField(recipe, "id") }, { "name", rowField(recipe, "name") },
+        { "name_ar", rowField(recipe, "name_ar") }, { "brand", sample ? Json(sample->brand) : Json(nullptr) },
         { "category", sample ? Json(sample->category) : Json(nullptr) }, { "ing_count", count },
         { "cost_per_unit", perUnit }, { "effective_price", effective > 0 ? Json(effective) : Json(nullptr) },
-        { "cost_pct", pct }, { "target_cost_pct", field(costing, "target_cost_pct") },
+        { "cost_pct", pct }, { "target_cost_pct", rowField(costing, "target_cost_pct") },
         { "units_sold", sample ? Json(sample->unitsSold) : Json(nullptr) } };
 }
 
 Json demoRecipeCostingList(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
-    const QString q = text(params, "p_q").trimmed().toLower();
-    const QString brand = text(params, "p_brand");
-    const int limit = field(params, "p_limit").is_null() ? 200 : wholeInt(num(params, "p_limit")).value_or(0);
-    const int offset = wholeInt(num(params, "p_offset")).value_or(0);
+    const QString q = rowText(params, "p_q").trimmed().toLower();
+    const QString brand = rowText(params, "p_brand");
+    const int limit = rowField(params, "p_limit").is_null() ? 200 : wholeInt(rowNumber(params, "p_limit")).value_or(0);
+    const int offset = wholeInt(rowNumber(params, "p_offset")).value_or(0);
 
     Rows recipes = t.rows("recipes");
     std::stable_sort(recipes.begin(), recipes.end(),
-        [](const Json& a, const Json& b) { return text(a, "name").toLower() < text(b, "name").toLower(); });
+        [](const Json& a, const Json& b) { return rowText(a, "name").toLower() < rowText(b, "name").toLower(); });
     Rows matched;
     std::map<QString, std::pair<double, int>> byCategory;
     int priced = 0;
     int uncosted = 0;
     for (const Json& recipe : recipes) {
         const Json row = demoRecipeCostRow(t, recipe);
-        if (!brand.isEmpty() && text(row, "brand") != brand)
+        if (!brand.isEmpty() && rowText(row, "brand") != brand)
             continue;
-        if (num(row, "ing_count") > 0)
+        if (rowNumber(row, "ing_count") > 0)
             ++priced;
         else
             ++uncosted;
-        if (!field(row, "cost_pct").is_null()) {
-            auto& acc = byCategory[text(row, "category")];
-            acc.first += num(row, "cost_pct");
+        if (!rowField(row, "cost_pct").is_null()) {
+            auto& acc = byCategory[rowText(row, "category")];
+            acc.first += rowNumber(row, "cost_pct");
             ++acc.second;
         }
-        if (!q.isEmpty() && !text(recipe, "name").toLower().contains(q)
-            && !text(recipe, "name_ar").contains(q))
+        if (!q.isEmpty() && !rowText(recipe, "name").toLower().contains(q)
+            && !rowText(recipe, "name_ar").contains(q))
             continue;
         matched.push_back(row);
     }
@@ -351,25 +351,25 @@ Json demoRecipeCostingList(const Json& params)
 Json demoRecipeCostingDetail(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
-    const Json* recipe = demoRecipeFind(t.rows("recipes"), text(params, "p_recipe_id"));
+    const Json* recipe = demoRecipeFind(t.rows("recipes"), rowText(params, "p_recipe_id"));
     if (!recipe)
         return Json { { "ok", false }, { "error", "recipe not found" } };
     Json lines = Json::array();
     for (const Json& line : t.rows("recipe_ingredients")) {
-        if (text(line, "recipe_id") != text(*recipe, "id"))
+        if (rowText(line, "recipe_id") != rowText(*recipe, "id"))
             continue;
         const DemoLineCost c = demoRecipeLineCost(t, line);
-        lines.push_back(Json { { "product_id", field(line, "product_id") },
+        lines.push_back(Json { { "product_id", rowField(line, "product_id") },
             { "product_name", c.productName.isEmpty() ? Json(nullptr) : Json(c.productName.toStdString()) },
-            { "ingredient_name", field(line, "ingredient_name") }, { "qty", field(line, "qty") },
-            { "unit", field(line, "unit") }, { "wac", roundHalfAway(c.unitWac, 6) },
-            { "wac_at_entry", field(line, "wac_at_entry") } });
+            { "ingredient_name", rowField(line, "ingredient_name") }, { "qty", rowField(line, "qty") },
+            { "unit", rowField(line, "unit") }, { "wac", roundHalfAway(c.unitWac, 6) },
+            { "wac_at_entry", rowField(line, "wac_at_entry") } });
     }
-    const Json& costing = demoRecipeCosting(t, text(*recipe, "id"));
-    const Json head { { "id", field(*recipe, "id") }, { "name", field(*recipe, "name") },
-        { "yield_qty", field(costing, "yield_qty") }, { "selling_price", field(*recipe, "selling_price") },
-        { "target_cost_pct", field(costing, "target_cost_pct") } };
-    const DemoRecipe* sample = demoRecipeSample(text(*recipe, "id"));
+    const Json& costing = demoRecipeCosting(t, rowText(*recipe, "id"));
+    const Json head { { "id", rowField(*recipe, "id") }, { "name", rowField(*recipe, "name") },
+        { "yield_qty", rowField(costing, "yield_qty") }, { "selling_price", rowField(*recipe, "selling_price") },
+        { "target_cost_pct", rowField(costing, "target_cost_pct") } };
+    const DemoRecipe* sample = demoRecipeSample(rowText(*recipe, "id"));
     return Json { { "ok", true }, { "recipe", head },
         { "derived_price", sample ? demoRecipeOpt(sample->derivedPrice) : Json(nullptr) },
         { "lines", lines } };
@@ -378,19 +378,19 @@ Json demoRecipeCostingDetail(const Json& params)
 Json demoProductSearch(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
-    const QString q = text(params, "p_q").trimmed().toLower();
-    const int limit = field(params, "p_limit").is_null() ? 10 : wholeInt(num(params, "p_limit")).value_or(0);
+    const QString q = rowText(params, "p_q").trimmed().toLower();
+    const int limit = rowField(params, "p_limit").is_null() ? 10 : wholeInt(rowNumber(params, "p_limit")).value_or(0);
     Rows products = t.rows("global_products");
     std::stable_sort(products.begin(), products.end(),
-        [](const Json& a, const Json& b) { return text(a, "name").toLower() < text(b, "name").toLower(); });
+        [](const Json& a, const Json& b) { return rowText(a, "name").toLower() < rowText(b, "name").toLower(); });
     Json out = Json::array();
     for (const Json& p : products) {
         if (int(out.size()) >= limit)
             break;
-        if (!q.isEmpty() && !text(p, "name").toLower().contains(q))
+        if (!q.isEmpty() && !rowText(p, "name").toLower().contains(q))
             continue;
-        out.push_back(Json { { "id", field(p, "id") }, { "name", field(p, "name") },
-            { "unit", field(p, "unit") }, { "wac", field(p, "wac").is_null() ? Json(0) : field(p, "wac") } });
+        out.push_back(Json { { "id", rowField(p, "id") }, { "name", rowField(p, "name") },
+            { "unit", rowField(p, "unit") }, { "wac", rowField(p, "wac").is_null() ? Json(0) : rowField(p, "wac") } });
     }
     return out;
 }
@@ -406,48 +406,48 @@ Json demoSaveRecipeCosting(const Json& params)
     Rows& recipes = t.ensure("recipes");
     Json* recipe = nullptr;
     for (Json& r : recipes)
-        if (text(r, "id") == text(params, "p_recipe_id"))
+        if (rowText(r, "id") == rowText(params, "p_recipe_id"))
             recipe = &r;
     if (!recipe)
         return demoRecipeRefusal("recipe not found");
-    const Json& yield = field(params, "p_yield_qty");
+    const Json& yield = rowField(params, "p_yield_qty");
     if (!yield.is_number() || toNum(yield) <= 0)
         return demoRecipeRefusal("yield must be above 0");
-    const Json& list = field(params, "p_ingredients");
+    const Json& list = rowField(params, "p_ingredients");
     if (!list.is_array())
         return demoRecipeRefusal("ingredients must be a list");
 
     Rows fresh;
     for (const Json& ing : list) {
-        if (!field(ing, "qty").is_null() && !field(ing, "qty").is_number())
+        if (!rowField(ing, "qty").is_null() && !rowField(ing, "qty").is_number())
             return demoRecipeRefusal("quantity must be a number");
-        if (num(ing, "qty") < 0)
+        if (rowNumber(ing, "qty") < 0)
             return demoRecipeRefusal("quantity cannot be negative");
-        const Json& productId = field(ing, "product_id");
+        const Json& productId = rowField(ing, "product_id");
         const Json* product
             = productId.is_null() ? nullptr : demoRecipeFind(t.rows("global_products"), toText(productId));
         if (!productId.is_null() && !product)
             return demoRecipeRefusal("product not found");
-        const QString name = product ? text(*product, "name") : text(ing, "ingredient_name").trimmed();
+        const QString name = product ? rowText(*product, "name") : rowText(ing, "ingredient_name").trimmed();
         if (name.isEmpty())
             return demoRecipeRefusal("ingredient without a name");
-        fresh.push_back(Json { { "tenant_id", "demo" }, { "recipe_id", field(*recipe, "id") },
+        fresh.push_back(Json { { "tenant_id", "demo" }, { "recipe_id", rowField(*recipe, "id") },
             { "product_id", productId }, { "ingredient_name", name.toStdString() },
-            { "qty", num(ing, "qty") }, { "unit", field(ing, "unit") },
-            { "wac_at_entry", product ? field(*product, "wac") : Json(num(ing, "wac_at_entry")) } });
+            { "qty", rowNumber(ing, "qty") }, { "unit", rowField(ing, "unit") },
+            { "wac_at_entry", product ? rowField(*product, "wac") : Json(rowNumber(ing, "wac_at_entry")) } });
     }
-    (*recipe)["selling_price"] = field(params, "p_selling_price");
-    const QString id = text(*recipe, "id");
+    (*recipe)["selling_price"] = rowField(params, "p_selling_price");
+    const QString id = rowText(*recipe, "id");
     Rows& book = t.ensure(kDemoRecipeBook);
     auto kept
-        = std::find_if(book.begin(), book.end(), [&](const Json& r) { return text(r, "recipe_id") == id; });
+        = std::find_if(book.begin(), book.end(), [&](const Json& r) { return rowText(r, "recipe_id") == id; });
     if (kept == book.end())
         kept = book.insert(book.end(), Json { { "recipe_id", id.toStdString() } });
     (*kept)["yield_qty"] = toNum(yield);
-    (*kept)["target_cost_pct"] = field(params, "p_target_cost_pct");
+    (*kept)["target_cost_pct"] = rowField(params, "p_target_cost_pct");
     Rows& lines = t.ensure("recipe_ingredients");
     lines.erase(
-        std::remove_if(lines.begin(), lines.end(), [&](const Json& l) { return text(l, "recipe_id") == id; }),
+        std::remove_if(lines.begin(), lines.end(), [&](const Json& l) { return rowText(l, "recipe_id") == id; }),
         lines.end());
     for (Json& l : fresh)
         lines.push_back(std::move(l));
@@ -457,21 +457,21 @@ Json demoSaveRecipeCosting(const Json& params)
 Json demoMergeProducts(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    const QString keepId = text(params, "p_keep_id");
-    const QString mergeId = text(params, "p_merge_id");
+    const QString keepId = rowText(params, "p_keep_id");
+    const QString mergeId = rowText(params, "p_merge_id");
     if (keepId.isEmpty() || mergeId.isEmpty() || keepId == mergeId)
         return Json { { "ok", false }, { "error", "choose two different products" } };
     Rows& products = t.ensure("global_products");
     auto keep = std::find_if(
-        products.begin(), products.end(), [&](const Json& p) { return text(p, "id") == keepId; });
+        products.begin(), products.end(), [&](const Json& p) { return rowText(p, "id") == keepId; });
     auto merged = std::find_if(
-        products.begin(), products.end(), [&](const Json& p) { return text(p, "id") == mergeId; });
+        products.begin(), products.end(), [&](const Json& p) { return rowText(p, "id") == mergeId; });
     if (keep == products.end() || merged == products.end())
         return Json { { "ok", false }, { "error", "product not found" } };
 
     int recipeLines = 0;
     for (Json& l : t.ensure("recipe_ingredients"))
-        if (text(l, "product_id") == mergeId) {
+        if (rowText(l, "product_id") == mergeId) {
             l["product_id"] = keepId.toStdString();
             ++recipeLines;
         }
@@ -479,15 +479,15 @@ Json demoMergeProducts(const Json& params)
     for (const char* table : { "purchase_invoice_lines", "purchase_invoice_items" })
         if (Rows* rows = t.find(table))
             for (Json& l : *rows)
-                if (text(l, "product_id") == mergeId) {
+                if (rowText(l, "product_id") == mergeId) {
                     l["product_id"] = keepId.toStdString();
                     ++invoiceLines;
                 }
     // Without invoice quantities to weigh by, the kept WAC stands unless it has none.
-    if (num(*keep, "wac") <= 0)
-        (*keep)["wac"] = num(*merged, "wac");
-    const Json answer { { "ok", true }, { "merged", field(*merged, "name") },
-        { "kept", field(*keep, "name") }, { "invoice_lines_repointed", invoiceLines },
+    if (rowNumber(*keep, "wac") <= 0)
+        (*keep)["wac"] = rowNumber(*merged, "wac");
+    const Json answer { { "ok", true }, { "merged", rowField(*merged, "name") },
+        { "kept", rowField(*keep, "name") }, { "invoice_lines_repointed", invoiceLines },
         { "recipe_ingredients_repointed", recipeLines } };
     products.erase(merged);
     return answer;

@@ -16,7 +16,7 @@ namespace {
 // "null", which sorts after every date written with digits.
 QString reportBound(const Json& params, std::string_view key)
 {
-    const Json& v = field(params, key);
+    const Json& v = rowField(params, key);
     return v.is_null() ? QStringLiteral("null") : toText(v);
 }
 
@@ -29,14 +29,14 @@ struct ReportFilter {
     explicit ReportFilter(const Json& params)
         : from(reportBound(params, "p_from")), to(reportBound(params, "p_to"))
     {
-        const Json& b = field(params, "p_branches");
+        const Json& b = rowField(params, "p_branches");
         filterBranches = !b.is_null();
         branches = b;
     }
 
     bool inWindow(const Json& row, std::string_view dateColumn) const
     {
-        const QString d = text(row, dateColumn);
+        const QString d = rowText(row, dateColumn);
         return d >= from && d <= to;
     }
 
@@ -46,7 +46,7 @@ struct ReportFilter {
             return true;
         if (!branches.is_array())
             return false;
-        const std::string id = toText(field(row, "branch_id")).toStdString();
+        const std::string id = toText(rowField(row, "branch_id")).toStdString();
         return std::any_of(branches.begin(), branches.end(),
                            [&](const Json& e) { return e.is_string() && e.get_ref<const std::string&>() == id; });
     }
@@ -71,12 +71,12 @@ struct OrderedGroups {
     }
 };
 
-std::string reportKey(const Json& row, std::string_view column) { return toText(field(row, column)).toStdString(); }
+std::string reportKey(const Json& row, std::string_view column) { return toText(rowField(row, column)).toStdString(); }
 
 Json withBranchName(const Json& row)
 {
     Json copy = row;
-    copy["branch_name"] = DemoStore::_branchName(field(row, "branch_id")).toStdString();
+    copy["branch_name"] = DemoStore::_branchName(rowField(row, "branch_id")).toStdString();
     return copy;
 }
 
@@ -85,8 +85,8 @@ Json withBranchName(const Json& row)
 QString DemoStore::_branchName(const Json& id)
 {
     for (const Json& b : tables().rows("branches"))
-        if (field(b, "id") == id)
-            return text(b, "name");
+        if (rowField(b, "id") == id)
+            return rowText(b, "name");
     return {};
 }
 
@@ -97,15 +97,15 @@ Json DemoStore::_rptSalesDaily(const Json& params)
     for (const Json& row : tables().rows("sales")) {
         if (!f.inWindow(row, "date") || !f.inBranches(row))
             continue;
-        const Json& amount = field(row, "amount");
+        const Json& amount = rowField(row, "amount");
         if (!amount.is_number())
             throw DemoValueError("sales amount is not a number");
-        const Json& covers = field(row, "covers");
+        const Json& covers = rowField(row, "covers");
         out.push_back(Json{
-            {"branch_id", field(row, "branch_id")},
-            {"branch_name", _branchName(field(row, "branch_id")).toStdString()},
+            {"branch_id", rowField(row, "branch_id")},
+            {"branch_name", _branchName(rowField(row, "branch_id")).toStdString()},
             {"brand_name", nullptr},
-            {"date", field(row, "date")},
+            {"date", rowField(row, "date")},
             {"covers", covers.is_null() ? Json(0) : covers},
             {"gross", toNum(amount) + demoNum(row, "discount_amount")},
             {"discount", demoNum(row, "discount_amount")},
@@ -120,7 +120,7 @@ Json DemoStore::_rptSalesDaily(const Json& params)
         });
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const Json& a, const Json& b) { return text(a, "date") < text(b, "date"); });
+                     [](const Json& a, const Json& b) { return rowText(a, "date") < rowText(b, "date"); });
     return out;
 }
 
@@ -128,26 +128,26 @@ Json DemoStore::_rptSalesMonthly(const Json& params)
 {
     OrderedGroups<Json> groups;
     for (const Json& day : _rptSalesDaily(params)) {
-        const std::string key = text(day, "date").left(7).toStdString() + "|" + reportKey(day, "branch_id");
+        const std::string key = rowText(day, "date").left(7).toStdString() + "|" + reportKey(day, "branch_id");
         Json* g = groups.find(key);
         if (!g)
-            g = &groups.add(key, Json{{"month_key", text(day, "date").left(7).toStdString()},
-                                      {"branch_id", field(day, "branch_id")},
-                                      {"branch_name", field(day, "branch_name")},
+            g = &groups.add(key, Json{{"month_key", rowText(day, "date").left(7).toStdString()},
+                                      {"branch_id", rowField(day, "branch_id")},
+                                      {"branch_name", rowField(day, "branch_name")},
                                       {"brand_name", nullptr},
                                       {"trading_days", 0},
                                       {"covers", 0},
                                       {"gross", 0.0},
                                       {"discount", 0.0},
                                       {"net", 0.0}});
-        const Json& covers = field(day, "covers");
+        const Json& covers = rowField(day, "covers");
         if (!covers.is_number_integer())
             throw DemoValueError("covers is not a whole number");
         (*g)["trading_days"] = (*g)["trading_days"].get<std::int64_t>() + 1;
         (*g)["covers"] = (*g)["covers"].get<std::int64_t>() + covers.get<std::int64_t>();
-        (*g)["gross"] = num(*g, "gross") + num(day, "gross");
-        (*g)["discount"] = num(*g, "discount") + num(day, "discount");
-        (*g)["net"] = num(*g, "net") + num(day, "net");
+        (*g)["gross"] = rowNumber(*g, "gross") + rowNumber(day, "gross");
+        (*g)["discount"] = rowNumber(*g, "discount") + rowNumber(day, "discount");
+        (*g)["net"] = rowNumber(*g, "net") + rowNumber(day, "net");
     }
     Json out = Json::array();
     for (auto& [key, g] : groups.groups)
@@ -178,31 +178,31 @@ Json DemoStore::_rptDiscounts(const Json& params)
         const std::string branchKey = reportKey(v, "branch_id");
         Json* b = byBranch.find(branchKey);
         if (!b)
-            b = &byBranch.add(branchKey, Json{{"branch_id", field(v, "branch_id")},
-                                              {"branch_name", field(v, "branch_name")},
+            b = &byBranch.add(branchKey, Json{{"branch_id", rowField(v, "branch_id")},
+                                              {"branch_name", rowField(v, "branch_name")},
                                               {"count", 0},
                                               {"amount", 0.0},
                                               {"flagged", 0}});
         (*b)["count"] = (*b)["count"].get<std::int64_t>() + 1;
-        (*b)["amount"] = num(*b, "amount") + demoNum(v, "amount");
-        if (flag(v, "is_flagged"))
+        (*b)["amount"] = rowNumber(*b, "amount") + demoNum(v, "amount");
+        if (rowFlag(v, "is_flagged"))
             (*b)["flagged"] = (*b)["flagged"].get<std::int64_t>() + 1;
 
-        const std::string reason = field(v, "reason").is_null() ? "(no reason)" : reportKey(v, "reason");
+        const std::string reason = rowField(v, "reason").is_null() ? "(no reason)" : reportKey(v, "reason");
         Json* r = byReason.find(reason);
         if (!r)
             r = &byReason.add(reason, Json{{"reason", reason},
-                                           {"item_type", field(v, "item_type").is_null() ? Json("other")
-                                                                                          : field(v, "item_type")},
+                                           {"item_type", rowField(v, "item_type").is_null() ? Json("other")
+                                                                                          : rowField(v, "item_type")},
                                            {"count", 0},
                                            {"amount", 0.0}});
         (*r)["count"] = (*r)["count"].get<std::int64_t>() + 1;
-        (*r)["amount"] = num(*r, "amount") + demoNum(v, "amount");
+        (*r)["amount"] = rowNumber(*r, "amount") + demoNum(v, "amount");
     }
 
     OrderedGroups<Json> comps;
     for (const Json& c : compRows) {
-        const std::string type = field(c, "receipt_type").is_null() ? "other" : reportKey(c, "receipt_type");
+        const std::string type = rowField(c, "receipt_type").is_null() ? "other" : reportKey(c, "receipt_type");
         Json* g = comps.find(type);
         if (!g)
             g = &comps.add(type, Json{{"receipt_type", type},
@@ -211,9 +211,9 @@ Json DemoStore::_rptDiscounts(const Json& params)
                                       {"discount_amount", 0.0},
                                       {"flagged", 0}});
         (*g)["count"] = (*g)["count"].get<std::int64_t>() + 1;
-        (*g)["check_amount"] = num(*g, "check_amount") + demoNum(c, "check_amount");
-        (*g)["discount_amount"] = num(*g, "discount_amount") + demoNum(c, "discount_amount");
-        if (flag(c, "is_flagged"))
+        (*g)["check_amount"] = rowNumber(*g, "check_amount") + demoNum(c, "check_amount");
+        (*g)["discount_amount"] = rowNumber(*g, "discount_amount") + demoNum(c, "discount_amount");
+        if (rowFlag(c, "is_flagged"))
             (*g)["flagged"] = (*g)["flagged"].get<std::int64_t>() + 1;
     }
 
@@ -250,9 +250,9 @@ Json DemoStore::_rptPayments(const Json& params)
             g = &groups.add(key, std::move(init));
         }
         for (const char* a : amounts)
-            (*g)[a] = num(*g, a) + demoNum(row, a);
+            (*g)[a] = rowNumber(*g, a) + demoNum(row, a);
         (*g)["slips"] = (*g)["slips"].get<std::int64_t>() + 1;
-        (*g)["reconciled"] = flag(*g, "reconciled") && flag(row, "reconciled");
+        (*g)["reconciled"] = rowFlag(*g, "reconciled") && rowFlag(row, "reconciled");
     }
 
     Json out = Json::array();
@@ -261,11 +261,11 @@ Json DemoStore::_rptPayments(const Json& params)
         Json rec{{"branch_id", d["branch_id"]}, {"branch_name", d["branch_name"]}, {"date", d["date"]},
                  {"charged", d["charged"]}};
         for (const char* a : amounts)
-            rec[a] = g ? num(*g, a) : 0.0;
+            rec[a] = g ? rowNumber(*g, a) : 0.0;
         const std::int64_t slips = g ? (*g)["slips"].get<std::int64_t>() : 0;
         rec["slips"] = slips;
-        rec["reconciled"] = g && flag(*g, "reconciled") && slips > 0;
-        rec["other_implied"] = num(d, "charged") - num(rec, "card_total");
+        rec["reconciled"] = g && rowFlag(*g, "reconciled") && slips > 0;
+        rec["other_implied"] = rowNumber(d, "charged") - rowNumber(rec, "card_total");
         out.push_back(std::move(rec));
     }
     return out;
@@ -278,7 +278,7 @@ Json DemoStore::_rptTalabat(const Json& params)
     for (const Json& row : tables().rows("talabat_orders")) {
         if (!f.inWindow(row, "order_date"))
             continue;
-        const QString method = text(row, "payment_method").toUpper();
+        const QString method = rowText(row, "payment_method").toUpper();
         const char* pay = method.contains(QLatin1String("CASH")) ? "Cash"
             : method.contains(QLatin1String("CARD"))             ? "Card"
                                                                  : "Other";
@@ -286,24 +286,24 @@ Json DemoStore::_rptTalabat(const Json& params)
             + reportKey(row, "branch") + "|" + pay;
         Json* g = groups.find(key);
         if (!g)
-            g = &groups.add(key, Json{{"order_date", field(row, "order_date")},
-                                      {"brand", field(row, "brand")},
-                                      {"branch", field(row, "branch")},
+            g = &groups.add(key, Json{{"order_date", rowField(row, "order_date")},
+                                      {"brand", rowField(row, "brand")},
+                                      {"branch", rowField(row, "branch")},
                                       {"pay_way", pay},
                                       {"orders", 0},
                                       {"subtotal", 0.0},
                                       {"fees", 0.0},
                                       {"total", 0.0}});
         (*g)["orders"] = (*g)["orders"].get<std::int64_t>() + 1;
-        (*g)["subtotal"] = num(*g, "subtotal") + demoNum(row, "subtotal");
-        (*g)["fees"] = num(*g, "fees") + demoNum(row, "service_fee") + demoNum(row, "delivery_fee");
-        (*g)["total"] = num(*g, "total") + demoNum(row, "total");
+        (*g)["subtotal"] = rowNumber(*g, "subtotal") + demoNum(row, "subtotal");
+        (*g)["fees"] = rowNumber(*g, "fees") + demoNum(row, "service_fee") + demoNum(row, "delivery_fee");
+        (*g)["total"] = rowNumber(*g, "total") + demoNum(row, "total");
     }
     Json out = Json::array();
     for (auto& [key, g] : groups.groups)
         out.push_back(std::move(g));
     std::stable_sort(out.begin(), out.end(),
-                     [](const Json& a, const Json& b) { return text(a, "order_date") > text(b, "order_date"); });
+                     [](const Json& a, const Json& b) { return rowText(a, "order_date") > rowText(b, "order_date"); });
     return out;
 }
 
@@ -319,12 +319,12 @@ const Rows& deliveryOrders()
 
 void addDeliveryOrder(Json& g, const Json& order, const std::string& today)
 {
-    const Json& total = field(order, "total");
+    const Json& total = rowField(order, "total");
     if (!total.is_number())
         throw DemoValueError("order total is not a number");
     g["total_count"] = g["total_count"].get<std::int64_t>() + 1;
     demoAdd(g["total_revenue"], total);
-    if (toText(field(order, "order_date")).toStdString() == today) {
+    if (toText(rowField(order, "order_date")).toStdString() == today) {
         g["today_count"] = g["today_count"].get<std::int64_t>() + 1;
         demoAdd(g["today_revenue"], total);
     }
@@ -337,7 +337,7 @@ Json DemoStore::_deliverySummary()
     const std::string today = cairoBusinessToday().toStdString();
     OrderedGroups<Json> groups;
     for (const Json& order : deliveryOrders()) {
-        const Json& brand = field(order, "brand");
+        const Json& brand = rowField(order, "brand");
         if (!brand.is_string())
             throw DemoValueError("order brand is not a text");
         const std::string key = brand.get<std::string>();
@@ -362,8 +362,8 @@ Json DemoStore::_deliverySummaryByStore()
         const std::string key = reportKey(order, "brand") + "|" + code;
         Json* g = groups.find(key);
         if (!g) {
-            const Json& branch = field(order, "branch");
-            g = &groups.add(key, Json{{"brand", field(order, "brand")},
+            const Json& branch = rowField(order, "branch");
+            g = &groups.add(key, Json{{"brand", rowField(order, "brand")},
                                       {"branch_code", code},
                                       {"branch", branch.is_null() ? Json("Unassigned") : branch},
                                       {"today_count", 0},
@@ -377,7 +377,7 @@ Json DemoStore::_deliverySummaryByStore()
     for (auto& [key, g] : groups.groups)
         out.push_back(std::move(g));
     std::stable_sort(out.begin(), out.end(),
-                     [](const Json& a, const Json& b) { return num(a, "total_revenue") > num(b, "total_revenue"); });
+                     [](const Json& a, const Json& b) { return rowNumber(a, "total_revenue") > rowNumber(b, "total_revenue"); });
     return out;
 }
 

@@ -118,32 +118,32 @@ Json demoReqQty(double q)
 Json demoReqBrandOfOutlet(const DemoTables& t, int outlet)
 {
     for (const Json& b : t.rows("branches"))
-        if (text(b, "id") == QString::fromLatin1(demoOutletId(outlet)))
-            return field(b, "brand_id");
+        if (rowText(b, "id") == QString::fromLatin1(demoOutletId(outlet)))
+            return rowField(b, "brand_id");
     return nullptr;
 }
 
 void demoReqSeed(DemoTables& t)
 {
     const Rows& tenants = t.rows("tenants");
-    const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
+    const Json tenant = tenants.empty() ? Json(nullptr) : rowField(tenants.front(), "id");
 
     // The central kitchen keeps the group's stock too: it is the warehouse the
     // requisitions are picked from (the one branch whose name says "warehouse").
     const QString kitchen = QString::fromLatin1(demoKitchenId());
     for (Json& b : t.ensure("branches"))
-        if (text(b, "id") == kitchen)
+        if (rowText(b, "id") == kitchen)
             b["name"] = "Central Kitchen & Warehouse";
     // Rows seeded before that carry the branch's name beside its id follow it.
     for (const std::string& name : t.names())
         for (Json& row : t.ensure(name))
-            if (row.is_object() && row.contains("branch_name") && text(row, "branch_id") == kitchen)
+            if (row.is_object() && row.contains("branch_name") && rowText(row, "branch_id") == kitchen)
                 row["branch_name"] = "Central Kitchen & Warehouse";
     // Stock items that activity events point at keep their place as they are.
     QSet<QString> recorded;
     for (const Json& e : t.rows("activity_events"))
-        if (text(e, "record_table") == QLatin1String("inventory"))
-            recorded.insert(text(e, "record_id"));
+        if (rowText(e, "record_table") == QLatin1String("inventory"))
+            recorded.insert(rowText(e, "record_id"));
 
     // The brands as the outlets carry them: Downtown and Marina the first, City Walk the second.
     const std::array<Json, 2> brands { demoReqBrandOfOutlet(t, 0), demoReqBrandOfOutlet(t, 2) };
@@ -164,8 +164,8 @@ void demoReqSeed(DemoTables& t)
         // warehouse's row of the product; the others are added.
         Json* stock = nullptr;
         for (Json& row : inventory)
-            if (text(row, "name_en") == QString::fromUtf8(p.nameEn)
-                && field(row, "product_master_id").is_null() && !recorded.contains(text(row, "id")))
+            if (rowText(row, "name_en") == QString::fromUtf8(p.nameEn)
+                && rowField(row, "product_master_id").is_null() && !recorded.contains(rowText(row, "id")))
                 stock = &row;
         if (!stock) {
             inventory.push_back(Json { { "id", demoReqId("de7b0000", n) }, { "name", p.nameAr },
@@ -174,7 +174,7 @@ void demoReqSeed(DemoTables& t)
             stock = &inventory.back();
         }
         // A copy: the writes below grow the row and move its values.
-        const Json held = field(*stock, "current_stock");
+        const Json held = rowField(*stock, "current_stock");
         (*stock)["branch_id"] = demoKitchenId();
         (*stock)["product_master_id"] = id;
         (*stock)["category"] = p.department;
@@ -215,7 +215,7 @@ Json* demoReqRow(Rows& rows, const Json& id)
 {
     const QString want = toText(id);
     for (Json& row : rows)
-        if (text(row, "id") == want)
+        if (rowText(row, "id") == want)
             return &row;
     return nullptr;
 }
@@ -226,21 +226,21 @@ Json* demoReqRow(Rows& rows, const Json& id)
 std::vector<std::pair<Json*, double>> demoReqCheckedLines(
     Json& req, const Json& params, const char* quantityKey, Rows& items)
 {
-    const Json& lines = field(params, "p_lines");
+    const Json& lines = rowField(params, "p_lines");
     if (!lines.is_array())
         throw std::runtime_error("p_lines must be a list");
     std::vector<std::pair<Json*, double>> out;
-    const QString reqId = text(req, "id");
+    const QString reqId = rowText(req, "id");
     std::size_t own = 0;
     for (const Json& it : items)
-        if (text(it, "requisition_id") == reqId)
+        if (rowText(it, "requisition_id") == reqId)
             ++own;
     for (const Json& l : lines) {
-        Json* item = demoReqRow(items, field(l, "item_id"));
-        if (!item || text(*item, "requisition_id") != reqId)
+        Json* item = demoReqRow(items, rowField(l, "item_id"));
+        if (!item || rowText(*item, "requisition_id") != reqId)
             throw std::runtime_error(
-                "line " + toText(field(l, "item_id")).toStdString() + " is not on this requisition");
-        const double q = num(l, quantityKey);
+                "line " + toText(rowField(l, "item_id")).toStdString() + " is not on this requisition");
+        const double q = rowNumber(l, quantityKey);
         if (q < 0)
             throw std::runtime_error("a quantity cannot be negative");
         out.emplace_back(item, q);
@@ -253,10 +253,10 @@ std::vector<std::pair<Json*, double>> demoReqCheckedLines(
 Json demoReqFulfill(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    Json* req = demoReqRow(t.ensure("store_requisitions"), field(params, "p_req_id"));
+    Json* req = demoReqRow(t.ensure("store_requisitions"), rowField(params, "p_req_id"));
     if (!req)
         throw std::runtime_error("requisition not found");
-    if (text(*req, "status") != QLatin1String("approved"))
+    if (rowText(*req, "status") != QLatin1String("approved"))
         throw std::runtime_error("requisition is not approved");
     const auto lines
         = demoReqCheckedLines(*req, params, "qty_dispatched", t.ensure("store_requisition_items"));
@@ -264,9 +264,9 @@ Json demoReqFulfill(const Json& params)
     for (const auto& [item, q] : lines) {
         (*item)["qty_dispatched"] = q;
         for (Json& stock : inventory)
-            if (text(stock, "branch_id") == QLatin1String(demoKitchenId())
-                && text(stock, "product_master_id") == text(*item, "product_master_id")) {
-                stock["quantity"] = std::max(0.0, num(stock, "quantity") - q);
+            if (rowText(stock, "branch_id") == QLatin1String(demoKitchenId())
+                && rowText(stock, "product_master_id") == rowText(*item, "product_master_id")) {
+                stock["quantity"] = std::max(0.0, rowNumber(stock, "quantity") - q);
                 break;
             }
     }
@@ -277,10 +277,10 @@ Json demoReqFulfill(const Json& params)
 Json demoReqConfirmReceipt(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
-    Json* req = demoReqRow(t.ensure("store_requisitions"), field(params, "p_req_id"));
+    Json* req = demoReqRow(t.ensure("store_requisitions"), rowField(params, "p_req_id"));
     if (!req)
         throw std::runtime_error("requisition not found");
-    if (text(*req, "status") != QLatin1String("dispatched"))
+    if (rowText(*req, "status") != QLatin1String("dispatched"))
         throw std::runtime_error("requisition is not on its way");
     const auto lines = demoReqCheckedLines(*req, params, "qty_received", t.ensure("store_requisition_items"));
     for (const auto& [item, q] : lines)

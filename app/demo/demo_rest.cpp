@@ -233,7 +233,7 @@ const Json& columnOf(const Json& row, std::string_view column, std::size_t& hint
                 return object.begin()[static_cast<std::ptrdiff_t>(i)].second;
             }
     }
-    return field(row, column);
+    return rowField(row, column);
 }
 
 // A value as the database holds it in a column of a kind. A value that does not fit
@@ -1335,7 +1335,7 @@ Json DemoRest::project(const Json& row, const std::optional<std::string>& select
             out[s.key] = embed(row, table, head, s.innerSelect, tables);
             continue;
         }
-        out[s.key] = field(row, s.name);
+        out[s.key] = rowField(row, s.name);
     }
     return out;
 }
@@ -1354,24 +1354,24 @@ Json DemoRest::embed(const Json& row, std::string_view from, std::string_view he
     if (hint.empty() && !tables.schema().relation(from, to)) {
         if (const auto back = tables.schema().relation(to, from)) {
             Json children = Json::array();
-            const Json& id = field(row, "id");
+            const Json& id = rowField(row, "id");
             if (id.is_null())
                 return children;
             const std::string idText = asComparableString(id);
             for (const Json& child : *rows) {
-                const Json& ref = field(child, *back);
+                const Json& ref = rowField(child, *back);
                 if (!ref.is_null() && asComparableString(ref) == idText)
                     children.push_back(project(child, std::string(inner), tables, to));
             }
             return children;
         }
     }
-    const Json& key = field(row, foreignKey(from, to, hint, tables));
+    const Json& key = rowField(row, foreignKey(from, to, hint, tables));
     if (key.is_null())
         return nullptr;
     const std::string keyText = asComparableString(key);
     for (const Json& candidate : *rows) {
-        const Json& id = field(candidate, "id");
+        const Json& id = rowField(candidate, "id");
         if (!id.is_null() && asComparableString(id) == keyText)
             return project(candidate, std::string(inner), tables, to);
     }
@@ -1386,7 +1386,7 @@ std::optional<std::vector<std::string>> keyOf(const Json& row, const std::vector
     std::vector<std::string> out;
     out.reserve(columns.size());
     for (const std::string& c : columns) {
-        const Json& v = field(row, c);
+        const Json& v = rowField(row, c);
         if (v.is_null())
             return std::nullopt;
         out.push_back(DemoRest::asComparableString(v));

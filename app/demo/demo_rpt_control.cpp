@@ -44,10 +44,10 @@ void seedIncomeAudits(DemoTables& t)
         // absent from the report).
         if (n % 7 == 3)
             continue;
-        const double pos = roundHalfAway(num(s, "cash"));
+        const double pos = roundHalfAway(rowNumber(s, "cash"));
         const int variance = kDemoAuditVariance.at(std::size_t(n) % kDemoAuditVariance.size());
-        Json row { { "id", DemoStore::newId() }, { "branch_id", field(s, "branch_id") },
-            { "date", field(s, "date") }, { "apex_revenue", pos }, { "actual_cash", pos + variance },
+        Json row { { "id", DemoStore::newId() }, { "branch_id", rowField(s, "branch_id") },
+            { "date", rowField(s, "date") }, { "apex_revenue", pos }, { "actual_cash", pos + variance },
             { "variance", variance },
             { "status",
                 variance == 0      ? "balanced"
@@ -55,8 +55,8 @@ void seedIncomeAudits(DemoTables& t)
                                    : "over" } };
         const char* note = demoAuditNote(variance);
         row["notes"] = note ? Json(note) : Json(nullptr);
-        row["tenant_id"] = field(s, "tenant_id");
-        row["created_at"] = field(s, "created_at");
+        row["tenant_id"] = rowField(s, "tenant_id");
+        row["created_at"] = rowField(s, "created_at");
         audits.push_back(std::move(row));
     }
 }
@@ -65,7 +65,7 @@ void seedReportSchedules(DemoTables& t)
 {
     Rows& schedules = t.ensure("report_schedules");
     const Rows& tenants = t.rows("tenants");
-    const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
+    const Json tenant = tenants.empty() ? Json(nullptr) : rowField(tenants.front(), "id");
     const QDateTime now = cairoBusinessNow().addSecs(3 * 3600);
     auto iso = [](const QDateTime& m) { return m.toUTC().toString(Qt::ISODate).toStdString(); };
     const QDateTime morning(now.date(), QTime(8, 0), Qt::UTC);
@@ -103,9 +103,9 @@ DemoDaySales demoSalesOn(const QString& day)
 {
     DemoDaySales out;
     for (const Json& s : DemoStore::tables().rows("sales"))
-        if (text(s, "date") == day) {
-            out.amount += num(s, "amount");
-            out.covers += num(s, "covers");
+        if (rowText(s, "date") == day) {
+            out.amount += rowNumber(s, "amount");
+            out.covers += rowNumber(s, "covers");
             ++out.branches;
         }
     return out;
@@ -134,8 +134,8 @@ QString demoPreviewLine(const QString& key, const QString& aiPrompt)
         double month = 0;
         const QString prefix = cairoBusinessMonth();
         for (const Json& s : DemoStore::tables().rows("sales"))
-            if (text(s, "date").startsWith(prefix))
-                month += num(s, "amount");
+            if (rowText(s, "date").startsWith(prefix))
+                month += rowNumber(s, "amount");
         return QStringLiteral("Month to date: %1").arg(demoEgp(month));
     }
     if (key == scheduleAiType())
@@ -147,19 +147,19 @@ QString demoPreviewLine(const QString& key, const QString& aiPrompt)
 
 Json demoSendScheduledReports(const Json& body)
 {
-    if (!flag(body, "preview"))
+    if (!rowFlag(body, "preview"))
         return Json { { "ok", true }, { "sent", 0 } };
     QStringList keys;
-    const Json& types = field(body, "report_types");
+    const Json& types = rowField(body, "report_types");
     if (types.is_array())
         for (const Json& t : types)
             if (!toText(t).isEmpty())
                 keys << toText(t);
-    if (keys.isEmpty() && !text(body, "report_type").isEmpty())
-        keys << text(body, "report_type");
+    if (keys.isEmpty() && !rowText(body, "report_type").isEmpty())
+        keys << rowText(body, "report_type");
     QStringList lines { QStringLiteral("Quillora report") };
     for (const QString& k : keys)
-        lines << demoPreviewLine(k, text(body, "ai_prompt").trimmed());
+        lines << demoPreviewLine(k, rowText(body, "ai_prompt").trimmed());
     return Json { { "text", lines.join(QLatin1Char('\n')).toStdString() } };
 }
 

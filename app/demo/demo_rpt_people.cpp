@@ -99,14 +99,14 @@ Json rptWaiterSales(const Json& params)
             { "employee_id", w.staff ? Json(demoStaffId(w.staff)) : Json(nullptr) } });
     }
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return num(a, "revenue") > num(b, "revenue"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "revenue") > rowNumber(b, "revenue"); });
     return out;
 }
 
 // rpt_waiter_items: the item mix of one till code, highest sales first.
 Json rptWaiterItems(const Json& params)
 {
-    const QString code = text(params, "p_waiter_code");
+    const QString code = rowText(params, "p_waiter_code");
     std::map<std::size_t, std::pair<std::int64_t, double>> items;
     demoForEachItemSale(DemoRptWindow::of(params), [&](std::size_t item, int o, const QDate& day, int units) {
         if (peopleWaiterOf(item, o, day).code != code)
@@ -120,7 +120,7 @@ Json rptWaiterItems(const Json& params)
         out.push_back(Json {
             { "item_name", demoRptMenu()[item].name }, { "units", t.first }, { "revenue", t.second } });
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return num(a, "revenue") > num(b, "revenue"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "revenue") > rowNumber(b, "revenue"); });
     return out;
 }
 
@@ -170,7 +170,7 @@ const Json* peopleSalesRow(int outlet, const QDate& day)
 {
     const std::string date = day.toString(Qt::ISODate).toStdString();
     for (const Json& row : DemoStore::tables().rows("sales"))
-        if (text(row, "branch_id") == QLatin1String(demoOutletId(outlet)) && field(row, "date") == date)
+        if (rowText(row, "branch_id") == QLatin1String(demoOutletId(outlet)) && rowField(row, "date") == date)
             return &row;
     return nullptr;
 }
@@ -208,7 +208,7 @@ Json rptHourly(const Json& params)
 // beside the snapshot 24 hours earlier and yesterday's close.
 Json rptLive(const Json& params)
 {
-    const QDate day = QDate::fromString(text(params, "p_day"), QStringLiteral("yyyy-MM-dd"));
+    const QDate day = QDate::fromString(rowText(params, "p_day"), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         throw DemoValueError("not a date in p_day");
     const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
@@ -226,7 +226,7 @@ Json rptLive(const Json& params)
     Json out = Json::array();
     if (day > today)
         return out;
-    for (int o : DemoRptWindow::outletsOf(field(params, "p_branches"))) {
+    for (int o : DemoRptWindow::outletsOf(rowField(params, "p_branches"))) {
         const Json* sale = peopleSalesRow(o, day);
         if (!sale)
             continue;
@@ -257,11 +257,11 @@ void seedDeliveryGuestCounts(DemoTables& t)
         std::int64_t seen = 0;
         QString last;
         for (const Json& o : orders)
-            if (field(o, "customer_phone") == field(c, "phone")) {
+            if (rowField(o, "customer_phone") == rowField(c, "phone")) {
                 ++seen;
-                last = std::max(last, text(o, "order_date"));
+                last = std::max(last, rowText(o, "order_date"));
             }
-        const auto bySpend = wholeNumber(roundHalfAway(num(c, "total_spent") / 650)).value_or(0);
+        const auto bySpend = wholeNumber(roundHalfAway(rowNumber(c, "total_spent") / 650)).value_or(0);
         c["order_count"] = std::max<std::int64_t>({ 1, seen, bySpend });
         c["last_order_date"] = (last.isEmpty() ? cairoBusinessDaysAgo(10 + 2 * k) : last).toStdString();
         ++k;

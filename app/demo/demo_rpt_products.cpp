@@ -28,7 +28,7 @@ constexpr int kItemPriorDays = 180;
 
 QDate itemParamDate(const Json& params, std::string_view key)
 {
-    const QDate d = QDate::fromString(text(params, key), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(rowText(params, key), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         throw DemoValueError("not a date in " + std::string(key));
     return d;
@@ -83,9 +83,9 @@ Json rptSalesItems(const Json& params)
 {
     const DemoRptWindow w = DemoRptWindow::of(params);
     const std::vector<ItemTally> tallies = itemTallies(w);
-    const Json& category = field(params, "p_category");
-    const QString search = text(params, "p_search").trimmed();
-    const QString sort = text(params, "p_sort");
+    const Json& category = rowField(params, "p_category");
+    const QString search = rowText(params, "p_search").trimmed();
+    const QString sort = rowText(params, "p_sort");
 
     std::vector<std::size_t> picked;
     for (std::size_t i = 0; i < tallies.size(); ++i) {
@@ -173,24 +173,24 @@ Json rptItemGroups(const Json& params)
                 { "costed_revenue", 0.0 }, { "cost", 0.0 } };
         g["items"] = g["items"].get<std::int64_t>() + 1;
         g["units"] = g["units"].get<std::int64_t>() + t.units;
-        g["revenue"] = num(g, "revenue") + t.revenue;
+        g["revenue"] = rowNumber(g, "revenue") + t.revenue;
         if (m.unitCost > 0) {
-            g["costed_revenue"] = num(g, "costed_revenue") + t.revenue;
-            g["cost"] = roundHalfAway(num(g, "cost") + toNum(itemCost(m, t)), 2);
+            g["costed_revenue"] = rowNumber(g, "costed_revenue") + t.revenue;
+            g["cost"] = roundHalfAway(rowNumber(g, "cost") + toNum(itemCost(m, t)), 2);
         }
     }
     Json out = Json::array();
     for (auto& [name, g] : groups)
         out.push_back(std::move(g));
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return num(a, "revenue") > num(b, "revenue"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "revenue") > rowNumber(b, "revenue"); });
     return out;
 }
 
 // rpt_item_days: one row per day and outlet on which the item sold, newest day first.
 Json rptItemDays(const Json& params)
 {
-    const QString code = text(params, "p_item_code");
+    const QString code = rowText(params, "p_item_code");
     const auto& menu = demoRptMenu();
     const auto it = std::find_if(
         menu.begin(), menu.end(), [&](const DemoMenuItem& m) { return code == QLatin1String(m.code); });
@@ -229,7 +229,7 @@ Json rptItemsNoSales(const Json& params)
             { "prior_units", before[i].units }, { "prior_revenue", before[i].revenue } });
     }
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return num(a, "prior_revenue") > num(b, "prior_revenue"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "prior_revenue") > rowNumber(b, "prior_revenue"); });
     return out;
 }
 
@@ -322,7 +322,7 @@ DemoRptWindow DemoRptWindow::of(const Json& params)
     DemoRptWindow w;
     w.from = itemParamDate(params, "p_from");
     w.to = itemParamDate(params, "p_to");
-    w.outlets = outletsOf(field(params, "p_branches"));
+    w.outlets = outletsOf(rowField(params, "p_branches"));
     return w;
 }
 
@@ -365,7 +365,7 @@ void demoForEachItemSale(const DemoRptWindow& window, const DemoItemVisit& visit
 
 std::optional<double> demoRptNumber(const Json& params, std::string_view key)
 {
-    const Json& v = field(params, key);
+    const Json& v = rowField(params, key);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_number())

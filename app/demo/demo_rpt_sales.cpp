@@ -43,7 +43,7 @@ void seedCategorySplit(DemoTables& t)
         return;
     const QString oldest = cairoBusinessDaysAgo(kRptSalesUnsplitAfterDays);
     for (Json& sale : *sales) {
-        if (text(sale, "branch_id") == QLatin1String(demoOutletId(2)) && text(sale, "date") < oldest)
+        if (rowText(sale, "branch_id") == QLatin1String(demoOutletId(2)) && rowText(sale, "date") < oldest)
             continue;
         splitSale(sale);
     }

@@ -19,7 +19,7 @@ Json demoSalesAllDays()
 Json demoSalesBrandOf(const QString& branchName)
 {
     for (const Json& tenant : DemoStore::tables().rows("tenants")) {
-        const Json& brands = field(tenant, "brands");
+        const Json& brands = rowField(tenant, "brands");
         if (!brands.is_array())
             continue;
         for (const Json& brand : brands)
@@ -32,7 +32,7 @@ Json demoSalesBrandOf(const QString& branchName)
 Json demoSalesTenant()
 {
     const Rows& tenants = DemoStore::tables().rows("tenants");
-    return tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
+    return tenants.empty() ? Json(nullptr) : rowField(tenants.front(), "id");
 }
 
 } // namespace
@@ -43,11 +43,11 @@ std::optional<Rows> DemoStore::view(std::string_view name)
         Rows out;
         const Json tenant = demoSalesTenant();
         for (const Json& d : _rptSalesDaily(demoSalesAllDays())) {
-            if (field(d, "branch_id").is_null())
+            if (rowField(d, "branch_id").is_null())
                 continue;
             out.push_back(Json { { "tenant_id", tenant }, { "branch_id", d["branch_id"] },
                 { "branch_name", d["branch_name"] },
-                { "brand_name", demoSalesBrandOf(text(d, "branch_name")) }, { "date", d["date"] },
+                { "brand_name", demoSalesBrandOf(rowText(d, "branch_name")) }, { "date", d["date"] },
                 { "revenue", d["gross"] }, { "net_sale", d["net"] }, { "covers", d["covers"] } });
         }
         return out;
@@ -56,11 +56,11 @@ std::optional<Rows> DemoStore::view(std::string_view name)
         Rows out;
         const Json tenant = demoSalesTenant();
         for (const Json& m : _rptSalesMonthly(demoSalesAllDays())) {
-            if (field(m, "branch_id").is_null())
+            if (rowField(m, "branch_id").is_null())
                 continue;
             out.push_back(Json { { "tenant_id", tenant }, { "month_key", m["month_key"] },
                 { "branch_id", m["branch_id"] }, { "branch_name", m["branch_name"] },
-                { "brand_name", demoSalesBrandOf(text(m, "branch_name")) }, { "revenue", m["gross"] },
+                { "brand_name", demoSalesBrandOf(rowText(m, "branch_name")) }, { "revenue", m["gross"] },
                 { "net_sale", m["net"] }, { "covers", m["covers"] }, { "trading_days", m["trading_days"] } });
         }
         return out;

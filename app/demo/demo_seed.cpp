@@ -644,7 +644,7 @@ Json seedBranchName(const DemoTables& t, const Json& id)
 const Json& seedRowWhere(const Rows& rows, std::string_view column, const Json& value)
 {
     for (const Json& row : rows)
-        if (field(row, column) == value)
+        if (rowField(row, column) == value)
             return row;
     throw std::logic_error("the demo seed lacks a row it reports on");
 }
@@ -698,7 +698,7 @@ void seedActivityFeed(SeedRun& r)
 
     const Json& coffee = seedRowWhere(t.rows("inventory"), "name_en", "Coffee Beans");
     Json& stock = event(at(40 * 60), "warning", "inventory", "stock_low", "Stock running low",
-        "Coffee Beans are down to " + field(coffee, "current_stock").dump() + " "
+        "Coffee Beans are down to " + rowField(coffee, "current_stock").dump() + " "
             + coffee["unit"].get<std::string>() + " in the Central Kitchen store.",
         demoKitchenId());
     record(stock, "inventory", coffee);
@@ -708,7 +708,7 @@ void seedActivityFeed(SeedRun& r)
             continue;
         const Json& who = seedRowWhere(t.rows("employees"), "id", l["employee_id"]);
         const std::string name = who["name"].get<std::string>();
-        const QDateTime created = parseIsoDateTime(text(l, "created_at"));
+        const QDateTime created = parseIsoDateTime(rowText(l, "created_at"));
         Json& e
             = event(DemoStore::_isoUtc(created), "info", "hr", "leave_requested", "Leave request submitted",
                 name + " asked for " + std::to_string(l["days"].get<int>()) + " day"
@@ -723,7 +723,7 @@ void seedActivityFeed(SeedRun& r)
 
     const Json& slip = t.rows("void_authorizations").front();
     const Json& voidAlert = seedRowWhere(alerts, "type", "void_unsigned");
-    Json& unsignedVoid = event(text(voidAlert, "created_at").toStdString(), "critical", "finance",
+    Json& unsignedVoid = event(rowText(voidAlert, "created_at").toStdString(), "critical", "finance",
         "void_unsigned", "Void without signatures",
         slip["item_name"].get<std::string>() + " (EGP " + seedGrouped(slip["amount"].get<int>())
             + ") voided for a kitchen error with " + std::to_string(slip["signatures_count"].get<int>())
@@ -745,7 +745,7 @@ void seedActivityFeed(SeedRun& r)
 
     const Json& fridge = t.rows("maintenance_requests").front();
     const std::string reporter = demoStaffNameAt(1, "Head Chef");
-    Json& ticket = event(text(fridge, "created_at").toStdString(), "warning", "maintenance",
+    Json& ticket = event(rowText(fridge, "created_at").toStdString(), "warning", "maintenance",
         "maintenance_opened", "Maintenance ticket opened",
         fridge["description"].get<std::string>() + ", marked urgent.", fridge["branch_id"]);
     ticket["actor_name"] = reporter;
@@ -753,13 +753,13 @@ void seedActivityFeed(SeedRun& r)
     ticket["metadata"] = Json { { "priority", fridge["priority"] }, { "reported_by", reporter } };
 
     const Json& pmAlert = seedRowWhere(alerts, "type", "pm_overdue");
-    Json& pm = event(text(pmAlert, "created_at").toStdString(), "warning", "maintenance", "pm_overdue",
+    Json& pm = event(rowText(pmAlert, "created_at").toStdString(), "warning", "maintenance", "pm_overdue",
         "Preventive maintenance overdue", pmAlert["message"].get<std::string>() + ".", pmAlert["branch_id"]);
     record(pm, "alerts", pmAlert);
 
     const Json& receipt = t.rows("signed_receipts").front();
     const Json& receiptAlert = seedRowWhere(alerts, "type", "signed_unsigned");
-    Json& unsignedReceipt = event(text(receiptAlert, "created_at").toStdString(), "warning", "finance",
+    Json& unsignedReceipt = event(rowText(receiptAlert, "created_at").toStdString(), "warning", "finance",
         "receipt_unsigned", "Signed receipt missing signatures",
         "Officer receipt for " + receipt["signer_company"].get<std::string>() + " (EGP "
             + seedGrouped(receipt["check_amount"].get<int>()) + ") carries "

@@ -40,7 +40,7 @@ Rows demoSetlOutlets(const DemoTables& t)
 {
     Rows out;
     for (const Json& b : t.rows("branches"))
-        if (flag(b, "is_active") && !flag(b, "is_back_office"))
+        if (rowFlag(b, "is_active") && !rowFlag(b, "is_back_office"))
             out.push_back(b);
     return out;
 }
@@ -76,11 +76,11 @@ void demoSetlSeedCashVariance(DemoTables& t)
     Rows& rows = t.ensure("cash_variance");
     for (const Count& c : kCounts) {
         const Json& branch = outlets[std::size_t(c.outlet) % outlets.size()];
-        Json row { { "id", DemoStore::newId() }, { "branch_id", field(branch, "id") },
+        Json row { { "id", DemoStore::newId() }, { "branch_id", rowField(branch, "id") },
             { "date", demoSetlLocalDay(c.daysAgo) }, { "expected", c.expected }, { "actual", c.actual },
             { "variance", c.actual - c.expected } };
         row["notes"] = c.notes ? Json(c.notes) : Json(nullptr);
-        row["tenant_id"] = field(branch, "tenant_id");
+        row["tenant_id"] = rowField(branch, "tenant_id");
         row["created_at"] = demoSetlLocalDay(c.daysAgo) + "T22:30:00Z";
         rows.push_back(std::move(row));
     }
@@ -104,12 +104,12 @@ void demoSetlLinkReceiptAlerts(DemoTables& t)
         if (!records || records->empty())
             continue;
         Json& record = records->front();
-        if (flag(record, "is_flagged") && text(record, "flag_reason").isEmpty())
+        if (rowFlag(record, "is_flagged") && rowText(record, "flag_reason").isEmpty())
             record["flag_reason"] = l.reason;
         for (Json& a : t.ensure("alerts"))
-            if (text(a, "type") == QLatin1String(l.type) && field(a, "ref_id").is_null()) {
+            if (rowText(a, "type") == QLatin1String(l.type) && rowField(a, "ref_id").is_null()) {
                 a["ref_table"] = l.table;
-                a["ref_id"] = field(record, "id");
+                a["ref_id"] = rowField(record, "id");
                 break;
             }
     }
@@ -124,7 +124,7 @@ void demoSetlSeed(DemoTables& t)
     demoSetlDeclare(t, "income_audits", { "tenant_id", "branch_id", "date" });
     // The auditor's verdict words: a gap above EGP 100 is a discrepancy.
     for (Json& a : t.ensure("income_audits"))
-        a["status"] = std::abs(num(a, "variance")) > 100 ? "discrepancy" : "ok";
+        a["status"] = std::abs(rowNumber(a, "variance")) > 100 ? "discrepancy" : "ok";
     demoSetlSeedCashVariance(t);
 }
 
@@ -132,7 +132,7 @@ void demoSetlCardTotal(Json& row)
 {
     double sum = 0;
     for (const char* c : { "visa", "mastercard", "meeza", "amex", "other_card" })
-        sum += num(row, c);
+        sum += rowNumber(row, c);
     row["card_total"] = sum;
 }
 
@@ -140,16 +140,16 @@ void demoSetlCardTotal(Json& row)
 // the card share of its sales split over the networks. An empty photo reads nothing.
 Json demoSetlScan(const Json& body)
 {
-    if (text(body, "file_base64").isEmpty())
+    if (rowText(body, "file_base64").isEmpty())
         return Json { { "ok", false }, { "error", "no image" } };
     const std::string day = cairoBusinessDaysAgo(1).toStdString();
     const Rows outlets = demoSetlOutlets(DemoStore::tables());
     double card = 0, cash = 0;
     if (!outlets.empty())
         for (const Json& s : DemoStore::tables().rows("sales"))
-            if (text(s, "branch_id") == text(outlets.front(), "id") && text(s, "date").toStdString() == day) {
-                card += num(s, "card");
-                cash += num(s, "cash");
+            if (rowText(s, "branch_id") == rowText(outlets.front(), "id") && rowText(s, "date").toStdString() == day) {
+                card += rowNumber(s, "card");
+                cash += rowNumber(s, "cash");
             }
     if (card <= 0) {
         card = 9800;
@@ -162,7 +162,7 @@ Json demoSetlScan(const Json& body)
     // A slip prints whole pounds.
     auto whole = [](double v) { return wholeNumber(roundHalfAway(v)).value_or(0); };
     const int txns = 20 + int(std::fmod(card, 37));
-    const int batch = 400 + int(text(body, "file_base64").size() % 500);
+    const int batch = 400 + int(rowText(body, "file_base64").size() % 500);
     return Json { { "ok", true },
         { "data",
             Json { { "settlement_date", day }, { "terminal_id", "40021877" },

@@ -40,14 +40,14 @@ std::string demoSmsIso(qint64 secsFromNow)
 std::string demoSmsTenant(const DemoTables& t)
 {
     const Rows& employees = t.rows("employees");
-    return employees.empty() ? std::string() : text(employees.front(), "tenant_id").toStdString();
+    return employees.empty() ? std::string() : rowText(employees.front(), "tenant_id").toStdString();
 }
 
 qint64 demoSmsBalance(const Rows& ledger)
 {
     qint64 sum = 0;
     for (const Json& e : ledger)
-        sum += wholeNumber(num(e, "delta")).value_or(0);
+        sum += wholeNumber(rowNumber(e, "delta")).value_or(0);
     return sum;
 }
 
@@ -55,7 +55,7 @@ qint64 demoSmsActiveBranches(const DemoTables& t)
 {
     qint64 n = 0;
     for (const Json& b : t.rows("branches"))
-        n += flag(b, "is_active") && !flag(b, "is_back_office");
+        n += rowFlag(b, "is_active") && !rowFlag(b, "is_back_office");
     return n;
 }
 
@@ -68,17 +68,17 @@ Json demoSmsWallet()
     const QString month = platform::clock().nowUtc().toString(QStringLiteral("yyyy-MM"));
     qint64 used = 0;
     for (const Json& e : ledger) {
-        const qint64 delta = wholeNumber(num(e, "delta")).value_or(0);
-        const QString reason = text(e, "reason");
+        const qint64 delta = wholeNumber(rowNumber(e, "delta")).value_or(0);
+        const QString reason = rowText(e, "reason");
         if (delta < 0 && reason != QLatin1String("allowance_expired")
-            && text(e, "created_at").startsWith(month))
+            && rowText(e, "created_at").startsWith(month))
             used -= delta;
     }
     Json history = Json::array();
     // Newest first, the last twenty movements.
     for (auto it = ledger.rbegin(); it != ledger.rend() && history.size() < 20; ++it)
-        history.push_back(Json { { "reason", field(*it, "reason") },
-            { "created_at", field(*it, "created_at") }, { "delta", field(*it, "delta") } });
+        history.push_back(Json { { "reason", rowField(*it, "reason") },
+            { "created_at", rowField(*it, "created_at") }, { "delta", rowField(*it, "delta") } });
     return Json { { "balance", demoSmsBalance(ledger) }, { "allowance", demoSmsActiveBranches(t) * 100 },
         { "used_month", used }, { "history", history } };
 }
@@ -88,10 +88,10 @@ Json demoSmsSend(const Json& body)
     DemoTables& t = DemoStore::tables();
     Rows& ledger = t.ensure(kDemoSmsLedger);
     qint64 phones = 0;
-    if (const Json& list = field(body, "phones"); list.is_array())
+    if (const Json& list = rowField(body, "phones"); list.is_array())
         for (const Json& p : list)
             phones += p.is_string() && !p.get<std::string>().empty();
-    const qint64 needed = qint64(smsSegments(text(body, "message"))) * phones;
+    const qint64 needed = qint64(smsSegments(rowText(body, "message"))) * phones;
     const qint64 balance = demoSmsBalance(ledger);
     if (needed > balance)
         throw DemoFunctionRefusal(
@@ -105,7 +105,7 @@ Json demoSmsSend(const Json& body)
 Json demoSmsCheckout(const Json& body)
 {
     return Json { { "url",
-        "https://pay.quillora.app/demo/checkout?pack=" + text(body, "pack").toStdString() } };
+        "https://pay.quillora.app/demo/checkout?pack=" + rowText(body, "pack").toStdString() } };
 }
 
 Json demoSmsPush(const Json&)
@@ -169,7 +169,7 @@ void demoSmsSeed(DemoTables& t)
 
     Rows& sms = t.ensure("sms_broadcasts");
     const Rows& outlets = t.rows("branches");
-    const Json firstBranch = outlets.empty() ? Json(nullptr) : field(outlets.front(), "id");
+    const Json firstBranch = outlets.empty() ? Json(nullptr) : rowField(outlets.front(), "id");
     struct Sent {
         const char* name;
         const char* message;

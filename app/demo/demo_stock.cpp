@@ -117,15 +117,15 @@ constexpr std::array<DemoValuation, 9> kDemoValuation { {
 Json demoStockBrandOf(const DemoTables& t, int outlet)
 {
     for (const Json& b : t.rows("branches"))
-        if (text(b, "id") == QString::fromLatin1(demoOutletId(outlet)))
-            return field(b, "brand_id");
+        if (rowText(b, "id") == QString::fromLatin1(demoOutletId(outlet)))
+            return rowField(b, "brand_id");
     return nullptr;
 }
 
 void demoStockSeed(DemoTables& t)
 {
     const Rows& tenants = t.rows("tenants");
-    const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
+    const Json tenant = tenants.empty() ? Json(nullptr) : rowField(tenants.front(), "id");
     const std::array<Json, 2> brands { demoStockBrandOf(t, 0), demoStockBrandOf(t, 2) };
     const Rows& suppliers = t.rows("suppliers");
     Rows& products = t.ensure("product_master");
@@ -135,19 +135,19 @@ void demoStockSeed(DemoTables& t)
     // row (the group-wide products under the first brand), and the ordering figures.
     const QString warehouse = QString::fromLatin1(demoKitchenId());
     for (Json& row : inventory) {
-        if (text(row, "branch_id") != warehouse)
+        if (rowText(row, "branch_id") != warehouse)
             continue;
-        row["current_stock"] = field(row, "quantity");
-        row["minimum_stock"] = field(row, "min_quantity");
+        row["current_stock"] = rowField(row, "quantity");
+        row["minimum_stock"] = rowField(row, "min_quantity");
         Json brand = nullptr;
         for (const Json& p : products)
-            if (text(p, "id") == text(row, "product_master_id"))
-                brand = field(p, "brand_id");
+            if (rowText(p, "id") == rowText(row, "product_master_id"))
+                brand = rowField(p, "brand_id");
         row["brand_id"] = brand.is_null() ? brands[0] : brand;
         row["max_quantity"] = nullptr;
         row["reorder_qty"] = nullptr;
         for (const DemoWarehousePlan& plan : kDemoWarehousePlan) {
-            if (text(row, "name_en") != QString::fromUtf8(plan.nameEn))
+            if (rowText(row, "name_en") != QString::fromUtf8(plan.nameEn))
                 continue;
             if (plan.maximum >= 0)
                 row["max_quantity"] = demoStockQty(plan.maximum);
@@ -155,8 +155,8 @@ void demoStockSeed(DemoTables& t)
                 row["reorder_qty"] = demoStockQty(plan.reorder);
             if (plan.supplier >= 0 && std::size_t(plan.supplier) < suppliers.size())
                 for (Json& p : products)
-                    if (text(p, "id") == text(row, "product_master_id"))
-                        p["supplier_id"] = field(suppliers[std::size_t(plan.supplier)], "id");
+                    if (rowText(p, "id") == rowText(row, "product_master_id"))
+                        p["supplier_id"] = rowField(suppliers[std::size_t(plan.supplier)], "id");
         }
     }
     for (Json& p : products)
@@ -298,10 +298,10 @@ QByteArray demoStockWastePhoto()
 
 Json* demoStockTransfer(const Json& params, const char* expected)
 {
-    const QString id = toText(field(params, "p_transfer_id"));
+    const QString id = toText(rowField(params, "p_transfer_id"));
     for (Json& row : DemoStore::tables().ensure("stock_transfers"))
-        if (text(row, "id") == id) {
-            if (text(row, "status") != QLatin1String(expected))
+        if (rowText(row, "id") == id) {
+            if (rowText(row, "status") != QLatin1String(expected))
                 throw std::runtime_error(std::string("transfer is not ") + expected);
             return &row;
         }
@@ -317,10 +317,10 @@ Json demoStockDispatch(const Json& params)
 Json demoStockReceive(const Json& params)
 {
     Json* transfer = demoStockTransfer(params, "in_transit");
-    const QString id = text(*transfer, "id");
+    const QString id = rowText(*transfer, "id");
     for (Json& line : DemoStore::tables().ensure("stock_transfer_lines"))
-        if (text(line, "transfer_id") == id && field(line, "qty_received").is_null())
-            line["qty_received"] = field(line, "qty_sent");
+        if (rowText(line, "transfer_id") == id && rowField(line, "qty_received").is_null())
+            line["qty_received"] = rowField(line, "qty_sent");
     (*transfer)["status"] = "received";
     return nullptr;
 }

@@ -154,7 +154,7 @@ DemoStorageAnswer DemoStorage::_sign(const std::string& bucket, const std::strin
 {
     if (!find(bucket, path))
         return notFound();
-    const Json& seconds = field(body, "expiresIn");
+    const Json& seconds = rowField(body, "expiresIn");
     const qint64 lifetime = seconds.is_number() ? seconds.get<qint64>() : 0;
     if (lifetime <= 0)
         return failure(400, "InvalidRequest", "expiresIn must be a positive number");
@@ -184,10 +184,10 @@ DemoStorageAnswer DemoStorage::_download(const std::string& key) const
 
 DemoStorageAnswer DemoStorage::_list(const std::string& bucket, const Json& body) const
 {
-    std::string prefix = text(body, "prefix").toStdString();
+    std::string prefix = rowText(body, "prefix").toStdString();
     if (!prefix.empty() && prefix.back() != '/')
         prefix += '/';
-    const std::string search = text(body, "search").toStdString();
+    const std::string search = rowText(body, "search").toStdString();
     const std::string head = bucket + "/" + prefix;
     std::vector<Json> files;
     std::set<std::string> folders;
@@ -213,16 +213,16 @@ DemoStorageAnswer DemoStorage::_list(const std::string& bucket, const Json& body
         all.push_back(Json { { "name", f }, { "id", nullptr }, { "updated_at", nullptr },
             { "created_at", nullptr }, { "last_accessed_at", nullptr }, { "metadata", nullptr } });
     all.insert(all.end(), files.begin(), files.end());
-    const Json& sortBy = field(body, "sortBy");
+    const Json& sortBy = rowField(body, "sortBy");
     const std::string column
-        = text(sortBy, "column").isEmpty() ? "name" : text(sortBy, "column").toStdString();
-    const bool descending = text(sortBy, "order") == QLatin1String("desc");
+        = rowText(sortBy, "column").isEmpty() ? "name" : rowText(sortBy, "column").toStdString();
+    const bool descending = rowText(sortBy, "order") == QLatin1String("desc");
     std::stable_sort(all.begin(), all.end(), [&](const Json& a, const Json& b) {
-        const std::string x = text(a, column).toStdString(), y = text(b, column).toStdString();
+        const std::string x = rowText(a, column).toStdString(), y = rowText(b, column).toStdString();
         return descending ? y < x : x < y;
     });
-    const Json& limitValue = field(body, "limit");
-    const Json& offsetValue = field(body, "offset");
+    const Json& limitValue = rowField(body, "limit");
+    const Json& offsetValue = rowField(body, "offset");
     const std::size_t offset = offsetValue.is_number() ? std::max<qint64>(0, offsetValue.get<qint64>()) : 0;
     const std::size_t limit = limitValue.is_number() ? std::max<qint64>(0, limitValue.get<qint64>()) : 100;
     DemoStorageAnswer a;
@@ -236,7 +236,7 @@ DemoStorageAnswer DemoStorage::_remove(const std::string& bucket, const Json& bo
 {
     DemoStorageAnswer a;
     a.value = Json::array();
-    const Json& prefixes = field(body, "prefixes");
+    const Json& prefixes = rowField(body, "prefixes");
     if (!prefixes.is_array())
         return a;
     for (const Json& p : prefixes) {
@@ -262,14 +262,14 @@ QByteArray DemoStorage::slipImage(const Json& settlement)
     p.drawRect(QRect(30, 20, 300, 520));
     // The slip's lines: drawn as text when a font system is there, else as bars.
     const QStringList lines { QStringLiteral("CARD SETTLEMENT"),
-        QStringLiteral("Terminal ") + text(settlement, "terminal_id"),
-        QStringLiteral("Batch ") + text(settlement, "batch_number"), text(settlement, "settled_on"),
-        QString(), QStringLiteral("VISA        ") + text(settlement, "visa"),
-        QStringLiteral("MASTERCARD  ") + text(settlement, "mastercard"),
-        QStringLiteral("MEEZA       ") + text(settlement, "meeza"),
-        QStringLiteral("AMEX        ") + text(settlement, "amex"), QString(),
-        QStringLiteral("TOTAL       ") + text(settlement, "card_total"),
-        QStringLiteral("TXNS        ") + text(settlement, "txn_count") };
+        QStringLiteral("Terminal ") + rowText(settlement, "terminal_id"),
+        QStringLiteral("Batch ") + rowText(settlement, "batch_number"), rowText(settlement, "settled_on"),
+        QString(), QStringLiteral("VISA        ") + rowText(settlement, "visa"),
+        QStringLiteral("MASTERCARD  ") + rowText(settlement, "mastercard"),
+        QStringLiteral("MEEZA       ") + rowText(settlement, "meeza"),
+        QStringLiteral("AMEX        ") + rowText(settlement, "amex"), QString(),
+        QStringLiteral("TOTAL       ") + rowText(settlement, "card_total"),
+        QStringLiteral("TXNS        ") + rowText(settlement, "txn_count") };
     p.setPen(QColor(0x30, 0x30, 0x30));
     int y = 70;
     for (const QString& line : lines) {
@@ -302,28 +302,28 @@ void DemoStorage::seedPhotos(DemoTables& tables)
     // The variance alert opens the settlement of its branch.
     if (alerts) {
         for (Json& alert : *alerts) {
-            if (text(alert, "type") != QLatin1String("card_settlement_variance")
-                || !field(alert, "ref_id").is_null())
+            if (rowText(alert, "type") != QLatin1String("card_settlement_variance")
+                || !rowField(alert, "ref_id").is_null())
                 continue;
             for (const Json& s : *settlements)
-                if (field(s, "branch_id") == field(alert, "branch_id")) {
+                if (rowField(s, "branch_id") == rowField(alert, "branch_id")) {
                     alert["ref_table"] = "card_settlements";
                     alert["ref_id"] = s["id"];
                     break;
                 }
         }
         for (const Json& alert : *alerts) {
-            if (text(alert, "ref_table") != QLatin1String("card_settlements"))
+            if (rowText(alert, "ref_table") != QLatin1String("card_settlements"))
                 continue;
             for (Json& s : *settlements)
-                if (field(s, "id") == field(alert, "ref_id") && field(s, "receipt_url").is_null())
+                if (rowField(s, "id") == rowField(alert, "ref_id") && rowField(s, "receipt_url").is_null())
                     s["receipt_url"]
-                        = platform::toUtf8(text(s, "branch_id") + QLatin1Char('/') + text(s, "settled_on")
-                            + QStringLiteral("-batch-") + text(s, "batch_number") + QStringLiteral(".png"));
+                        = platform::toUtf8(rowText(s, "branch_id") + QLatin1Char('/') + rowText(s, "settled_on")
+                            + QStringLiteral("-batch-") + rowText(s, "batch_number") + QStringLiteral(".png"));
         }
     }
     for (const Json& s : *settlements) {
-        const std::string path = text(s, "receipt_url").toStdString();
+        const std::string path = rowText(s, "receipt_url").toStdString();
         if (!path.empty() && !find(kSlipBucket, path))
             put(kSlipBucket, path, slipImage(s), "image/png");
     }

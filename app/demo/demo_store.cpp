@@ -24,12 +24,12 @@ Json demoOnShiftNow()
     Json ids = Json::array(), workedIds = Json::array();
     std::set<std::string> seenOnShift, worked;
     for (const Json& a : DemoStore::tables().rows("attendance")) {
-        const Json& employee = field(a, "employee_id");
+        const Json& employee = rowField(a, "employee_id");
         if (employee.is_null())
             continue;
-        const QDateTime in = parseIsoDateTime(text(a, "clock_in"));
+        const QDateTime in = parseIsoDateTime(rowText(a, "clock_in"));
         // Whoever is on shift now has worked within the last 24 hours too.
-        const bool open = field(a, "clock_out").is_null();
+        const bool open = rowField(a, "clock_out").is_null();
         if ((open || (in.isValid() && in <= now && in.secsTo(now) < 24 * 3600))
             && worked.insert(employee.dump()).second)
             workedIds.push_back(employee);
@@ -131,7 +131,7 @@ Json DemoStore::rpc(const QString& name, const Json& params)
     if (name == QLatin1String("dashboard_users"))
         return _dashboardUsers();
     if (name == QLatin1String("preview_role_permissions")) {
-        const Json& key = field(p, "p_role_key");
+        const Json& key = rowField(p, "p_role_key");
         return _previewRolePermissions(key.is_null() ? std::nullopt : std::optional<QString>(toText(key)));
     }
     if (name == QLatin1String("rpt_sales_daily"))
@@ -167,18 +167,18 @@ Json DemoStore::_employeePrivate(const Json& params)
     static const char* const fields[] = {"salary",      "ins_sal", "bank_name",   "bank_account", "bank_code",
                                          "bank_ledger", "bank_id", "national_id", "insurance_no"};
     std::set<std::string> wanted;
-    const Json& ids = field(params, "p_ids");
+    const Json& ids = rowField(params, "p_ids");
     if (ids.is_array())
         for (const Json& id : ids)
             wanted.insert(toText(id).toStdString());
     Json out = Json::object();
     for (const Json& e : tables().rows("employees")) {
-        const std::string id = text(e, "id").toStdString();
+        const std::string id = rowText(e, "id").toStdString();
         if (!wanted.count(id))
             continue;
         Json fieldsOf = Json::object();
         for (const char* f : fields)
-            fieldsOf[f] = field(e, f);
+            fieldsOf[f] = rowField(e, f);
         out[id] = std::move(fieldsOf);
     }
     return out;
@@ -189,8 +189,8 @@ Json DemoStore::_attendanceGaps()
     const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
     std::map<std::string, std::pair<QDate, int>> seen; // employee: last day present, days present in 30
     for (const Json& a : tables().rows("attendance")) {
-        const QDate day = QDate::fromString(text(a, "date"), Qt::ISODate);
-        const std::string employee = text(a, "employee_id").toStdString();
+        const QDate day = QDate::fromString(rowText(a, "date"), Qt::ISODate);
+        const std::string employee = rowText(a, "employee_id").toStdString();
         if (!day.isValid() || employee.empty() || day > today || day.daysTo(today) > 30)
             continue;
         auto& entry = seen[employee];
@@ -200,14 +200,14 @@ Json DemoStore::_attendanceGaps()
     }
     Json out = Json::array();
     for (const Json& e : tables().rows("employees")) {
-        const auto it = seen.find(text(e, "id").toStdString());
-        if (it == seen.end() || field(e, "is_active") == Json(false))
+        const auto it = seen.find(rowText(e, "id").toStdString());
+        if (it == seen.end() || rowField(e, "is_active") == Json(false))
             continue;
         const qint64 since = it->second.first.daysTo(today);
         if (since < 3)
             continue;
-        out.push_back(Json{{"employee_id", e["id"]}, {"name", field(e, "name")},
-                           {"branch_name", _branchName(field(e, "branch_id")).toStdString()}, {"days_since", since},
+        out.push_back(Json{{"employee_id", e["id"]}, {"name", rowField(e, "name")},
+                           {"branch_name", _branchName(rowField(e, "branch_id")).toStdString()}, {"days_since", since},
                            {"days_present", it->second.second}});
     }
     return out;
@@ -215,15 +215,15 @@ Json DemoStore::_attendanceGaps()
 
 Json DemoStore::_shiftComps(const Json& body)
 {
-    const QString day = text(body, "date");
-    const Json& branch = field(body, "branch_id");
+    const QString day = rowText(body, "date");
+    const Json& branch = rowField(body, "branch_id");
     Json comps = Json::array();
     for (const char* bucket : {"officer", "hospitality", "discount"}) {
         Json amount = 0;
         for (const Json& r : tables().rows("signed_receipts"))
-            if (text(r, "date") == day && text(r, "receipt_type") == QLatin1String(bucket)
-                && (branch.is_null() || field(r, "branch_id") == branch))
-                demoAdd(amount, field(r, "check_amount"));
+            if (rowText(r, "date") == day && rowText(r, "receipt_type") == QLatin1String(bucket)
+                && (branch.is_null() || rowField(r, "branch_id") == branch))
+                demoAdd(amount, rowField(r, "check_amount"));
         comps.push_back(Json{{"bucket", bucket}, {"amount", amount}});
     }
     return Json{{"comps", std::move(comps)}};

@@ -70,9 +70,9 @@ void demoTasksSeed(DemoTables& t)
     }
     // Downtown and Marina trade as Azure Bistro, City Walk as Coast Café.
     for (Json& b : t.ensure("branches")) {
-        if (!field(b, "brand_id").is_null() || flag(b, "is_back_office"))
+        if (!rowField(b, "brand_id").is_null() || rowFlag(b, "is_back_office"))
             continue;
-        b["brand_id"] = demoTasksBrandId(text(b, "id") == QString::fromLatin1(demoOutletId(2)) ? 1 : 0);
+        b["brand_id"] = demoTasksBrandId(rowText(b, "id") == QString::fromLatin1(demoOutletId(2)) ? 1 : 0);
     }
 
     Rows& lists = t.ensure("task_lists");
@@ -130,12 +130,12 @@ void demoTasksSeed(DemoTables& t)
 // a code of four to six digits.
 Json demoTaskOtp(const Json& body)
 {
-    const QString action = text(body, "action");
+    const QString action = rowText(body, "action");
     if (action == QStringLiteral("send"))
         return Json { { "sent", true } };
     if (action == QStringLiteral("verify")) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{4,6}$"));
-        return Json { { "ok", digits.match(text(body, "code")).hasMatch() } };
+        return Json { { "ok", digits.match(rowText(body, "code")).hasMatch() } };
     }
     return Json { { "error", "Unknown action" } };
 }

@@ -81,7 +81,7 @@ void trainingPrograms(DemoTables& t)
     for (const TrainingProgramSeed& p : kTrainingPrograms) {
         Json* row = nullptr;
         for (Json& r : programs)
-            if (text(r, "name") == QLatin1String(p.name))
+            if (rowText(r, "name") == QLatin1String(p.name))
                 row = &r;
         if (!row) {
             programs.push_back(Json { { "id", trainingId("program", added++) }, { "name", p.name },
@@ -103,8 +103,8 @@ void trainingPrograms(DemoTables& t)
 QString trainingProgramId(const DemoTables& t, const char* name)
 {
     for (const Json& r : t.rows("training_programs"))
-        if (text(r, "name") == QLatin1String(name))
-            return text(r, "id");
+        if (rowText(r, "name") == QLatin1String(name))
+            return rowText(r, "id");
     return {};
 }
 
@@ -115,7 +115,7 @@ void trainingSessions(DemoTables& t)
     // The report centre's sessions lie in the past: they were held and completed.
     int k = 0;
     for (Json& s : sessions) {
-        if (field(s, "status").is_null())
+        if (rowField(s, "status").is_null())
             s["status"] = "completed";
         if (!s.contains("branch_id"))
             s["branch_id"] = k % 3 == 2 ? Json(nullptr) : Json(demoOutletId(k));
@@ -181,7 +181,7 @@ void trainingSessions(DemoTables& t)
     // The report centre's passes carry their moment; an unknown outcome becomes enrolled.
     int m = 0;
     for (Json& e : enrolments) {
-        if (text(e, "status") == QLatin1String("registered"))
+        if (rowText(e, "status") == QLatin1String("registered"))
             e["status"] = "enrolled";
         if (!e.contains("enrolled_at"))
             e["enrolled_at"] = trainingEnrolledAt(12 + m % 20, m);
@@ -198,8 +198,8 @@ void trainingLeavers(DemoTables& t)
         return;
     std::vector<Json> numbers;
     for (const Json& e : t.rows("employees"))
-        if (!field(e, "ihalvern_id").is_null())
-            numbers.push_back(field(e, "ihalvern_id"));
+        if (!rowField(e, "ihalvern_id").is_null())
+            numbers.push_back(rowField(e, "ihalvern_id"));
     static constexpr std::array<const char*, 4> branchNames { "Downtown", "Marina", "City Walk",
         "Central Kitchen" };
     static constexpr std::array<const char*, 4> resignWhy { "Moved to another city", "Better offer",
@@ -272,7 +272,7 @@ Json trainingHiresByYear(const Json&)
     for (int y = year - 3; y <= year; ++y)
         hires[y] = 18 + (y % 4) * 3;
     for (const Json& e : DemoStore::tables().rows("employees")) {
-        const QDate d = QDate::fromString(text(e, "hire_date").left(10), Qt::ISODate);
+        const QDate d = QDate::fromString(rowText(e, "hire_date").left(10), Qt::ISODate);
         if (d.isValid())
             ++hires[d.year()];
     }

@@ -19,7 +19,7 @@ public:
 
 inline double demoNum(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0.0;
     if (!v.is_number())

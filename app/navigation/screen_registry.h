@@ -71,7 +71,7 @@ bool openScreenBuilt(QWidget* from, std::function<QWidget*()> make);
 // Registers a screen class built from the arguments it is opened with; the factory is
 // a lambda `[](const ::app::Json& args) -> QWidget* { ... }`:
 //   QUILLORA_REGISTER_SCREEN_WITH_ARGS(LeaveDetailScreen,
-//       [](const ::app::Json& args) -> QWidget* { return new LeaveDetailScreen(text(args, "id")); })
+//       [](const ::app::Json& args) -> QWidget* { return new LeaveDetailScreen(rowText(args, "id")); })
 #define QUILLORA_REGISTER_SCREEN_WITH_ARGS(Class, ...)                                                       \
     namespace {                                                                                              \
     const bool registeredScreen_##Class                                                                      \

@@ -354,8 +354,8 @@ QString ReportScreen::branchLabel() const
         return app::tr(QStringLiteral("All branches"));
     if (_f.branchIds.size() == 1) {
         for (const Json& b : _branches)
-            if (text(b, "id") == _f.branchIds.front())
-                return text(b, "name");
+            if (rowText(b, "id") == _f.branchIds.front())
+                return rowText(b, "name");
         return app::tr(QStringLiteral("1 branch"));
     }
     return fmtCount(_f.branchIds.size(), QStringLiteral("branches"));
@@ -373,7 +373,7 @@ QCoro::Task<> ReportScreen::_loadRefs()
         const QStringList allowed = AppState::instance().allowedBranchIds();
         QList<Json> kept;
         for (const Json& b : rows)
-            if (allowed.isEmpty() || allowed.contains(text(b, "id")))
+            if (allowed.isEmpty() || allowed.contains(rowText(b, "id")))
                 kept << b;
         self->_branches = kept;
         self->rebuild();
@@ -964,8 +964,8 @@ void ReportScreen::pickBranches()
     auto working = std::make_shared<QStringList>(_f.branchIds);
     QList<QCheckBox*> boxes;
     for (const Json& b : _branches) {
-        const QString id = text(b, "id");
-        auto* box = new QCheckBox(text(b, "name"), content);
+        const QString id = rowText(b, "id");
+        auto* box = new QCheckBox(rowText(b, "name"), content);
         box->setObjectName(QStringLiteral("branch_") + id);
         box->setChecked(working->contains(id));
         box->setMinimumHeight(36);

@@ -647,7 +647,7 @@ QString ReportTable::cellText(int shownRow, int column) const
         || column >= static_cast<int>(_o.columns.size()))
         return {};
     const auto& c = _o.columns[static_cast<std::size_t>(column)];
-    return formatCell(field(_o.rows.row(static_cast<std::size_t>(index)), c.key.toStdString()), c.type);
+    return formatCell(rowField(_o.rows.row(static_cast<std::size_t>(index)), c.key.toStdString()), c.type);
 }
 
 QStringList ReportTable::cellLines(const QString& text, const QFont& font, qreal width, bool figure)
@@ -978,12 +978,12 @@ QColor kpiInk(const QColor& word)
     if (!colmera::scheme().dark)
         return word;
     const QRgb v = word.rgb();
-    if (v == qRgb(0x2E, 0x7D, 0x57) || v == colmera::lightWords.success.rgb())
-        return colmera::darkWords.success;
-    if (v == colmera::lightWords.danger.rgb())
-        return colmera::darkWords.danger;
-    if (v == qRgb(0xA0, 0x78, 0x08) || v == colmera::lightWords.warning.rgb())
-        return colmera::darkWords.warning;
+    if (v == qRgb(0x2E, 0x7D, 0x57) || v == colmera::lightColors.success.rgb())
+        return colmera::darkColors.success;
+    if (v == colmera::lightColors.danger.rgb())
+        return colmera::darkColors.danger;
+    if (v == qRgb(0xA0, 0x78, 0x08) || v == colmera::lightColors.warning.rgb())
+        return colmera::darkColors.warning;
     return word;
 }
 

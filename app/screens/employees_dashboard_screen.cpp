@@ -1,5 +1,5 @@
 #include "app/screens/employees_dashboard_screen.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -118,7 +118,7 @@ private:
 
 const QColor& dashCatColor(int i)
 {
-    return colmera::peopleSeries[i % 8].now();
+    return colmera::peopleSeries[i % 8].current();
 }
 
 QWidget* dashTitle(const QString& t, QWidget* parent)
@@ -415,7 +415,7 @@ QWidget* EmployeesDashboardScreen::_allStaffTab()
         auto* b = new QPushButton(label, w);
         b->setObjectName(QStringLiteral("sort:") + key);
         b->setFlat(true);
-        paintKindLook(b, QColor(), QStringLiteral("text-align:left;font-weight:700;"));
+        setKindInkStyle(b, QColor(), QStringLiteral("text-align:left;font-weight:700;"));
         connect(b, &QPushButton::clicked, this, [self, key] {
             if (self)
                 QMetaObject::invokeMethod(

@@ -110,8 +110,8 @@ QWidget* rolesRefusalPage(QWidget* parent)
 
 QString roleShownName(const Json& role)
 {
-    const QString nameAr = text(role, "name_ar").trimmed();
-    return AppState::instance().isArabic() && !nameAr.isEmpty() ? nameAr : text(role, "name_en");
+    const QString nameAr = rowText(role, "name_ar").trimmed();
+    return AppState::instance().isArabic() && !nameAr.isEmpty() ? nameAr : rowText(role, "name_en");
 }
 
 QString roleModuleLabel(const QString& key)
@@ -205,12 +205,12 @@ QString rolesPresetNotice(const QString& preset)
 void rolesMergeRows(RoleMatrix& matrix, const Json& rows)
 {
     for (const Json& row : rowsOf(rows)) {
-        const QString module = text(row, "module");
+        const QString module = rowText(row, "module");
         if (!PermissionService::moduleKeys().contains(module))
             continue;
         RoleRights r;
         for (const QString& right : roleRightNames())
-            r.of(right) = flag(row, roleRightColumn(right).toStdString());
+            r.of(right) = rowFlag(row, roleRightColumn(right).toStdString());
         matrix[module] = r;
     }
 }
@@ -293,9 +293,9 @@ QString rolesAssignRefusal(const AccessActor& actor, const QString& memberUserId
         return rolesOwnAccessText();
     if (actor.isOwner)
         return {};
-    if (rolesOwnerOnlyRole(text(next, "key"), text(next, "id"), roleEditorIds))
+    if (rolesOwnerOnlyRole(rowText(next, "key"), rowText(next, "id"), roleEditorIds))
         return app::tr(QStringLiteral("Only an owner can assign this role"));
-    if (current.is_object() && rolesOwnerOnlyRole(text(current, "key"), text(current, "id"), roleEditorIds))
+    if (current.is_object() && rolesOwnerOnlyRole(rowText(current, "key"), rowText(current, "id"), roleEditorIds))
         return app::tr(QStringLiteral("Only an owner can change this member’s access"));
     return {};
 }
@@ -308,7 +308,7 @@ QString rolesMemberRefusal(const AccessActor& actor, const QString& memberUserId
     if (!actor.userId.isEmpty() && memberUserId == actor.userId)
         return rolesOwnAccessText();
     if (!actor.isOwner && currentRole.is_object()
-        && rolesOwnerOnlyRole(text(currentRole, "key"), text(currentRole, "id"), roleEditorIds))
+        && rolesOwnerOnlyRole(rowText(currentRole, "key"), rowText(currentRole, "id"), roleEditorIds))
         return app::tr(QStringLiteral("Only an owner can change this member’s access"));
     return {};
 }
@@ -343,7 +343,7 @@ QCoro::Task<QSet<QString>> rolesReadEditorRoleIds()
                           .execute();
     QSet<QString> ids;
     for (const Json& r : rowsOf(rows))
-        ids.insert(text(r, "role_id"));
+        ids.insert(rowText(r, "role_id"));
     co_return ids;
 }
 
@@ -562,7 +562,7 @@ void RolesTab::rebuild()
         const QString shownName = roleShownName(role);
         names->addWidget(styledText(shownName, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
         // The role's key as the role vocabulary words it, where that says more than the name.
-        if (const QString word = roleText(text(role, "key")); !word.isEmpty() && word != shownName)
+        if (const QString word = roleText(rowText(role, "key")); !word.isEmpty() && word != shownName)
             names->addWidget(
                 styledText(word, TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
         h->addLayout(names, 1);
@@ -574,7 +574,7 @@ void RolesTab::rebuild()
             if (!self)
                 return;
             openScreen(
-                self, new RolePermissionEditor(field(role, "id"), roleShownName(role), text(role, "key")));
+                self, new RolePermissionEditor(rowField(role, "id"), roleShownName(role), rowText(role, "key")));
         };
         auto* card = new AppCard(inner, o);
         card->setObjectName(QStringLiteral("roleCard"));

@@ -93,12 +93,12 @@ void overridesMergeRows(OverrideSet& set, const Json& rows)
 {
     OverrideSet next = set;
     for (const Json& row : rowsOf(rows)) {
-        const QString module = text(row, "module");
+        const QString module = rowText(row, "module");
         if (!PermissionService::moduleKeys().contains(module))
             continue;
         OverrideRights r;
         for (const QString& right : roleRightNames()) {
-            const Json& v = field(row, roleRightColumn(right).toStdString());
+            const Json& v = rowField(row, roleRightColumn(right).toStdString());
             if (v.is_boolean())
                 r.of(right) = v.get<bool>();
             else if (!v.is_null())
@@ -181,11 +181,11 @@ QString UsersTab::displayName(const QString& userId) const
 
 Json UsersTab::roleOf(const Json& member) const
 {
-    const QString id = text(member, "role_id");
+    const QString id = rowText(member, "role_id");
     if (id.isEmpty())
         return nullptr;
     for (const Json& r : _roles)
-        if (text(r, "id") == id)
+        if (rowText(r, "id") == id)
             return r;
     return nullptr;
 }
@@ -239,8 +239,8 @@ QCoro::Task<> UsersTab::_load()
                 co_return;
             self->_names.clear();
             for (const Json& row : rowsOf(p)) {
-                const QString name = text(row, "name");
-                self->_names.insert(text(row, "id"), name.isEmpty() ? text(row, "id") : name);
+                const QString name = rowText(row, "name");
+                self->_names.insert(rowText(row, "id"), name.isEmpty() ? rowText(row, "id") : name);
             }
         } catch (...) {
             // Names stay unresolved: the account ids stand in.
@@ -274,7 +274,7 @@ void UsersTab::rebuild()
 
 QWidget* UsersTab::_card(const Json& member)
 {
-    const QString userId = text(member, "user_id");
+    const QString userId = rowText(member, "user_id");
     const Json current = roleOf(member);
     const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, current, _roleEditorIds);
     auto* inner = new QWidget;
@@ -291,8 +291,8 @@ QWidget* UsersTab::_card(const Json& member)
     auto* role = usersCombo(QStringLiteral("roleCombo"), inner);
     int chosen = -1;
     for (const Json& r : _roles) {
-        role->addItem(roleShownName(r), text(r, "id"));
-        if (text(r, "id") == text(member, "role_id") && !text(member, "role_id").isEmpty())
+        role->addItem(roleShownName(r), rowText(r, "id"));
+        if (rowText(r, "id") == rowText(member, "role_id") && !rowText(member, "role_id").isEmpty())
             chosen = role->count() - 1;
     }
     role->setCurrentIndex(chosen);
@@ -315,7 +315,7 @@ QWidget* UsersTab::_card(const Json& member)
 
     auto* dept = usersCombo(QStringLiteral("departmentCombo"), inner);
     int deptIndex = -1;
-    const QString stored = text(member, "department");
+    const QString stored = rowText(member, "department");
     for (const auto& [label, value] : usersDepartmentChoices()) {
         dept->addItem(app::tr(label), value);
         if (value == stored)
@@ -346,10 +346,10 @@ QCoro::Task<bool> UsersTab::_assignRole(QString userId, QString roleId)
     Json member;
     Json next;
     for (const Json& m : _members)
-        if (text(m, "user_id") == userId)
+        if (rowText(m, "user_id") == userId)
             member = m;
     for (const Json& r : _roles)
-        if (text(r, "id") == roleId)
+        if (rowText(r, "id") == roleId)
             next = r;
     const QString refused
         = rolesAssignRefusal(rolesCurrentActor(), userId, roleOf(member), next, _roleEditorIds);
@@ -362,7 +362,7 @@ QCoro::Task<bool> UsersTab::_assignRole(QString userId, QString roleId)
         co_return false;
     }
     Json values = Json::object();
-    values["role_id"] = field(next, "id");
+    values["role_id"] = rowField(next, "id");
     const bool ok = co_await writeMember(
         userId, values, QStringLiteral("Role assigned"), QStringLiteral("Could not assign role: "));
     co_return ok;
@@ -372,7 +372,7 @@ QCoro::Task<bool> UsersTab::_assignDepartment(QString userId, QString department
 {
     Json member;
     for (const Json& m : _members)
-        if (text(m, "user_id") == userId)
+        if (rowText(m, "user_id") == userId)
             member = m;
     const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, roleOf(member), _roleEditorIds);
     if (!member.is_object() || !refused.isEmpty()) {
@@ -431,7 +431,7 @@ QWidget* UsersTab::openOverrides(const QString& userId)
 {
     Json member;
     for (const Json& m : _members)
-        if (text(m, "user_id") == userId)
+        if (rowText(m, "user_id") == userId)
             member = m;
     auto* editor = new OverrideEditor(userId, displayName(userId), roleOf(member), _roleEditorIds);
     if (!openScreen(this, editor))
@@ -507,7 +507,7 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
     const QStringList emptied = writes.emptied;
     QStringList modules;
     for (const Json& r : rows)
-        modules << text(r, "module");
+        modules << rowText(r, "module");
     if (!rows.empty()) {
         const WriteStepWork setRights = [rows]() -> QCoro::Task<Json> {
                 co_return co_await usersDb()
@@ -525,11 +525,11 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
                 for (const Json& want : rows) {
                     bool found = false;
                     for (const Json& have : rowsOf(stored)) {
-                        if (text(have, "module") != text(want, "module"))
+                        if (rowText(have, "module") != rowText(want, "module"))
                             continue;
                         found = true;
                         for (auto it = want.begin(); it != want.end(); ++it)
-                            if (field(have, it.key()) != it.value())
+                            if (rowField(have, it.key()) != it.value())
                                 found = false;
                     }
                     if (!found)

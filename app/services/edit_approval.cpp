@@ -67,7 +67,7 @@ Json EditApproval::changeSet(const Json& loaded, const Json& edited)
     if (!edited.is_object())
         return changes;
     for (auto it = edited.begin(); it != edited.end(); ++it) {
-        const Json& before = field(loaded, it.key());
+        const Json& before = rowField(loaded, it.key());
         if (!sameValue(before, it.value()))
             changes[it.key()] = Json { { "old", before }, { "new", it.value() } };
     }
@@ -117,20 +117,20 @@ QString EditApproval::fieldWord(const QString& table, const QString& column)
 
 EditApproval::Approval EditApproval::approvalOf(const Json& storedEdit)
 {
-    if (text(storedEdit, "status") != QLatin1String("pending"))
+    if (rowText(storedEdit, "status") != QLatin1String("pending"))
         throw EditApprovalRefused(QStringLiteral("This edit has already been reviewed."));
     Approval a;
-    a.table = text(storedEdit, "target_table");
+    a.table = rowText(storedEdit, "target_table");
     const QStringList allowed = editableColumns(a.table);
     if (allowed.isEmpty())
         throw EditApprovalRefused(QStringLiteral("Edits of this record type cannot be approved."));
-    a.targetId = field(storedEdit, "target_id");
+    a.targetId = rowField(storedEdit, "target_id");
     a.values = Json::object();
-    const Json& changes = field(storedEdit, "changes");
+    const Json& changes = rowField(storedEdit, "changes");
     if (changes.is_object()) {
         for (auto it = changes.begin(); it != changes.end(); ++it) {
             if (allowed.contains(platform::fromUtf8(it.key())))
-                a.values[it.key()] = field(it.value(), "new");
+                a.values[it.key()] = rowField(it.value(), "new");
         }
     }
     return a;
@@ -198,7 +198,7 @@ QCoro::Task<std::optional<bool>> EditApproval::submit(
 
 QCoro::Task<void> EditApproval::approve(Json pendingEdit)
 {
-    const Json id = field(pendingEdit, "id");
+    const Json id = rowField(pendingEdit, "id");
     // The edit as stored, not as the caller holds it: its status, table and changes.
     const Json stored = co_await db()
                             .from(QStringLiteral("pending_edits"))
@@ -252,7 +252,7 @@ QCoro::Task<void> EditApproval::reject(Json pendingEdit)
     const Json marked = co_await db()
                             .from(QStringLiteral("pending_edits"))
                             .update(reviewColumns("rejected"))
-                            .eq(QStringLiteral("id"), field(pendingEdit, "id"))
+                            .eq(QStringLiteral("id"), rowField(pendingEdit, "id"))
                             .eq(QStringLiteral("status"), QStringLiteral("pending"))
                             .select(QStringLiteral("id"))
                             .execute();

@@ -21,7 +21,7 @@ namespace {
 
 QString profilePdfValue(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_null() ? QStringLiteral("—") : toText(v);
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<EmployeeProfileData> EmployeeProfilePdf::read(QString employeeId)
     // The private fields come from the backend's own check, never from the row.
     const Rows merged = co_await EmployeePrivate::merge(std::move(found));
     data.employee = merged.front();
-    const Json& code = field(data.employee, "ihalvern_id");
+    const Json& code = rowField(data.employee, "ihalvern_id");
     if (!code.is_null()) {
         const Json docs = co_await db.from(QStringLiteral("employee_documents"))
                               .select(QStringLiteral("*"))
@@ -81,9 +81,9 @@ QList<QPair<QString, QString>> EmployeeProfilePdf::facts(const Json& e)
 {
     const bool priv = privateVisible(e);
     const QString hire = profilePdfValue(e, "hire_date");
-    const Json& salary = field(e, "salary");
+    const Json& salary = rowField(e, "salary");
     return {
-        { QStringLiteral("Branch"), profilePdfValue(field(e, "branches"), "name") },
+        { QStringLiteral("Branch"), profilePdfValue(rowField(e, "branches"), "name") },
         { QStringLiteral("Department"), profilePdfValue(e, "department") },
         { QStringLiteral("Phone"), profilePdfValue(e, "phone") },
         { QStringLiteral("Email"), profilePdfValue(e, "email") },
@@ -121,11 +121,11 @@ QByteArray EmployeeProfilePdf::build(
     docs::PdfStyle name;
     name.pointSize = 20;
     name.bold = true;
-    pdf.addText(text(e, "name"), name);
+    pdf.addText(rowText(e, "name"), name);
     docs::PdfStyle role;
     role.pointSize = 12;
     role.color = muted;
-    pdf.addText(text(e, "role"), role);
+    pdf.addText(rowText(e, "role"), role);
     pdf.addSpace(12);
     docs::PdfTable facts;
     facts.headers = { QStringLiteral("Field"), QStringLiteral("Value") };
@@ -153,9 +153,9 @@ QByteArray EmployeeProfilePdf::build(
         banks.headers = { QStringLiteral("Bank"), QStringLiteral("Account"), QString() };
         banks.columnWeights = { 1.4, 2.2, 0.8 };
         for (const Json& b : data.banks) {
-            const QString account = text(b, "account_number");
-            banks.rows.append({ text(b, "bank_name"), priv ? account : maskTail(account),
-                flag(b, "is_primary") ? QStringLiteral("PRIMARY") : QString() });
+            const QString account = rowText(b, "account_number");
+            banks.rows.append({ rowText(b, "bank_name"), priv ? account : maskTail(account),
+                rowFlag(b, "is_primary") ? QStringLiteral("PRIMARY") : QString() });
         }
         pdf.addTable(banks);
     }
@@ -169,9 +169,9 @@ QByteArray EmployeeProfilePdf::build(
         allowances.headers = { QStringLiteral("Allowance"), QStringLiteral("Amount") };
         allowances.columnWeights = { 2, 1 };
         for (const Json& a : data.allowances) {
-            const QString type = text(a, "allowance_type");
+            const QString type = rowText(a, "allowance_type");
             allowances.rows.append({ type.isEmpty() ? QStringLiteral("Allowance") : type,
-                withCurrencyAfter(fmtNum(toNum(field(a, "amount")), profilePdfPlain(field(a, "amount")).contains(QLatin1Char('.')) ? 2 : 0)) });
+                withCurrencyAfter(fmtNum(toNum(rowField(a, "amount")), profilePdfPlain(rowField(a, "amount")).contains(QLatin1Char('.')) ? 2 : 0)) });
         }
         pdf.addTable(allowances);
     }
@@ -183,8 +183,8 @@ QByteArray EmployeeProfilePdf::build(
     } else {
         QStringList names;
         for (const Json& d : data.documents) {
-            const QString n = text(d, "doc_name");
-            names << (n.isEmpty() ? text(d, "file_name") : n);
+            const QString n = rowText(d, "doc_name");
+            names << (n.isEmpty() ? rowText(d, "file_name") : n);
         }
         pdf.addText(names.join(QStringLiteral("  ·  ")));
     }
@@ -208,7 +208,7 @@ QCoro::Task<> EmployeeProfilePdf::generateAndPrint(QWidget* from, QString employ
     if (from)
         docs::shareFile(from,
             docs::safeFileName(
-                QStringLiteral("employee_profile_") + text(data.employee, "name") + QStringLiteral(".pdf")),
+                QStringLiteral("employee_profile_") + rowText(data.employee, "name") + QStringLiteral(".pdf")),
             bytes, texts);
     docs::printPdf(from, bytes, QString());
 }

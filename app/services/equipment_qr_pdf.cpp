@@ -79,17 +79,17 @@ qreal eqQrDrawLines(QPainter& p, const QString& text, const QFont& font, const Q
 
 QString EquipmentQrPdf::codeOf(const Json& row)
 {
-    const QString code = text(row, "qr_code");
-    if (field(row, "qr_code").is_string() && !code.isEmpty())
+    const QString code = rowText(row, "qr_code");
+    if (rowField(row, "qr_code").is_string() && !code.isEmpty())
         return code;
-    return text(row, "id");
+    return rowText(row, "id");
 }
 
 QString EquipmentQrPdf::idLineOf(const Json& row)
 {
     QStringList parts;
     for (const char* column : { "model", "serial_no" }) {
-        const QString v = text(row, column);
+        const QString v = rowText(row, column);
         if (!v.trimmed().isEmpty())
             parts << v;
     }
@@ -141,7 +141,7 @@ QByteArray EquipmentQrPdf::build(const Rows& rows)
             p.drawRect(box);
 
             const qreal inner = kEqQrLabel - 2 * kEqQrPad;
-            const QString name = text(row, "name");
+            const QString name = rowText(row, "name");
             const QString idLine = idLineOf(row);
             const qreal nameH = QFontMetricsF(bold, &writer).lineSpacing()
                 * (QFontMetricsF(bold, &writer).horizontalAdvance(name) > inner ? 2 : 1);

@@ -32,13 +32,13 @@ const QColor kInvTint { 0xF7, 0xF2, 0xEB };
 // A text value of a record: absent reads empty, anything else in its usual text form.
 QString invPdfText(const Json& record, std::string_view key)
 {
-    return text(record, key);
+    return rowText(record, key);
 }
 
 // A numeric value: a number, or absent as 0; anything else fails the build.
 double invPdfNumber(const Json& record, std::string_view key)
 {
-    const Json& v = field(record, key);
+    const Json& v = rowField(record, key);
     if (v.is_null())
         return 0;
     if (!v.is_number())

@@ -23,7 +23,7 @@ namespace {
 // Amounts as stored: no rounding, no grouping.
 QString payrollRegisterAmount(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_number())
         return toText(v).endsWith(QLatin1String(".0")) ? toText(v).chopped(2) : toText(v);
     return QStringLiteral("0");
@@ -36,7 +36,7 @@ Json PayrollRegisterPdf::_primaryBankAccount(const Json& accounts)
     if (!accounts.is_array() || accounts.empty())
         return nullptr;
     for (const Json& a : accounts)
-        if (flag(a, "is_primary"))
+        if (rowFlag(a, "is_primary"))
             return a;
     return accounts.front();
 }
@@ -47,8 +47,8 @@ PayrollRegisterPdf::Sections PayrollRegisterPdf::sections(const Rows& rows)
     for (const char* bank : { "CIB", "QNB", "NBE", "Cash" })
         out.emplace_back(QString::fromLatin1(bank), Rows {});
     for (const Json& r : rows) {
-        const Json account = _primaryBankAccount(field(field(r, "employees"), "employee_bank_accounts"));
-        QString bank = account.is_null() ? QString() : text(account, "bank_name");
+        const Json account = _primaryBankAccount(rowField(rowField(r, "employees"), "employee_bank_accounts"));
+        QString bank = account.is_null() ? QString() : rowText(account, "bank_name");
         if (bank.isEmpty())
             bank = QStringLiteral("Cash");
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& s) { return s.first == bank; });
@@ -80,7 +80,7 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
         first = false;
         qint64 cents = 0;
         for (const Json& r : list)
-            cents += wholeNumber(roundHalfAway(num(r, "net_pay") * 100.0)).value_or(0);
+            cents += wholeNumber(roundHalfAway(rowNumber(r, "net_pay") * 100.0)).value_or(0);
         docs::PdfStyle title;
         title.pointSize = 18;
         title.bold = true;
@@ -126,14 +126,14 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
             table.columnInk = { { 6, accent } };
             int i = 0;
             for (const Json& r : list) {
-                const Json& emp = field(r, "employees");
-                const Json account = _primaryBankAccount(field(emp, "employee_bank_accounts"));
-                QString number = account.is_null() ? QString() : text(account, "account_number");
+                const Json& emp = rowField(r, "employees");
+                const Json account = _primaryBankAccount(rowField(emp, "employee_bank_accounts"));
+                QString number = account.is_null() ? QString() : rowText(account, "account_number");
                 // Account numbers show in full only to users who may see the employee's
                 // private fields.
-                if (emp.contains("_private_visible") && !flag(emp, "_private_visible") && !number.isEmpty())
+                if (emp.contains("_private_visible") && !rowFlag(emp, "_private_visible") && !number.isEmpty())
                     number = payrollMaskedAccount(number);
-                table.rows.append({ QString::number(++i), text(emp, "name"),
+                table.rows.append({ QString::number(++i), rowText(emp, "name"),
                     number.isEmpty() ? QStringLiteral("—") : number, payrollRegisterAmount(r, "gross_pay"),
                     payrollRegisterAmount(r, "deductions_total"), payrollRegisterAmount(r, "bonus"),
                     payrollRegisterAmount(r, "net_pay") });
@@ -165,7 +165,7 @@ QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
     Rows rows = answer;
     QStringList ids;
     for (const Json& r : rows) {
-        const QString id = text(r, "employee_id");
+        const QString id = rowText(r, "employee_id");
         if (!id.isEmpty() && !ids.contains(id))
             ids.append(id);
     }
@@ -179,7 +179,7 @@ QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
                 .in(QStringLiteral("employee_id"), chunk),
             {}, true, 2000);
         for (const Json& a : page) {
-            Json& list = accounts[text(a, "employee_id")];
+            Json& list = accounts[rowText(a, "employee_id")];
             if (!list.is_array())
                 list = Json::array();
             list.push_back(a);
@@ -188,7 +188,7 @@ QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
     for (Json& r : rows) {
         if (!r["employees"].is_object())
             r["employees"] = Json::object();
-        const auto it = accounts.find(text(r, "employee_id"));
+        const auto it = accounts.find(rowText(r, "employee_id"));
         r["employees"]["employee_bank_accounts"] = it == accounts.end() ? Json::array() : it->second;
     }
     EmployeePrivate::MergeOptions privacy;

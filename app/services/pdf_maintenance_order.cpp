@@ -197,11 +197,11 @@ MaintenanceOrderPage MaintenanceOrderPdf::pageOf(const QString& requestId, const
 {
     MaintenanceOrderPage page;
     page.requestId = requestId;
-    page.priority = text(row, "priority");
-    page.title = text(row, "title");
-    page.branchName = text(field(row, "branches"), "name");
-    page.reporterName = text(field(row, "reporter"), "name");
-    page.description = text(row, "description");
+    page.priority = rowText(row, "priority");
+    page.title = rowText(row, "title");
+    page.branchName = rowText(rowField(row, "branches"), "name");
+    page.reporterName = rowText(rowField(row, "reporter"), "name");
+    page.description = rowText(row, "description");
     return page;
 }
 
@@ -248,7 +248,7 @@ QCoro::Task<> MaintenanceOrderPdf::generateAndPrint(QWidget* from, QStringList r
                                  .single()
                                  .execute();
             MaintenanceOrderPage page = pageOf(id, row);
-            const QString photo = text(row, "photo_url");
+            const QString photo = rowText(row, "photo_url");
             // Only from the configured storage host over https.
             if (!photo.isEmpty() && mtMediaLinkAllowed(photo, true)) {
                 try {

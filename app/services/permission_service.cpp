@@ -19,7 +19,7 @@ QHash<QString, bool> rightsOfRow(const Json& row)
 {
     QHash<QString, bool> rights;
     for (const auto& rc : kRightColumns)
-        rights.insert(QString::fromLatin1(rc.action), flag(row, rc.column));
+        rights.insert(QString::fromLatin1(rc.action), rowFlag(row, rc.column));
     return rights;
 }
 
@@ -107,7 +107,7 @@ PermissionMatrix PermissionService::matrixFromRows(const Json& rows)
         return matrix;
     for (const Json& row : rows)
         if (row.is_object())
-            matrix.insert(text(row, "module"), rightsOfRow(row));
+            matrix.insert(rowText(row, "module"), rightsOfRow(row));
     return matrix;
 }
 
@@ -118,14 +118,14 @@ void PermissionService::applyOverrides(PermissionMatrix& matrix, const Json& ove
     for (const Json& row : overrides) {
         if (!row.is_object())
             continue;
-        const QString module = text(row, "module");
+        const QString module = rowText(row, "module");
         auto entry = matrix.find(module);
         if (entry == matrix.end())
             entry = matrix.insert(module,
                 { { QStringLiteral("view"), false }, { QStringLiteral("create"), false },
                     { QStringLiteral("edit"), false }, { QStringLiteral("delete"), false } });
         for (const auto& rc : kRightColumns) {
-            const Json& v = field(row, rc.column);
+            const Json& v = rowField(row, rc.column);
             if (!v.is_null())
                 entry->insert(QString::fromLatin1(rc.action), v.is_boolean() && v.get<bool>());
         }
@@ -134,9 +134,9 @@ void PermissionService::applyOverrides(PermissionMatrix& matrix, const Json& ove
 
 void PermissionService::applyBootstrap(const Json& result)
 {
-    _roleKey = optionalText(field(result, "role_key"));
-    PermissionMatrix matrix = matrixFromRows(field(result, "role_permissions"));
-    applyOverrides(matrix, field(result, "permission_overrides"));
+    _roleKey = optionalText(rowField(result, "role_key"));
+    PermissionMatrix matrix = matrixFromRows(rowField(result, "role_permissions"));
+    applyOverrides(matrix, rowField(result, "permission_overrides"));
     _permissions = std::move(matrix);
     _loaded = true;
     emit changed();
@@ -181,10 +181,10 @@ QCoro::Task<void> PermissionService::load()
                                 .eq(QStringLiteral("user_id"), userId)
                                 .maybeSingle()
                                 .execute();
-    const Json& roleId = field(membership, "role_id");
-    const Json& role = field(membership, "roles");
+    const Json& roleId = rowField(membership, "role_id");
+    const Json& role = rowField(membership, "roles");
     const Json& roleRow = role.is_array() ? (role.empty() ? Json(nullptr) : role.front()) : role;
-    std::optional<QString> roleKey = roleRow.is_object() ? optionalText(field(roleRow, "key")) : std::nullopt;
+    std::optional<QString> roleKey = roleRow.is_object() ? optionalText(rowField(roleRow, "key")) : std::nullopt;
 
     PermissionMatrix matrix;
     const QString columns = QStringLiteral("module, can_view, can_create, can_edit, can_delete");

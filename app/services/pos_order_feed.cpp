@@ -112,7 +112,7 @@ QString posFeedFailureText(const Json& answer)
         return posNoFeedText();
     QStringList parts;
     for (const char* key : { "error", "detail", "message" }) {
-        const Json& v = field(answer, key);
+        const Json& v = rowField(answer, key);
         if (v.is_null())
             continue;
         const QString t = toText(v);
@@ -125,14 +125,14 @@ QString posFeedFailureText(const Json& answer)
 
 Rows posOrdersOf(const Json& answer)
 {
-    const bool success = answer.is_object() && field(answer, "status").is_string()
-        && text(answer, "status") == QLatin1String("success") && field(answer, "data").is_object();
+    const bool success = answer.is_object() && rowField(answer, "status").is_string()
+        && rowText(answer, "status") == QLatin1String("success") && rowField(answer, "data").is_object();
     if (!success)
         throw PosFeedError(posFeedFailureText(answer));
     Rows out;
-    for (const Json& o : rowsOf(field(field(answer, "data"), "orders"))) {
+    for (const Json& o : rowsOf(rowField(rowField(answer, "data"), "orders"))) {
         Json order = o;
-        order["branch_name"] = platform::toUtf8(posCanonBranch(field(o, "branch_name")));
+        order["branch_name"] = platform::toUtf8(posCanonBranch(rowField(o, "branch_name")));
         out.push_back(std::move(order));
     }
     return out;
@@ -192,13 +192,13 @@ QDateTime posMomentOf(const QString& text)
 
 bool posOrderClosed(const Json& order)
 {
-    const QString out = text(order, "time_out").trimmed();
+    const QString out = rowText(order, "time_out").trimmed();
     return !out.isEmpty() && !out.startsWith(QLatin1String("00:00"));
 }
 
 QString posTableOf(const Json& order)
 {
-    return text(order, "table_no").trimmed();
+    return rowText(order, "table_no").trimmed();
 }
 
 bool posHasTable(const Json& order)
@@ -210,7 +210,7 @@ bool posHasTable(const Json& order)
 std::optional<qint64> posWaiterCode(const Json& order)
 {
     bool ok = false;
-    const qint64 code = text(order, "waiter_name").trimmed().toLongLong(&ok);
+    const qint64 code = rowText(order, "waiter_name").trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(code) : std::nullopt;
 }
 
@@ -237,11 +237,11 @@ QCoro::Task<QMap<qint64, QString>> fetchPosWaiterNames(QList<qint64> codes)
                           .in(QStringLiteral("ihalvern_id"), values)
                           .execute();
     for (const Json& r : rowsOf(rows)) {
-        const Json& id = field(r, "ihalvern_id");
+        const Json& id = rowField(r, "ihalvern_id");
         if (!id.is_number())
             continue;
         if (const std::optional<qint64> code = wholeNumber(id.get<double>()))
-            out.insert(*code, text(r, "name").trimmed());
+            out.insert(*code, rowText(r, "name").trimmed());
     }
     co_return out;
 }
@@ -252,7 +252,7 @@ namespace app {
 
 QUrl posPhoneLink(const Json& order)
 {
-    const QString phone = text(order, "phone").trimmed();
+    const QString phone = rowText(order, "phone").trimmed();
     if (phone.isEmpty())
         return {};
     const QUrl url = platform::launcher::telUrl(phone);
@@ -261,7 +261,7 @@ QUrl posPhoneLink(const Json& order)
 
 QUrl posMapLink(const Json& order)
 {
-    const QString address = text(order, "address").simplified();
+    const QString address = rowText(order, "address").simplified();
     if (address.isEmpty())
         return {};
     // The map service is the configured one (no address is built in); none set, no link.

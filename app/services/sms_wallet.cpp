@@ -29,7 +29,7 @@ qint64 smsWholeOf(const Json& v)
 
 qint64 smsWhole(const Json& object, std::string_view key)
 {
-    return smsWholeOf(field(object, key));
+    return smsWholeOf(rowField(object, key));
 }
 
 SmsWallet SmsWallet::fromJson(const Json& answer)
@@ -38,7 +38,7 @@ SmsWallet SmsWallet::fromJson(const Json& answer)
     w.balance = smsWhole(answer, "balance");
     w.allowance = smsWhole(answer, "allowance");
     w.usedMonth = smsWhole(answer, "used_month");
-    w.history = rowsOf(field(answer, "history"));
+    w.history = rowsOf(rowField(answer, "history"));
     return w;
 }
 
@@ -82,20 +82,20 @@ QCoro::Task<Json> readSmsWallet()
 SmsDelivery smsDeliveryOf(const Json& answer, qint64 phoneCount)
 {
     SmsDelivery d;
-    const Json& sent = field(answer, "sent");
+    const Json& sent = rowField(answer, "sent");
     if (!answer.is_object() || !sent.is_number()) {
         d.failed = phoneCount;
         // A refusal for want of credits may also come back as a plain answer.
-        if (text(answer, "error") == QLatin1String("insufficient_credits")) {
+        if (rowText(answer, "error") == QLatin1String("insufficient_credits")) {
             d.insufficient = true;
-            d.needed = field(answer, "needed");
-            d.balance = field(answer, "balance");
+            d.needed = rowField(answer, "needed");
+            d.balance = rowField(answer, "balance");
         }
         return d;
     }
     d.answered = true;
     d.sent = smsWholeOf(sent);
-    d.failed = smsWholeOf(field(answer, "failed"));
+    d.failed = smsWholeOf(rowField(answer, "failed"));
     return d;
 }
 
@@ -123,10 +123,10 @@ QCoro::Task<SmsDelivery> deliverSmsBroadcast(
         d.failed = count;
         d.error = failureOwnText(std::current_exception());
         const Json& details = e.details();
-        if (text(details, "error") == QLatin1String("insufficient_credits")) {
+        if (rowText(details, "error") == QLatin1String("insufficient_credits")) {
             d.insufficient = true;
-            d.needed = field(details, "needed");
-            d.balance = field(details, "balance");
+            d.needed = rowField(details, "needed");
+            d.balance = rowField(details, "balance");
         }
         co_return d;
     } catch (...) {
@@ -145,7 +145,7 @@ QCoro::Task<QString> createSmsBroadcast(Json row)
                              .select(QStringLiteral("id"))
                              .single()
                              .execute();
-    const QString id = text(created, "id");
+    const QString id = rowText(created, "id");
     if (id.isEmpty())
         throw std::runtime_error("the new broadcast record has no id");
     co_return id;
@@ -193,7 +193,7 @@ Json smsCheckoutBody(int packSize, const QString& tenantId, const QString& email
 
 QUrl smsCheckoutUrlOf(const Json& answer)
 {
-    const Json& url = field(answer, "url");
+    const Json& url = rowField(answer, "url");
     if (!url.is_string())
         return {};
     const QUrl u(toText(url).trimmed(), QUrl::StrictMode);

@@ -105,17 +105,17 @@ QPalette lightPalette()
     p.setColor(QPalette::Base, white);
     p.setColor(QPalette::AlternateBase, paper);
     p.setColor(QPalette::Text, ink);
-    p.setColor(QPalette::PlaceholderText, lightWords.mutedText);
+    p.setColor(QPalette::PlaceholderText, lightColors.mutedText);
     p.setColor(QPalette::Button, deepGreen);
     p.setColor(QPalette::ButtonText, paper);
-    p.setColor(QPalette::Highlight, lightWords.accent);
+    p.setColor(QPalette::Highlight, lightColors.accent);
     p.setColor(QPalette::HighlightedText, white);
-    p.setColor(QPalette::Link, lightWords.accent);
+    p.setColor(QPalette::Link, lightColors.accent);
     p.setColor(QPalette::ToolTipBase, ink);
     p.setColor(QPalette::ToolTipText, paper);
     p.setColor(QPalette::Mid, line);
     p.setColor(QPalette::Dark, strongLine);
-    p.setColor(QPalette::BrightText, lightWords.danger);
+    p.setColor(QPalette::BrightText, lightColors.danger);
     return p;
 }
 
@@ -154,8 +154,8 @@ ColmeraTheme colmeraDarkTheme()
     t.palette.setColor(QPalette::AlternateBase, darkBackground);
     t.palette.setColor(QPalette::Text, darkText);
     // Selections carry white text, so they keep the saturated accent; links are text.
-    t.palette.setColor(QPalette::Highlight, lightWords.accent);
-    t.palette.setColor(QPalette::Link, darkWords.accent);
+    t.palette.setColor(QPalette::Highlight, lightColors.accent);
+    t.palette.setColor(QPalette::Link, darkColors.accent);
     t.palette.setColor(QPalette::Mid, darkLine);
     t.palette.setColor(QPalette::Dark, darkStrongLine);
     t.palette.setColor(QPalette::PlaceholderText, darkMutedText);
@@ -184,9 +184,9 @@ void applyColmeraTheme(const ColmeraTheme& theme)
     c.mutedText = roles.mutedText;
     c.line = roles.line;
     // Snack bars fill with these under white text: the saturated light words in both themes.
-    c.error = colmera::lightWords.danger;
-    c.warning = colmera::lightWords.warning;
-    c.success = colmera::lightWords.success;
+    c.error = colmera::lightColors.danger;
+    c.warning = colmera::lightColors.warning;
+    c.success = colmera::lightColors.success;
     c.fillUnderText = &colmera::fillUnderWhite;
     platform::ui::setUiColors(c);
     QApplication::setPalette(theme.palette);

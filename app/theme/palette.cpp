@@ -13,8 +13,8 @@ bool& darkInstalled()
 
 const Scheme& lightScheme()
 {
-    static const Scheme s { false, paper, white, paper, fieldFill, ink, lightWords.secondaryText,
-        lightWords.mutedText, line, strongLine, lightWords.accent, accentTint, deepGreen, chipFill, chipOutline,
+    static const Scheme s { false, paper, white, paper, fieldFill, ink, lightColors.secondaryText,
+        lightColors.mutedText, line, strongLine, lightColors.accent, accentTint, deepGreen, chipFill, chipOutline,
         navy };
     return s;
 }
@@ -22,7 +22,7 @@ const Scheme& lightScheme()
 const Scheme& darkScheme()
 {
     static const Scheme s { true, darkBackground, darkSurface, darkRaised, darkField, darkText,
-        darkSecondaryText, darkMutedText, darkLine, darkStrongLine, darkWords.accent, accentOnDarkTint,
+        darkSecondaryText, darkMutedText, darkLine, darkStrongLine, darkColors.accent, accentOnDarkTint,
         greenOnDark, darkRaised, darkStrongLine, darkText };
     return s;
 }
@@ -35,11 +35,11 @@ const Scheme& scheme()
 void useScheme(bool dark)
 {
     darkInstalled() = dark;
-    detail::installedWords = dark ? darkWords : lightWords;
+    detail::installedColors = dark ? darkColors : lightColors;
     // The accent fills chips, add buttons and selected states under white text all over
     // the program: it keeps its saturated value in both themes (accent text on dark cards
     // takes scheme().accent).
-    detail::installedWords.accent = lightWords.accent;
+    detail::installedColors.accent = lightColors.accent;
 }
 
 QColor textWord(const QColor& word)
@@ -47,8 +47,8 @@ QColor textWord(const QColor& word)
     if (!darkInstalled())
         return word;
     QColor text;
-    if (word.rgb() == lightWords.accent.rgb())
-        text = darkWords.accent;
+    if (word.rgb() == lightColors.accent.rgb())
+        text = darkColors.accent;
     else if (word.rgb() == deepGreen.rgb())
         text = darkScheme().green;
     else
@@ -65,14 +65,14 @@ QColor accentInk()
 QColor fillUnderWhite(const QColor& word)
 {
     const std::pair<const QColor&, const QColor&> pairs[] = {
-        { darkWords.accent, lightWords.accent },
-        { darkWords.mutedText, lightWords.mutedText },
-        { darkWords.secondaryText, lightWords.secondaryText },
-        { darkWords.success, lightWords.success },
-        { darkWords.warning, lightWords.warning },
-        { darkWords.danger, lightWords.danger },
-        { darkWords.info, lightWords.info },
-        { darkWords.review, lightWords.review },
+        { darkColors.accent, lightColors.accent },
+        { darkColors.mutedText, lightColors.mutedText },
+        { darkColors.secondaryText, lightColors.secondaryText },
+        { darkColors.success, lightColors.success },
+        { darkColors.warning, lightColors.warning },
+        { darkColors.danger, lightColors.danger },
+        { darkColors.info, lightColors.info },
+        { darkColors.review, lightColors.review },
     };
     for (const auto& [dark, light] : pairs)
         if (word == dark)

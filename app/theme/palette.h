@@ -19,7 +19,7 @@ namespace app::colmera {
 // on the accent too; the dark ones on the dark theme's pages and cards, each at 4.5:1 or more
 // there, so a status word, a figure in a status colour or a badge tint reads in both.
 // (ThemeColors, lightColors, darkColors: formerly ThemeWords, lightWords, darkWords.)
-struct ThemeWords {
+struct ThemeColors {
     QColor accent;
     QColor secondaryText;
     QColor mutedText;
@@ -29,26 +29,26 @@ struct ThemeWords {
     QColor info;
     QColor review;
 };
-inline const ThemeWords lightWords { { 0xA9, 0x4F, 0x1B }, { 0x5C, 0x55, 0x46 }, { 0x6B, 0x63, 0x59 },
+inline const ThemeColors lightColors { { 0xA9, 0x4F, 0x1B }, { 0x5C, 0x55, 0x46 }, { 0x6B, 0x63, 0x59 },
     { 0x27, 0x6B, 0x4B }, { 0x80, 0x60, 0x0A }, { 0xB9, 0x1C, 0x1C }, { 0x1A, 0x4A, 0x7A },
     { 0x7B, 0x1F, 0xA2 } };
-inline const ThemeWords darkWords { { 0xEC, 0x8A, 0x4C }, { 0xC6, 0xC9, 0xBA }, { 0x9F, 0xB8, 0xAC },
+inline const ThemeColors darkColors { { 0xEC, 0x8A, 0x4C }, { 0xC6, 0xC9, 0xBA }, { 0x9F, 0xB8, 0xAC },
     { 0x8F, 0xD3, 0xA0 }, { 0xE3, 0xBD, 0x5A }, { 0xF1, 0x9A, 0x8A }, { 0x8C, 0xB8, 0xE8 },
     { 0xD1, 0xA3, 0xE0 } };
 namespace detail {
 // The installed theme's words (useScheme switches them).
-inline ThemeWords installedWords = lightWords;
+inline ThemeColors installedColors = lightColors;
 } // namespace detail
 
 // The words as screens name them: always the installed theme's.
-inline const QColor& accent = detail::installedWords.accent;
-inline const QColor& secondaryText = detail::installedWords.secondaryText;
-inline const QColor& mutedText = detail::installedWords.mutedText;
-inline const QColor& success = detail::installedWords.success;
-inline const QColor& warning = detail::installedWords.warning;
-inline const QColor& danger = detail::installedWords.danger;
-inline const QColor& info = detail::installedWords.info;
-inline const QColor& review = detail::installedWords.review;
+inline const QColor& accent = detail::installedColors.accent;
+inline const QColor& secondaryText = detail::installedColors.secondaryText;
+inline const QColor& mutedText = detail::installedColors.mutedText;
+inline const QColor& success = detail::installedColors.success;
+inline const QColor& warning = detail::installedColors.warning;
+inline const QColor& danger = detail::installedColors.danger;
+inline const QColor& info = detail::installedColors.info;
+inline const QColor& review = detail::installedColors.review;
 
 inline const QColor accentTint = QColor::fromRgba(0x14BF5B21);
 inline const QColor accentOnDark { 0xD9, 0x70, 0x2F };

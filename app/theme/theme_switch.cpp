@@ -1,7 +1,7 @@
 #include "app/theme/theme_switch.h"
 
 #include "app/theme/palette.h"
-#include "app/theme/sheet_words.h"
+#include "app/theme/sheet_colors.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/spinner.h"
@@ -42,14 +42,14 @@ const std::vector<Role>& roles(ColourUse use, bool toDark)
 {
     static const std::vector<Role> textToDark {
         { ink, darkText },
-        { lightWords.secondaryText, darkWords.secondaryText },
-        { lightWords.mutedText, darkWords.mutedText },
-        { lightWords.success, darkWords.success },
-        { lightWords.warning, darkWords.warning },
-        { lightWords.danger, darkWords.danger },
-        { lightWords.info, darkWords.info },
-        { lightWords.accent, darkWords.accent },
-        { brandAccent, darkWords.accent },
+        { lightColors.secondaryText, darkColors.secondaryText },
+        { lightColors.mutedText, darkColors.mutedText },
+        { lightColors.success, darkColors.success },
+        { lightColors.warning, darkColors.warning },
+        { lightColors.danger, darkColors.danger },
+        { lightColors.info, darkColors.info },
+        { lightColors.accent, darkColors.accent },
+        { brandAccent, darkColors.accent },
         { deepGreen, greenOnDark },
         { navy, darkText },
     };
@@ -64,21 +64,21 @@ const std::vector<Role>& roles(ColourUse use, bool toDark)
         { chipFill, darkRaised },
         { chipOutline, darkStrongLine },
         { ink, darkText, false, true },
-        { lightWords.success, darkWords.success, false, true },
-        { lightWords.warning, darkWords.warning, false, true },
-        { lightWords.danger, darkWords.danger, false, true },
-        { lightWords.info, darkWords.info, false, true },
+        { lightColors.success, darkColors.success, false, true },
+        { lightColors.warning, darkColors.warning, false, true },
+        { lightColors.danger, darkColors.danger, false, true },
+        { lightColors.info, darkColors.info, false, true },
         { deepGreen, greenOnDark, false, true },
     };
     static const std::vector<Role> textToLight {
         { darkText, ink },
-        { darkWords.secondaryText, lightWords.secondaryText },
-        { darkWords.mutedText, lightWords.mutedText },
-        { darkWords.success, lightWords.success },
-        { darkWords.warning, lightWords.warning },
-        { darkWords.danger, lightWords.danger },
-        { darkWords.info, lightWords.info },
-        { darkWords.accent, lightWords.accent },
+        { darkColors.secondaryText, lightColors.secondaryText },
+        { darkColors.mutedText, lightColors.mutedText },
+        { darkColors.success, lightColors.success },
+        { darkColors.warning, lightColors.warning },
+        { darkColors.danger, lightColors.danger },
+        { darkColors.info, lightColors.info },
+        { darkColors.accent, lightColors.accent },
     };
     static const std::vector<Role> groundToLight {
         { accentOnDarkTint, accentTint, true },
@@ -89,10 +89,10 @@ const std::vector<Role>& roles(ColourUse use, bool toDark)
         { darkBackground, paper },
         { darkField, fieldFill },
         { darkText, ink, false, true },
-        { darkWords.success, lightWords.success, false, true },
-        { darkWords.warning, lightWords.warning, false, true },
-        { darkWords.danger, lightWords.danger, false, true },
-        { darkWords.info, lightWords.info, false, true },
+        { darkColors.success, lightColors.success, false, true },
+        { darkColors.warning, lightColors.warning, false, true },
+        { darkColors.danger, lightColors.danger, false, true },
+        { darkColors.info, lightColors.info, false, true },
     };
     if (use == ColourUse::Text)
         return toDark ? textToDark : textToLight;

@@ -54,14 +54,14 @@ namespace {
 
 Json bankText(const Json& account, const char* key)
 {
-    return Json(text(account, key).toStdString());
+    return Json(rowText(account, key).toStdString());
 }
 
 // A bank-side code as stored: a number stays a number cell, anything else is text
 // (empty text when missing).
 Json bankStored(const Json& account, const char* key)
 {
-    const Json& v = field(account, key);
+    const Json& v = rowField(account, key);
     return v.is_number() ? v : bankText(account, key);
 }
 

@@ -98,7 +98,7 @@ QString englishWording(const FailureFacts& f)
     if (f.kind == Kind::storage)
         return QStringLiteral("Could not upload the file: ") + f.message;
     if (f.kind == Kind::function) {
-        const Json& error = field(f.details, "error");
+        const Json& error = rowField(f.details, "error");
         if (f.details.is_object() && !error.is_null())
             return toText(error);
         return QStringLiteral("The server could not complete that request.");

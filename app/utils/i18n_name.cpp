@@ -6,8 +6,8 @@ namespace app {
 
 QString localizedName(const Json& row, bool isArabic)
 {
-    const QString name = text(row, "name");
-    const QString nameEn = text(row, "name_en");
+    const QString name = rowText(row, "name");
+    const QString nameEn = rowText(row, "name_en");
     if (!isArabic && !nameEn.trimmed().isEmpty())
         return nameEn;
     if (!name.trimmed().isEmpty())

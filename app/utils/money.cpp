@@ -47,7 +47,7 @@ double moneySum(const Rows& rows, std::string_view column)
 {
     MoneySum sum;
     for (const Json& r : rows)
-        sum += num(r, column);
+        sum += rowNumber(r, column);
     return sum.value();
 }
 

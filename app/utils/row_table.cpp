@@ -33,7 +33,7 @@ QString toText(const RowValue& v)
     }
 }
 
-bool flag(const RowRef& row, std::string_view column)
+bool rowFlag(const RowRef& row, std::string_view column)
 {
     const RowValue v = row.value(column);
     return v.kind == RowValue::Kind::Bool && v.boolean;

@@ -1,14 +1,14 @@
 #pragma once
 
 // Rows of a large read kept compactly (platform/core/row_table.h), read through the same
-// rules as rows of JSON: text(), num(), flag() and field() give for a compact row what
+// rules as rows of JSON: rowText(), rowNumber(), rowFlag() and rowField() give for a compact row what
 // they give for the row parseJson makes of the same answer.
 //
 //   RowTable sales = co_await fetchAllTable([&db](int first, int last) {
 //       return platform::backend::readTable(db, db.from("sales").select("*").range(first, last));
 //   });
 //   for (std::size_t i = 0; i < sales.size(); ++i)
-//       total += num(sales[i], "amount");
+//       total += rowNumber(sales[i], "amount");
 
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -24,17 +24,17 @@ using RowValue = platform::RowValue;
 double toNum(const RowValue& v);
 QString toText(const RowValue& v);
 
-inline double num(const RowRef& row, std::string_view column)
+inline double rowNumber(const RowRef& row, std::string_view column)
 {
     return toNum(row.value(column));
 }
-inline QString text(const RowRef& row, std::string_view column)
+inline QString rowText(const RowRef& row, std::string_view column)
 {
     return toText(row.value(column));
 }
-bool flag(const RowRef& row, std::string_view column);
+bool rowFlag(const RowRef& row, std::string_view column);
 // The column's value as JSON (null when missing, or when the row is not a map).
-inline Json field(const RowRef& row, std::string_view column)
+inline Json rowField(const RowRef& row, std::string_view column)
 {
     return row.value(column).json();
 }

@@ -61,7 +61,7 @@ QStringList ScreenUsage::rankKeys(const Rows& rows)
     QHash<QString, int> counts;
     QStringList keys;
     for (const Json& row : rows) {
-        const QString key = text(row, "screen_key");
+        const QString key = rowText(row, "screen_key");
         if (key.isEmpty())
             continue;
         if (!counts.contains(key))

@@ -117,7 +117,7 @@ QString toText(const Json& v)
     }
 }
 
-const Json& field(const Json& row, std::string_view column)
+const Json& rowField(const Json& row, std::string_view column)
 {
     if (!row.is_object())
         return nullJson();
@@ -141,9 +141,9 @@ Rows rowsOf(const Json& list, int* dropped)
     return out;
 }
 
-bool flag(const Json& row, std::string_view column)
+bool rowFlag(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_boolean() && v.get<bool>();
 }
 

@@ -33,17 +33,17 @@ QString toText(const Json& v);
 // The row readers rowField, rowNumber, rowText and rowFlag (formerly field, num, text, flag).
 // Column access that never throws: a missing column, or a row that is not a map,
 // reads as null.
-const Json& field(const Json& row, std::string_view column);
-inline double num(const Json& row, std::string_view column)
+const Json& rowField(const Json& row, std::string_view column);
+inline double rowNumber(const Json& row, std::string_view column)
 {
-    return toNum(field(row, column));
+    return toNum(rowField(row, column));
 }
-inline QString text(const Json& row, std::string_view column)
+inline QString rowText(const Json& row, std::string_view column)
 {
-    return toText(field(row, column));
+    return toText(rowField(row, column));
 }
 // True when the column holds JSON true.
-bool flag(const Json& row, std::string_view column);
+bool rowFlag(const Json& row, std::string_view column);
 // The map elements of a list, in order; other elements are dropped, and anything that
 // is not a list gives no rows. `dropped`, when given, counts the elements left out, so
 // a screen can say that some rows could not be read (unreadRowsNote).

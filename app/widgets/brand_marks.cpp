@@ -19,7 +19,7 @@ namespace app {
 
 QColor brandAccentOnDark()
 {
-    return colmera::darkWords.accent;
+    return colmera::darkColors.accent;
 }
 
 BrandWordmark::BrandWordmark(qreal size, QWidget* parent)

@@ -26,7 +26,7 @@ const QString kSeenKey = QStringLiteral("seenBroadcasts");
 
 QString broadcastId(const Json& r)
 {
-    return text(r, "id");
+    return rowText(r, "id");
 }
 
 TextStyle cardText(qreal size, int weight, qreal opacity)
@@ -65,16 +65,16 @@ QWidget* _BroadcastCard(const Json& msg, std::function<void()> onDismiss, QWidge
     line->addSpacing(12);
     auto* col = new QVBoxLayout;
     col->setSpacing(0);
-    auto* title = styledText(text(msg, "title"), cardText(14, QFont::ExtraBold, 1.0), card);
+    auto* title = styledText(rowText(msg, "title"), cardText(14, QFont::ExtraBold, 1.0), card);
     title->setObjectName(QStringLiteral("broadcastTitle"));
     col->addWidget(title);
     col->addSpacing(4);
     TextStyle bs = cardText(13, QFont::Normal, 0.85);
     bs.lineHeight = 1.35;
-    auto* body = styledText(text(msg, "body"), bs, card);
+    auto* body = styledText(rowText(msg, "body"), bs, card);
     body->setObjectName(QStringLiteral("broadcastBody"));
     col->addWidget(body);
-    const QString sender = text(msg, "created_by_name");
+    const QString sender = rowText(msg, "created_by_name");
     if (!sender.isEmpty()) {
         col->addSpacing(6);
         col->addWidget(styledText(QStringLiteral("— ") + sender, cardText(11, QFont::Normal, 0.55), card));
@@ -134,9 +134,9 @@ Rows broadcastsToQueue(const Rows& rows, const QStringList& seen, const QString&
     };
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const QString id = broadcastId(*it);
-        if (id.isEmpty() || seen.contains(id) || text(*it, "tenant_id") != tenantId)
+        if (id.isEmpty() || seen.contains(id) || rowText(*it, "tenant_id") != tenantId)
             continue;
-        const auto at = parseBroadcastMoment(text(*it, "created_at"));
+        const auto at = parseBroadcastMoment(rowText(*it, "created_at"));
         if (!at || *at < cutoff)
             continue;
         if (queued(id) || id == currentId)

@@ -1,7 +1,7 @@
 #include "app/widgets/camera_scan_pane.h"
 
 #include "app/l10n/translations.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/widgets/flat_looks.h"
 #include "platform/scanner/camera_view.h"
@@ -47,7 +47,7 @@ CameraScanPane::CameraScanPane(Options options, QWidget* parent)
     _scanner = new platform::scanner::CameraScanner(o, this);
     connect(_scanner, &platform::scanner::CameraScanner::detected, this, &CameraScanPane::detected);
     connect(_scanner, &platform::scanner::CameraScanner::stateChanged, this, &CameraScanPane::showState);
-    const QColor ground = colmera::cameraGround.now();
+    const QColor ground = colmera::cameraGround.current();
     _pages = new QStackedLayout(this);
 
     // The picture with the aiming square and the hint over it.
@@ -89,7 +89,7 @@ CameraScanPane::CameraScanPane(Options options, QWidget* parent)
     auto* instead = new QLabel(app::tr(QStringLiteral("Enter the code or read a photo of it instead.")), _fallback);
     instead->setAlignment(Qt::AlignCenter);
     instead->setWordWrap(true);
-    paintInk(instead, colmera::photoSoftText.now(), 13);
+    paintInk(instead, colmera::photoSoftText.current(), 13);
     f->addWidget(instead);
     _actions = new QVBoxLayout;
     _actions->setSpacing(10);

@@ -32,8 +32,8 @@ bool deleteAccountWordOk(const QString& typed)
 
 bool deleteAccountNeedsPassword(const Json& user)
 {
-    const Json& meta = field(user, "app_metadata");
-    const QString provider = text(meta, "provider");
+    const Json& meta = rowField(user, "app_metadata");
+    const QString provider = rowText(meta, "provider");
     return provider.isEmpty() || provider == QLatin1String("email");
 }
 
@@ -158,7 +158,7 @@ QCoro::Task<DeleteAccountOutcome> deleteAccountConfirmed(QWidget* from, QString 
         co_await backend.invoke(QStringLiteral("delete-account"), body);
     } catch (const platform::backend::FunctionError& e) {
         const Json& d = e.details();
-        const QString code = d.is_object() ? text(d, "error") : QString();
+        const QString code = d.is_object() ? rowText(d, "error") : QString();
         if (self)
             platform::ui::showSnackBar(self, app::tr(deleteAccountFailureText(code)), colmera::danger);
         co_return DeleteAccountOutcome::Failed;

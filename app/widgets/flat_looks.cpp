@@ -283,7 +283,7 @@ void paintCheckableChip(QWidget* chip, const QColor& fill, const QColor& ink, co
         + onExtra + u'}');
 }
 
-void paintKindLook(QWidget* w, const QColor& ink, const QString& extra)
+void setKindInkStyle(QWidget* w, const QColor& ink, const QString& extra)
 {
     const QString color = ink.isValid() ? QStringLiteral("color:") + cssColor(ink) + u';' : QString();
     w->setStyleSheet(standardKind(w) + u'{' + color + extra + u'}');
@@ -314,7 +314,7 @@ void paintTabBand(QWidget* tabs, const QColor& ground, const QColor& idle, const
                             .arg(linePx));
 }
 
-void paintInkOn(QWidget* w, const QColor& ink, const QColor& ground, int radius, const QString& extra)
+void setInkAndGroundStyle(QWidget* w, const QColor& ink, const QColor& ground, int radius, const QString& extra)
 {
     QString sheet = QStringLiteral("background:%1;color:%2;").arg(cssColor(ground), cssColor(ink));
     if (radius > 0)
@@ -330,7 +330,7 @@ void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QS
               .arg(cssColor(mark)));
 }
 
-void paintGround(QWidget* label, const QColor& ground, int radius, const QString& extra)
+void addGroundStyle(QWidget* label, const QColor& ground, int radius, const QString& extra)
 {
     label->setStyleSheet(label->styleSheet()
         + QStringLiteral("background:%1;border-radius:%2px;").arg(cssColor(ground)).arg(radius) + extra);

@@ -151,7 +151,7 @@ void paintCheckableChip(QWidget* chip, const QColor& fill, const QColor& ink, co
 // dialog) that keeps the theme's ground for its kind: `ink` text (none when it is not a
 // valid colour) and `extra` declarations ("text-align:left;padding:8px;"), under the
 // widget's own kind so its children keep their looks. (Formerly paintKindLook.)
-void paintKindLook(QWidget* w, const QColor& ink, const QString& extra = {});
+void setKindInkStyle(QWidget* w, const QColor& ink, const QString& extra = {});
 // A block whose fill runs from `from` at the top-leading corner to `to` at the opposite
 // one, its corners rounded by `radius`; named by its object name as paintBox.
 void paintGradientBox(QWidget* box, const QColor& from, const QColor& to, int radius);
@@ -166,7 +166,7 @@ void paintTabBand(QWidget* tabs, const QColor& ground, const QColor& idle, const
 // A label's text in `ink` on a `ground` (a pill, a badge, a table cell), rounded by
 // `radius` when it is above 0, no padding of its own; `extra` adds declarations. No
 // selector, as paintInk. (Formerly paintInkOn.)
-void paintInkOn(QWidget* w, const QColor& ink, const QColor& ground, int radius = 0, const QString& extra = {});
+void setInkAndGroundStyle(QWidget* w, const QColor& ink, const QColor& ground, int radius = 0, const QString& extra = {});
 // A check box with `ink` text and `extra` declarations ("padding:8px 0;"), its box filled
 // with `mark` while checked.
 // (`ink` not valid: the theme's text colour).
@@ -174,7 +174,7 @@ void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QS
 // Adds a `ground` rounded by `radius` under the text look a label already has (its own
 // sheet without a selector, as paintInk writes): a count badge, a share pill; `extra`
 // adds declarations ("padding:2px 8px;"). (Formerly paintGround.)
-void paintGround(QWidget* label, const QColor& ground, int radius, const QString& extra = {});
+void addGroundStyle(QWidget* label, const QColor& ground, int radius, const QString& extra = {});
 // A horizontal slider: a round `handle` of `handlePx` on a `groove` track `groovePx` high.
 void paintSlider(QWidget* slider, const QColor& handle, const QColor& groove, int handlePx = 16, int groovePx = 4);
 

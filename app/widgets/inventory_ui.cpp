@@ -201,14 +201,14 @@ QString reqDeptLabel(const QString& department, bool arabic)
 
 QString reqItemName(const Json& row, bool arabic)
 {
-    const QString ar = text(row, "name_ar");
-    const Json& ownEn = field(row, "name_en");
-    const Json& product = field(row, "product_master");
-    const Json& productEn = product.is_object() ? field(product, "name_en") : ownEn;
+    const QString ar = rowText(row, "name_ar");
+    const Json& ownEn = rowField(row, "name_en");
+    const Json& product = rowField(row, "product_master");
+    const Json& productEn = product.is_object() ? rowField(product, "name_en") : ownEn;
     const bool hasEn = !ownEn.is_null() || !productEn.is_null();
     const QString en = !ownEn.is_null() ? toText(ownEn) : toText(productEn);
-    const Json& stock = field(row, "inventory");
-    const Json& stockName = stock.is_object() ? field(stock, "name") : stock;
+    const Json& stock = rowField(row, "inventory");
+    const Json& stockName = stock.is_object() ? rowField(stock, "name") : stock;
     if (!arabic && !en.isEmpty())
         return en;
     if (!ar.isEmpty())

@@ -64,11 +64,6 @@ QVBoxLayout* replaceBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, BodyP
 // floating button, if any) kept on top of it; true then (the caller has nothing more to
 // build), else false and `body` is null.
 bool swapToSpinner(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* owner, QWidget* above = nullptr);
-// Old names kept until every caller is renamed (old name: goes with the rename)
-template <class Body> void dropBody(QVBoxLayout* col, Body& body) { replaceBody(col, body); } // (old name: goes with the rename)
-inline QVBoxLayout* swapBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading, const QString& objectName = {}, int spacing = 0) { return replaceBody(col, body, owner, loading, objectName, spacing); } // (old name: goes with the rename)
-inline void swapBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh) { replaceBody(col, body, fresh); } // (old name: goes with the rename)
-inline QVBoxLayout* renewScreenBody(QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName = {}, int spacing = 0) { return replaceBody(column, body, owner, bodyPlacedByCaller, objectName, spacing); } // (old name: goes with the rename)
 
 // The body of a screen of tabs, in place of the old one at the foot of `col`: the
 // spinner while the screen loads (no stack then), else a page stack named `name` of the

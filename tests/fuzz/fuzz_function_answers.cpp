@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app::schedulePreviewText(answer);
     (void)app::aiReplyFrom(answer);
     try {
-        (void)app::cctvParseAiReply(app::text(answer, "text"));
+        (void)app::cctvParseAiReply(app::rowText(answer, "text"));
     } catch (const std::exception&) {
         // Its way of refusing braces that hold no JSON object; the form stays as typed.
     }
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app::portalAccepted(answer);
     (void)app::portalSendRefusal(answer);
     (void)app::portalVerifyRefusal(answer);
-    (void)app::accessRequestReasonText(app::text(answer, "reason"));
+    (void)app::accessRequestReasonText(app::rowText(answer, "reason"));
     (void)app::productMergedText(answer);
     (void)app::dlvBroadcastDone(answer);
     (void)app::invPostedText(answer);
     (void)app::purchaseInvoiceAnswerText(answer);
     try {
-        for (const app::Json& line : app::rowsOf(app::field(app::field(answer, "data"), "lines")))
+        for (const app::Json& line : app::rowsOf(app::rowField(app::rowField(answer, "data"), "lines")))
             (void)app::invLineFromJson(line);
     } catch (const std::runtime_error&) {
         // Its way of refusing a line whose number column holds no number.

@@ -42,12 +42,12 @@ platform::ui::TextBlock* setlText(const QString& s, const app::TextStyle& style,
 
 double settlementAmount(const Json& row, std::string_view column)
 {
-    return app::num(row, column);
+    return app::rowNumber(row, column);
 }
 
 SettlementState settlementStateOf(const Json& row)
 {
-    if (app::flag(row, "reconciled"))
+    if (app::rowFlag(row, "reconciled"))
         return { SettlementState::Kind::reconciled, core::tr(QStringLiteral("Reconciled")),
             QlSeverity::good };
     if (settlementAmount(row, "pos_revenue") > 0)
@@ -73,8 +73,8 @@ SettlementSummary settlementSummaryOf(const app::Rows& rows)
 
 QString settlementFirstLine(const Json& row)
 {
-    QString line = app::text(row, "settled_on");
-    const QString terminal = app::text(row, "terminal_id");
+    QString line = app::rowText(row, "settled_on");
+    const QString terminal = app::rowText(row, "terminal_id");
     if (!terminal.isEmpty())
         line += QStringLiteral(" · T") + terminal;
     return line;
@@ -82,11 +82,11 @@ QString settlementFirstLine(const Json& row)
 
 QString settlementDetailLine(const Json& row)
 {
-    QStringList parts { app::text(row, "settled_on") };
-    const QString terminal = app::text(row, "terminal_id");
+    QStringList parts { app::rowText(row, "settled_on") };
+    const QString terminal = app::rowText(row, "terminal_id");
     if (!terminal.isEmpty())
         parts << core::tr(QStringLiteral("Terminal")) + QLatin1Char(' ') + terminal;
-    const QString batch = app::text(row, "batch_number");
+    const QString batch = app::rowText(row, "batch_number");
     if (!batch.isEmpty())
         parts << core::tr(QStringLiteral("Batch")) + QLatin1Char(' ') + batch;
     return parts.join(QStringLiteral(" · "));
@@ -140,7 +140,7 @@ QCoro::Task<> CardSettlementsScreen::_load()
 
 void CardSettlementsScreen::rebuild()
 {
-    QVBoxLayout* col = app::renewScreenBody(_col, _body, this, {}, -1);
+    QVBoxLayout* col = app::replaceBody(_col, _body, this, app::bodyPlacedByCaller, {}, -1);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
@@ -209,8 +209,8 @@ QWidget* CardSettlementsScreen::_errorState(QWidget* parent)
 QWidget* CardSettlementsScreen::_row(const Json& row, QWidget* parent)
 {
     const SettlementState st = settlementStateOf(row);
-    const Json& branch = app::field(row, "branches");
-    const QString name = branch.is_object() ? app::text(branch, "name") : QString();
+    const Json& branch = app::rowField(row, "branches");
+    const QString name = branch.is_object() ? app::rowText(branch, "name") : QString();
     QcRow::Options o;
     o.lines << settlementFirstLine(row)
             << core::tr(QStringLiteral("Card")) + QLatin1Char(' ')
@@ -226,7 +226,7 @@ QWidget* CardSettlementsScreen::_row(const Json& row, QWidget* parent)
             self->_showDetail(copy);
     };
     auto* w = new QcRow(name.isEmpty() ? QStringLiteral("—") : name, st.severity, o, parent);
-    w->setObjectName(QStringLiteral("slip_") + app::text(row, "id"));
+    w->setObjectName(QStringLiteral("slip_") + app::rowText(row, "id"));
     return w;
 }
 
@@ -256,10 +256,10 @@ platform::ui::BottomSheet* CardSettlementsScreen::_showDetail(const Json& row)
     v->setContentsMargins(20, 18, 20, 20);
     v->setSpacing(6);
     const SettlementState st = settlementStateOf(row);
-    const Json& branch = app::field(row, "branches");
+    const Json& branch = app::rowField(row, "branches");
     auto* head = new QHBoxLayout;
     head->addWidget(
-        setlText(branch.is_object() ? app::text(branch, "name") : QString(), QlText::title(), content), 1);
+        setlText(branch.is_object() ? app::rowText(branch, "name") : QString(), QlText::title(), content), 1);
     head->addWidget(new QlBadge(st.label, st.severity, content));
     v->addLayout(head);
     v->addWidget(setlText(settlementDetailLine(row), QlText::small(), content));
@@ -280,14 +280,14 @@ platform::ui::BottomSheet* CardSettlementsScreen::_showDetail(const Json& row)
         core::tr(QStringLiteral("POS sales that day")), settlementAmount(row, "pos_revenue"), content));
     v->addWidget(_detailRow(core::tr(QStringLiteral("Difference")), settlementAmount(row, "variance"),
         content, true, qlSeverityColor(st.severity)));
-    const Json& txns = app::field(row, "txn_count");
+    const Json& txns = app::rowField(row, "txn_count");
     if (!txns.is_null()) {
         auto* t = setlText(app::toText(txns) + QLatin1Char(' ') + core::tr(QStringLiteral("transactions")),
             QlText::caption(), content);
         t->setObjectName(QStringLiteral("txnLine"));
         v->addWidget(t);
     }
-    const QString receipt = app::text(row, "receipt_url");
+    const QString receipt = app::rowText(row, "receipt_url");
     if (!receipt.isEmpty()) {
         QPointer<CardSettlementsScreen> self(this);
         auto* view = new QcSecondaryButton(

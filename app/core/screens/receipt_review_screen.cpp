@@ -1,7 +1,7 @@
 #include "app/core/screens/receipt_review_screen.h"
 #include "app/widgets/flat_looks.h"
 #include "app/core/screens/screen_parts.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/core/l10n/translations.h"
 #include "app/core/screens/void_signed_rules.h"
@@ -49,7 +49,7 @@ platform::ui::TextBlock* reviewText(const QString& s, const app::TextStyle& styl
 
 QString reviewMoney(const Json& record, std::string_view column)
 {
-    const Json& v = app::field(record, column);
+    const Json& v = app::rowField(record, column);
     if (v.is_null())
         return {};
     return qcEgp(app::toNum(v));
@@ -60,7 +60,7 @@ QString reviewApprover(const Json& record, int n)
     const std::string base = "approver" + std::to_string(n);
     QStringList parts;
     for (const std::string& c : { base + "_name", base + "_role" }) {
-        const Json& v = app::field(record, c);
+        const Json& v = app::rowField(record, c);
         if (v.is_string() && !QString::fromStdString(v.get<std::string>()).isEmpty())
             parts << QString::fromStdString(v.get<std::string>());
     }
@@ -88,7 +88,7 @@ QWidget* reviewSnackAnchor(QWidget* screen)
 
 ReceiptReviewStatus receiptReviewStatus(const Json& record, bool isVoid)
 {
-    const QString value = app::text(record, isVoid ? "status" : "review_outcome");
+    const QString value = app::rowText(record, isVoid ? "status" : "review_outcome");
     if (value == QLatin1String(isVoid ? "dual_approved" : "cleared"))
         return { QStringLiteral("Approved"), QlSeverity::good };
     if (value == QLatin1String(isVoid ? "rejected" : "confirmed_fraud"))
@@ -132,29 +132,29 @@ QList<ReceiptReviewDetail> receiptReviewDetails(const Json& record, bool isVoid)
             rows.append({ label, digit, value });
     };
     if (isVoid) {
-        add(QStringLiteral("Item"), app::text(record, "item_name"));
-        add(QStringLiteral("Type"), core::tr(receiptCap(app::text(record, "item_type"))));
+        add(QStringLiteral("Item"), app::rowText(record, "item_name"));
+        add(QStringLiteral("Type"), core::tr(receiptCap(app::rowText(record, "item_type"))));
         add(QStringLiteral("Amount"), reviewMoney(record, "amount"));
-        add(QStringLiteral("POS Check"), app::text(record, "pos_check_number"));
-        add(QStringLiteral("Reason"), core::tr(app::text(record, "reason")));
-        add(QStringLiteral("Signatures detected (AI)"), app::text(record, "ai_signature_count"));
+        add(QStringLiteral("POS Check"), app::rowText(record, "pos_check_number"));
+        add(QStringLiteral("Reason"), core::tr(app::rowText(record, "reason")));
+        add(QStringLiteral("Signatures detected (AI)"), app::rowText(record, "ai_signature_count"));
         for (int n = 1; n <= 3; ++n)
             add(QStringLiteral("Approver"), reviewApprover(record, n),
                 QStringLiteral(" ") + QString::number(n));
     } else {
-        add(QStringLiteral("Signer"), app::text(record, "signer_name"));
-        add(QStringLiteral("Company"), app::text(record, "signer_company"));
-        add(QStringLiteral("Role"), app::text(record, "signer_role"));
-        const QString kind = app::text(record, "receipt_type");
+        add(QStringLiteral("Signer"), app::rowText(record, "signer_name"));
+        add(QStringLiteral("Company"), app::rowText(record, "signer_company"));
+        add(QStringLiteral("Role"), app::rowText(record, "signer_role"));
+        const QString kind = app::rowText(record, "receipt_type");
         add(QStringLiteral("Receipt type"), kind.isEmpty() ? kind : signedKindLabel(kind));
         add(QStringLiteral("Amount"), reviewMoney(record, "check_amount"));
         add(QStringLiteral("Discount"), reviewMoney(record, "discount_amount"));
-        add(QStringLiteral("AI fraud risk"), app::text(record, "ai_fraud_risk"));
-        add(QStringLiteral("AI notes"), app::text(record, "ai_fraud_notes"));
+        add(QStringLiteral("AI fraud risk"), app::rowText(record, "ai_fraud_risk"));
+        add(QStringLiteral("AI notes"), app::rowText(record, "ai_fraud_notes"));
     }
-    const Json& branch = app::field(record, "branches");
-    add(QStringLiteral("Branch"), branch.is_object() ? app::text(branch, "name") : QString());
-    add(QStringLiteral("Date"), app::text(record, "date"));
+    const Json& branch = app::rowField(record, "branches");
+    add(QStringLiteral("Branch"), branch.is_object() ? app::rowText(branch, "name") : QString());
+    add(QStringLiteral("Date"), app::rowText(record, "date"));
     return rows;
 }
 
@@ -206,7 +206,7 @@ QCoro::Task<> ReceiptReviewScreen::_load()
             co_return;
         std::optional<QString> link;
         if (row.is_object()) {
-            const QString path = app::text(row, "receipt_image_url");
+            const QString path = app::rowText(row, "receipt_image_url");
             if (!path.isEmpty()) {
                 link = co_await receiptPhotoLink(self->_bucket(), path, 3600);
                 if (!self)
@@ -232,7 +232,7 @@ QCoro::Task<> ReceiptReviewScreen::_load()
 
 ReceiptDecisionOutcome receiptDecisionOutcomeOf(const Json& stored, const Json& decision, const char* column)
 {
-    return app::field(stored, column) == app::field(decision, column) ? ReceiptDecisionOutcome::Made
+    return app::rowField(stored, column) == app::rowField(decision, column) ? ReceiptDecisionOutcome::Made
                                                                        : ReceiptDecisionOutcome::AlreadyDecided;
 }
 
@@ -321,7 +321,7 @@ QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
     job.nowIso = platform::clock().nowUtc().toUTC().toString(Qt::ISODateWithMs);
     job.recordId = _recordId;
     job.refTable = _table;
-    job.shown = _record ? app::field(*_record, job.isVoid ? "status" : "review_outcome") : Json(nullptr);
+    job.shown = _record ? app::rowField(*_record, job.isVoid ? "status" : "review_outcome") : Json(nullptr);
     co_await app::reportWhileAlive(
         this, writeReceiptDecision(job),
         [approve](ReceiptReviewScreen& s, ReceiptDecisionResult r) -> QCoro::Task<> {
@@ -419,7 +419,7 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
 
 void ReceiptReviewScreen::rebuild()
 {
-    QVBoxLayout* col = app::renewScreenBody(_col, _body, this);
+    QVBoxLayout* col = app::replaceBody(_col, _body, this, app::bodyPlacedByCaller);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
@@ -436,7 +436,7 @@ void ReceiptReviewScreen::rebuild()
     QVBoxLayout* v = nullptr;
     QWidget* inner = app::scrollColumn(_body, 12, scroll, v);
     v->addWidget(_photoCard(inner));
-    if (!app::text(*_record, "flag_reason").isEmpty())
+    if (!app::rowText(*_record, "flag_reason").isEmpty())
         v->addWidget(_flagBanner(inner));
     v->addWidget(_detailsCard(inner));
     v->addStretch();
@@ -462,10 +462,10 @@ QWidget* ReceiptReviewScreen::_photoCard(QWidget* parent)
         card->setFixedHeight(200);
         v->addStretch();
         v->addWidget(new platform::ui::GlyphWidget(
-                         platform::ui::Glyph::BrokenImage, app::colmera::photoPlaceholder.now(), 40, card),
+                         platform::ui::Glyph::BrokenImage, app::colmera::photoPlaceholder.current(), 40, card),
             0, Qt::AlignHCenter);
         auto* t = reviewText(
-            core::tr(QStringLiteral("No photo attached")), QlText::small(app::colmera::photoPlaceholder.now()), card);
+            core::tr(QStringLiteral("No photo attached")), QlText::small(app::colmera::photoPlaceholder.current()), card);
         t->setObjectName(QStringLiteral("noPhoto"));
         t->setHAlign(Qt::AlignHCenter);
         v->addWidget(t);
@@ -488,7 +488,7 @@ QWidget* ReceiptReviewScreen::_flagBanner(QWidget* parent)
     h->setContentsMargins(12, 10, 12, 10);
     h->addWidget(
         new platform::ui::GlyphWidget(platform::ui::Glyph::Warning, ql::danger, 20, box), 0, Qt::AlignTop);
-    auto* t = reviewText(app::text(*_record, "flag_reason"), QlText::body(ql::danger, QFont::DemiBold), box);
+    auto* t = reviewText(app::rowText(*_record, "flag_reason"), QlText::body(ql::danger, QFont::DemiBold), box);
     t->setObjectName(QStringLiteral("flagReason"));
     h->addWidget(t, 1);
     return box;
@@ -558,7 +558,7 @@ QWidget* ReceiptReviewScreen::_actionBar(QWidget* parent)
 }
 
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(ReceiptReviewScreen, [](const app::Json& args) -> QWidget* {
-    return new ReceiptReviewScreen(app::text(args, "table"), app::text(args, "id"));
+    return new ReceiptReviewScreen(app::rowText(args, "table"), app::rowText(args, "id"));
 })
 
 } // namespace core

@@ -53,7 +53,7 @@ QString scanWhole(double v)
 // A reading's value as field text: none gives "", anything else its plain text form.
 QString scanS(const Json& data, std::string_view key)
 {
-    return app::text(data, key);
+    return app::rowText(data, key);
 }
 
 struct ScanFieldDef {
@@ -218,7 +218,7 @@ QCoro::Task<> ReceiptScannerScreen::_loadBranches()
         if (const auto& selected = AppState::instance().selectedBranchId(); selected && !selected->isEmpty())
             self->_branchId = *selected;
         else if (!self->_branches.empty())
-            self->_branchId = app::text(self->_branches.front(), "id");
+            self->_branchId = app::rowText(self->_branches.front(), "id");
         else
             self->_branchId.reset();
         self->rebuild();
@@ -260,11 +260,11 @@ QCoro::Task<> ReceiptScannerScreen::_pickAndScan(platform::pickers::ImageSource 
             QStringLiteral("settlement-scan"), body);
         if (!self)
             co_return;
-        if (!answer.is_object() || !app::flag(answer, "ok"))
-            throw std::runtime_error(answer.is_object() && !app::text(answer, "error").isEmpty()
-                    ? app::text(answer, "error").toStdString()
+        if (!answer.is_object() || !app::rowFlag(answer, "ok"))
+            throw std::runtime_error(answer.is_object() && !app::rowText(answer, "error").isEmpty()
+                    ? app::rowText(answer, "error").toStdString()
                     : std::string("could not read slip"));
-        const Json& data = app::field(answer, "data");
+        const Json& data = app::rowField(answer, "data");
         if (!data.is_object())
             throw std::runtime_error("could not read slip");
         // Only the newest reading fills the fields.
@@ -362,7 +362,7 @@ QCoro::Task<> ReceiptScannerScreen::_save()
             co_return;
         double pos = 0;
         for (const Json& s : app::rowsOf(sales))
-            pos += app::num(s, "amount");
+            pos += app::rowNumber(s, "amount");
         const ScannerReconciliation rec = scannerReconcile(grand, pos);
         const bool hadPhoto = self->_bytes.has_value();
         const std::optional<QString> path = co_await self->_uploadReceipt(day);
@@ -495,7 +495,7 @@ void ReceiptScannerScreen::rebuild()
         f->setParent(this);
         f->hide();
     }
-    QVBoxLayout* col = app::renewScreenBody(_col, _body, this, {}, -1);
+    QVBoxLayout* col = app::replaceBody(_col, _body, this, app::bodyPlacedByCaller, {}, -1);
     _col->addWidget(_body, 1);
     QPointer<ReceiptScannerScreen> self(this);
 
@@ -513,7 +513,7 @@ void ReceiptScannerScreen::rebuild()
     branchBox->setObjectName(QStringLiteral("branchPicker"));
     qcInput().applyTo(branchBox);
     for (const Json& b : _branches)
-        branchBox->addItem(app::text(b, "name"), app::text(b, "id"));
+        branchBox->addItem(app::rowText(b, "name"), app::rowText(b, "id"));
     if (_branchId)
         branchBox->setCurrentIndex(branchBox->findData(*_branchId));
     connect(branchBox, &QComboBox::activated, this, [self, branchBox](int) {

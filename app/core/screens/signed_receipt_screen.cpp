@@ -283,7 +283,7 @@ QCoro::Task<bool> SignedReceiptScreen::submit()
 QWidget* SignedReceiptScreen::_aiFooter(const Json& row)
 {
     QWidget* lines = nullptr;
-    const Json& risk = app::field(row, "ai_fraud_risk");
+    const Json& risk = app::rowField(row, "ai_fraud_risk");
     if (!risk.is_null()) {
         const QString r = app::toText(risk);
         const QlSeverity sev = signedRiskSeverity(r);
@@ -301,14 +301,14 @@ QWidget* SignedReceiptScreen::_aiFooter(const Json& row)
         riskText->setObjectName(QStringLiteral("aiRisk"));
         top->addWidget(riskText, 1);
         col->addLayout(top);
-        if (const Json& d = app::field(row, "ai_signature_desc"); !d.is_null()) {
+        if (const Json& d = app::rowField(row, "ai_signature_desc"); !d.is_null()) {
             auto* t = app::styledText(
                 core::tr(QStringLiteral("Signature")) + QStringLiteral(": ") + app::toText(d),
                 QlText::caption(), lines);
             t->setWrap(true);
             col->addWidget(t);
         }
-        if (const Json& n = app::field(row, "ai_fraud_notes"); !n.is_null()) {
+        if (const Json& n = app::rowField(row, "ai_fraud_notes"); !n.is_null()) {
             auto* t = app::styledText(app::toText(n), QlText::caption(color), lines);
             t->setObjectName(QStringLiteral("aiNotes"));
             t->setWrap(true);
@@ -320,16 +320,16 @@ QWidget* SignedReceiptScreen::_aiFooter(const Json& row)
 
 QWidget* SignedReceiptScreen::buildRow(const Json& row)
 {
-    const QString type = app::text(row, "receipt_type");
+    const QString type = app::rowText(row, "receipt_type");
     QStringList first, second;
     if (!type.isEmpty())
         first << signedKindLabel(type);
-    if (const QString c = app::text(row, "signer_company"); !c.isEmpty())
+    if (const QString c = app::rowText(row, "signer_company"); !c.isEmpty())
         first << c;
-    for (const QString& part : { app::text(app::field(row, "branches"), "name"), app::text(row, "date") })
+    for (const QString& part : { app::rowText(app::rowField(row, "branches"), "name"), app::rowText(row, "date") })
         if (!part.isEmpty())
             second << part;
-    const Json& check = app::field(row, "check_amount");
+    const Json& check = app::rowField(row, "check_amount");
     return slipRow(row, "signer_name",
         { first.join(QStringLiteral(" · ")), second.join(QStringLiteral(" · ")),
             check.is_null() ? QString()
@@ -342,8 +342,8 @@ QCoro::Task<std::optional<Json>> SignedReceiptScreen::analyzeOne(Json row)
 {
     Json body = Json::object();
     body["type"] = "signed";
-    if (!app::field(row, "signer_name").is_null())
-        body["signer_name"] = app::field(row, "signer_name");
+    if (!app::rowField(row, "signer_name").is_null())
+        body["signer_name"] = app::rowField(row, "signer_name");
     // The screen may be gone once the reader answers: what the write needs is taken now.
     const QString table = _cfg.table;
     const std::optional<Json> answer = co_await askReader(row, std::move(body));
@@ -356,20 +356,20 @@ QCoro::Task<std::optional<Json>> SignedReceiptScreen::analyzeOne(Json row)
 
 void SignedReceiptScreen::showAnalysis(const Json& row, const Json& result)
 {
-    const Json& extracted = app::field(result, "extracted");
+    const Json& extracted = app::rowField(result, "extracted");
     QList<QPair<QString, QString>> lines;
-    if (!app::field(row, "signer_name").is_null())
-        lines << qMakePair(QStringLiteral("Signer"), app::text(row, "signer_name"));
+    if (!app::rowField(row, "signer_name").is_null())
+        lines << qMakePair(QStringLiteral("Signer"), app::rowText(row, "signer_name"));
     lines << qMakePair(QStringLiteral("Fraud risk"), signedFraudRiskText(result));
-    if (!app::text(extracted, "signature_desc").isEmpty())
-        lines << qMakePair(QStringLiteral("Signature"), app::text(extracted, "signature_desc"));
-    if (!app::text(result, "fraud_notes").isEmpty())
-        lines << qMakePair(QStringLiteral("Notes"), app::text(result, "fraud_notes"));
-    if (!app::field(extracted, "check_amount").is_null())
-        lines << qMakePair(QStringLiteral("Check"), receiptAiAmount(app::field(extracted, "check_amount")));
-    if (!app::field(extracted, "discount_amount").is_null())
+    if (!app::rowText(extracted, "signature_desc").isEmpty())
+        lines << qMakePair(QStringLiteral("Signature"), app::rowText(extracted, "signature_desc"));
+    if (!app::rowText(result, "fraud_notes").isEmpty())
+        lines << qMakePair(QStringLiteral("Notes"), app::rowText(result, "fraud_notes"));
+    if (!app::rowField(extracted, "check_amount").is_null())
+        lines << qMakePair(QStringLiteral("Check"), receiptAiAmount(app::rowField(extracted, "check_amount")));
+    if (!app::rowField(extracted, "discount_amount").is_null())
         lines << qMakePair(
-            QStringLiteral("Discount"), receiptAiAmount(app::field(extracted, "discount_amount")));
+            QStringLiteral("Discount"), receiptAiAmount(app::rowField(extracted, "discount_amount")));
     showResultLines(QStringLiteral("AI checked this receipt"), lines);
 }
 

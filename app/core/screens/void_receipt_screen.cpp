@@ -223,7 +223,7 @@ QCoro::Task<bool> VoidReceiptScreen::submit()
 
 QWidget* VoidReceiptScreen::_aiFooter(const Json& row)
 {
-    const Json& count = app::field(row, "ai_signature_count");
+    const Json& count = app::rowField(row, "ai_signature_count");
     platform::ui::TextBlock* caption = nullptr;
     if (!count.is_null()) {
         caption = app::styledText(core::tr(QStringLiteral("AI")) + QStringLiteral(": ") + app::toText(count)
@@ -237,13 +237,13 @@ QWidget* VoidReceiptScreen::_aiFooter(const Json& row)
 QWidget* VoidReceiptScreen::buildRow(const Json& row)
 {
     QStringList first;
-    const QString type = app::text(row, "item_type");
+    const QString type = app::rowText(row, "item_type");
     for (const QString& part : { type.isEmpty() ? QString() : core::tr(receiptCap(type)),
-             app::text(app::field(row, "branches"), "name"), app::text(row, "date") })
+             app::rowText(app::rowField(row, "branches"), "name"), app::rowText(row, "date") })
         if (!part.isEmpty())
             first << part;
     return slipRow(row, "item_name",
-        { first.join(QStringLiteral(" · ")), core::tr(app::text(row, "reason")), receiptSignedByLine(row) },
+        { first.join(QStringLiteral(" · ")), core::tr(app::rowText(row, "reason")), receiptSignedByLine(row) },
         voidBadgeText(row), "amount", _aiFooter(row));
 }
 
@@ -265,19 +265,19 @@ void VoidReceiptScreen::showAnalysis(const Json&, const Json& result)
 {
     QList<QPair<QString, QString>> lines;
     if (result.contains("item_name"))
-        lines << qMakePair(QStringLiteral("Item"), app::text(result, "item_name"));
+        lines << qMakePair(QStringLiteral("Item"), app::rowText(result, "item_name"));
     if (result.contains("amount"))
-        lines << qMakePair(QStringLiteral("Amount"), receiptAiAmount(app::field(result, "amount")));
-    const Json& count = app::field(result, "signature_count");
+        lines << qMakePair(QStringLiteral("Amount"), receiptAiAmount(app::rowField(result, "amount")));
+    const Json& count = app::rowField(result, "signature_count");
     std::optional<int> n;
     if (count.is_number())
         n = app::wholeInt(count.get<double>());
     lines << qMakePair(QStringLiteral("Signatures visible"),
         (n ? QString::number(*n) : QStringLiteral("—")) + QStringLiteral(" / 3"));
-    if (!app::text(result, "reason").isEmpty())
-        lines << qMakePair(QStringLiteral("Reason"), app::text(result, "reason"));
-    if (!app::text(result, "notes").isEmpty())
-        lines << qMakePair(QStringLiteral("Notes"), app::text(result, "notes"));
+    if (!app::rowText(result, "reason").isEmpty())
+        lines << qMakePair(QStringLiteral("Reason"), app::rowText(result, "reason"));
+    if (!app::rowText(result, "notes").isEmpty())
+        lines << qMakePair(QStringLiteral("Notes"), app::rowText(result, "notes"));
     showResultLines(QStringLiteral("AI read this void"), lines);
 }
 

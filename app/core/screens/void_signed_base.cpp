@@ -289,9 +289,9 @@ QWidget* ReceiptSlipScreen::filters()
         all->setObjectName(QStringLiteral("branchChip_all"));
         chips << all;
         for (const Json& b : _branches) {
-            const QString id = app::text(b, "id");
+            const QString id = app::rowText(b, "id");
             auto* chip = new QcChip(
-                app::text(b, "name"), _branchFilter.contains(id), [this, id] { toggleBranch(id); });
+                app::rowText(b, "name"), _branchFilter.contains(id), [this, id] { toggleBranch(id); });
             chip->setObjectName(QStringLiteral("branchChip_") + id);
             chips << chip;
         }
@@ -325,8 +325,8 @@ QWidget* ReceiptSlipScreen::summary()
     double value = 0;
     int flagged = 0;
     for (const Json& r : _rows) {
-        value += app::num(r, _cfg.valueColumn.toStdString());
-        flagged += app::flag(r, "is_flagged");
+        value += app::rowNumber(r, _cfg.valueColumn.toStdString());
+        flagged += app::rowFlag(r, "is_flagged");
     }
     QList<QcStat> stats { { core::tr(_cfg.countLabel), QString::number(_rows.size()), std::nullopt },
         { core::tr(_cfg.valueLabel), qcEgp(value), std::nullopt },
@@ -341,7 +341,7 @@ app::Rows ReceiptSlipScreen::candidates() const
 {
     app::Rows out;
     for (const Json& r : _rows)
-        if (!analyzed(r) && !app::text(r, "receipt_image_url").isEmpty())
+        if (!analyzed(r) && !app::rowText(r, "receipt_image_url").isEmpty())
             out.push_back(r);
     return out;
 }
@@ -396,7 +396,7 @@ QWidget* ReceiptSlipScreen::buildList()
         pc->addWidget(bulkBar());
         QList<QWidget*> flagged, other;
         for (const Json& r : _rows)
-            (app::flag(r, "is_flagged") ? flagged : other) << buildRow(r);
+            (app::rowFlag(r, "is_flagged") ? flagged : other) << buildRow(r);
         if (!flagged.isEmpty()) {
             auto* p = new QcListPanel(
                 core::tr(QStringLiteral("Needs review")), flagged, int(flagged.size()), ql::danger);
@@ -439,7 +439,7 @@ QWidget* ReceiptSlipScreen::aiFooterRow(QWidget* lines, const Json& row, bool ha
 
 QWidget* ReceiptSlipScreen::aiButton(const Json& row, bool hasReading, QWidget* parent)
 {
-    const QString id = app::text(row, "id");
+    const QString id = app::rowText(row, "id");
     if (_analysingRowId && *_analysingRowId == id) {
         auto* b = new QcSecondaryButton(
             core::tr(QStringLiteral("Analyzing…")), {}, std::nullopt, voidSignedInk(), true, parent);
@@ -449,7 +449,7 @@ QWidget* ReceiptSlipScreen::aiButton(const Json& row, bool hasReading, QWidget* 
     bool inBulk = false;
     if (_bulkRunning)
         for (const Json& c : candidates())
-            inBulk = inBulk || app::text(c, "id") == id;
+            inBulk = inBulk || app::rowText(c, "id") == id;
     std::function<void()> onTap;
     if (!inBulk)
         onTap = [this, row] { voidSignedStart(_analyzeExisting(row)); };
@@ -473,7 +473,7 @@ QWidget* ReceiptSlipScreen::branchPickerOrNull(QWidget* parent)
     combo->setObjectName(QStringLiteral("branchPicker"));
     qcInput().applyTo(combo);
     for (const Json& b : _branches)
-        combo->addItem(app::text(b, "name"), app::text(b, "id"));
+        combo->addItem(app::rowText(b, "name"), app::rowText(b, "id"));
     if (_formBranch)
         combo->setCurrentIndex(combo->findData(*_formBranch));
     connect(combo, &QComboBox::activated, this,
@@ -676,7 +676,7 @@ QCoro::Task<> ReceiptSlipScreen::_loadBranches()
         if (const auto& sel = AppState::instance().selectedBranchId(); sel && !sel->isEmpty())
             self->_formBranch = *sel;
         else if (!self->_branches.empty())
-            self->_formBranch = app::text(self->_branches.front(), "id");
+            self->_formBranch = app::rowText(self->_branches.front(), "id");
         else
             self->_formBranch.reset();
         self->rebuild();
@@ -739,15 +739,15 @@ QCoro::Task<> ReceiptSlipScreen::reload()
 
 QCoro::Task<> ReceiptSlipScreen::_analyzeExisting(Json row)
 {
-    if (app::text(row, "receipt_image_url").isEmpty()) {
+    if (app::rowText(row, "receipt_image_url").isEmpty()) {
         toast(core::tr(_cfg.noPhotoToAnalyze), ql::warning);
         co_return;
     }
-    const QString id = app::text(row, "id");
+    const QString id = app::rowText(row, "id");
     // A row inside a running bulk reading is not read a second time meanwhile.
     if (_bulkRunning)
         for (const Json& c : candidates())
-            if (app::text(c, "id") == id)
+            if (app::rowText(c, "id") == id)
                 co_return;
     QPointer<ReceiptSlipScreen> self(this);
     _analysingRowId = id;
@@ -817,7 +817,7 @@ QCoro::Task<> ReceiptSlipScreen::_markAllAnalyzed()
 {
     QStringList ids;
     for (const Json& r : _rows)
-        ids << app::text(r, "id");
+        ids << app::rowText(r, "id");
     if (ids.isEmpty() || _bulkRunning)
         co_return;
     QPointer<ReceiptSlipScreen> self(this);
@@ -882,32 +882,32 @@ QWidget* ReceiptSlipScreen::fieldBlock(const QString& label, bool required, QWid
 QWidget* ReceiptSlipScreen::slipRow(const Json& row, const char* titleColumn, const QStringList& lines,
     const QString& badge, const char* valueColumn, QWidget* footer)
 {
-    const bool flagged = app::flag(row, "is_flagged");
+    const bool flagged = app::rowFlag(row, "is_flagged");
     QcRow::Options o;
     o.lines = lines;
     if (flagged)
-        o.flagReason = app::text(row, "flag_reason");
-    const Json& value = app::field(row, valueColumn);
+        o.flagReason = app::rowText(row, "flag_reason");
+    const Json& value = app::rowField(row, valueColumn);
     if (!value.is_null())
         o.value = qcEgp(app::toNum(value));
     o.badge = new QlBadge(badge, flagged ? QlSeverity::critical : QlSeverity::good);
     o.footer = footer;
-    const QString path = app::text(row, "receipt_image_url");
+    const QString path = app::rowText(row, "receipt_image_url");
     QPointer<ReceiptSlipScreen> self(this);
     o.onTap = [self, path] {
         if (self)
             voidSignedStart(self->_viewReceipt(path));
     };
-    const Json& title = app::field(row, titleColumn);
+    const Json& title = app::rowField(row, titleColumn);
     auto* r = new QcRow(title.is_null() ? QStringLiteral("—") : app::toText(title),
         flagged ? QlSeverity::critical : QlSeverity::good, o);
-    r->setObjectName(QStringLiteral("row_") + app::text(row, "id"));
+    r->setObjectName(QStringLiteral("row_") + app::rowText(row, "id"));
     return r;
 }
 
 QCoro::Task<std::optional<Json>> ReceiptSlipScreen::askReader(Json row, Json body)
 {
-    const QString path = app::text(row, "receipt_image_url");
+    const QString path = app::rowText(row, "receipt_image_url");
     if (path.isEmpty())
         co_return std::nullopt;
     body["image_storage_path"] = platform::toUtf8(path);
@@ -927,13 +927,13 @@ QCoro::Task<QString> ReceiptSlipScreen::insertRecord(Json row)
     auto q = db.from(_cfg.table);
     q.insert(std::move(rows)).select(QStringLiteral("id")).maybeSingle();
     const Json inserted = co_await q.execute();
-    co_return app::text(inserted, "id");
+    co_return app::rowText(inserted, "id");
 }
 
 QCoro::Task<> ReceiptSlipScreen::storeReading(
     QString table, Json row, Json update, bool flagged, QString alertType, QString message)
 {
-    const QString id = app::text(row, "id");
+    const QString id = app::rowText(row, "id");
     const app::WriteStepWork writeReading = app::rowUpdate(table, id, update);
     const app::WriteStepCheck readingHolds = app::rowHolds(table, id, update);
     const app::WriteStep reading = co_await app::runWriteStep(writeReading, readingHolds);
@@ -943,7 +943,7 @@ QCoro::Task<> ReceiptSlipScreen::storeReading(
     if (!reading.ok())
         app::throwWriteStepFailure(reading);
     if (flagged)
-        co_await insertReceiptAlert(alertType, app::field(row, "branch_id"), message, table, id);
+        co_await insertReceiptAlert(alertType, app::rowField(row, "branch_id"), message, table, id);
 }
 
 void ReceiptSlipScreen::showResultLines(const QString& title, const QList<QPair<QString, QString>>& lines)

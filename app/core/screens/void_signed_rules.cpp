@@ -31,13 +31,13 @@ app::Json voidSignedTextOrNull(const app::Json& v)
 
 const app::Json& voidSignedObjectOr(const app::Json& answer, const char* key, const app::Json& fallback)
 {
-    const app::Json& v = app::field(answer, key);
+    const app::Json& v = app::rowField(answer, key);
     return v.is_object() ? v : fallback;
 }
 
 void voidSignedThrowOnError(const app::Json& answer)
 {
-    const app::Json& error = app::field(answer, "error");
+    const app::Json& error = app::rowField(answer, "error");
     if (!error.is_null())
         throw std::runtime_error(("Exception: " + app::toText(error)).toStdString());
 }
@@ -117,7 +117,7 @@ QStringList receiptSignatoryNames(const app::Json& row)
 {
     QStringList names;
     for (const char* c : { "approver1_name", "approver2_name", "approver3_name" }) {
-        const QString n = app::text(row, c).trimmed();
+        const QString n = app::rowText(row, c).trimmed();
         if (!n.isEmpty())
             names << n;
     }
@@ -179,14 +179,14 @@ QString voidAlertMessage(const QString& item, const QString& flagReason)
 
 QString voidBadgeText(const app::Json& row)
 {
-    if (app::flag(row, "is_flagged"))
+    if (app::rowFlag(row, "is_flagged"))
         return tr(QStringLiteral("Unsigned"));
     return QStringLiteral("%1/3 ").arg(receiptSignatoryNames(row).size()) + tr(QStringLiteral("signed"));
 }
 
 bool voidAnalyzed(const app::Json& row)
 {
-    return app::flag(row, "ai_reviewed") || !app::field(row, "ai_signature_count").is_null();
+    return app::rowFlag(row, "ai_reviewed") || !app::rowField(row, "ai_signature_count").is_null();
 }
 
 VoidAiOutcome voidAiOutcome(const app::Json& answer, const app::Json& row)
@@ -195,7 +195,7 @@ VoidAiOutcome voidAiOutcome(const app::Json& answer, const app::Json& row)
     VoidAiOutcome out;
     static const app::Json empty = app::Json::object();
     out.extracted = voidSignedObjectOr(answer, "extracted", empty);
-    const app::Json& count = app::field(out.extracted, "signature_count");
+    const app::Json& count = app::rowField(out.extracted, "signature_count");
     if (count.is_number())
         out.count = app::wholeInt(count.get<double>());
     else if (count.is_string())
@@ -208,7 +208,7 @@ VoidAiOutcome voidAiOutcome(const app::Json& answer, const app::Json& row)
         out.update["is_flagged"] = true;
         out.update["flag_reason"] = platform::toUtf8(
             QStringLiteral("AI: only %1 signature(s) visible on the slip (3 required)").arg(*out.count));
-        out.alertMessage = QStringLiteral("AI review: void \"") + app::text(row, "item_name")
+        out.alertMessage = QStringLiteral("AI review: void \"") + app::rowText(row, "item_name")
             + QStringLiteral("\" shows only %1 signature(s) — 3 required").arg(*out.count);
     }
     return out;
@@ -218,11 +218,11 @@ QMap<QString, QStringList> voidKnownNames(const app::Rows& rows)
 {
     QMap<QString, QSet<QString>> sets;
     for (const app::Json& r : rows) {
-        const app::Json& role = app::field(r, "approver1_role");
+        const app::Json& role = app::rowField(r, "approver1_role");
         const QString title = role.is_null() ? QStringLiteral("Approver") : app::toText(role);
-        const QString names[3] = { voidSignedTrimmed(app::field(r, "approver1_name")),
-            voidSignedTrimmed(app::field(r, "approver2_name")),
-            voidSignedTrimmed(app::field(r, "approver3_name")) };
+        const QString names[3] = { voidSignedTrimmed(app::rowField(r, "approver1_name")),
+            voidSignedTrimmed(app::rowField(r, "approver2_name")),
+            voidSignedTrimmed(app::rowField(r, "approver3_name")) };
         const QString titles[3] = { title, QStringLiteral("Branch Manager"), QStringLiteral("Cashier") };
         for (int i = 0; i < 3; ++i)
             if (!names[i].isEmpty())
@@ -239,14 +239,14 @@ SignedSuggestions signedSuggestions(const app::Rows& rows)
     QMap<QString, QSet<QString>> signers, companies;
     QSet<QString> sigs;
     for (const app::Json& r : rows) {
-        const app::Json& kind = app::field(r, "receipt_type");
+        const app::Json& kind = app::rowField(r, "receipt_type");
         const QString k = kind.is_null() ? QStringLiteral("other") : app::toText(kind);
-        if (const QString n = voidSignedTrimmed(app::field(r, "signer_name")); !n.isEmpty())
+        if (const QString n = voidSignedTrimmed(app::rowField(r, "signer_name")); !n.isEmpty())
             signers[k].insert(n);
-        if (const QString c = voidSignedTrimmed(app::field(r, "signer_company")); !c.isEmpty())
+        if (const QString c = voidSignedTrimmed(app::rowField(r, "signer_company")); !c.isEmpty())
             companies[k].insert(c);
         for (const char* col : { "approver1_name", "approver2_name", "approver3_name" })
-            if (const QString s = voidSignedTrimmed(app::field(r, col)); !s.isEmpty())
+            if (const QString s = voidSignedTrimmed(app::rowField(r, col)); !s.isEmpty())
                 sigs.insert(s);
     }
     SignedSuggestions out;
@@ -301,9 +301,9 @@ SignedAmounts signedAmounts(std::optional<double> check, std::optional<double> d
 
 QString signedBadgeText(const app::Json& row)
 {
-    if (app::flag(row, "is_flagged"))
+    if (app::rowFlag(row, "is_flagged"))
         return tr(QStringLiteral("Unsigned"));
-    const int need = signedRequiredSigs(app::text(row, "receipt_type"));
+    const int need = signedRequiredSigs(app::rowText(row, "receipt_type"));
     const int have = std::min<int>(need, int(receiptSignatoryNames(row).size()));
     return QStringLiteral("%1/%2 ").arg(have).arg(need) + tr(QStringLiteral("signed"));
 }
@@ -315,7 +315,7 @@ QString signedKindLabel(const QString& kind)
 
 bool signedAnalyzed(const app::Json& row)
 {
-    return app::flag(row, "ai_reviewed") || !app::field(row, "ai_fraud_risk").is_null();
+    return app::rowFlag(row, "ai_reviewed") || !app::rowField(row, "ai_fraud_risk").is_null();
 }
 
 QlSeverity signedRiskSeverity(const QString& risk)
@@ -329,7 +329,7 @@ QlSeverity signedRiskSeverity(const QString& risk)
 
 QString signedFraudRiskText(const app::Json& answer)
 {
-    const app::Json& risk = app::field(answer, "fraud_risk");
+    const app::Json& risk = app::rowField(answer, "fraud_risk");
     const QString t = risk.is_null() ? QString() : app::toText(risk).trimmed();
     return t.isEmpty() ? QStringLiteral("—") : t;
 }
@@ -341,18 +341,18 @@ SignedAiOutcome signedAiOutcome(const app::Json& answer, const app::Json& row, c
     static const app::Json empty = app::Json::object();
     out.extracted = voidSignedObjectOr(answer, "extracted", empty);
     out.flagged
-        = app::field(answer, "is_flagged").is_boolean() && app::field(answer, "is_flagged").get<bool>();
+        = app::rowField(answer, "is_flagged").is_boolean() && app::rowField(answer, "is_flagged").get<bool>();
     out.update = app::Json { { "ai_extracted", out.extracted },
-        { "ai_signature_desc", voidSignedTextOrNull(app::field(out.extracted, "signature_desc")) },
-        { "ai_fraud_risk", voidSignedTextOrNull(app::field(answer, "fraud_risk")) },
-        { "ai_fraud_notes", voidSignedTextOrNull(app::field(answer, "fraud_notes")) },
+        { "ai_signature_desc", voidSignedTextOrNull(app::rowField(out.extracted, "signature_desc")) },
+        { "ai_fraud_risk", voidSignedTextOrNull(app::rowField(answer, "fraud_risk")) },
+        { "ai_fraud_notes", voidSignedTextOrNull(app::rowField(answer, "fraud_notes")) },
         { "ai_reviewed", true } };
     if (out.flagged) {
         out.update["is_flagged"] = true;
-        out.update["flag_reason"] = app::field(answer, "flag_reason");
+        out.update["flag_reason"] = app::rowField(answer, "flag_reason");
         out.update["flagged_at"] = platform::toUtf8(localNow);
         out.alertMessage = QStringLiteral("AI review: possible signature fraud on \"")
-            + app::text(row, "signer_name") + QStringLiteral("\" — ") + app::text(answer, "flag_reason");
+            + app::rowText(row, "signer_name") + QStringLiteral("\" — ") + app::rowText(answer, "flag_reason");
     }
     return out;
 }

@@ -108,17 +108,17 @@ InvoiceLine invoiceLineOf(double defaultVat, const Json* row)
     if (!row)
         return l;
     const Json& r = *row;
-    if (!field(r, "vat_pct").is_null())
-        l.vat = invoicePctText(num(r, "vat_pct"));
-    l.description = text(r, "description");
-    if (!field(r, "qty").is_null())
-        l.qty = invoicePlainNumber(num(r, "qty"));
-    if (const QString u = text(r, "unit"); !u.isEmpty())
+    if (!rowField(r, "vat_pct").is_null())
+        l.vat = invoicePctText(rowNumber(r, "vat_pct"));
+    l.description = rowText(r, "description");
+    if (!rowField(r, "qty").is_null())
+        l.qty = invoicePlainNumber(rowNumber(r, "qty"));
+    if (const QString u = rowText(r, "unit"); !u.isEmpty())
         l.unit = u;
-    if (!field(r, "unit_price").is_null())
-        l.price = invoicePlainNumber(num(r, "unit_price"));
-    if (!field(r, "discount_pct").is_null())
-        l.discount = invoicePctText(num(r, "discount_pct"));
+    if (!rowField(r, "unit_price").is_null())
+        l.price = invoicePlainNumber(rowNumber(r, "unit_price"));
+    if (!rowField(r, "discount_pct").is_null())
+        l.discount = invoicePctText(rowNumber(r, "discount_pct"));
     return l;
 }
 
@@ -245,7 +245,7 @@ Rows invoiceRecentCustomers(const Rows& newestFirst)
     Rows out;
     QSet<QString> seen;
     for (const Json& r : newestFirst) {
-        const QString client = text(r, "client");
+        const QString client = rowText(r, "client");
         if (client.isEmpty() || seen.contains(client))
             continue;
         seen.insert(client);
@@ -284,7 +284,7 @@ QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newR
                          .execute();
     QStringList oldIds;
     for (const Json& r : rowsOf(old))
-        if (const QString id = text(r, "id"); !id.isEmpty())
+        if (const QString id = rowText(r, "id"); !id.isEmpty())
             oldIds << id;
     InvoiceLinesResult result;
     QStringList newIds;
@@ -297,7 +297,7 @@ QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newR
                               .select(QStringLiteral("id"))
                               .execute();
         for (const Json& r : rowsOf(made))
-            if (const QString id = text(r, "id"); !id.isEmpty())
+            if (const QString id = rowText(r, "id"); !id.isEmpty())
                 newIds << id;
         result.inserted = int(newRows.size());
     }

@@ -17,7 +17,7 @@ namespace {
 
 QString trimmedText(const Json& row, std::string_view column)
 {
-    return text(row, column).trimmed();
+    return rowText(row, column).trimmed();
 }
 
 // The first metadata key of `keys` whose value is non-blank text, trimmed.
@@ -35,8 +35,8 @@ QString firstMetaText(const Json& meta, std::initializer_list<const char*> keys)
 // empty text included (titles, modules).
 bool sameStrict(const Json& a, const Json& b, const char* column)
 {
-    const Json& va = field(a, column);
-    const Json& vb = field(b, column);
+    const Json& va = rowField(a, column);
+    const Json& vb = rowField(b, column);
     if (va.is_null() || vb.is_null())
         return va.is_null() && vb.is_null();
     return toText(va) == toText(vb);
@@ -220,7 +220,7 @@ QString activityRelTime(const QDateTime& moment)
 
 QDateTime activityMoment(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (!v.is_string())
         return {};
     return parseIsoDateTime(QString::fromStdString(v.get<std::string>()));
@@ -228,7 +228,7 @@ QDateTime activityMoment(const Json& row, std::string_view column)
 
 Json activityMetadata(const Json& event)
 {
-    const Json& m = field(event, "metadata");
+    const Json& m = rowField(event, "metadata");
     return m.is_object() ? m : Json::object();
 }
 
@@ -243,20 +243,20 @@ QString activityWho(const Json& event)
 
 QString activityTitleText(const Json& event)
 {
-    const QString title = text(event, "title");
+    const QString title = rowText(event, "title");
     return title.trimmed().isEmpty() ? tr(QStringLiteral("Event")) : tr(title);
 }
 
 QList<ActivityDetailRow> activityDetailRows(const Json& event, bool arabic)
 {
     QList<ActivityDetailRow> rows;
-    if (const QString branch = text(event, "branch_name"); !branch.isEmpty())
+    if (const QString branch = rowText(event, "branch_name"); !branch.isEmpty())
         rows.append({ trL(QStringLiteral("Branch"), arabic), branch });
-    if (const QString actor = text(event, "actor_name"); !actor.isEmpty())
+    if (const QString actor = rowText(event, "actor_name"); !actor.isEmpty())
         rows.append({ trL(QStringLiteral("By"), arabic), actor });
     if (const QDateTime at = activityMoment(event); at.isValid())
         rows.append({ trL(QStringLiteral("Time"), arabic), activityTimeRow(at) });
-    const Json& severity = field(event, "severity");
+    const Json& severity = rowField(event, "severity");
     rows.append({ trL(QStringLiteral("Severity"), arabic),
         trL(severity.is_null() ? QStringLiteral("info") : toText(severity), arabic) });
     const Json meta = activityMetadata(event);
@@ -266,11 +266,11 @@ QList<ActivityDetailRow> activityDetailRows(const Json& event, bool arabic)
         const QString key = QString::fromStdString(it.key());
         rows.append({ trL(activityMetaLabel(key), arabic), activityMetaValue(key, it.value(), arabic) });
     }
-    const QString recordTable = text(event, "record_table");
-    const QString recordId = text(event, "record_id");
+    const QString recordTable = rowText(event, "record_table");
+    const QString recordId = rowText(event, "record_id");
     if (!recordTable.isEmpty() && !recordId.isEmpty())
         rows.append({ QStringLiteral("Ref"),
-            recordTable + QStringLiteral(" · ") + activityShortId(field(event, "record_id")) });
+            recordTable + QStringLiteral(" · ") + activityShortId(rowField(event, "record_id")) });
     return rows;
 }
 
@@ -290,8 +290,8 @@ QList<ActivityGroup> groupActivityRuns(const Rows& events)
             const QDateTime tp = activityMoment(p);
             const QDateTime te = activityMoment(e);
             const bool alike = sameStrict(p, e, "title") && sameStrict(p, e, "module")
-                && text(p, "actor_name") == text(e, "actor_name")
-                && text(p, "severity") == text(e, "severity") && tp.isValid() && te.isValid()
+                && rowText(p, "actor_name") == rowText(e, "actor_name")
+                && rowText(p, "severity") == rowText(e, "severity") && tp.isValid() && te.isValid()
                 && std::abs(tp.msecsTo(te)) <= 2LL * 3600 * 1000;
             if (alike) {
                 groups.last().events.push_back(e);
@@ -365,19 +365,19 @@ bool activityRowPasses(const Json& row, const ActivityFilters& f, const QDateTim
         if (!at.isValid() || at < *bound)
             return false;
     }
-    if (f.module && text(row, "module") != *f.module)
+    if (f.module && rowText(row, "module") != *f.module)
         return false;
-    if (f.severity != QLatin1String("all") && text(row, "severity") != f.severity)
+    if (f.severity != QLatin1String("all") && rowText(row, "severity") != f.severity)
         return false;
     if (f.branch && trimmedText(row, "branch_name") != *f.branch)
         return false;
     const QString q = f.search.trimmed().toLower();
     if (q.isEmpty())
         return true;
-    const Json& meta = field(row, "metadata");
+    const Json& meta = rowField(row, "metadata");
     const QString metaText = meta.is_null() ? QString() : toText(meta);
-    const QString hay = QStringList { text(row, "title"), text(row, "description"), text(row, "branch_name"),
-        text(row, "actor_name"), text(row, "module"), text(row, "event_type"), metaText }
+    const QString hay = QStringList { rowText(row, "title"), rowText(row, "description"), rowText(row, "branch_name"),
+        rowText(row, "actor_name"), rowText(row, "module"), rowText(row, "event_type"), metaText }
                             .join(QLatin1Char(' '))
                             .toLower();
     return hay.contains(q);
@@ -389,7 +389,7 @@ Rows activityMerge(const Rows& live, const Rows& older)
     QSet<QString> seen;
     for (const Rows* list : { &live, &older })
         for (const Json& r : *list) {
-            const QString id = text(r, "id");
+            const QString id = rowText(r, "id");
             if (seen.contains(id))
                 continue;
             seen.insert(id);
@@ -445,11 +445,11 @@ std::optional<ActivityCursor> activityCursor(const Rows& rows)
         const QDateTime at = activityMoment(r);
         if (!at.isValid())
             continue;
-        const QString atText = text(r, "happened_at");
+        const QString atText = rowText(r, "happened_at");
         if (!c || at < c->at)
             c = ActivityCursor { at, {}, atText };
         if (at == c->at) {
-            c->idsAt << text(r, "id");
+            c->idsAt << rowText(r, "id");
             // Equal to the millisecond: the texts of one server order the microseconds.
             if (atText < c->atText)
                 c->atText = atText;

@@ -1,5 +1,5 @@
 #include "app/domain/home/home_rules.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -26,13 +26,13 @@ QList<QPointF> pointsOf(const Json& v)
 {
     QList<QPointF> out;
     for (const Json& e : rowsOf(v))
-        out << QPointF(num(e, "m"), num(e, "net"));
+        out << QPointF(rowNumber(e, "m"), rowNumber(e, "net"));
     return out;
 }
 
 std::optional<double> optionalReal(const Json& map, const char* key)
 {
-    const Json& v = field(map, key);
+    const Json& v = rowField(map, key);
     if (v.is_null())
         return std::nullopt;
     return toNum(v);
@@ -68,38 +68,38 @@ HomeFigures homeFiguresFrom(const HomeLoadOutcome& o, bool branchSelected, QList
     else
         dash = *o.dashboard;
 
-    const Json& salesField = field(dash, "sales");
+    const Json& salesField = rowField(dash, "sales");
     const Json sales = salesField.is_object() ? salesField : Json::object();
-    f.gross = num(sales, "revenue");
-    f.net = num(sales, "net_sale");
-    f.coversToday = intOf(field(sales, "covers"));
-    f.branchCount = branchSelected ? 1 : intOf(field(dash, "branches"));
-    f.clockedIn = intOf(field(dash, "on_shift"));
-    f.pendingLeave = intOf(field(dash, "leave_pending"));
-    f.pendingPo = intOf(field(dash, "po_pending"));
-    f.pendingMaint = intOf(field(dash, "maint_pending"));
+    f.gross = rowNumber(sales, "revenue");
+    f.net = rowNumber(sales, "net_sale");
+    f.coversToday = intOf(rowField(sales, "covers"));
+    f.branchCount = branchSelected ? 1 : intOf(rowField(dash, "branches"));
+    f.clockedIn = intOf(rowField(dash, "on_shift"));
+    f.pendingLeave = intOf(rowField(dash, "leave_pending"));
+    f.pendingPo = intOf(rowField(dash, "po_pending"));
+    f.pendingMaint = intOf(rowField(dash, "maint_pending"));
     f.approvalTotal = f.pendingLeave + f.pendingPo + f.pendingMaint;
-    f.lowReviews48h = intOf(field(dash, "bad_reviews_48h"));
-    f.fiveStarCount = intOf(field(dash, "five_star_48h"));
-    f.lowReviewRows = rowsOf(field(dash, "recent_low"));
-    f.unreadAlerts = intOf(field(dash, "alerts_unread"));
-    const Json& sev = field(dash, "alerts_sev");
+    f.lowReviews48h = intOf(rowField(dash, "bad_reviews_48h"));
+    f.fiveStarCount = intOf(rowField(dash, "five_star_48h"));
+    f.lowReviewRows = rowsOf(rowField(dash, "recent_low"));
+    f.unreadAlerts = intOf(rowField(dash, "alerts_unread"));
+    const Json& sev = rowField(dash, "alerts_sev");
     if (sev.is_object()) {
-        f.sevCritical = intOf(field(sev, "critical"));
-        f.sevAttention = intOf(field(sev, "attention"));
-        f.sevInfo = intOf(field(sev, "info"));
+        f.sevCritical = intOf(rowField(sev, "critical"));
+        f.sevAttention = intOf(rowField(sev, "attention"));
+        f.sevInfo = intOf(rowField(sev, "info"));
     }
-    f.alertRows = rowsOf(field(dash, "alerts_top"));
-    if (field(dash, "branch_health").is_array())
-        f.healthRows = rowsOf(field(dash, "branch_health"));
+    f.alertRows = rowsOf(rowField(dash, "alerts_top"));
+    if (rowField(dash, "branch_health").is_array())
+        f.healthRows = rowsOf(rowField(dash, "branch_health"));
     f.ydayNet = optionalReal(dash, "yesterday_net");
     f.ydaySameTimeNet = optionalReal(dash, "yesterday_same_time_net");
 
     if (o.extras && o.extras->is_object()) {
-        f.perfRows = rowsOf(field(*o.extras, "branch_perf"));
-        f.todayCurve = pointsOf(field(*o.extras, "curve_today"));
-        f.ydayCurve = pointsOf(field(*o.extras, "curve_yday"));
-        const QDateTime synced = parseIsoDateTime(text(*o.extras, "updated_at"));
+        f.perfRows = rowsOf(rowField(*o.extras, "branch_perf"));
+        f.todayCurve = pointsOf(rowField(*o.extras, "curve_today"));
+        f.ydayCurve = pointsOf(rowField(*o.extras, "curve_yday"));
+        const QDateTime synced = parseIsoDateTime(rowText(*o.extras, "updated_at"));
         if (synced.isValid())
             f.syncedAt = synced;
     } else {
@@ -113,10 +113,10 @@ HomeFigures homeFiguresFrom(const HomeLoadOutcome& o, bool branchSelected, QList
         if (!o.staff) {
             failures.append({ QStringLiteral("shift"), QStringLiteral("staff on shift"), o.staffError });
         } else if (o.staff->is_object()) {
-            const Json& ids = field(*o.staff, "on_shift_ids");
+            const Json& ids = rowField(*o.staff, "on_shift_ids");
             if (ids.is_array())
                 f.onShiftNowCount = int(ids.size());
-            f.worked24hCount = intOf(field(*o.staff, "worked_24h"));
+            f.worked24hCount = intOf(rowField(*o.staff, "worked_24h"));
         }
     }
     return f;
@@ -138,11 +138,11 @@ std::optional<VsYesterday> homeVsYesterday(
 
 std::optional<DeltaChip> homeBranchDelta(const Json& row)
 {
-    const double net = num(row, "net");
-    const double same = num(row, "yday_same_time");
+    const double net = rowNumber(row, "net");
+    const double same = rowNumber(row, "yday_same_time");
     if (same > 0)
         return DeltaChip { (net / same - 1) * 100, false };
-    const double whole = num(row, "yday_net");
+    const double whole = rowNumber(row, "yday_net");
     if (whole > 0) {
         const double ratio = net / whole;
         return ratio >= 1 ? DeltaChip { (ratio - 1) * 100, false } : DeltaChip { ratio * 100, true };
@@ -153,7 +153,7 @@ std::optional<DeltaChip> homeBranchDelta(const Json& row)
 QString homeBranchCompareCaption(const Rows& perfRows)
 {
     const bool sameTime = std::any_of(perfRows.cbegin(), perfRows.cend(),
-        [](const Json& r) { return !field(r, "yday_same_time").is_null(); });
+        [](const Json& r) { return !rowField(r, "yday_same_time").is_null(); });
     return sameTime ? QStringLiteral("vs this time yesterday") : QStringLiteral("vs yesterday's total");
 }
 
@@ -163,8 +163,8 @@ std::optional<int> homeHealthOf(const std::optional<Rows>& healthRows, const Jso
         return std::nullopt;
     const QString want = toText(id);
     for (const Json& r : *healthRows)
-        if (text(r, "id") == want) {
-            if (field(r, "score").is_null())
+        if (rowText(r, "id") == want) {
+            if (rowField(r, "score").is_null())
                 return std::nullopt;
             return healthScoreOf(r);
         }
@@ -188,7 +188,7 @@ SyncStatus homeSyncStatus(bool loading, const std::optional<QDateTime>& syncedAt
     const qint64 m = syncedAt->secsTo(now) / 60;
     const QString age = m < 1 ? tr(QStringLiteral("just now")) : homeRelTime(isoUtcMillis(*syncedAt), now);
     return { tr(QStringLiteral("Updated")) + QLatin1Char(' ') + age,
-        m <= 30 ? colmera::greenOnDark : colmera::syncLate.now() };
+        m <= 30 ? colmera::greenOnDark : colmera::syncLate.current() };
 }
 
 QString homeRelTime(const QString& isoMoment, const QDateTime& now)
@@ -347,7 +347,7 @@ QColor healthBandInk(int band)
 
 int healthScoreOf(const Json& row)
 {
-    return intOf(field(row, "score"));
+    return intOf(rowField(row, "score"));
 }
 
 HealthSummary summarizeHealth(const Rows& rows, bool live)

@@ -35,7 +35,7 @@ const QMap<QString, QString>& peopleBranchCodes()
 
 QString peopleOptText(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_null() ? QString() : toText(v);
 }
 
@@ -67,7 +67,7 @@ EmpModel EmpModel::fromMap(const Json& row)
     m.role = peopleOptText(row, "role");
     m.branchId = peopleOptText(row, "branch_id");
     m.joined = peopleOptText(row, "hire_date");
-    const Json& phone = field(row, "phone");
+    const Json& phone = rowField(row, "phone");
     if (!phone.is_null())
         m.phone = toText(phone);
     return m;
@@ -257,7 +257,7 @@ QStringList empBranchChoices(const QList<EmpModel>& list)
 
 bool privateVisible(const Json& row)
 {
-    return field(row, "_private_visible") == Json(true);
+    return rowField(row, "_private_visible") == Json(true);
 }
 
 QString maskTail(const QString& value)
@@ -290,7 +290,7 @@ double allowancesTotal(const Rows& allowances)
 {
     double sum = 0;
     for (const Json& a : allowances)
-        sum += num(a, "amount");
+        sum += rowNumber(a, "amount");
     return sum;
 }
 
@@ -368,7 +368,7 @@ QList<EditField> profileEditFields(const Json& record, const QString& displayNam
     out.append(
         { QStringLiteral("branch_name"), QStringLiteral("Branch"), peopleOptText(record, "branch_name") });
     if (priv) {
-        const Json& s = field(record, "salary");
+        const Json& s = rowField(record, "salary");
         out.append({ QStringLiteral("salary"), QStringLiteral("Base Salary (EGP)"),
             s.is_null() ? QString() : profileWhole(toNum(s)), true });
     }
@@ -384,7 +384,7 @@ EditValues profileEditValues(
         if (f.key == QLatin1String("salary")) {
             if (t.isEmpty() || t == f.initial.trimmed()) {
                 // Left as shown (a whole number) or cleared: the stored salary stays as it is.
-                out.values["salary"] = field(record, "salary");
+                out.values["salary"] = rowField(record, "salary");
                 continue;
             }
             const std::optional<double> v = parseTypedNumber(t);
@@ -467,10 +467,10 @@ NewEmployee newEmployeeRow(const QString& name, const QString& role, const QStri
 
 bool attendanceStillIn(const Json& row)
 {
-    const QDateTime in = parseIsoDateTime(text(row, "clock_in"));
+    const QDateTime in = parseIsoDateTime(rowText(row, "clock_in"));
     if (!in.isValid())
         return false;
-    const QString outText = text(row, "clock_out");
+    const QString outText = rowText(row, "clock_out");
     if (outText.isEmpty())
         return true;
     const QDateTime out = parseIsoDateTime(outText);
@@ -485,7 +485,7 @@ Rows attendanceHistoryFiltered(const Rows& history, const std::optional<QString>
         return history;
     Rows out;
     for (const Json& r : history)
-        if (!field(r, "branch_id").is_null() && text(r, "branch_id") == *branch)
+        if (!rowField(r, "branch_id").is_null() && rowText(r, "branch_id") == *branch)
             out.push_back(r);
     return out;
 }
@@ -497,7 +497,7 @@ Rows attendanceFiltered(const Rows& today, const std::optional<QString>& branch)
         const bool ia = attendanceStillIn(a), ib = attendanceStillIn(b);
         if (ia != ib)
             return ia;
-        return QString::compare(text(a, "clock_in"), text(b, "clock_in")) > 0;
+        return QString::compare(rowText(a, "clock_in"), rowText(b, "clock_in")) > 0;
     });
     return out;
 }
@@ -509,20 +509,20 @@ QList<AttendanceTally> attendanceTally(const Rows& rows)
     // employee -> day -> 0 absent, 1 present, 2 late
     std::map<QString, std::map<QString, int>> days;
     for (const Json& r : rows) {
-        const Json& emp = field(r, "employee_id");
+        const Json& emp = rowField(r, "employee_id");
         if (emp.is_null())
             continue;
         const QString id = toText(emp);
         if (!at.contains(id)) {
-            const QString name = text(field(r, "employees"), "name");
+            const QString name = rowText(rowField(r, "employees"), "name");
             at.insert(id, int(out.size()));
             out.append({ id, name.isEmpty() ? QStringLiteral("—") : name });
         }
-        const QString status = text(r, "status");
+        const QString status = rowText(r, "status");
         const int kind = status == QLatin1String("late") ? 2 : status == QLatin1String("absent") ? 0 : 1;
-        QString day = text(r, "date");
+        QString day = rowText(r, "date");
         if (day.isEmpty())
-            day = text(r, "clock_in").left(10);
+            day = rowText(r, "clock_in").left(10);
         auto& slot = days[id];
         const auto it = slot.find(day);
         if (it == slot.end())
@@ -546,20 +546,20 @@ HrFigures hrFigures(const Rows& employees, const Json& onShift, const Rows& leav
     QMap<QString, QString> names, branchOf;
     QList<QPair<QString, int>> perBranch;
     for (const Json& e : employees) {
-        const QString id = text(e, "id");
+        const QString id = rowText(e, "id");
         ids.insert(id);
-        const QString name = text(e, "name"), branch = text(e, "branch_name");
+        const QString name = rowText(e, "name"), branch = rowText(e, "branch_name");
         names.insert(id, name.isEmpty() ? QStringLiteral("—") : name);
         branchOf.insert(id, branch.isEmpty() ? QStringLiteral("—") : branch);
-        f.payroll += num(e, "salary");
+        f.payroll += rowNumber(e, "salary");
         peopleTally(perBranch, branchOf.value(id));
     }
     f.headcount = int(employees.size());
     const Json shift = onShift.is_object() ? onShift : Json::object();
-    const Json& idsJson = field(shift, "on_shift_ids");
+    const Json& idsJson = rowField(shift, "on_shift_ids");
     if (!idsJson.is_null() && !idsJson.is_array())
         throw std::runtime_error("on_shift_ids is not a list");
-    const Json& worked = field(shift, "worked_24h");
+    const Json& worked = rowField(shift, "worked_24h");
     if (!worked.is_null() && !worked.is_number())
         throw std::runtime_error("worked_24h is not a number");
     QMap<QString, int> onShiftPerBranch;
@@ -585,24 +585,24 @@ HrFigures hrFigures(const Rows& employees, const Json& onShift, const Rows& leav
     f.leavePending = int(leave.size());
     for (std::size_t i = 0; i < leave.size() && i < 6; ++i) {
         const Json& r = leave[i];
-        const QString type = text(r, "leave_type");
+        const QString type = rowText(r, "leave_type");
         f.leavePreview.push_back(Json {
-            { "name", names.value(text(r, "employee_id"), QStringLiteral("—")).toStdString() },
+            { "name", names.value(rowText(r, "employee_id"), QStringLiteral("—")).toStdString() },
             { "leave_type", (type.isEmpty() ? QStringLiteral("Leave") : type).toStdString() },
-            { "from", field(r, "from_date") }, { "to", field(r, "to_date") }, { "days", field(r, "days") } });
+            { "from", rowField(r, "from_date") }, { "to", rowField(r, "to_date") }, { "days", rowField(r, "days") } });
     }
     f.advancesPending = int(advances.size());
     for (const Json& a : advances)
-        f.advancesTotal += num(a, "amount");
+        f.advancesTotal += rowNumber(a, "amount");
     f.contractsExpiring = int(contracts.size());
     for (std::size_t i = 0; i < contracts.size() && i < 6; ++i)
         f.contractPreview.push_back(Json {
-            { "name", names.value(text(contracts[i], "employee_id"), QStringLiteral("—")).toStdString() },
-            { "end_date", field(contracts[i], "end_date") } });
+            { "name", names.value(rowText(contracts[i], "employee_id"), QStringLiteral("—")).toStdString() },
+            { "end_date", rowField(contracts[i], "end_date") } });
     double sum = 0;
     int n = 0;
     for (const Json& r : ratings) {
-        const double v = num(r, "rating");
+        const double v = rowNumber(r, "rating");
         if (v > 0) {
             sum += v;
             ++n;

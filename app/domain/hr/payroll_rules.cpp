@@ -23,7 +23,7 @@ double payrollFromPiastres(qint64 piastres)
 
 double payrollAmount(const Json& row, std::string_view column)
 {
-    return num(row, column);
+    return rowNumber(row, column);
 }
 
 QString payrollWhole(double egp)
@@ -65,9 +65,9 @@ PayrollAdvances payrollOpenAdvances(const Rows& advances)
 {
     PayrollAdvances out;
     for (const Json& a : advances) {
-        const QString who = text(a, "employee_id");
-        out.sum[who] += payrollPiastres(num(a, "amount"));
-        out.ids[who].append(text(a, "id"));
+        const QString who = rowText(a, "employee_id");
+        out.sum[who] += payrollPiastres(rowNumber(a, "amount"));
+        out.ids[who].append(rowText(a, "id"));
     }
     return out;
 }
@@ -76,7 +76,7 @@ QMap<QString, qint64> payrollSumByEmployee(const Rows& rows)
 {
     QMap<QString, qint64> out;
     for (const Json& r : rows)
-        out[text(r, "employee_id")] += payrollPiastres(num(r, "amount"));
+        out[rowText(r, "employee_id")] += payrollPiastres(rowNumber(r, "amount"));
     return out;
 }
 
@@ -85,20 +85,20 @@ PayrollRun payrollPrepareRun(const Rows& employees, const QSet<QString>& existin
 {
     PayrollRun run;
     for (const Json& e : employees) {
-        const QString id = text(e, "id");
+        const QString id = rowText(e, "id");
         if (id.isEmpty() || existing.contains(id))
             continue;
-        if (!flag(e, "_private_visible")) {
+        if (!rowFlag(e, "_private_visible")) {
             run = PayrollRun {};
             run.refusal = PayrollRefusal::SalariesHidden;
             return run;
         }
-        const qint64 base = payrollPiastres(num(e, "salary"));
+        const qint64 base = payrollPiastres(rowNumber(e, "salary"));
         const qint64 ot = overtime.value(id);
         const qint64 adv = advances.sum.value(id);
         const qint64 gross = base + ot;
         Json row = Json::object();
-        row["employee_id"] = field(e, "id");
+        row["employee_id"] = rowField(e, "id");
         row["month"] = month.toStdString();
         row["status"] = "draft";
         row["base_salary"] = payrollFromPiastres(base);
@@ -120,10 +120,10 @@ PayrollRun payrollPrepareRun(const Rows& employees, const QSet<QString>& existin
 
 PayrollPay payrollEditorPay(const Json& row, double overtime, double bonus, double deductions)
 {
-    const qint64 gross = payrollPiastres(num(row, "base_salary"))
-        + payrollPiastres(num(row, "allowances_total")) + payrollPiastres(overtime) + payrollPiastres(bonus);
-    const qint64 net = gross - payrollPiastres(deductions) - payrollPiastres(num(row, "insurance_employee"))
-        - payrollPiastres(num(row, "income_tax"));
+    const qint64 gross = payrollPiastres(rowNumber(row, "base_salary"))
+        + payrollPiastres(rowNumber(row, "allowances_total")) + payrollPiastres(overtime) + payrollPiastres(bonus);
+    const qint64 net = gross - payrollPiastres(deductions) - payrollPiastres(rowNumber(row, "insurance_employee"))
+        - payrollPiastres(rowNumber(row, "income_tax"));
     return { payrollFromPiastres(gross), payrollFromPiastres(net) };
 }
 
@@ -134,14 +134,14 @@ Json payrollEditorUpdate(const Json& row, double overtime, double bonus, double 
     v["overtime"] = overtime;
     v["bonus"] = bonus;
     v["deductions_total"] = deductions;
-    v["allowances_total"] = num(row, "allowances_total");
-    v["insurance_employee"] = num(row, "insurance_employee");
-    v["insurance_company"] = num(row, "insurance_company");
-    v["income_tax"] = num(row, "income_tax");
+    v["allowances_total"] = rowNumber(row, "allowances_total");
+    v["insurance_employee"] = rowNumber(row, "insurance_employee");
+    v["insurance_company"] = rowNumber(row, "insurance_company");
+    v["income_tax"] = rowNumber(row, "income_tax");
     v["gross_pay"] = pay.gross;
     v["net_pay"] = pay.net;
     // A paid row was handed out already; correcting an amount never reopens it.
-    v["status"] = text(row, "status") == QLatin1String("paid") ? "paid" : "pending";
+    v["status"] = rowText(row, "status") == QLatin1String("paid") ? "paid" : "pending";
     return v;
 }
 
@@ -166,7 +166,7 @@ std::optional<double> payrollFieldNumber(const QString& typed)
 
 QString payrollStatus(const Json& row)
 {
-    const QString s = text(row, "status");
+    const QString s = rowText(row, "status");
     return s.isEmpty() ? QStringLiteral("draft") : s;
 }
 
@@ -177,9 +177,9 @@ Rows payrollFiltered(const Rows& rows, const QString& filter)
     Rows out;
     for (const Json& r : rows) {
         if (filter == QLatin1String("Cash")) {
-            if (text(field(r, "employees"), "pay_method") == QLatin1String("cash"))
+            if (rowText(rowField(r, "employees"), "pay_method") == QLatin1String("cash"))
                 out.push_back(r);
-        } else if (text(r, "status") == filter.toLower()) {
+        } else if (rowText(r, "status") == filter.toLower()) {
             out.push_back(r);
         }
     }
@@ -190,7 +190,7 @@ double payrollTotal(const Rows& rows, std::string_view column)
 {
     qint64 sum = 0;
     for (const Json& r : rows)
-        sum += payrollPiastres(num(r, column));
+        sum += payrollPiastres(rowNumber(r, column));
     return payrollFromPiastres(sum);
 }
 
@@ -199,20 +199,20 @@ QList<PayrollCashGroup> payrollCashGroups(const Rows& rows, const QMap<QString, 
     QList<PayrollCashGroup> groups;
     QMap<QString, qint64> totals;
     for (const Json& r : rows) {
-        const QString key = text(field(r, "employees"), "cash_recipient_id");
+        const QString key = rowText(rowField(r, "employees"), "cash_recipient_id");
         auto it = std::find_if(
             groups.begin(), groups.end(), [&](const PayrollCashGroup& g) { return g.recipientId == key; });
         if (it == groups.end()) {
             PayrollCashGroup g;
             g.recipientId = key;
             const auto e = employeesById.constFind(key);
-            const QString name = e == employeesById.constEnd() ? QString() : text(*e, "name");
+            const QString name = e == employeesById.constEnd() ? QString() : rowText(*e, "name");
             g.cashierName = e == employeesById.constEnd() ? QStringLiteral("Unknown Cashier") : name;
             groups.append(g);
             it = groups.end() - 1;
         }
         it->rows.push_back(r);
-        totals[key] += payrollPiastres(num(r, "net_pay"));
+        totals[key] += payrollPiastres(rowNumber(r, "net_pay"));
     }
     for (PayrollCashGroup& g : groups)
         g.total = payrollFromPiastres(totals.value(g.recipientId));
@@ -225,11 +225,11 @@ QMap<QString, Json> payrollChosenAccounts(const Rows& accounts)
 {
     QMap<QString, Json> chosen;
     for (const Json& a : accounts) {
-        const Json& id = field(a, "employee_id");
+        const Json& id = rowField(a, "employee_id");
         if (id.is_null())
             continue;
         const QString key = toText(id);
-        if (!chosen.contains(key) || flag(a, "is_primary"))
+        if (!chosen.contains(key) || rowFlag(a, "is_primary"))
             chosen.insert(key, a);
     }
     return chosen;
@@ -253,12 +253,12 @@ QString PayrollBankPlan::summary() const
 
 QString payrollPayChannel(const Json& row, const QMap<QString, Json>& chosen)
 {
-    if (text(field(row, "employees"), "pay_method") == QLatin1String("cash"))
+    if (rowText(rowField(row, "employees"), "pay_method") == QLatin1String("cash"))
         return QStringLiteral("cash");
-    const auto acc = chosen.constFind(text(row, "employee_id"));
+    const auto acc = chosen.constFind(rowText(row, "employee_id"));
     if (acc == chosen.constEnd())
         return {};
-    const QString bank = text(*acc, "bank_name");
+    const QString bank = rowText(*acc, "bank_name");
     return bank == QLatin1String("QNB") || bank == QLatin1String("CIB") ? bank : QString();
 }
 
@@ -266,17 +266,17 @@ PayrollBankPlan payrollBankPlan(const Rows& rows, const QMap<QString, Json>& cho
 {
     PayrollBankPlan plan;
     for (const Json& r : rows) {
-        const double net = num(r, "net_pay");
+        const double net = rowNumber(r, "net_pay");
         if (!(moneySign(net) > 0))
             continue;
-        const QString name = text(field(r, "employees"), "name");
+        const QString name = rowText(rowField(r, "employees"), "name");
         const QString channel = payrollPayChannel(r, chosen);
         if (channel == QLatin1String("cash")) {
             ++plan.cash;
         } else if (channel == QLatin1String("QNB")) {
-            plan.qnb.push_back(qnbSalaryRow(*chosen.constFind(text(r, "employee_id")), name, net));
+            plan.qnb.push_back(qnbSalaryRow(*chosen.constFind(rowText(r, "employee_id")), name, net));
         } else if (channel == QLatin1String("CIB")) {
-            plan.cib.push_back(cibSalaryRow(*chosen.constFind(text(r, "employee_id")), name, net));
+            plan.cib.push_back(cibSalaryRow(*chosen.constFind(rowText(r, "employee_id")), name, net));
         } else {
             ++plan.unknown;
             plan.unknownNames << (name.isEmpty() ? QStringLiteral("—") : name);
@@ -305,7 +305,7 @@ QString salaryAdvancesCleanReason(const Json& reason)
 
 QString salaryAdvancesStatus(const Json& row)
 {
-    const QString s = text(row, "status");
+    const QString s = rowText(row, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
@@ -316,7 +316,7 @@ QString salaryAdvancesSubtitle(const Rows& advances)
     for (const Json& a : advances) {
         if (salaryAdvancesStatus(a) == QLatin1String("pending"))
             ++pending;
-        sum += payrollPiastres(num(a, "amount"));
+        sum += payrollPiastres(rowNumber(a, "amount"));
     }
     return QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")) + QStringLiteral(" · ")
         + withCurrency(payrollWhole(payrollFromPiastres(sum)), QLatin1Char(' ')) + QLatin1Char(' ')

@@ -94,7 +94,7 @@ Rows mtByStatus(const Rows& requests, const QStringList& statuses)
 {
     Rows out;
     for (const Json& r : requests)
-        if (statuses.contains(text(r, "status")))
+        if (statuses.contains(rowText(r, "status")))
             out.push_back(r);
     return out;
 }
@@ -102,8 +102,8 @@ Rows mtByStatus(const Rows& requests, const QStringList& statuses)
 QString mtBranchName(const Rows& branches, const QString& branchId)
 {
     for (const Json& b : branches)
-        if (!branchId.isEmpty() && text(b, "id") == branchId)
-            return text(b, "name");
+        if (!branchId.isEmpty() && rowText(b, "id") == branchId)
+            return rowText(b, "name");
     return QStringLiteral("-");
 }
 
@@ -112,20 +112,20 @@ QString mtBrandName(const Rows& brands, const QString& brandId)
     if (brandId.isEmpty())
         return {};
     for (const Json& b : brands)
-        if (text(b, "id") == brandId)
-            return text(b, "name");
+        if (rowText(b, "id") == brandId)
+            return rowText(b, "name");
     return {};
 }
 
 QStringList mtTradesOf(const Json& tech)
 {
-    return mtModelTexts(field(tech, "trades"));
+    return mtModelTexts(rowField(tech, "trades"));
 }
 
 QStringList mtPhonesOf(const Json& tech)
 {
     QStringList out;
-    for (const QString& p : mtModelTexts(field(tech, "phones")))
+    for (const QString& p : mtModelTexts(rowField(tech, "phones")))
         if (!p.trimmed().isEmpty())
             out << p;
     return out;
@@ -135,7 +135,7 @@ QStringList mtTradeNames(const Rows& trades)
 {
     QStringList out;
     for (const Json& t : trades) {
-        const QString n = text(t, "name");
+        const QString n = rowText(t, "name");
         if (!n.isEmpty())
             out << n;
     }
@@ -148,9 +148,9 @@ QStringList mtMyTechIds(const Rows& techs, const QString& userId)
     if (userId.isEmpty())
         return out;
     for (const Json& t : techs) {
-        const Json& u = field(t, "user_id");
+        const Json& u = rowField(t, "user_id");
         if (!u.is_null() && toText(u) == userId)
-            out << text(t, "id");
+            out << rowText(t, "id");
     }
     return out;
 }
@@ -160,8 +160,8 @@ bool mtInMyPool(const Rows& dispatch, const QStringList& myTechIds, const QStrin
     if (myTechIds.isEmpty())
         return false;
     for (const Json& d : dispatch)
-        if (text(d, "request_id") == requestId && text(d, "status") == QLatin1String("notified")
-            && myTechIds.contains(text(d, "technician_id")))
+        if (rowText(d, "request_id") == requestId && rowText(d, "status") == QLatin1String("notified")
+            && myTechIds.contains(rowText(d, "technician_id")))
             return true;
     return false;
 }
@@ -170,10 +170,10 @@ Rows mtTechsForTrade(const Rows& techs, const QString& trade, bool outsource)
 {
     Rows out;
     for (const Json& t : techs) {
-        const Json& o = field(t, "is_outsource");
+        const Json& o = rowField(t, "is_outsource");
         if (!o.is_boolean() || o.get<bool>() != outsource)
             continue;
-        const Json& a = field(t, "is_active");
+        const Json& a = rowField(t, "is_active");
         if (a.is_boolean() && !a.get<bool>())
             continue;
         if (mtTradesOf(t).contains(trade))
@@ -186,28 +186,28 @@ QString mtDispatchLine(const Rows& dispatch, const Rows& techs, const QString& r
 {
     Rows mine;
     for (const Json& d : dispatch)
-        if (text(d, "request_id") == requestId)
+        if (rowText(d, "request_id") == requestId)
             mine.push_back(d);
     if (mine.empty())
         return {};
     for (const Json& d : mine) {
-        if (text(d, "status") != QLatin1String("claimed"))
+        if (rowText(d, "status") != QLatin1String("claimed"))
             continue;
         QString name = QStringLiteral("-");
         for (const Json& t : techs)
-            if (text(t, "id") == text(d, "technician_id")) {
-                name = text(t, "name");
+            if (rowText(t, "id") == rowText(d, "technician_id")) {
+                name = rowText(t, "name");
                 break;
             }
         QString line = tr(QStringLiteral("Assigned")) + QStringLiteral(": ") + name;
-        const QString eta = text(d, "eta_date");
-        if (!field(d, "eta_date").is_null() && !eta.isEmpty())
+        const QString eta = rowText(d, "eta_date");
+        if (!rowField(d, "eta_date").is_null() && !eta.isEmpty())
             line += QStringLiteral(" · ") + tr(QStringLiteral("ETA")) + QLatin1Char(' ') + eta;
         return line;
     }
     int notified = 0;
     for (const Json& d : mine)
-        notified += text(d, "status") == QLatin1String("notified") ? 1 : 0;
+        notified += rowText(d, "status") == QLatin1String("notified") ? 1 : 0;
     if (notified == 0)
         return {};
     return QString::number(notified) + QLatin1Char(' ')
@@ -216,20 +216,20 @@ QString mtDispatchLine(const Rows& dispatch, const Rows& techs, const QString& r
 
 double mtPartAmount(const Json& part)
 {
-    const Json& total = field(part, "total_cost");
+    const Json& total = rowField(part, "total_cost");
     if (!total.is_null())
         return toNum(total);
-    return num(part, "unit_cost") * num(part, "qty");
+    return rowNumber(part, "unit_cost") * rowNumber(part, "qty");
 }
 
 QList<MtButton> mtOpenButtons(const Json& request, bool inMyPool)
 {
-    const QString st = text(request, "status");
+    const QString st = rowText(request, "status");
     const MtButton forward { QStringLiteral("Forward"), colmera::mutedText, MtAction::Forward };
     const MtButton repaired { QStringLiteral("Repaired"), colmera::success, MtAction::Repaired };
     if (st == QLatin1String("open")) {
-        const bool unclaimed = field(request, "assigned_technician_id").is_null()
-            || text(request, "assigned_technician_id").isEmpty();
+        const bool unclaimed = rowField(request, "assigned_technician_id").is_null()
+            || rowText(request, "assigned_technician_id").isEmpty();
         if (unclaimed && inMyPool)
             return { { QStringLiteral("Assign to me"), colmera::accent, MtAction::Claim }, forward };
         return { { QStringLiteral("Pick Up"), colmera::deepGreen, MtAction::PickUp }, forward };
@@ -285,12 +285,12 @@ QString mtPrintChoiceLine(const Json& request)
 {
     // Each language its own description first; the status as its label in Arabic.
     const bool arabic = appIsArabic();
-    QString what = text(request, arabic ? "description_ar" : "description");
+    QString what = rowText(request, arabic ? "description_ar" : "description");
     if (what.isEmpty())
-        what = text(request, arabic ? "description" : "description_ar");
+        what = rowText(request, arabic ? "description" : "description_ar");
     if (what.isEmpty())
-        what = text(request, "id");
-    const QString status = text(request, "status");
+        what = rowText(request, "id");
+    const QString status = rowText(request, "status");
     // English keeps a status word as stored ("open"); a code of several words
     // ("parts_approved") reads as its label, never as the code.
     const bool code = status.contains(QLatin1Char('_'));

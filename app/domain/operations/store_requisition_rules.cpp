@@ -48,25 +48,25 @@ QString reqSegLabel(const QString& status, bool arabic)
 
 QString reqRowStatus(const Json& row)
 {
-    const Json& s = field(row, "status");
+    const Json& s = rowField(row, "status");
     return s.is_null() ? QStringLiteral("pending") : toText(s);
 }
 
 QString reqRowDepartment(const Json& row)
 {
-    const Json& d = field(row, "department");
+    const Json& d = rowField(row, "department");
     return d.is_null() ? QStringLiteral("general") : toText(d);
 }
 
 bool reqIsPending(const Json& row)
 {
-    const Json& s = field(row, "status");
+    const Json& s = rowField(row, "status");
     return !s.is_null() && toText(s) == QLatin1String("pending");
 }
 
 QString reqBatchKey(const Json& row)
 {
-    return text(row, "branch_id") + QLatin1Char('|') + text(row, "created_at").left(10);
+    return rowText(row, "branch_id") + QLatin1Char('|') + rowText(row, "created_at").left(10);
 }
 
 QStringList ReqBoardFigures::pillStatuses() const
@@ -109,15 +109,15 @@ ReqBoardFigures reqBoardFigures(
     ReqBoardFigures f;
     QMap<QString, int> branchAt;
     for (const Json& row : rows) {
-        const QString id = text(row, "branch_id");
+        const QString id = rowText(row, "branch_id");
         const bool pending = reqIsPending(row);
         if (pending)
             ++f.totalPending;
         if (!id.isEmpty()) {
             auto it = branchAt.find(id);
             if (it == branchAt.end()) {
-                const Json& b = field(row, "branches");
-                const QString name = b.is_object() && !field(b, "name").is_null() ? text(b, "name") : id;
+                const Json& b = rowField(row, "branches");
+                const QString name = b.is_object() && !rowField(b, "name").is_null() ? rowText(b, "name") : id;
                 it = branchAt.insert(id, int(f.branches.size()));
                 f.branches.append(ReqBranch { id, name, 0 });
             }
@@ -178,7 +178,7 @@ Rows reqCatalogueMatching(const Rows& products, const QString& search)
     Rows out;
     for (const Json& p : products)
         for (const char* c : { "name_ar", "name_en", "code" })
-            if (text(p, c).toLower().contains(query)) {
+            if (rowText(p, c).toLower().contains(query)) {
                 out.push_back(p);
                 break;
             }
@@ -224,8 +224,8 @@ Json reqItemRows(
     for (const ReqCartLine& l : lines) {
         const Json product = index.value(l.productId, Json::object());
         out.push_back(Json { { "requisition_id", requisitionId.toStdString() },
-            { "product_master_id", l.productId.toStdString() }, { "code", field(product, "code") },
-            { "name_ar", field(product, "name_ar") }, { "unit", field(product, "unit") },
+            { "product_master_id", l.productId.toStdString() }, { "code", rowField(product, "code") },
+            { "name_ar", rowField(product, "name_ar") }, { "unit", rowField(product, "unit") },
             { "qty_on_hand", nullptr },
             // A whole quantity goes as a whole number, as the database hands it back.
             { "qty_requested",
@@ -240,11 +240,11 @@ ReqReceiveState ReqReceiveState::start(const Rows& lines)
     ReqReceiveState s;
     s.lines = lines;
     for (const Json& line : lines) {
-        const QString id = text(line, "id");
+        const QString id = rowText(line, "id");
         s.ids << id;
-        const double d = num(line, "qty_dispatched");
+        const double d = rowNumber(line, "qty_dispatched");
         s.dispatched.insert(id, d);
-        const Json& got = field(line, "qty_received");
+        const Json& got = rowField(line, "qty_received");
         s.received.insert(id, !got.is_null() ? toNum(got) : d);
     }
     for (const QString& id : s.ids)
@@ -304,7 +304,7 @@ Json reqReceiptLines(const Rows& lines, const QMap<QString, double>& received)
     Json out = Json::array();
     for (const Json& line : lines)
         out.push_back(Json {
-            { "item_id", field(line, "id") }, { "qty_received", received.value(text(line, "id"), 0.0) } });
+            { "item_id", rowField(line, "id") }, { "qty_received", received.value(rowText(line, "id"), 0.0) } });
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "app/domain/operations/table_map_rules.h"
 
 #include "app/l10n/translations.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -23,7 +23,7 @@ QString keyLookup(const Json& table, const std::function<bool(const QString&)>& 
     const QString a = tkey(tableNo(table));
     if (!a.isEmpty() && has(a))
         return a;
-    const QString b = tkey(text(table, "label"));
+    const QString b = tkey(rowText(table, "label"));
     if (!b.isEmpty() && has(b))
         return b;
     return {};
@@ -33,7 +33,7 @@ QString keyLookup(const Json& table, const std::function<bool(const QString&)>& 
 
 const QColor& occupied()
 {
-    return colmera::tableOccupied.now();
+    return colmera::tableOccupied.current();
 }
 const QColor& kReserved = colmera::warning;
 const QColor& kCleaning = colmera::mutedText;
@@ -84,13 +84,13 @@ QString capitalised(const QString& s)
 
 QString tableNo(const Json& table)
 {
-    const Json& v = field(table, "table_no");
+    const Json& v = rowField(table, "table_no");
     return v.is_null() ? QString() : toText(v);
 }
 
 QString tableLabel(const Json& table)
 {
-    const QString l = text(table, "label").trimmed();
+    const QString l = rowText(table, "label").trimmed();
     // A label the tables hold a wording of ("Bar", "VIP") shows in the language shown.
     return l.isEmpty() ? QStringLiteral("T") + tableNo(table) : app::tr(l);
 }
@@ -193,8 +193,8 @@ QPointF defaultPos(int i)
 QRectF roomRect(const Json& room)
 {
     auto part = [&room](const char* k, double fallback) {
-        const Json& v = field(room, k);
-        return v.is_null() ? fallback : num(room, k);
+        const Json& v = rowField(room, k);
+        return v.is_null() ? fallback : rowNumber(room, k);
     };
     return QRectF(part("x", 0.1), part("y", 0.1), part("w", 0.2), part("h", 0.2));
 }
@@ -220,7 +220,7 @@ qint64 nextTableNo(const Rows& tables)
 {
     qint64 top = 0;
     for (const Json& t : tables)
-        top = std::max<qint64>(top, wholeNumber(num(t, "table_no")).value_or(0));
+        top = std::max<qint64>(top, wholeNumber(rowNumber(t, "table_no")).value_or(0));
     return top + 1;
 }
 
@@ -228,16 +228,16 @@ QString newTableZone(const Rows& tables)
 {
     if (tables.empty())
         return QStringLiteral("Main Hall");
-    return text(tables.back(), "zone");
+    return rowText(tables.back(), "zone");
 }
 
 void fileLiveRows(FeedState& state, const Rows& rows, const QDateTime& nowUtc)
 {
     for (const Json& r : rows) {
-        const QDateTime at = isoTime(text(r, "updated_at"));
+        const QDateTime at = isoTime(rowText(r, "updated_at"));
         if (!at.isValid() || at.secsTo(nowUtc) / 60 > 2)
             continue;
-        const QString key = tkey(text(r, "table_no"));
+        const QString key = tkey(rowText(r, "table_no"));
         if (!key.isEmpty())
             state.liveRows[key] = r;
     }
@@ -286,14 +286,14 @@ std::optional<Json> lastClosedOf(const FeedState& s, const Json& table)
 
 QString effStatus(const FeedState& s, const Json& table)
 {
-    const QString stored = text(table, "status");
+    const QString stored = rowText(table, "status");
     const QString hold = stored == QLatin1String("reserved") || stored == QLatin1String("cleaning")
         ? stored
         : QStringLiteral("available");
     if (s.liveFresh)
         return liveOf(s, table) ? QStringLiteral("occupied") : hold;
     if (!s.posFeedLive)
-        return field(table, "status").is_null() ? QStringLiteral("available") : stored;
+        return rowField(table, "status").is_null() ? QStringLiteral("available") : stored;
     if (openMins(s, table) || recentCloseMins(s, table))
         return QStringLiteral("occupied");
     return hold;
@@ -303,7 +303,7 @@ std::optional<int> liveOpenMins(const Json& live, const QDateTime& nowUtc)
 {
     // The agent writes the Cairo wall clock with a UTC marker: compare it with the
     // Cairo clock read the same way.
-    const QDateTime opened = isoTime(text(live, "opened_at"));
+    const QDateTime opened = isoTime(rowText(live, "opened_at"));
     if (!opened.isValid())
         return std::nullopt;
     QDateTime cairo = nowUtc.toUTC().addSecs(3 * 3600);
@@ -318,7 +318,7 @@ QString money(double amount, bool arabic)
 
 std::optional<QString> waiterOf(const Json& check, const QMap<qint64, QString>& names)
 {
-    const QString raw = text(check, "waiter_name").trimmed();
+    const QString raw = rowText(check, "waiter_name").trimmed();
     if (raw.isEmpty())
         return std::nullopt;
     bool ok = false;

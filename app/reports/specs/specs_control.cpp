@@ -82,7 +82,7 @@ double controlSum(const Rows& rows, std::string_view key)
 {
     double s = 0;
     for (const Json& r : rows)
-        s += num(r, key);
+        s += rowNumber(r, key);
     return s;
 }
 
@@ -95,7 +95,7 @@ Rows controlFlagged(const Rows& rows, int* flaggedCount)
     for (const Json& r : rows) {
         Json copy = r;
         copy["flag"] = controlFlagText(r).toStdString();
-        flagged += flag(r, "is_flagged");
+        flagged += rowFlag(r, "is_flagged");
         out.push_back(std::move(copy));
     }
     if (flaggedCount)
@@ -110,8 +110,8 @@ ReportChart controlChartOf(
     ReportChart c;
     c.title = QString::fromUtf8(title);
     for (const Json& r : rows) {
-        c.labels << text(r, labelKey);
-        c.values << num(r, valueKey);
+        c.labels << rowText(r, labelKey);
+        c.values << rowNumber(r, valueKey);
     }
     return c;
 }
@@ -302,16 +302,16 @@ const std::vector<ReportSpec>& kControlSpecs()
 
 QString controlFlagText(const Json& row)
 {
-    return flag(row, "is_flagged") ? tl(QStringLiteral("Yes")) : QString();
+    return rowFlag(row, "is_flagged") ? tl(QStringLiteral("Yes")) : QString();
 }
 
 QString controlSettlementStatus(const Json& row)
 {
-    if (num(row, "slips") == 0)
+    if (rowNumber(row, "slips") == 0)
         return QStringLiteral("No slip");
-    if (flag(row, "reconciled"))
+    if (rowFlag(row, "reconciled"))
         return QStringLiteral("Reconciled");
-    if (num(row, "card_total") > num(row, "charged") + kControlOverPosSlack)
+    if (rowNumber(row, "card_total") > rowNumber(row, "charged") + kControlOverPosSlack)
         return QStringLiteral("Over POS");
     return QStringLiteral("Awaiting check");
 }
@@ -322,17 +322,17 @@ ReportResult controlDiscountsResult(const Rows& daily)
     r.rows.reserve(daily.size());
     for (const Json& d : daily) {
         Json copy = d;
-        const double gross = num(d, "gross");
-        copy["rate"] = gross != 0 ? Json(num(d, "discount") / gross * 100) : Json(nullptr);
+        const double gross = rowNumber(d, "gross");
+        copy["rate"] = gross != 0 ? Json(rowNumber(d, "discount") / gross * 100) : Json(nullptr);
         r.rows.push_back(std::move(copy));
     }
     std::stable_sort(r.rows.begin(), r.rows.end(),
-        [](const Json& a, const Json& b) { return num(a, "discount") > num(b, "discount"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "discount") > rowNumber(b, "discount"); });
 
     const double g = controlSum(r.rows, "gross");
     const double d = controlSum(r.rows, "discount");
     const auto withDiscount = std::count_if(
-        r.rows.begin(), r.rows.end(), [](const Json& row) { return num(row, "discount") > 0; });
+        r.rows.begin(), r.rows.end(), [](const Json& row) { return rowNumber(row, "discount") > 0; });
     r.kpis.push_back(controlKpi("Discount given", fmtEgp(d)));
     r.kpis.push_back(
         controlKpi("Discount rate", g != 0 ? fmtNum(d / g * 100, 2) + QLatin1Char('%') : noValue()));
@@ -344,7 +344,7 @@ ReportResult controlDiscountsResult(const Rows& daily)
     // Discount by day, all branches together, dates in text order.
     QMap<QString, double> byDate;
     for (const Json& row : r.rows)
-        byDate[text(row, "date")] += num(row, "discount");
+        byDate[rowText(row, "date")] += rowNumber(row, "discount");
     if (byDate.size() >= 2) {
         ReportChart c;
         c.title = QStringLiteral("Discount by day");
@@ -373,8 +373,8 @@ ReportResult controlVoidsResult(const ReportDiscounts& d)
         r.kpis.push_back(controlKpi("Top reason", noValue()));
     } else {
         const Json& top = d.voidsByReason.front();
-        r.kpis.push_back(controlKpi("Top reason", text(top, "reason"), std::nullopt,
-            controlCount(num(top, "count")) + QLatin1Char(' ') + tl(QStringLiteral("voids"))));
+        r.kpis.push_back(controlKpi("Top reason", rowText(top, "reason"), std::nullopt,
+            controlCount(rowNumber(top, "count")) + QLatin1Char(' ') + tl(QStringLiteral("voids"))));
     }
     if (d.voidsByBranch.size() >= 2)
         r.charts.push_back(
@@ -407,15 +407,15 @@ ReportResult controlPaymentsResult(const Rows& rows)
     int slipDays = 0, over = 0;
     for (const Json& row : rows) {
         Json copy = row;
-        const double charged = num(row, "charged");
-        const double cards = num(row, "card_total");
+        const double charged = rowNumber(row, "charged");
+        const double cards = rowNumber(row, "card_total");
         copy["card_share"] = charged != 0 ? Json(cards / charged * 100) : Json(nullptr);
         const QString code = controlSettlementStatus(row);
         copy["_status"] = code.toStdString();
         copy["status"] = tl(code).toStdString();
         c += charged;
         k += cards;
-        if (num(row, "slips") > 0) {
+        if (rowNumber(row, "slips") > 0) {
             ++slipDays;
             cSlip += charged;
             kSlip += cards;
@@ -441,8 +441,8 @@ ReportResult controlCashResult(const Rows& audits)
     r.rows.reserve(audits.size());
     for (const Json& a : audits) {
         Json copy = a;
-        const Json& branch = field(a, "branches");
-        const Json& name = field(branch, "name");
+        const Json& branch = rowField(a, "branches");
+        const Json& name = rowField(branch, "name");
         copy["branch_name"] = branch.is_object() && !name.is_null() ? name : Json(nullptr);
         r.rows.push_back(std::move(copy));
     }

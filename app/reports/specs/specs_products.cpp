@@ -57,8 +57,8 @@ ReportChart productChart(const char* title, const Rows& rows, std::string_view l
     c.title = QString::fromUtf8(title);
     const std::size_t n = std::min<std::size_t>(rows.size(), kProductChartBars);
     for (std::size_t i = 0; i < n; ++i) {
-        c.labels << text(rows[i], label);
-        c.values << num(rows[i], value);
+        c.labels << rowText(rows[i], label);
+        c.values << rowNumber(rows[i], value);
     }
     return c;
 }
@@ -214,20 +214,20 @@ QString posNote()
 
 Rows _withDerived(const Rows& rows, int page, int pageSize)
 {
-    const double total = rows.empty() ? 0 : num(rows.front(), "total_revenue");
+    const double total = rows.empty() ? 0 : rowNumber(rows.front(), "total_revenue");
     Rows out;
     out.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Json r = rows[i];
-        const double revenue = num(r, "revenue");
-        const Json& profit = field(rows[i], "gross_profit");
+        const double revenue = rowNumber(r, "revenue");
+        const Json& profit = rowField(rows[i], "gross_profit");
         r["rank"] = static_cast<std::int64_t>(page) * pageSize + static_cast<std::int64_t>(i) + 1;
         const std::optional<double> share = specRatio(revenue, total);
         r["share"] = specCell(share ? std::optional<double>(*share * 100) : std::nullopt);
         const std::optional<double> margin
             = profit.is_null() ? std::nullopt : specRatio(toNum(profit), revenue);
         r["margin"] = specCell(margin ? std::optional<double>(*margin * 100) : std::nullopt);
-        r["avg_price"] = specCell(specRatio(revenue, num(r, "units")));
+        r["avg_price"] = specCell(specRatio(revenue, rowNumber(r, "units")));
         out.push_back(std::move(r));
     }
     return out;
@@ -238,18 +238,18 @@ ReportResult _itemsResult(const Rows& rows, int page, int pageSize, bool chart)
     ReportResult res;
     res.rows = _withDerived(rows, page, pageSize);
     const Json first = rows.empty() ? Json::object() : rows.front();
-    const int count = wholeInt(num(first, "total_count")).value_or(0);
-    const double units = num(first, "total_units");
-    const double revenue = num(first, "total_revenue");
+    const int count = wholeInt(rowNumber(first, "total_count")).value_or(0);
+    const double units = rowNumber(first, "total_units");
+    const double revenue = rowNumber(first, "total_revenue");
 
     int costed = 0;
     double costedRevenue = 0, profit = 0;
     for (const Json& r : res.rows) {
-        if (field(r, "gross_profit").is_null())
+        if (rowField(r, "gross_profit").is_null())
             continue;
         ++costed;
-        costedRevenue += num(r, "revenue");
-        profit += num(r, "gross_profit");
+        costedRevenue += rowNumber(r, "revenue");
+        profit += rowNumber(r, "gross_profit");
     }
     const std::optional<double> margin = specRatio(profit, costedRevenue);
     res.kpis = {
@@ -275,22 +275,22 @@ ReportResult _groupsResult(const Rows& rows)
     ReportResult res;
     double total = 0, units = 0;
     for (const Json& r : rows) {
-        total += num(r, "revenue");
-        units += num(r, "units");
+        total += rowNumber(r, "revenue");
+        units += rowNumber(r, "units");
     }
     for (const Json& row : rows) {
         Json r = row;
-        const std::optional<double> share = specRatio(num(r, "revenue"), total);
+        const std::optional<double> share = specRatio(rowNumber(r, "revenue"), total);
         r["share"] = specCell(share ? std::optional<double>(*share * 100) : std::nullopt);
-        const std::optional<double> cost = specRatio(num(r, "cost"), num(r, "costed_revenue"));
+        const std::optional<double> cost = specRatio(rowNumber(r, "cost"), rowNumber(r, "costed_revenue"));
         r["food_cost_pct"] = specCell(cost ? std::optional<double>(*cost * 100) : std::nullopt);
         res.rows.push_back(std::move(r));
     }
     ReportKpi top { QStringLiteral("Top group"), noValue(), {}, {}, false };
     if (!res.rows.empty()) {
         const Json& head = res.rows.front();
-        top.value = text(head, "category");
-        const Json& share = field(head, "share");
+        top.value = rowText(head, "category");
+        const Json& share = rowField(head, "share");
         top.sub = share.is_null() ? noValue() : specPct(toNum(share));
     }
     res.kpis = {
@@ -310,7 +310,7 @@ ReportResult _noSalesResult(const Rows& rows)
     res.rows = rows;
     double prior = 0;
     for (const Json& r : rows)
-        prior += num(r, "prior_revenue");
+        prior += rowNumber(r, "prior_revenue");
     res.kpis = {
         { QStringLiteral("Items without sales"), specCount(static_cast<double>(rows.size())), {}, {}, false },
         { QStringLiteral("Prior revenue of those items"), specMoney(prior), {}, {}, false },
@@ -327,22 +327,22 @@ QCoro::Task<QStringList> _categories(ReportFilters filters)
     const Rows rows = co_await ReportRepo::itemGroups(filters.copyWith(cleared));
     QStringList names;
     for (const Json& r : rows)
-        names << text(r, "category");
+        names << rowText(r, "category");
     co_return names;
 }
 
 DrillSheetParts _itemDrill(const Json& row, const ReportFilters& filters)
 {
     DrillSheetParts d;
-    d.title = text(row, "item_name");
-    d.subtitle = drillSubtitle(text(row, "item_code"), filters.rangeLabel());
+    d.title = rowText(row, "item_name");
+    d.subtitle = drillSubtitle(rowText(row, "item_code"), filters.rangeLabel());
     d.columns = {
         specColumn("date", "Date", ColType::date, TotalMode::none, false, 120),
         specColumn("branch_name", "Branch", ColType::text, TotalMode::none, false, 170),
         specColumn("units", "Units", ColType::int_, TotalMode::sum, false, 80),
         specColumn("revenue", "Revenue", ColType::money, TotalMode::sum),
     };
-    const QString code = text(row, "item_code");
+    const QString code = rowText(row, "item_code");
     d.loader = [code, filters]() { return ReportRepo::itemDays(code, filters); };
     return d;
 }
@@ -350,7 +350,7 @@ DrillSheetParts _itemDrill(const Json& row, const ReportFilters& filters)
 ReportFilters _groupDrillFilters(const Json& row, const ReportFilters& filters)
 {
     ReportFilters::Changes c;
-    c.category = std::make_optional(std::optional<QString>(text(row, "category")));
+    c.category = std::make_optional(std::optional<QString>(rowText(row, "category")));
     c.sort = QStringLiteral("revenue");
     return filters.copyWith(c);
 }

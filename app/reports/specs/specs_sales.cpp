@@ -28,7 +28,7 @@ const QString kSalesGroup = QStringLiteral("performance");
 // A measure read by the shared number rule; a value that is not finite adds nothing.
 double salesNum(const Json& row, const QString& key)
 {
-    const double v = num(row, key.toStdString());
+    const double v = rowNumber(row, key.toStdString());
     return std::isfinite(v) ? v : 0.0;
 }
 
@@ -181,7 +181,7 @@ ReportResult dailyResult(const Rows& daily)
         QStringList labels;
         QList<double> values;
         for (const Json& d : days) {
-            labels << salesShortDay(text(d, "date"));
+            labels << salesShortDay(rowText(d, "date"));
             values << salesField(d, "net");
         }
         r.charts.push_back(salesChart(QStringLiteral("Net sales by day"), labels, values));
@@ -273,7 +273,7 @@ ReportResult periodResult(const ReportFilters& f, const PeriodReads& reads)
         QList<double> values;
         QList<double> previous;
         for (std::size_t i = 0; i < dNow.size(); ++i) {
-            labels << salesShortDay(text(dNow[i], "date"));
+            labels << salesShortDay(rowText(dNow[i], "date"));
             values << salesField(dNow[i], "net");
             // Days are paired by position: the i-th trading day of each period.
             previous << (i < dPrev.size() ? salesField(dPrev[i], "net") : 0.0);
@@ -303,7 +303,7 @@ ReportResult branchResult(const ReportFilters& f, const Rows& daily)
     QStringList labels;
     QList<double> values;
     for (const Json& b : branches) {
-        labels << text(b, "branch_name");
+        labels << rowText(b, "branch_name");
         values << salesField(b, "net");
     }
     r.charts.push_back(salesChart(QStringLiteral("Net sales by branch"), labels, values));
@@ -323,7 +323,7 @@ QHash<QString, Json> byBranchId(const Rows& rows)
 {
     QHash<QString, Json> out;
     for (const Json& b : byBranch(rows))
-        out.insert(text(b, "branch_id"), b);
+        out.insert(rowText(b, "branch_id"), b);
     return out;
 }
 
@@ -339,7 +339,7 @@ ReportResult comparisonResult(const PeriodReads& reads)
     QList<double> values;
     QList<double> previous;
     for (const Json& b : nowRecords) {
-        const QString id = text(b, "branch_id");
+        const QString id = rowText(b, "branch_id");
         const double net = salesField(b, "net");
         const auto netOf = [&](const QHash<QString, Json>& index) {
             const auto it = index.constFind(id);
@@ -349,13 +349,13 @@ ReportResult comparisonResult(const PeriodReads& reads)
         const double lyNet = netOf(ly);
         const auto prevIt = prev.constFind(id);
         const double prevCovers = prevIt == prev.constEnd() ? 0.0 : salesField(*prevIt, "covers");
-        Json row { { "branch_id", id.toStdString() }, { "branch_name", field(b, "branch_name") },
+        Json row { { "branch_id", id.toStdString() }, { "branch_name", rowField(b, "branch_name") },
             { "net", net }, { "prev_net", prevNet }, { "change", salesRatio((net - prevNet) * 100, prevNet) },
             { "ly_net", lyNet }, { "yoy", salesRatio((net - lyNet) * 100, lyNet) },
             { "covers", salesField(b, "covers") }, { "prev_covers", prevCovers } };
         if (!row["change"].is_null() && row["change"].get<double>() >= 0)
             ++up;
-        labels << text(b, "branch_name");
+        labels << rowText(b, "branch_name");
         values << net;
         previous << prevNet;
         r.rows.push_back(std::move(row));
@@ -395,7 +395,7 @@ ReportResult weekdayResult(const Rows& daily)
     std::vector<Rows> perWeekday(7);
     for (const Json& d : days) {
         try {
-            perWeekday[static_cast<std::size_t>(_day(text(d, "date")).dayOfWeek() - 1)].push_back(d);
+            perWeekday[static_cast<std::size_t>(_day(rowText(d, "date")).dayOfWeek() - 1)].push_back(d);
         } catch (const ReportDateError&) {
             // A row without a readable date belongs to no weekday.
         }
@@ -435,7 +435,7 @@ ReportResult monthlyResult(const Rows& monthly)
 {
     std::map<QString, Rows> months; // ordered by key text: chronological for "yyyy-MM"
     for (const Json& m : monthly)
-        months[text(m, "month_key")].push_back(m);
+        months[rowText(m, "month_key")].push_back(m);
 
     ReportResult r;
     double net = 0;
@@ -458,7 +458,7 @@ ReportResult monthlyResult(const Rows& monthly)
             { "per_day", salesRatio(monthNet, days) }, { "avg_check", salesRatio(monthNet, monthCovers) } };
         net += monthNet;
         covers += monthCovers;
-        labels << text(row, "month");
+        labels << rowText(row, "month");
         values << monthNet;
         r.rows.push_back(std::move(row));
     }
@@ -500,8 +500,8 @@ struct TargetLookup {
     explicit TargetLookup(const Rows& targets)
     {
         for (const Json& t : targets) {
-            const QString id = text(t, "branch_id");
-            const QString month = text(t, "period").left(7);
+            const QString id = rowText(t, "branch_id");
+            const QString month = rowText(t, "period").left(7);
             const QString key = id + QLatin1Char('|') + month;
             if (!amount.contains(key))
                 keys.push_back({ id, month });
@@ -540,7 +540,7 @@ std::vector<TargetKey> targetsWithoutSales(
 {
     QSet<QString> sold;
     for (const Json& m : monthly)
-        sold.insert(text(m, "branch_id") + QLatin1Char('|') + text(m, "month_key"));
+        sold.insert(rowText(m, "branch_id") + QLatin1Char('|') + rowText(m, "month_key"));
     const QSet<QString> chosen(f.branchIds.begin(), f.branchIds.end());
     std::vector<TargetKey> out;
     for (const TargetKey& k : targets.keys) {
@@ -558,16 +558,16 @@ ReportResult targetResult(const ReportFilters& f, const Rows& monthly, const Tar
 {
     ReportResult r;
     for (const Json& m : monthly) {
-        const QString id = text(m, "branch_id");
-        const QString month = text(m, "month_key");
-        r.rows.push_back(targetRow(id, field(m, "branch_name"), month, targets.find(id, month),
+        const QString id = rowText(m, "branch_id");
+        const QString month = rowText(m, "month_key");
+        r.rows.push_back(targetRow(id, rowField(m, "branch_name"), month, targets.find(id, month),
             salesField(m, "net"), salesField(m, "gross"), today));
     }
     for (const TargetKey& k : targetsWithoutSales(f, monthly, targets)) {
         Json name = nullptr;
         for (const Json& b : branchList)
-            if (text(b, "id") == k.branchId)
-                name = field(b, "name");
+            if (rowText(b, "id") == k.branchId)
+                name = rowField(b, "name");
         r.rows.push_back(
             targetRow(k.branchId, name, k.monthKey, targets.find(k.branchId, k.monthKey), 0, 0, today));
     }
@@ -582,14 +582,14 @@ ReportResult targetResult(const ReportFilters& f, const Rows& monthly, const Tar
     QList<double> values;
     QList<double> previous;
     for (const Json& row : r.rows) {
-        if (field(row, "target").is_null())
+        if (rowField(row, "target").is_null())
             continue;
         ++with;
         targetSum += salesField(row, "target");
         actualSum += salesField(row, "net");
-        if (!field(row, "pct").is_null() && salesField(row, "pct") >= 100)
+        if (!rowField(row, "pct").is_null() && salesField(row, "pct") >= 100)
             ++onTarget;
-        labels << text(row, "branch_name");
+        labels << rowText(row, "branch_name");
         values << salesField(row, "net");
         previous << salesField(row, "target");
     }
@@ -642,7 +642,7 @@ ReportResult mixResult(const Rows& daily)
         for (const char* c : kMixCategories)
             split += salesField(b, c);
         const double net = salesField(b, "net");
-        Json row { { "branch_id", field(b, "branch_id") }, { "branch_name", field(b, "branch_name") },
+        Json row { { "branch_id", rowField(b, "branch_id") }, { "branch_name", rowField(b, "branch_name") },
             { "net", net } };
         for (const char* c : kMixCategories) {
             row[c] = salesField(b, c);
@@ -692,7 +692,7 @@ ReportSpec::Drill salesDayDrill()
         const ReportFilters day = salesDayDrillFilters(row, f);
         showDrillSheet(
             context, salesDayDrillColumns(), [day]() { return ReportRepo::salesDaily(day); },
-            tl(QStringLiteral("By branch")), formatCell(field(row, "date"), ColType::date));
+            tl(QStringLiteral("By branch")), formatCell(rowField(row, "date"), ColType::date));
     };
 }
 
@@ -929,7 +929,7 @@ Rows byBranch(const Rows& rows)
     std::vector<std::pair<QString, Rows>> groups;
     QHash<QString, std::size_t> index;
     for (const Json& row : rows) {
-        const QString id = text(row, "branch_id");
+        const QString id = rowText(row, "branch_id");
         auto it = index.constFind(id);
         if (it == index.constEnd()) {
             it = index.insert(id, groups.size());
@@ -944,8 +944,8 @@ Rows byBranch(const Rows& rows)
         const double net = salesField(totals, "net");
         const int days = static_cast<int>(group.size());
         Json record { { "branch_id", id.toStdString() },
-            { "branch_name", field(group.front(), "branch_name") },
-            { "brand_name", field(group.front(), "brand_name") }, { "days", days } };
+            { "branch_name", rowField(group.front(), "branch_name") },
+            { "brand_name", rowField(group.front(), "brand_name") }, { "days", days } };
         addMeasures(record, totals);
         record["avg_check"] = salesRatio(net, salesField(totals, "covers"));
         record["per_day"] = net / days;
@@ -961,7 +961,7 @@ Rows byDate(const Rows& rows)
 {
     std::map<QString, Rows> dates; // text order is date order for "yyyy-MM-dd"
     for (const Json& row : rows)
-        dates[text(row, "date")].push_back(row);
+        dates[rowText(row, "date")].push_back(row);
     Rows out;
     for (const auto& [date, group] : dates) {
         const Json totals = sumDaily(group);
@@ -1004,14 +1004,14 @@ int targetDaysLeft(const QString& monthKey, const QDate& today)
 ReportFilters salesBranchDrillFilters(const Json& row, const ReportFilters& f)
 {
     ReportFilters::Changes c;
-    c.branchIds = QStringList { text(row, "branch_id") };
+    c.branchIds = QStringList { rowText(row, "branch_id") };
     return f.copyWith(c);
 }
 
 std::optional<ReportFilters> salesMonthDrillFilters(const Json& row, const ReportFilters& f)
 {
     try {
-        const QDate first = _day(text(row, "month_key") + QStringLiteral("-01"));
+        const QDate first = _day(rowText(row, "month_key") + QStringLiteral("-01"));
         ReportFilters::Changes c;
         c.preset = DatePreset::custom;
         c.from = _ymd(first);
@@ -1024,7 +1024,7 @@ std::optional<ReportFilters> salesMonthDrillFilters(const Json& row, const Repor
 
 ReportFilters salesDayDrillFilters(const Json& row, const ReportFilters& f)
 {
-    const QString day = text(row, "date");
+    const QString day = rowText(row, "date");
     ReportFilters::Changes c;
     c.from = day;
     c.to = day;

@@ -27,7 +27,7 @@ const QColor kPeopleDown(0xB9, 0x1C, 0x1C);
 // An hour value cut to a whole clock hour.
 int wholeHour(const Json& row)
 {
-    return wholeInt(num(row, "hour")).value_or(0);
+    return wholeInt(rowNumber(row, "hour")).value_or(0);
 }
 // The position of a clock hour in the business day, which opens at 5 AM.
 int businessSlot(int hour)
@@ -65,8 +65,8 @@ ReportChart firstBars(const char* title, const Rows& rows, std::string_view labe
     c.title = QString::fromUtf8(title);
     const std::size_t n = std::min<std::size_t>(rows.size(), kPeopleChartBars);
     for (std::size_t i = 0; i < n; ++i) {
-        c.labels << text(rows[i], label);
-        c.values << num(rows[i], value);
+        c.labels << rowText(rows[i], label);
+        c.values << rowNumber(rows[i], value);
     }
     return c;
 }
@@ -304,10 +304,10 @@ ReportResult _hourlyResult(const Rows& rows)
     for (const Json& r : rows) {
         Bucket& b = buckets[wholeHour(r)];
         b.hour = wholeHour(r);
-        b.net += num(r, "net");
-        b.dates.insert(text(r, "date"));
-        b.branches.insert(text(r, "branch_id"));
-        allDates.insert(text(r, "date"));
+        b.net += rowNumber(r, "net");
+        b.dates.insert(rowText(r, "date"));
+        b.branches.insert(rowText(r, "branch_id"));
+        allDates.insert(rowText(r, "date"));
     }
     double total = 0;
     for (const auto& [h, b] : buckets)
@@ -330,7 +330,7 @@ ReportResult _hourlyResult(const Rows& rows)
                 { "avg_per_day", specCell(specRatio(b->net, days)) },
                 { "days", static_cast<std::int64_t>(b->dates.size()) },
                 { "branches", static_cast<std::int64_t>(b->branches.size()) } });
-        if (!peak || b->net > num(res.rows[*peak], "net"))
+        if (!peak || b->net > rowNumber(res.rows[*peak], "net"))
             peak = res.rows.size() - 1;
         chart.labels << hourText(b->hour);
         chart.values << b->net;
@@ -340,7 +340,7 @@ ReportResult _hourlyResult(const Rows& rows)
     if (peak) {
         const Json& p = res.rows[*peak];
         peakKpi.value = hourText(wholeHour(p));
-        const std::optional<double> share = rnOrNull(field(p, "share"));
+        const std::optional<double> share = rnOrNull(rowField(p, "share"));
         peakKpi.sub
             = (share ? fmtNum(*share, 1) : noValue()) + QStringLiteral("% ") + tl(QStringLiteral("of sales"));
     }
@@ -363,8 +363,8 @@ Rows _hourByDay(const Rows& rows, int hour)
     for (const Json& r : rows) {
         if (wholeHour(r) != hour)
             continue;
-        auto& [net, branches] = days[text(r, "date")];
-        net += num(r, "net");
+        auto& [net, branches] = days[rowText(r, "date")];
+        net += rowNumber(r, "net");
         ++branches;
     }
     Rows out;
@@ -398,11 +398,11 @@ ReportResult _liveResult(const Rows& rows, const QString& day)
     QList<double> previous;
     for (const Json& row : rows) {
         Json r = row;
-        const double net = num(r, "net");
-        const Json& same = field(row, "yesterday_same_time");
+        const double net = rowNumber(r, "net");
+        const Json& same = rowField(row, "yesterday_same_time");
         const std::optional<double> sameNum = rnOrNull(same);
-        const std::optional<double> closeNum = rnOrNull(field(row, "yesterday_close"));
-        r["as_of"] = clockOf(field(row, "captured_at")).toStdString();
+        const std::optional<double> closeNum = rnOrNull(rowField(row, "yesterday_close"));
+        r["as_of"] = clockOf(rowField(row, "captured_at")).toStdString();
         r["vs_same_time"] = specCell(sameNum ? percentOf(net - *sameNum, *sameNum) : std::optional<double>());
         r["of_close"] = specCell(closeNum ? percentOf(net, *closeNum) : std::optional<double>());
         netSum += net;
@@ -410,11 +410,11 @@ ReportResult _liveResult(const Rows& rows, const QString& day)
             base += toNum(same);
             compared += net;
         }
-        closes += num(row, "yesterday_close");
-        const QString at = text(row, "captured_at");
+        closes += rowNumber(row, "yesterday_close");
+        const QString at = rowText(row, "captured_at");
         if (!at.isEmpty() && at > latest)
             latest = at;
-        chart.labels << text(row, "branch_name");
+        chart.labels << rowText(row, "branch_name");
         chart.values << net;
         previous << toNum(same);
         res.rows.push_back(std::move(r));
@@ -449,16 +449,16 @@ ReportResult _waiterResult(const Rows& rows)
     int unmatched = 0;
     for (const Json& row : rows) {
         Json r = row;
-        r["per_day"] = specCell(specRatio(num(r, "revenue"), num(r, "days")));
-        sales += num(r, "revenue");
-        unmatched += field(row, "employee_id").is_null() ? 1 : 0;
+        r["per_day"] = specCell(specRatio(rowNumber(r, "revenue"), rowNumber(r, "days")));
+        sales += rowNumber(r, "revenue");
+        unmatched += rowField(row, "employee_id").is_null() ? 1 : 0;
         res.rows.push_back(std::move(r));
     }
     const std::optional<double> avg = specRatio(sales, static_cast<double>(rows.size()));
     ReportKpi top { QStringLiteral("Top waiter"), noValue(), {}, {}, false };
     if (!rows.empty()) {
-        top.value = text(rows.front(), "waiter_name");
-        top.sub = specMoney(num(rows.front(), "revenue"));
+        top.value = rowText(rows.front(), "waiter_name");
+        top.sub = specMoney(rowNumber(rows.front(), "revenue"));
     }
     res.kpis = {
         { QStringLiteral("Waiters"), specCount(static_cast<double>(rows.size())), {}, {}, false },
@@ -478,14 +478,14 @@ ReportResult _waiterResult(const Rows& rows)
 DrillSheetParts _waiterDrill(const Json& row, const ReportFilters& filters)
 {
     DrillSheetParts d;
-    d.title = text(row, "waiter_name");
-    d.subtitle = drillSubtitle(text(row, "branch_name"), filters.rangeLabel());
+    d.title = rowText(row, "waiter_name");
+    d.subtitle = drillSubtitle(rowText(row, "branch_name"), filters.rangeLabel());
     d.columns = {
         specColumn("item_name", "Item", ColType::text, TotalMode::none, false, 220),
         specColumn("units", "Units", ColType::int_, TotalMode::sum, false, 80),
         specColumn("revenue", "Sales", ColType::money, TotalMode::sum),
     };
-    const QString code = text(row, "waiter_code");
+    const QString code = rowText(row, "waiter_code");
     d.loader = [code, filters]() { return ReportRepo::waiterItems(code, filters); };
     return d;
 }
@@ -498,10 +498,10 @@ ReportResult _talabatResult(const Rows& rows, bool arabic)
     for (const Json& row : rows) {
         Json r = row;
         if (arabic)
-            r["pay_way"] = trL(text(row, "pay_way"), true).toStdString();
-        orders += num(r, "orders");
-        value += num(r, "total");
-        perDay[text(r, "order_date")] += num(r, "total");
+            r["pay_way"] = trL(rowText(row, "pay_way"), true).toStdString();
+        orders += rowNumber(r, "orders");
+        value += rowNumber(r, "total");
+        perDay[rowText(r, "order_date")] += rowNumber(r, "total");
         res.rows.push_back(std::move(r));
     }
     const std::optional<double> avg = specRatio(value, orders);
@@ -532,9 +532,9 @@ ReportResult _customersResult(const Rows& rows)
     double spend = 0;
     for (const Json& row : rows) {
         Json r = row;
-        r["avg_order"] = specCell(specRatio(num(r, "total_spent"), num(r, "order_count")));
-        repeat += num(r, "order_count") > 1 ? 1 : 0;
-        spend += num(r, "total_spent");
+        r["avg_order"] = specCell(specRatio(rowNumber(r, "total_spent"), rowNumber(r, "order_count")));
+        repeat += rowNumber(r, "order_count") > 1 ? 1 : 0;
+        spend += rowNumber(r, "total_spent");
         res.rows.push_back(std::move(r));
     }
     ReportKpi repeatKpi { QStringLiteral("Repeat customers"), specCount(repeat), {}, {}, false };
@@ -577,15 +577,15 @@ ReportResult _reviewsResult(const Rows& rows)
     std::vector<Bucket> buckets;
     std::map<QString, std::size_t> index;
     for (const Json& r : rows) {
-        const QString id = text(r, "branch_id");
+        const QString id = rowText(r, "branch_id");
         auto it = index.find(id);
         if (it == index.end()) {
-            const QString name = text(field(r, "branches"), "name");
+            const QString name = rowText(rowField(r, "branches"), "name");
             it = index.emplace(id, buckets.size()).first;
             buckets.push_back({ id, name.isEmpty() ? noValue() : name });
         }
         Bucket& b = buckets[it->second];
-        const double rating = num(r, "rating");
+        const double rating = rowNumber(r, "rating");
         ++b.reviews;
         b.sum += rating;
         b.five += rating >= 5 ? 1 : 0;

@@ -92,11 +92,11 @@ ApAgingSummary apAgingSummary(const Rows& aging)
 {
     MoneySum total, current, d30, d60, d90plus;
     for (const Json& r : aging) {
-        total += num(r, "total");
-        current += num(r, "current");
-        d30 += num(r, "d30");
-        d60 += num(r, "d60");
-        d90plus += num(r, "d90plus");
+        total += rowNumber(r, "total");
+        current += rowNumber(r, "current");
+        d30 += rowNumber(r, "d30");
+        d60 += rowNumber(r, "d60");
+        d90plus += rowNumber(r, "d90plus");
     }
     return { total.value(), current.value(), d30.value(), d60.value(), d90plus.value() };
 }
@@ -124,13 +124,13 @@ QString apStatusLabel(const QString& status)
 
 bool apMatched(const Json& bill)
 {
-    return !field(bill, "po_id").is_null() && !field(bill, "grn_id").is_null();
+    return !rowField(bill, "po_id").is_null() && !rowField(bill, "grn_id").is_null();
 }
 
 QString apSupplierName(const Json& supplier, bool arabic)
 {
-    const QString en = text(supplier, "name_en").trimmed();
-    const QString ar = text(supplier, "name_ar").trimmed();
+    const QString en = rowText(supplier, "name_en").trimmed();
+    const QString ar = rowText(supplier, "name_ar").trimmed();
     const QString first = arabic ? ar : en;
     const QString second = arabic ? en : ar;
     if (!first.isEmpty())
@@ -226,7 +226,7 @@ void ApScreen::_openNewBillSheet()
     QComboBox* supplier = acctCombo(QStringLiteral("billSupplier"), content);
     supplier->setPlaceholderText(app::tr(QStringLiteral("Select supplier")));
     for (const Json& r : _suppliers)
-        supplier->addItem(apSupplierName(r, arabic), text(r, "id"));
+        supplier->addItem(apSupplierName(r, arabic), rowText(r, "id"));
     supplier->setCurrentIndex(-1);
     col->addWidget(supplier);
     col->addWidget(acctFieldLabel(QStringLiteral("Bill No"), content));
@@ -276,7 +276,7 @@ void ApScreen::_openNewBillSheet()
 
 void ApScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
+    QVBoxLayout* col = replaceBody(_col, _body, this, _loading);
     if (!col)
         return;
     QPointer<ApScreen> self(this);
@@ -306,7 +306,7 @@ void ApScreen::rebuild()
         stats->addLayout(box, 1);
     };
     mini(QStringLiteral("Current"), sum.current, ink, QStringLiteral("apCurrent"));
-    mini(QStringLiteral("Overdue"), sum.overdue(), moneySign(sum.overdue()) > 0 ? colmera::darkWords.warning : ink,
+    mini(QStringLiteral("Overdue"), sum.overdue(), moneySign(sum.overdue()) > 0 ? colmera::darkColors.warning : ink,
         QStringLiteral("apOverdue"));
     cv->addLayout(stats);
     auto* chips = new QHBoxLayout;
@@ -338,18 +338,18 @@ void ApScreen::rebuild()
         auto* h = new QHBoxLayout(tile);
         h->setContentsMargins(14, 10, 14, 10);
         auto* left = new QVBoxLayout;
-        QString name = text(r, "supplier").trimmed();
+        QString name = rowText(r, "supplier").trimmed();
         if (name.isEmpty())
             name = app::tr(QStringLiteral("Unknown supplier"));
         left->addWidget(revenueText(name, 14, QFont::DemiBold, s.ink, tile));
-        const double overdue = MoneySum().add(num(r, "d30")).add(num(r, "d60")).add(num(r, "d90plus")).value();
+        const double overdue = MoneySum().add(rowNumber(r, "d30")).add(rowNumber(r, "d60")).add(rowNumber(r, "d90plus")).value();
         left->addWidget(moneySign(overdue) > 0
                 ? revenueText(
                     app::tr(QStringLiteral("Overdue")) + QStringLiteral(": ") + fmtLedgerMoney(overdue), 11,
                     QFont::Normal, colmera::danger, tile)
                 : revenueText(app::tr(QStringLiteral("All current")), 11, QFont::Normal, s.mutedText, tile));
         h->addLayout(left, 1);
-        h->addWidget(revenueText(fmtLedgerMoney(num(r, "total")), 14, QFont::Bold, s.ink, tile));
+        h->addWidget(revenueText(fmtLedgerMoney(rowNumber(r, "total")), 14, QFont::Bold, s.ink, tile));
         return tile;
     });
 
@@ -366,12 +366,12 @@ void ApScreen::rebuild()
         bv->setContentsMargins(14, 10, 14, 10);
         bv->setSpacing(4);
         auto* l1 = new QHBoxLayout;
-        const Json& sup = field(b, "suppliers");
+        const Json& sup = rowField(b, "suppliers");
         l1->addWidget(revenueText(sup.is_object() ? apSupplierName(sup, arabic)
                                                   : app::tr(QStringLiteral("Unknown supplier")),
                           14, QFont::DemiBold, s.ink, tile),
             1);
-        QString status = text(b, "status");
+        QString status = rowText(b, "status");
         if (status.isEmpty())
             status = QStringLiteral("open");
         const QString badge = apStatusLabel(status);
@@ -381,15 +381,15 @@ void ApScreen::rebuild()
         l1->addWidget(cashPill(app::trFor(u"ApScreen", badge), tone, tile));
         bv->addLayout(l1);
         auto* l2 = new QHBoxLayout;
-        const QString no = text(b, "bill_no");
+        const QString no = rowText(b, "bill_no");
         if (!no.isEmpty())
             l2->addWidget(revenueText(no, 11, QFont::Normal, s.mutedText, tile));
-        const QString due = text(b, "due_date");
+        const QString due = rowText(b, "due_date");
         if (!due.isEmpty())
             l2->addWidget(revenueText(app::tr(QStringLiteral("Due")) + QLatin1Char(' ') + due, 11,
                 QFont::Normal, s.mutedText, tile));
         l2->addStretch();
-        l2->addWidget(revenueText(fmtLedgerMoney(num(b, "total")), 14, QFont::Bold, s.ink, tile));
+        l2->addWidget(revenueText(fmtLedgerMoney(rowNumber(b, "total")), 14, QFont::Bold, s.ink, tile));
         bv->addLayout(l2);
         const bool matched = apMatched(b);
         bv->addWidget(

@@ -78,11 +78,11 @@ ArTotals arTotals(const Rows& aging)
 {
     MoneySum current, d30, d60, d90plus, total;
     for (const Json& r : aging) {
-        current += num(r, "current");
-        d30 += num(r, "d30");
-        d60 += num(r, "d60");
-        d90plus += num(r, "d90plus");
-        total += num(r, "total");
+        current += rowNumber(r, "current");
+        d30 += rowNumber(r, "d30");
+        d60 += rowNumber(r, "d60");
+        d90plus += rowNumber(r, "d90plus");
+        total += rowNumber(r, "total");
     }
     return { current.value(), d30.value(), d60.value(), d90plus.value(), total.value() };
 }
@@ -103,14 +103,14 @@ QString arBucketLabel(int bucket)
 
 bool arChipFlagged(const Json& r, int chip)
 {
-    const double overdue = MoneySum().add(num(r, "d30")).add(num(r, "d60")).add(num(r, "d90plus")).value();
+    const double overdue = MoneySum().add(rowNumber(r, "d30")).add(rowNumber(r, "d60")).add(rowNumber(r, "d90plus")).value();
     switch (chip) {
     case 1:
-        return moneySign(num(r, "d30")) > 0 && moneySign(overdue) > 0;
+        return moneySign(rowNumber(r, "d30")) > 0 && moneySign(overdue) > 0;
     case 2:
-        return moneySign(num(r, "d60")) > 0 && moneySign(overdue) > 0;
+        return moneySign(rowNumber(r, "d60")) > 0 && moneySign(overdue) > 0;
     case 3:
-        return moneySign(num(r, "d90plus")) > 0;
+        return moneySign(rowNumber(r, "d90plus")) > 0;
     default:
         return false;
     }
@@ -132,9 +132,9 @@ ArBadge arStatusBadge(const QString& status)
 
 QString arReference(const Json& invoice, const QString& dueWord)
 {
-    const QString no = text(invoice, "invoice_no");
+    const QString no = rowText(invoice, "invoice_no");
     QString out = no.isEmpty() ? QStringLiteral("No.") : QStringLiteral("#") + no;
-    const QString due = text(invoice, "due_date");
+    const QString due = rowText(invoice, "due_date");
     if (!due.isEmpty())
         out += QStringLiteral(" · ") + dueWord + QLatin1Char(' ') + due;
     return out;
@@ -193,7 +193,7 @@ QCoro::Task<LoadOutcome> ArScreen::_load()
 QCoro::Task<bool> ArScreen::_saveInvoice(Json row)
 {
     QPointer<ArScreen> self(this);
-    if (text(row, "customer_id").isEmpty()) {
+    if (rowText(row, "customer_id").isEmpty()) {
         platform::ui::showSnackBar(
             this, app::tr(QStringLiteral("Please select a customer")), colmera::danger);
         co_return false;
@@ -221,7 +221,7 @@ void ArScreen::_openNewInvoiceSheet()
     QComboBox* customer = acctCombo(QStringLiteral("invoiceCustomer"), content);
     customer->setPlaceholderText(app::tr(QStringLiteral("Select customer")));
     for (const Json& r : _customers)
-        customer->addItem(text(r, "name"), text(r, "id"));
+        customer->addItem(rowText(r, "name"), rowText(r, "id"));
     customer->setCurrentIndex(-1);
     col->addWidget(customer);
     col->addWidget(acctFieldLabel(QStringLiteral("Invoice No."), content));
@@ -269,7 +269,7 @@ void ArScreen::_openNewInvoiceSheet()
 
 void ArScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
+    QVBoxLayout* col = replaceBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();
@@ -299,7 +299,7 @@ void ArScreen::rebuild()
     };
     pair(arBucketLabel(0), _totals.current, arBucketLabel(1), _totals.d30, ink);
     pair(arBucketLabel(2), _totals.d60, arBucketLabel(3), _totals.d90plus,
-        colmera::darkWords.danger);
+        colmera::darkColors.danger);
     v->addWidget(card);
 
     v->addWidget(revenueText(app::tr(QStringLiteral("Aging by Customer")), 15, QFont::Bold, s.ink, page));
@@ -314,11 +314,11 @@ void ArScreen::rebuild()
         auto* tv = new QVBoxLayout(tile);
         tv->setContentsMargins(14, 10, 14, 10);
         auto* h = new QHBoxLayout;
-        const QString name = text(r, "customer");
+        const QString name = rowText(r, "customer");
         h->addWidget(revenueText(name.isEmpty() ? app::tr(QStringLiteral("(unnamed)")) : name, 14,
                          QFont::DemiBold, s.ink, tile),
             1);
-        h->addWidget(revenueText(fmtLedgerMoney(num(r, "total")), 14, QFont::Bold, s.ink, tile));
+        h->addWidget(revenueText(fmtLedgerMoney(rowNumber(r, "total")), 14, QFont::Bold, s.ink, tile));
         tv->addLayout(h);
         auto* chips = new QHBoxLayout;
         const std::array<std::pair<QString, const char*>, 4> defs {
@@ -326,7 +326,7 @@ void ArScreen::rebuild()
                 { QStringLiteral("60"), "d60" }, { QStringLiteral("90+"), "d90plus" } }
         };
         for (int i = 0; i < 4; ++i) {
-            const double amount = num(r, defs[std::size_t(i)].second);
+            const double amount = rowNumber(r, defs[std::size_t(i)].second);
             const bool owed = moneySign(amount) > 0;
             const QColor tone
                 = owed ? (arChipFlagged(r, i) ? colmera::danger : invInk(colmera::accent)) : s.mutedText;
@@ -360,16 +360,16 @@ void ArScreen::rebuild()
         auto* h = new QHBoxLayout(tile);
         h->setContentsMargins(14, 10, 14, 10);
         auto* left = new QVBoxLayout;
-        const Json& cust = field(inv, "ar_customers");
-        const QString name = cust.is_object() ? text(cust, "name") : QString();
+        const Json& cust = rowField(inv, "ar_customers");
+        const QString name = cust.is_object() ? rowText(cust, "name") : QString();
         left->addWidget(revenueText(name.isEmpty() ? app::tr(QStringLiteral("(no customer)")) : name, 14,
             QFont::DemiBold, s.ink, tile));
         left->addWidget(revenueText(arReference(inv, dueWord), 11, QFont::Normal, s.mutedText, tile));
         h->addLayout(left, 1);
         auto* right = new QVBoxLayout;
         right->addWidget(
-            revenueText(fmtLedgerMoney(num(inv, "total")), 14, QFont::Bold, s.ink, tile), 0, Qt::AlignRight);
-        const ArBadge badge = arStatusBadge(text(inv, "status"));
+            revenueText(fmtLedgerMoney(rowNumber(inv, "total")), 14, QFont::Bold, s.ink, tile), 0, Qt::AlignRight);
+        const ArBadge badge = arStatusBadge(rowText(inv, "status"));
         right->addWidget(cashPill(app::trFor(u"ArScreen", badge.translate ? badge.text : statusWord(badge.text)), badge.color, tile), 0,
             Qt::AlignRight);
         h->addLayout(right);

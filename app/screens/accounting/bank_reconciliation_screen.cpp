@@ -145,8 +145,8 @@ BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& li
     BankBooks out;
     QHash<QString, QString> accountOfStatement;
     for (const Json& st : statements) {
-        const QString id = text(st, "id");
-        const QString account = text(st, "account_id");
+        const QString id = rowText(st, "id");
+        const QString account = rowText(st, "account_id");
         if (id.isEmpty() || account.isEmpty())
             continue;
         accountOfStatement.insert(id, account);
@@ -156,15 +156,15 @@ BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& li
     QHash<QString, MoneySum> matched;
     for (const Json& line : lines) {
         const double amount = financeStrictNumber(line, "amount");
-        if (!flag(line, "matched"))
+        if (!rowFlag(line, "matched"))
             continue;
-        const auto it = accountOfStatement.find(text(line, "statement_id"));
+        const auto it = accountOfStatement.find(rowText(line, "statement_id"));
         if (it == accountOfStatement.end())
             continue;
         matched[*it] += amount;
     }
     for (const Json& a : accounts) {
-        const QString id = text(a, "id");
+        const QString id = rowText(a, "id");
         if (id.isEmpty())
             continue;
         const double opening = financeStrictNumber(a, "opening_balance");
@@ -173,7 +173,7 @@ BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& li
             continue;
         }
         const auto latest = out.latestStatement.find(id);
-        if (latest != out.latestStatement.end() && !field(*latest, "closing_balance").is_null()) {
+        if (latest != out.latestStatement.end() && !rowField(*latest, "closing_balance").is_null()) {
             out.bookBalance.insert(id, moneyRound(financeStrictNumber(*latest, "closing_balance")));
             continue;
         }
@@ -213,7 +213,7 @@ int bankMatchedCount(const Rows& lines)
 {
     int n = 0;
     for (const Json& l : lines)
-        n += flag(l, "matched") ? 1 : 0;
+        n += rowFlag(l, "matched") ? 1 : 0;
     return n;
 }
 
@@ -222,8 +222,8 @@ double bankUnmatchedTotal(const Rows& lines)
     // A signed sum in piastres: +1,250.35, -600.10 and -650.25 offset to exactly 0.
     MoneySum sum;
     for (const Json& l : lines)
-        if (!flag(l, "matched"))
-            sum += num(l, "amount");
+        if (!rowFlag(l, "matched"))
+            sum += rowNumber(l, "amount");
     return sum.value();
 }
 
@@ -330,7 +330,7 @@ void BankReconciliationScreen::_addAccount()
 
 QWidget* BankReconciliationScreen::_openAccount(const Json& account)
 {
-    const auto latest = _books.latestStatement.find(text(account, "id"));
+    const auto latest = _books.latestStatement.find(rowText(account, "id"));
     if (latest == _books.latestStatement.end()) {
         bankNotice(this, QStringLiteral("No statement for this account yet"));
         return nullptr;
@@ -391,13 +391,13 @@ QWidget* BankReconciliationScreen::_accountTile(const Json& account, QWidget* pa
     h->setSpacing(8);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(revenueText(text(account, "name"), 14, QFont::Bold, s.ink, inner));
-    auto* sub = revenueText(bankAccountLine(text(account, "bank"), text(account, "account_no")), 11,
+    left->addWidget(revenueText(rowText(account, "name"), 14, QFont::Bold, s.ink, inner));
+    auto* sub = revenueText(bankAccountLine(rowText(account, "bank"), rowText(account, "account_no")), 11,
         QFont::Normal, s.mutedText, inner);
     sub->setObjectName(QStringLiteral("accountLine"));
     left->addWidget(sub);
     h->addLayout(left, 1);
-    const QString id = text(account, "id");
+    const QString id = rowText(account, "id");
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
     auto* balance = revenueText(_egp(_books.bookBalance.value(id, 0)), 14, QFont::Bold, s.ink, inner);
@@ -405,7 +405,7 @@ QWidget* BankReconciliationScreen::_accountTile(const Json& account, QWidget* pa
     right->addWidget(balance, 0, Qt::AlignRight);
     const auto latest = _books.latestStatement.find(id);
     const QString when = latest == _books.latestStatement.end() ? app::tr(QStringLiteral("no statement"))
-                                                                : text(*latest, "statement_date");
+                                                                : rowText(*latest, "statement_date");
     right->addWidget(revenueText(when, 11, QFont::Normal, s.mutedText, inner), 0, Qt::AlignRight);
     h->addLayout(right);
     h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, s.mutedText, 16, inner));
@@ -454,8 +454,8 @@ ReconcileView::ReconcileView(
     , statement(std::move(statementRow))
     , moneyText(std::move(money))
 {
-    const QString name = text(account, "name");
-    const QString date = text(statement, "statement_date");
+    const QString name = rowText(account, "name");
+    const QString date = rowText(statement, "statement_date");
     // The account's name is its own text; the top bar translates only the fixed words.
     const QString subtitle = app::tr(QStringLiteral("Statement"))
         + (date.isEmpty() ? QString() : QLatin1Char(' ') + bankLtr(date));
@@ -470,7 +470,7 @@ QCoro::Task<LoadOutcome> ReconcileView::_load()
     _loading = true;
     _rebuild();
     return _loads.run(
-        this, [id = text(statement, "id")] { return readStatementLines(id); },
+        this, [id = rowText(statement, "id")] { return readStatementLines(id); },
         [](ReconcileView& s, Rows lines) {
             s._lines = std::move(lines);
             s._settle();
@@ -488,11 +488,11 @@ QCoro::Task<> ReconcileView::_toggle(QString lineId)
         co_return;
     Json* line = nullptr;
     for (Json& l : _lines)
-        if (text(l, "id") == lineId)
+        if (rowText(l, "id") == lineId)
             line = &l;
     if (!line)
         co_return;
-    const bool was = flag(*line, "matched");
+    const bool was = rowFlag(*line, "matched");
     const bool now = !was;
     (*line)["matched"] = now;
     _inFlight.insert(lineId);
@@ -530,7 +530,7 @@ QCoro::Task<> ReconcileView::_toggle(QString lineId)
     self->_inFlight.remove(lineId);
     if (!written) {
         for (Json& l : self->_lines)
-            if (text(l, "id") == lineId)
+            if (rowText(l, "id") == lineId)
                 l["matched"] = was;
         if (!failure.isEmpty())
             platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, failure);
@@ -544,7 +544,7 @@ QCoro::Task<> ReconcileView::_toggle(QString lineId)
 QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
 {
     const auto& s = colmera::scheme();
-    const bool matched = flag(line, "matched");
+    const bool matched = rowFlag(line, "matched");
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(12, 10, 14, 10);
@@ -567,14 +567,14 @@ QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
     }
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    const QString description = text(line, "description");
+    const QString description = rowText(line, "description");
     auto* desc = revenueText(description.isEmpty() ? app::tr(QStringLiteral("Transaction")) : description, 13,
         QFont::DemiBold, s.ink, inner);
     desc->setObjectName(QStringLiteral("lineDescription"));
     mid->addWidget(desc);
-    mid->addWidget(revenueText(text(line, "txn_date"), 11, QFont::Normal, s.mutedText, inner));
+    mid->addWidget(revenueText(rowText(line, "txn_date"), 11, QFont::Normal, s.mutedText, inner));
     h->addLayout(mid, 1);
-    const double amount = num(line, "amount");
+    const double amount = rowNumber(line, "amount");
     const bool out = moneySign(amount) < 0;
     const QString shown = out ? fmtLeadSign(QStringLiteral("-"), amount) + moneyText(-amount) : moneyText(amount);
     auto* amountText = revenueText(shown, 13, QFont::Bold, out ? colmera::danger : s.ink, inner);
@@ -585,7 +585,7 @@ QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(0, 0, 0, 0);
     QPointer<ReconcileView> self(this);
-    const QString id = text(line, "id");
+    const QString id = rowText(line, "id");
     auto* tap = new core::Tappable(
         inner,
         [self, id] {

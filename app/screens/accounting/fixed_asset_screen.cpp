@@ -111,11 +111,11 @@ double fixedAssetAccumulated(const Rows& depreciation, const QString& assetId, d
     MoneySum sum;
     std::optional<double> bookValue;
     for (const Json& e : depreciation) {
-        if (text(e, "asset_id") != assetId)
+        if (rowText(e, "asset_id") != assetId)
             continue;
-        sum += num(e, "amount");
-        if (!field(e, "book_value").is_null())
-            bookValue = num(e, "book_value");
+        sum += rowNumber(e, "amount");
+        if (!rowField(e, "book_value").is_null())
+            bookValue = rowNumber(e, "book_value");
     }
     if (bookValue && moneyCompare(cost, *bookValue) >= 0)
         return moneyMinus(cost, *bookValue);
@@ -213,8 +213,8 @@ QString FixedassetsScreen::_branchName(const Json& branchId) const
         return {};
     const QString id = toText(branchId);
     for (const Json& b : _branches)
-        if (text(b, "id") == id)
-            return text(b, "name");
+        if (rowText(b, "id") == id)
+            return rowText(b, "name");
     return {};
 }
 
@@ -227,7 +227,7 @@ double FixedassetsScreen::accumulatedTotal() const
 {
     MoneySum total;
     for (const Json& a : _assets)
-        total += _accumulated(text(a, "id"), num(a, "cost"));
+        total += _accumulated(rowText(a, "id"), rowNumber(a, "cost"));
     return total.value();
 }
 
@@ -364,7 +364,7 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
         1);
     minis->addWidget(projectMetric(QStringLiteral("Accum. Depreciation"),
                          _status.text(kAssetDepreciationKey, fmtLedgerMoney(accumulated)), pale,
-                         known && moneySign(accumulated) > 0 ? colmera::darkWords.warning : onDark,
+                         known && moneySign(accumulated) > 0 ? colmera::darkColors.warning : onDark,
                          QStringLiteral("accumulated"), card, 17),
         1);
     v->addLayout(minis);
@@ -397,11 +397,11 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(8);
     auto* head = new QHBoxLayout;
-    QString name = text(asset, "name").trimmed();
+    QString name = rowText(asset, "name").trimmed();
     if (name.isEmpty())
         name = app::tr(QStringLiteral("Unnamed asset"));
     head->addWidget(revenueText(name, 14, QFont::Bold, s.ink, card), 1);
-    const FixedAssetBadge badge = fixedAssetBadge(text(asset, "status"));
+    const FixedAssetBadge badge = fixedAssetBadge(rowText(asset, "status"));
     if (!badge.text.isEmpty()) {
         QWidget* pill = cashPill(app::tr(badge.text), badge.color, card);
         pill->setObjectName(QStringLiteral("statusBadge"));
@@ -410,13 +410,13 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
     v->addLayout(head);
     auto* meta = new QHBoxLayout;
     meta->setSpacing(6);
-    const QString category = text(asset, "category").trimmed();
+    const QString category = rowText(asset, "category").trimmed();
     if (!category.isEmpty())
         meta->addWidget(assetChip(platform::ui::Glyph::Shop, app::tr(category), card));
-    const QString branch = _branchName(field(asset, "branch_id"));
+    const QString branch = _branchName(rowField(asset, "branch_id"));
     if (!branch.isEmpty())
         meta->addWidget(assetChip(platform::ui::Glyph::Pin, branch, card));
-    const QString acquired = text(asset, "acquire_date");
+    const QString acquired = rowText(asset, "acquire_date");
     if (!acquired.isEmpty())
         meta->addWidget(assetChip(platform::ui::Glyph::Calendar, acquired, card));
     meta->addStretch();
@@ -425,8 +425,8 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
     rule->setFrameShape(QFrame::HLine);
     paintInk(rule, s.line);
     v->addWidget(rule);
-    const double cost = num(asset, "cost");
-    const double accumulated = _accumulated(text(asset, "id"), cost);
+    const double cost = rowNumber(asset, "cost");
+    const double accumulated = _accumulated(rowText(asset, "id"), cost);
     const double nbv = fixedAssetNbv(cost, accumulated);
     auto* cells = new QHBoxLayout;
     cells->addWidget(projectMetric(QStringLiteral("Cost"), fmtLedgerMoney(cost), s.mutedText, s.ink,

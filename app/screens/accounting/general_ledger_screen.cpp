@@ -150,8 +150,8 @@ QCoro::Task<LedgerRead> readLedger(bool arabic)
         const QList<FinanceOrderTerm> none;
         const Rows rows = co_await readAllPages(trialQuery, none, false);
         for (const Json& r : rows) {
-            debit += num(r, "debit_total");
-            credit += num(r, "credit_total");
+            debit += rowNumber(r, "debit_total");
+            credit += rowNumber(r, "credit_total");
         }
     } catch (const std::exception& e) {
         read.status.fail(QStringLiteral("trial balance"), QString::fromUtf8(e.what()),
@@ -167,15 +167,15 @@ QCoro::Task<LedgerRead> readLedger(bool arabic)
         const Rows pnl = co_await readAllPages(pnlQuery, none, false);
         const Rows bs = co_await readAllPages(bsQuery, none, false);
         for (const Json& r : pnl)
-            (text(r, "account_type") == QLatin1String("income") ? revenue : expense) += num(r, "amount");
+            (rowText(r, "account_type") == QLatin1String("income") ? revenue : expense) += rowNumber(r, "amount");
         for (const Json& r : bs) {
-            const QString type = text(r, "account_type");
+            const QString type = rowText(r, "account_type");
             if (type == QLatin1String("asset"))
-                assets += num(r, "balance");
+                assets += rowNumber(r, "balance");
             else if (type == QLatin1String("liability"))
-                liabilities -= num(r, "balance");
+                liabilities -= rowNumber(r, "balance");
             else if (type == QLatin1String("equity"))
-                equity -= num(r, "balance");
+                equity -= rowNumber(r, "balance");
         }
     } catch (const std::exception& e) {
         read.status.fail(QStringLiteral("statements"), QString::fromUtf8(e.what()),
@@ -210,13 +210,13 @@ Rows ledgerEntryTotals(const Rows& entries, const Rows& lines)
 {
     std::map<QString, MoneySum> totals;
     for (const Json& line : lines) {
-        const Json& id = field(line, "entry_id");
+        const Json& id = rowField(line, "entry_id");
         if (!id.is_null())
-            totals[toText(id)] += num(line, "debit");
+            totals[toText(id)] += rowNumber(line, "debit");
     }
     Rows out = entries;
     for (Json& e : out) {
-        const auto it = totals.find(text(e, "id"));
+        const auto it = totals.find(rowText(e, "id"));
         e["_total"] = it == totals.end() ? 0.0 : it->second.value();
     }
     return out;
@@ -246,17 +246,17 @@ QString ledgerPeriodTitle(const std::optional<Json>& period)
 {
     if (!period)
         return app::tr(QStringLiteral("No open period"));
-    const int month = wholeInt(num(*period, "month")).value_or(0);
-    const qint64 year = wholeNumber(num(*period, "year")).value_or(0);
+    const int month = wholeInt(rowNumber(*period, "month")).value_or(0);
+    const qint64 year = wholeNumber(rowNumber(*period, "year")).value_or(0);
     return ledgerMonthName(month) + QLatin1Char(' ') + QString::number(year);
 }
 
 std::optional<QString> ledgerPeriodIdFor(const Rows& periods, const QDate& date)
 {
     for (const Json& p : periods) {
-        if (wholeInt(num(p, "year")) == date.year() && wholeInt(num(p, "month")) == date.month()
-            && !field(p, "id").is_null())
-            return text(p, "id");
+        if (wholeInt(rowNumber(p, "year")) == date.year() && wholeInt(rowNumber(p, "month")) == date.month()
+            && !rowField(p, "id").is_null())
+            return rowText(p, "id");
     }
     return std::nullopt;
 }
@@ -415,7 +415,7 @@ void GeneralLedgerScreen::_openNewEntrySheet()
 
 void GeneralLedgerScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
+    QVBoxLayout* col = replaceBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();
@@ -467,7 +467,7 @@ QWidget* GeneralLedgerScreen::_summaryHeader(QWidget* parent)
     top->addWidget(revenueText(
         QStringLiteral("◷  ") + app::tr(QStringLiteral("Current Period")), 12, QFont::DemiBold, ink, card));
     top->addStretch();
-    const QString periodStatus = _period ? text(*_period, "status") : QString();
+    const QString periodStatus = _period ? rowText(*_period, "status") : QString();
     if (!periodStatus.isEmpty())
         top->addWidget(cashPill(statusText(periodStatus), colmera::darkText, card));
     v->addLayout(top);
@@ -570,17 +570,17 @@ QWidget* GeneralLedgerScreen::_buildEntries(QWidget* parent, QScrollArea* scroll
         auto* h = new QHBoxLayout(card);
         h->setContentsMargins(14, 10, 14, 10);
         auto* left = new QVBoxLayout;
-        QString memo = text(e, "memo");
+        QString memo = rowText(e, "memo");
         if (memo.trimmed().isEmpty())
             memo = app::tr(QStringLiteral("(no memo)"));
         left->addWidget(revenueText(memo, 14, QFont::DemiBold, s.ink, card));
-        left->addWidget(revenueText(text(e, "entry_date"), 11, QFont::Normal, s.mutedText, card));
+        left->addWidget(revenueText(rowText(e, "entry_date"), 11, QFont::Normal, s.mutedText, card));
         h->addLayout(left, 1);
         auto* right = new QVBoxLayout;
-        auto* amount = revenueText(fmtLedgerMoney(num(e, "_total")), 14, QFont::Bold, s.ink, card);
+        auto* amount = revenueText(fmtLedgerMoney(rowNumber(e, "_total")), 14, QFont::Bold, s.ink, card);
         amount->setObjectName(QStringLiteral("entryAmount"));
         right->addWidget(amount, 0, Qt::AlignRight);
-        const bool posted = field(e, "posted").is_boolean() && field(e, "posted").get<bool>();
+        const bool posted = rowField(e, "posted").is_boolean() && rowField(e, "posted").get<bool>();
         right->addWidget(cashPill(app::tr(posted ? QStringLiteral("Posted") : QStringLiteral("Draft")),
                              posted ? colmera::success : colmera::warning, card),
             0, Qt::AlignRight);
@@ -604,7 +604,7 @@ QWidget* GeneralLedgerScreen::_buildChartOfAccounts(QWidget* parent)
     for (const char* type : types) {
         Rows group;
         for (const Json& a : _accounts)
-            if (text(a, "type") == QLatin1String(type))
+            if (rowText(a, "type") == QLatin1String(type))
                 group.push_back(a);
         if (group.empty())
             continue;
@@ -623,11 +623,11 @@ QWidget* GeneralLedgerScreen::_buildChartOfAccounts(QWidget* parent)
             }
             first = false;
             auto* h = new QHBoxLayout;
-            const bool sub = !field(a, "parent_id").is_null();
+            const bool sub = !rowField(a, "parent_id").is_null();
             h->setContentsMargins(sub ? 26 : 14, 8, 14, 8);
-            h->addWidget(cashPill(text(a, "code"), invInk(colmera::accent), card));
+            h->addWidget(cashPill(rowText(a, "code"), invInk(colmera::accent), card));
             // The standard accounts read in the display language; an own account keeps its name.
-            h->addWidget(revenueText(app::tr(text(a, "name")), 13, QFont::Normal, s.ink, card), 1);
+            h->addWidget(revenueText(app::tr(rowText(a, "name")), 13, QFont::Normal, s.ink, card), 1);
             cv->addLayout(h);
         }
         v->addWidget(card);

@@ -57,11 +57,11 @@ QColor paymentsStatusColor(const QString& status)
 
 QString paymentsSupplierName(const Json& bill)
 {
-    const Json& sup = field(bill, "suppliers");
+    const Json& sup = rowField(bill, "suppliers");
     QString name;
     if (sup.is_object()) {
-        const QString en = text(sup, "name_en").trimmed();
-        const QString ar = text(sup, "name_ar").trimmed();
+        const QString en = rowText(sup, "name_en").trimmed();
+        const QString ar = rowText(sup, "name_ar").trimmed();
         const bool arabic = app::currentLanguage() == QLatin1String("ar");
         name = arabic ? (ar.isEmpty() ? en : ar) : (en.isEmpty() ? ar : en);
     }
@@ -96,7 +96,7 @@ double paymentOpenBalance(const Json& bill)
     // The backend keeps part payments in its own books (the aging view nets them),
     // never on the bill row: a run pays a bill's total.
     // Paid as stored: to the piastre, never below 0.
-    return moneySign(num(bill, "total")) > 0 ? moneyRound(num(bill, "total")) : 0.0;
+    return moneySign(rowNumber(bill, "total")) > 0 ? moneyRound(rowNumber(bill, "total")) : 0.0;
 }
 
 bool paymentRunReleases(const QString& status)
@@ -115,12 +115,12 @@ QSet<QString> paymentTakenBills(const Rows& lines, const Rows& runs)
 {
     QSet<QString> released;
     for (const Json& r : runs)
-        if (paymentRunReleases(text(r, "status")))
-            released.insert(text(r, "id"));
+        if (paymentRunReleases(rowText(r, "status")))
+            released.insert(rowText(r, "id"));
     QSet<QString> taken;
     for (const Json& l : lines) {
-        const QString bill = text(l, "bill_id");
-        if (!bill.isEmpty() && !released.contains(text(l, "run_id")))
+        const QString bill = rowText(l, "bill_id");
+        if (!bill.isEmpty() && !released.contains(rowText(l, "run_id")))
             taken.insert(bill);
     }
     return taken;
@@ -130,13 +130,13 @@ Rows paymentRunsWithCounts(const Rows& runs, const Rows& lines)
 {
     std::map<QString, int> counts;
     for (const Json& l : lines) {
-        const QString run = text(l, "run_id");
+        const QString run = rowText(l, "run_id");
         if (!run.isEmpty())
             ++counts[run];
     }
     Rows out = runs;
     for (Json& r : out) {
-        const auto it = counts.find(text(r, "id"));
+        const auto it = counts.find(rowText(r, "id"));
         r["_count"] = it == counts.end() ? 0 : it->second;
     }
     return out;
@@ -150,11 +150,11 @@ PaymentRunDraft paymentDraftOf(
     d.method = method;
     MoneySum total;
     for (const Json& b : bills) {
-        if (!selected.contains(text(b, "id")))
+        if (!selected.contains(rowText(b, "id")))
             continue;
         const double amount = paymentOpenBalance(b);
         total += amount;
-        d.lines.push_back(Json { { "supplier_id", field(b, "supplier_id") }, { "bill_id", field(b, "id") },
+        d.lines.push_back(Json { { "supplier_id", rowField(b, "supplier_id") }, { "bill_id", rowField(b, "id") },
             { "amount", amount } });
     }
     d.total = total.value();
@@ -181,7 +181,7 @@ double NewRunSheet::_selectedTotal() const
 {
     MoneySum total;
     for (const Json& b : _bills)
-        if (_selected.contains(text(b, "id")))
+        if (_selected.contains(rowText(b, "id")))
             total += paymentOpenBalance(b);
     return total.value();
 }
@@ -232,7 +232,7 @@ QCoro::Task<> NewRunSheet::_loadBills()
         const QSet<QString> taken = paymentTakenBills(lines, runs);
         Rows offered;
         for (const Json& b : bills)
-            if (!taken.contains(text(b, "id")))
+            if (!taken.contains(rowText(b, "id")))
                 offered.push_back(b);
         self->_bills = std::move(offered);
     } catch (...) {
@@ -261,7 +261,7 @@ QCoro::Task<> NewRunSheet::_save()
         // Another run may have taken one of these bills since the sheet opened.
         QStringList ids;
         for (const Json& l : draft.lines)
-            ids << text(l, "bill_id");
+            ids << rowText(l, "bill_id");
         auto linesQuery = paymentsFrom("payment_run_lines", "id, bill_id, run_id");
         linesQuery.in(QStringLiteral("bill_id"), ids);
         const QList<FinanceOrderTerm> none;
@@ -270,7 +270,7 @@ QCoro::Task<> NewRunSheet::_save()
             co_return;
         QStringList runIds;
         for (const Json& l : existing)
-            runIds << text(l, "run_id");
+            runIds << rowText(l, "run_id");
         Rows runs;
         if (!runIds.isEmpty()) {
             auto runsQuery = paymentsFrom("payment_runs", "id, status");
@@ -290,7 +290,7 @@ QCoro::Task<> NewRunSheet::_save()
         auto insertRun = db.from(QStringLiteral("payment_runs"));
         insertRun.insert(run).select(QStringLiteral("id")).single();
         const Json created = co_await insertRun.execute();
-        const Json runId = field(created, "id");
+        const Json runId = rowField(created, "id");
         Json lines = Json::array();
         for (Json l : draft.lines) {
             l["run_id"] = runId;
@@ -356,7 +356,7 @@ void NewRunSheet::rebuild()
         b->setObjectName(QStringLiteral("method_") + key);
         b->setMinimumHeight(38);
         const bool on = key == _method;
-        paintKindLook(b, on ? colmera::white : s.ink,
+        setKindInkStyle(b, on ? colmera::white : s.ink,
             QStringLiteral("background:%1;border:1px solid %2;")
                 .arg(cssColor(on ? colmera::accent : s.surface), cssColor(s.strongLine)));
         connect(b, &QPushButton::clicked, this, [self, key] {
@@ -399,7 +399,7 @@ void NewRunSheet::rebuild()
                 return nullptr;
             const auto& s = colmera::scheme();
             const Json& b = _bills[std::size_t(at)];
-            const QString id = text(b, "id");
+            const QString id = rowText(b, "id");
             const bool chosen = _selected.contains(id);
             QWidget* tile = revenueBox(list, QStringLiteral("billBox_") + id, s.surface,
                 chosen ? colmera::accent : s.line, 12);
@@ -411,9 +411,9 @@ void NewRunSheet::rebuild()
                 chosen ? colmera::accent : s.mutedText, tile));
             auto* v = new QVBoxLayout;
             v->addWidget(revenueText(paymentsSupplierName(b), 14, QFont::DemiBold, s.ink, tile));
-            const QString no = text(b, "bill_no");
+            const QString no = rowText(b, "bill_no");
             QString sub = no.isEmpty() ? app::tr(QStringLiteral("Bill")) : QStringLiteral("#") + no;
-            const QString due = text(b, "due_date");
+            const QString due = rowText(b, "due_date");
             if (!due.isEmpty())
                 sub += QStringLiteral(" · ") + app::tr(QStringLiteral("due")) + QLatin1Char(' ') + due;
             v->addWidget(revenueText(sub, 11, QFont::Normal, s.mutedText, tile));
@@ -503,7 +503,7 @@ void PaymentsScreen::rebuild()
 {
     // The floating button stays through every load: the body is built here whether or not
     // the list is loading.
-    QVBoxLayout* col = swapBody(_col, _body, this, false);
+    QVBoxLayout* col = replaceBody(_col, _body, this, false);
     const auto& s = colmera::scheme();
     QPointer<PaymentsScreen> self(this);
     if (_loading) {
@@ -520,8 +520,8 @@ void PaymentsScreen::rebuild()
         int pending = 0;
         MoneySum runsTotal;
         for (const Json& r : _runs) {
-            pending += paymentRunPending(text(r, "status")) ? 1 : 0;
-            runsTotal += num(r, "total");
+            pending += paymentRunPending(rowText(r, "status")) ? 1 : 0;
+            runsTotal += rowNumber(r, "total");
         }
         const double total = runsTotal.value();
         auto cell = [&](const QString& label, const QString& value, const QColor& color,
@@ -566,19 +566,19 @@ void PaymentsScreen::rebuild()
             auto* h = new QHBoxLayout(tile);
             h->setContentsMargins(14, 10, 14, 10);
             auto* left = new QVBoxLayout;
-            const QString date = text(r, "run_date");
+            const QString date = rowText(r, "run_date");
             left->addWidget(revenueText(date.isEmpty() ? app::tr(QStringLiteral("No date")) : date, 14,
                 QFont::DemiBold, s.ink, tile));
-            QString sub = fmtCount(static_cast<qint64>(num(r, "_count")), QStringLiteral("bills"));
-            const QString method = text(r, "method");
+            QString sub = fmtCount(static_cast<qint64>(rowNumber(r, "_count")), QStringLiteral("bills"));
+            const QString method = rowText(r, "method");
             if (!method.isEmpty())
                 sub += QStringLiteral(" · ") + app::tr(method);
             left->addWidget(revenueText(sub, 11, QFont::Normal, s.mutedText, tile));
             h->addLayout(left, 1);
             auto* right = new QVBoxLayout;
-            right->addWidget(revenueText(fmtLedgerMoney(num(r, "total")), 14, QFont::Bold, s.ink, tile), 0,
+            right->addWidget(revenueText(fmtLedgerMoney(rowNumber(r, "total")), 14, QFont::Bold, s.ink, tile), 0,
                 Qt::AlignRight);
-            QString status = text(r, "status");
+            QString status = rowText(r, "status");
             if (status.isEmpty())
                 status = QStringLiteral("draft");
             right->addWidget(cashPill(statusText(status), paymentsStatusColor(status), tile), 0, Qt::AlignRight);

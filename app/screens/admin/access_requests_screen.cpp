@@ -103,9 +103,9 @@ QDateTime accessParseTime(const Json& value)
 
 bool accessRequestIsPending(const Json& request, const QDateTime& now)
 {
-    if (text(request, "status") != QLatin1String("pending"))
+    if (rowText(request, "status") != QLatin1String("pending"))
         return false;
-    const QDateTime created = accessParseTime(field(request, "created_at"));
+    const QDateTime created = accessParseTime(rowField(request, "created_at"));
     return !created.isValid() || created > now.addSecs(-2592000);
 }
 
@@ -135,7 +135,7 @@ Rows accessRequestGrantable(const Rows& roles, const QString& level, const QSet<
         return roles;
     Rows out;
     for (const Json& r : roles)
-        if (!rolesOwnerOnlyRole(text(r, "key"), text(r, "id"), roleEditorIds))
+        if (!rolesOwnerOnlyRole(rowText(r, "key"), rowText(r, "id"), roleEditorIds))
             out.push_back(r);
     return out;
 }
@@ -146,7 +146,7 @@ Json accessRequestSuggestedRole(const Rows& grantable, const QString& position)
     if (key.isEmpty())
         return nullptr;
     for (const Json& r : grantable)
-        if (text(r, "key") == key)
+        if (rowText(r, "key") == key)
             return r;
     return nullptr;
 }
@@ -172,7 +172,7 @@ QString accessRequestReasonText(const QString& code)
 
 AccessRequestChip accessRequestChip(const Json& request, bool onHistory)
 {
-    const QString status = text(request, "status");
+    const QString status = rowText(request, "status");
     if (status == QLatin1String("approved"))
         return { QStringLiteral("Approved"), colmera::success };
     if (status == QLatin1String("rejected"))
@@ -287,7 +287,7 @@ QCoro::Task<> AccessRequestsScreen::_load()
         const Rows requestRows = rowsOf(requests);
         QStringList matched;
         for (const Json& r : requestRows) {
-            const QString id = text(r, "matched_employee_id");
+            const QString id = rowText(r, "matched_employee_id");
             if (!id.isEmpty() && !matched.contains(id))
                 matched << id;
         }
@@ -299,7 +299,7 @@ QCoro::Task<> AccessRequestsScreen::_load()
                                   .in(QStringLiteral("id"), matched)
                                   .execute();
             for (const Json& e : rowsOf(rows))
-                employees.insert(text(e, "id"), text(e, "name"));
+                employees.insert(rowText(e, "id"), rowText(e, "name"));
         }
         if (!self || generation != self->_generation)
             co_return;
@@ -307,7 +307,7 @@ QCoro::Task<> AccessRequestsScreen::_load()
         self->_roleEditorIds = editors;
         self->_branches.clear();
         for (const Json& b : branches)
-            self->_branches.insert(text(b, "id"), text(b, "name"));
+            self->_branches.insert(rowText(b, "id"), rowText(b, "name"));
         self->_aliases = rowsOf(aliases);
         self->_employees = employees;
         self->_pending.clear();
@@ -411,7 +411,7 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto* head = new QHBoxLayout;
-    auto* name = styledText(text(request, "full_name"), TextStyle::of(15, QFont::Bold, s.ink), inner);
+    auto* name = styledText(rowText(request, "full_name"), TextStyle::of(15, QFont::Bold, s.ink), inner);
     name->setObjectName(QStringLiteral("requestName"));
     head->addWidget(name, 1);
     const AccessRequestChip chip = accessRequestChip(request, onHistory);
@@ -420,19 +420,19 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
     head->addWidget(chipWidget, 0, Qt::AlignTop);
     col->addLayout(head);
     auto* where = accessLine(
-        app::tr(text(request, "position")) + QStringLiteral(" · ") + branchName(field(request, "branch_id")),
+        app::tr(rowText(request, "position")) + QStringLiteral(" · ") + branchName(rowField(request, "branch_id")),
         s.secondaryText, inner, 13);
     where->setObjectName(QStringLiteral("requestWhere"));
     col->addWidget(where);
     col->addWidget(accessLine(
-        ltrIsolated(text(request, "email")) + QStringLiteral(" · ") + ltrIsolated(text(request, "phone")), s.mutedText, inner));
-    const QDateTime created = accessParseTime(field(request, "created_at"));
+        ltrIsolated(rowText(request, "email")) + QStringLiteral(" · ") + ltrIsolated(rowText(request, "phone")), s.mutedText, inner));
+    const QDateTime created = accessParseTime(rowField(request, "created_at"));
     if (created.isValid())
         col->addWidget(accessLine(accessTr("Requested") + QLatin1Char(' ')
                 + fmtDate(created.toLocalTime(), QStringLiteral("d MMM, h:mm a")),
             s.mutedText, inner));
-    const QString employee = _employees.value(text(request, "matched_employee_id"));
-    const QString code = text(request, "employee_code");
+    const QString employee = _employees.value(rowText(request, "matched_employee_id"));
+    const QString code = rowText(request, "employee_code");
     if (!employee.isEmpty()) {
         auto* m = accessLine(
             QStringLiteral("✔ ") + accessTr("Matches employee") + QStringLiteral(": ") + employee,
@@ -447,17 +447,17 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
         col->addWidget(m);
     }
     if (onHistory) {
-        const QString roleId = text(request, "role_id");
+        const QString roleId = rowText(request, "role_id");
         for (const Json& r : _roles)
-            if (!roleId.isEmpty() && text(r, "id") == roleId)
+            if (!roleId.isEmpty() && rowText(r, "id") == roleId)
                 col->addWidget(accessLine(
-                    accessTr("Role") + QStringLiteral(": ") + text(r, "name_en"), s.secondaryText, inner));
-        const QString reason = text(request, "reason");
+                    accessTr("Role") + QStringLiteral(": ") + rowText(r, "name_en"), s.secondaryText, inner));
+        const QString reason = rowText(request, "reason");
         if (!reason.isEmpty())
             col->addWidget(
                 accessLine(accessTr("Reason") + QStringLiteral(": ") + reason, s.secondaryText, inner));
     } else {
-        const bool busy = _deciding.contains(text(request, "id"));
+        const bool busy = _deciding.contains(rowText(request, "id"));
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         auto* reject = accessButton(accessTr("Reject"), false, colmera::danger, inner);
@@ -490,17 +490,17 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
 platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
 {
     const Rows grantable = _grantableRoles();
-    const Json suggested = accessRequestSuggestedRole(grantable, text(request, "position"));
+    const Json suggested = accessRequestSuggestedRole(grantable, rowText(request, "position"));
     const bool arabic = AppState::instance().language() == QLatin1String("ar");
-    const Json matchedId = field(request, "matched_employee_id");
+    const Json matchedId = rowField(request, "matched_employee_id");
     const bool hasMatch = !toText(matchedId).isEmpty();
 
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("approveSheet"),
-        accessTr("Approve") + QLatin1Char(' ') + text(request, "full_name"), &col);
+        accessTr("Approve") + QLatin1Char(' ') + rowText(request, "full_name"), &col);
     QWidget* content = sheet->content();
     col->addWidget(
-        accessLine(accessTr("Asked for") + QStringLiteral(": ") + app::tr(text(request, "position")),
+        accessLine(accessTr("Asked for") + QStringLiteral(": ") + app::tr(rowText(request, "position")),
             colmera::secondaryText, content, 13));
 
     col->addWidget(accessLine(accessTr("Role"), colmera::mutedText, content));
@@ -508,13 +508,13 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
     role->setObjectName(QStringLiteral("roleCombo"));
     role->setMinimumHeight(38);
     for (const Json& r : grantable) {
-        QString label = text(r, arabic ? "name_ar" : "name_en");
+        QString label = rowText(r, arabic ? "name_ar" : "name_en");
         if (label.isEmpty())
-            label = text(r, "key");
-        role->addItem(label, text(r, "id"));
-        role->setItemData(role->count() - 1, text(r, "key"), Qt::UserRole + 1);
+            label = rowText(r, "key");
+        role->addItem(label, rowText(r, "id"));
+        role->setItemData(role->count() - 1, rowText(r, "key"), Qt::UserRole + 1);
     }
-    role->setCurrentIndex(suggested.is_object() ? role->findData(text(suggested, "id")) : -1);
+    role->setCurrentIndex(suggested.is_object() ? role->findData(rowText(suggested, "id")) : -1);
     col->addWidget(role);
 
     auto* branchLabel = accessLine(QString(), colmera::mutedText, content);
@@ -543,7 +543,7 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
     col->addWidget(send);
 
     // Branch choices follow the chosen role: a branch-bound role offers only branches.
-    const QString presetBranch = text(request, "branch_id");
+    const QString presetBranch = rowText(request, "branch_id");
     auto* state = new QObject(content);
     state->setProperty("branch", presetBranch);
     state->setProperty("busy", false);
@@ -589,13 +589,13 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
             state->setProperty("busy", true);
             refresh();
             Json fields = Json::object();
-            fields["request_id"] = field(request, "id");
+            fields["request_id"] = rowField(request, "id");
             fields["decision"] = "approve";
             fields["role_id"] = platform::toUtf8(role->currentData().toString());
             const QString b = branch->currentData().toString();
             fields["branch_id"] = b.isEmpty() ? Json() : Json(platform::toUtf8(b));
             fields["employee_id"] = link && link->isChecked() ? matchedId : Json();
-            const QString who = text(request, "full_name");
+            const QString who = rowText(request, "full_name");
             // Runs to its end on its own; the sheet and the screen are re-checked after it.
             [](QPointer<AccessRequestsScreen> s, QPointer<platform::ui::BottomSheet> g, Json f, QString name,
                 QObject* st, std::function<void()> again) -> QCoro::Task<> {
@@ -624,7 +624,7 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
 platform::ui::ModalDialog* AccessRequestsScreen::_reject(const Json& request)
 {
     auto* dialog = new platform::ui::ModalDialog(
-        this, accessTr("Reject") + QLatin1Char(' ') + text(request, "full_name"));
+        this, accessTr("Reject") + QLatin1Char(' ') + rowText(request, "full_name"));
     dialog->setObjectName(QStringLiteral("rejectDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* reason = new QPlainTextEdit;
@@ -656,14 +656,14 @@ QCoro::Task<bool> AccessRequestsScreen::_sendRejection(Json request, QString rea
         accessSnack(this, accessTr("Write a reason."), false);
         co_return false;
     }
-    const QString id = text(request, "id");
+    const QString id = rowText(request, "id");
     if (_deciding.contains(id))
         co_return false;
     QPointer<AccessRequestsScreen> self(this);
     _deciding.insert(id);
     rebuild();
     Json fields = Json::object();
-    fields["request_id"] = field(request, "id");
+    fields["request_id"] = rowField(request, "id");
     fields["decision"] = "reject";
     fields["reason"] = platform::toUtf8(reason);
     const bool ok = co_await _decide(std::move(fields));
@@ -689,12 +689,12 @@ QCoro::Task<bool> AccessRequestsScreen::_decide(Json fields)
     QString failure;
     try {
         const Json answer = co_await accessDb().invoke(QStringLiteral("access-request"), body);
-        if (answer.is_object() && field(answer, "ok").is_boolean() && field(answer, "ok").get<bool>()) {
+        if (answer.is_object() && rowField(answer, "ok").is_boolean() && rowField(answer, "ok").get<bool>()) {
             if (self)
                 emit self->decided(true);
             co_return true;
         }
-        failure = accessRequestReasonText(answer.is_object() ? text(answer, "reason") : QString());
+        failure = accessRequestReasonText(answer.is_object() ? rowText(answer, "reason") : QString());
     } catch (...) {
         failure = accessRequestReasonText(QString());
     }
@@ -718,12 +718,12 @@ QWidget* AccessRequestsScreen::_aliasPage()
         auto* col = new QVBoxLayout(inner);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
-        auto* label = styledText(QStringLiteral("🏢 ") + text(a, "label"),
+        auto* label = styledText(QStringLiteral("🏢 ") + rowText(a, "label"),
             TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
         label->setObjectName(QStringLiteral("aliasLabel"));
         col->addWidget(label);
-        if (!text(a, "brand").isEmpty())
-            col->addWidget(accessLine(accessTr("Brand") + QStringLiteral(": ") + text(a, "brand"),
+        if (!rowText(a, "brand").isEmpty())
+            col->addWidget(accessLine(accessTr("Brand") + QStringLiteral(": ") + rowText(a, "brand"),
                 colmera::scheme().mutedText, inner));
         AppCard::Options o;
         o.padding = QMargins(14, 10, 14, 10);

@@ -311,7 +311,7 @@ QCoro::Task<LoadOutcome> AdminCommandCenterScreen::_startLoad()
                 s._newestSales.reset();
                 const Rows sales = rowsOf(r.newest);
                 if (!sales.empty()) {
-                    const QDate d = QDate::fromString(text(sales.front(), "date").left(10), Qt::ISODate);
+                    const QDate d = QDate::fromString(rowText(sales.front(), "date").left(10), Qt::ISODate);
                     if (d.isValid())
                         s._newestSales = d;
                 }
@@ -434,21 +434,21 @@ QWidget* AdminCommandCenterScreen::_auditRow(const Json& row)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    h->addWidget(ccDot(adminAuditDot(text(row, "category")), w));
+    h->addWidget(ccDot(adminAuditDot(rowText(row, "category")), w));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* action
-        = adminCcText(adminAuditAction(text(row, "action")), 13, QFont::DemiBold, colmera::scheme().ink, w);
+        = adminCcText(adminAuditAction(rowText(row, "action")), 13, QFont::DemiBold, colmera::scheme().ink, w);
     action->setObjectName(QStringLiteral("auditAction"));
     action->setMaxLines(1);
     texts->addWidget(action);
-    const QString who = text(row, "user_name");
+    const QString who = rowText(row, "user_name");
     auto* user = adminCcText(
         who.isEmpty() ? QStringLiteral("—") : who, 11, QFont::Normal, colmera::scheme().mutedText, w);
     user->setMaxLines(1);
     texts->addWidget(user);
     h->addLayout(texts, 1);
-    const QDateTime at = parseIsoDateTime(text(row, "created_at"));
+    const QDateTime at = parseIsoDateTime(rowText(row, "created_at"));
     if (at.isValid())
         h->addWidget(adminCcText(
             fmtDate(at.toUTC(), QStringLiteral("d MMM")), 11, QFont::Medium, colmera::scheme().mutedText, w));

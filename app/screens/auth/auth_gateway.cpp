@@ -56,7 +56,7 @@ QCoro::Task<QString> signUp(const QString& email, const QString& password)
     const Json answer = co_await gatewayDb().auth().signUp(email, password);
     // A session answer carries the user inside; otherwise the answer is the user.
     const Json& user = answer.is_object() && answer.contains("user") ? answer["user"] : answer;
-    co_return text(user, "id");
+    co_return rowText(user, "id");
 }
 
 QCoro::Task<void> sendPasswordReset(const QString& email)

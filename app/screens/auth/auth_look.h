@@ -5,7 +5,7 @@
 // and setting a password are light, on paper. Neither follows the application theme.
 
 #include "app/theme/palette.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/theme_fills.h"
 
 #include <QColor>

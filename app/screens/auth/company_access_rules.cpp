@@ -23,9 +23,9 @@ namespace {
 
 int joinBranchGroup(const Json& b)
 {
-    if (flag(b, "suggested"))
+    if (rowFlag(b, "suggested"))
         return 0;
-    if (flag(b, "back_office"))
+    if (rowFlag(b, "back_office"))
         return 2;
     return 1;
 }
@@ -47,7 +47,7 @@ Rows sortJoinBranches(const Json& branches)
         if (ga != gb)
             return ga < gb;
         // Plain code-unit order: upper case before lower case.
-        return QString::compare(text(a, "name"), text(b, "name"), Qt::CaseSensitive) < 0;
+        return QString::compare(rowText(a, "name"), rowText(b, "name"), Qt::CaseSensitive) < 0;
     });
     return out;
 }
@@ -57,9 +57,9 @@ std::optional<QString> presetJoinBranch(const Rows& sorted)
     std::optional<QString> id;
     int suggested = 0;
     for (const Json& b : sorted) {
-        if (flag(b, "suggested")) {
+        if (rowFlag(b, "suggested")) {
             ++suggested;
-            id = text(b, "id");
+            id = rowText(b, "id");
         }
     }
     if (suggested != 1)
@@ -69,8 +69,8 @@ std::optional<QString> presetJoinBranch(const Rows& sorted)
 
 QString joinBranchLabel(const Json& branch, const QString& officeWord)
 {
-    const QString name = text(branch, "name");
-    if (flag(branch, "back_office"))
+    const QString name = rowText(branch, "name");
+    if (rowFlag(branch, "back_office"))
         return name + QStringLiteral(" · ") + officeWord;
     return name;
 }
@@ -138,7 +138,7 @@ bool accessAccepted(const std::optional<Json>& answer)
 {
     if (!answer || !answer->is_object())
         return false;
-    const Json& ok = field(*answer, "ok");
+    const Json& ok = rowField(*answer, "ok");
     return ok.is_boolean() && ok.get<bool>();
 }
 
@@ -146,7 +146,7 @@ QString accessRefusalReason(const std::optional<Json>& answer)
 {
     if (!answer || !answer->is_object())
         return {};
-    return text(*answer, "reason");
+    return rowText(*answer, "reason");
 }
 
 Json accessLookupBody(const QString& name)
@@ -228,7 +228,7 @@ QString companyInitial(const QString& name)
 
 QString joinStatusKind(const Json& statusAnswer)
 {
-    const QString s = text(statusAnswer, "status");
+    const QString s = rowText(statusAnswer, "status");
     if (s == QLatin1String("approved") || s == QLatin1String("rejected") || s == QLatin1String("expired"))
         return s;
     return QStringLiteral("waiting");

@@ -201,7 +201,7 @@ void CompanyAccessScreen::_leave()
 
 QString CompanyAccessScreen::_tid() const
 {
-    return text(_company, "tenant_id");
+    return rowText(_company, "tenant_id");
 }
 
 QString CompanyAccessScreen::_reason(const QString& code) const
@@ -262,9 +262,9 @@ void CompanyAccessScreen::_lookup()
             self->_refuse(r);
             return;
         }
-        self->_branches = sortJoinBranches(field(*r, "branches"));
+        self->_branches = sortJoinBranches(rowField(*r, "branches"));
         self->_branchId = presetJoinBranch(self->_branches);
-        self->_company = field(*r, "company");
+        self->_company = rowField(*r, "company");
         self->_go(QStringLiteral("company"));
     });
 }
@@ -441,12 +441,12 @@ QWidget* CompanyAccessScreen::_companyPage()
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(20, 24, 20, 22);
     cv->setSpacing(10);
-    const QString name = text(_company, "name");
-    cv->addWidget(new CompanyLogo(text(_company, "logo_url"), name, card), 0, Qt::AlignHCenter);
+    const QString name = rowText(_company, "name");
+    cv->addWidget(new CompanyLogo(rowText(_company, "logo_url"), name, card), 0, Qt::AlignHCenter);
     auto* nameLabel = paper::title(name, card);
     nameLabel->setFont(paperFont(900, 22));
     cv->addWidget(nameLabel);
-    const QString brand = text(_company, "brand");
+    const QString brand = rowText(_company, "brand");
     if (!brand.isEmpty())
         cv->addWidget(accessLine(brand + QStringLiteral(" · ") + gateway::tr(QStringLiteral("part of")) + QLatin1Char(' ') + name,
                                  card));
@@ -457,7 +457,7 @@ QWidget* CompanyAccessScreen::_companyPage()
     _primaries << signIn;
     v->addWidget(signIn);
     v->addSpacing(10);
-    const Json& enabled = field(_company, "requests_enabled");
+    const Json& enabled = rowField(_company, "requests_enabled");
     if (!(enabled.is_boolean() && !enabled.get<bool>())) {
         auto* request = new paper::SecondaryButton(gateway::tr(QStringLiteral("Request an account")), AuthIcon::PersonAdd, page);
         request->setObjectName(QStringLiteral("requestAccount"));
@@ -480,7 +480,7 @@ QWidget* CompanyAccessScreen::_companyPage()
 QWidget* CompanyAccessScreen::_requestForm()
 {
     auto [page, v] = accessPage(AuthIcon::PersonAdd, pl::accent(), gateway::tr(QStringLiteral("Request an account")), this);
-    v->addWidget(accessLine(gateway::tr(QStringLiteral("Your request goes to")) + QLatin1Char(' ') + text(_company, "name")
+    v->addWidget(accessLine(gateway::tr(QStringLiteral("Your request goes to")) + QLatin1Char(' ') + rowText(_company, "name")
                                 + QLatin1Char(' ') + gateway::tr(QStringLiteral("HQ for approval.")),
                             page));
     v->addSpacing(18);
@@ -494,7 +494,7 @@ QWidget* CompanyAccessScreen::_requestForm()
     QComboBox* bc = branch->combo();
     bc->addItem(QString(), QVariant());
     for (const Json& b : _branches)
-        bc->addItem(joinBranchLabel(b, gateway::tr(QStringLiteral("office"))), text(b, "id"));
+        bc->addItem(joinBranchLabel(b, gateway::tr(QStringLiteral("office"))), rowText(b, "id"));
     if (_branchId) {
         const int at = bc->findData(*_branchId);
         bc->setCurrentIndex(at < 0 ? 0 : at);
@@ -558,7 +558,7 @@ QWidget* CompanyAccessScreen::_codeStep(const QString& label, std::function<void
 QWidget* CompanyAccessScreen::_sent()
 {
     auto [page, v] = accessPage(AuthIcon::Check, pl::green(), gateway::tr(QStringLiteral("Request sent")), this);
-    const QString name = text(_company, "name");
+    const QString name = rowText(_company, "name");
     v->addWidget(accessLine(gateway::tr(QStringLiteral("Your request was sent to")) + QLatin1Char(' ') + name + QLatin1Char(' ')
                                 + gateway::tr(QStringLiteral("HQ.")) + QLatin1Char(' ')
                                 + gateway::tr(QStringLiteral("You will get an SMS, and an email at")) + QLatin1Char(' ')
@@ -600,13 +600,13 @@ QWidget* CompanyAccessScreen::_statusView()
         icon = AuthIcon::CheckCircle;
         color = pl::green();
         title = gateway::tr(QStringLiteral("Approved"));
-        line = gateway::tr(QStringLiteral("Check your email")) + QStringLiteral(" (") + text(_statusAnswer, "email")
+        line = gateway::tr(QStringLiteral("Check your email")) + QStringLiteral(" (") + rowText(_statusAnswer, "email")
             + QStringLiteral(") ") + gateway::tr(QStringLiteral("for the link to set your password, then sign in."));
     } else if (kind == QLatin1String("rejected")) {
         icon = AuthIcon::Cancel;
         color = pl::red();
         title = gateway::tr(QStringLiteral("Not approved"));
-        const QString reason = text(_statusAnswer, "reason");
+        const QString reason = rowText(_statusAnswer, "reason");
         line = gateway::tr(QStringLiteral("Reason")) + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("—") : reason);
         offerRequest = true;
     } else if (kind == QLatin1String("expired")) {
@@ -616,7 +616,7 @@ QWidget* CompanyAccessScreen::_statusView()
         line = gateway::tr(QStringLiteral("Your request was not reviewed within 30 days. You can send a new one."));
         offerRequest = true;
     } else {
-        const QDateTime at = parseIsoDateTime(text(_statusAnswer, "created_at"));
+        const QDateTime at = parseIsoDateTime(rowText(_statusAnswer, "created_at"));
         const QString when = at.isValid() ? fmtDate(at.toTimeZone(platform::clock().localZone())) : QString();
         line = gateway::tr(QStringLiteral("Sent")) + QLatin1Char(' ') + when + QStringLiteral(". ")
             + gateway::tr(QStringLiteral("HQ will review it soon."));
@@ -637,7 +637,7 @@ namespace {
 // "companyCode": the company of a launch link.
 const bool registeredCompanyAccess = ScreenRegistry::instance().add(
     QStringLiteral("CompanyAccessScreen"), [](const Json& args) -> QWidget* {
-        const QString code = text(args, "companyCode");
+        const QString code = rowText(args, "companyCode");
         return new CompanyAccessScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
     });
 } // namespace

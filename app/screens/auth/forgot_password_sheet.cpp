@@ -1,6 +1,6 @@
 #include "app/screens/auth/forgot_password_sheet.h"
 #include "app/widgets/flat_looks.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
@@ -56,7 +56,7 @@ ForgotPasswordSheet::ForgotPasswordSheet(const QString& initialEmail, QWidget* p
     cl->addWidget(new AuthIconWidget(AuthIcon::CheckCircle, sl::success, 18, _confirmation));
     auto* sentText = new QLabel(gateway::tr(QStringLiteral("Reset link sent — check your inbox.")), _confirmation);
     sentText->setWordWrap(true);
-    styleSignInText(sentText, 600, colmera::signInSentGreen.now(), 13);
+    styleSignInText(sentText, 600, colmera::signInSentGreen.current(), 13);
     cl->addWidget(sentText, 1);
     body()->addWidget(_confirmation);
 

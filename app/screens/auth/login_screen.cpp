@@ -117,7 +117,7 @@ protected:
         QPainter p(this);
         p.setFont(signInFont(600, 13));
         // The dark theme's accent word: the sign-in ground is dark in both themes.
-        p.setPen(colmera::darkWords.accent);
+        p.setPen(colmera::darkColors.accent);
         p.drawText(rect(), Qt::AlignVCenter | Qt::AlignTrailing, text());
     }
 };
@@ -774,7 +774,7 @@ namespace {
 // "companyCode": the company of a launch link.
 const bool registeredLogin
     = ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const Json& args) -> QWidget* {
-          const QString code = text(args, "companyCode");
+          const QString code = rowText(args, "companyCode");
           return new LoginScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
       });
 } // namespace

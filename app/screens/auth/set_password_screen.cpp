@@ -151,7 +151,7 @@ const bool registeredSetPassword = ScreenRegistry::instance().add(
     QStringLiteral("SetPasswordScreen"), [](const Json& args) -> QWidget* {
         auto* screen = new SetPasswordScreen({});
         QPointer<SetPasswordScreen> self(screen);
-        const bool popOnDone = flag(args, "popOnDone");
+        const bool popOnDone = rowFlag(args, "popOnDone");
         screen->setOnDone([self, popOnDone] {
             if (!self)
                 return;

@@ -1,6 +1,6 @@
 #include "app/screens/auth/sign_in_components.h"
 #include "app/widgets/flat_looks.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/screens/auth/auth_look.h"
 #include "platform/ui/bottom_sheet.h"
@@ -543,12 +543,12 @@ void GoogleButton::paintG(QPainter& p, const QRectF& box)
         p.setPen(QPen(c, 3.4, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(ring, int(start * 16), int(span * 16));
     };
-    arc(colmera::googleRed.now(), 40, 105); // red, top
-    arc(colmera::googleYellow.now(), 145, 70); // yellow, left
-    arc(colmera::googleGreen.now(), 215, 110); // green, bottom
-    arc(colmera::googleBlue.now(), 325, 35); // blue, right
+    arc(colmera::googleRed.current(), 40, 105); // red, top
+    arc(colmera::googleYellow.current(), 145, 70); // yellow, left
+    arc(colmera::googleGreen.current(), 215, 110); // green, bottom
+    arc(colmera::googleBlue.current(), 325, 35); // blue, right
     p.setPen(Qt::NoPen);
-    p.setBrush(colmera::googleBlue.now());
+    p.setBrush(colmera::googleBlue.current());
     p.drawRect(QRectF(9, 7.4, 8.5, 3.2));
     p.restore();
 }

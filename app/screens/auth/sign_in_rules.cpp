@@ -119,16 +119,16 @@ SignedInWorkspace workspaceFromBootstrap(const std::optional<Json>& result)
 {
     if (!result || result->is_null())
         throw SignInFailure(kNoWorkspaceLoaded);
-    const QString tenantId = text(*result, "tenant_id");
+    const QString tenantId = rowText(*result, "tenant_id");
     if (tenantId.isEmpty())
         throw SignInFailure(kNoWorkspaceLinked);
-    const Json& tenant = field(*result, "tenant");
+    const Json& tenant = rowField(*result, "tenant");
     if (!tenant.is_object())
         throw SignInFailure(kWorkspaceNotFound);
     SignedInWorkspace w;
     w.tenantId = tenantId;
-    w.tenantName = text(tenant, "name");
-    const Json& done = field(tenant, "onboarding_completed");
+    w.tenantName = rowText(tenant, "name");
+    const Json& done = rowField(tenant, "onboarding_completed");
     w.onboardingCompleted = done.is_boolean() ? done.get<bool>() : true;
     return w;
 }

@@ -37,7 +37,7 @@ QCoro::Task<void> runSignup(QString restaurant, QString email, QString password,
         tenant["currency"] = "EGP";
         const Json created = co_await gateway::insertRow(QStringLiteral("tenants"), tenant, true);
         const Json& first = created.is_array() && !created.empty() ? created.front() : created;
-        const QString tenantId = text(first, "id");
+        const QString tenantId = rowText(first, "id");
         if (tenantId.isEmpty())
             throw std::runtime_error("Signup failed");
         Json member = Json::object();

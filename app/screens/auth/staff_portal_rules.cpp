@@ -1,5 +1,5 @@
 #include "app/screens/auth/staff_portal_rules.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/screens/auth/company_access_rules.h"
 #include "app/utils/date_helpers.h"
@@ -26,13 +26,13 @@ bool portalAccepted(const Json& answer)
 {
     if (!answer.is_object())
         return false;
-    const Json& ok = field(answer, "ok");
+    const Json& ok = rowField(answer, "ok");
     return ok.is_boolean() && ok.get<bool>();
 }
 
 QString portalSendRefusal(const Json& answer)
 {
-    const QString reason = answer.is_object() ? text(answer, "reason") : QString();
+    const QString reason = answer.is_object() ? rowText(answer, "reason") : QString();
     if (reason == QLatin1String("not_found"))
         return QStringLiteral("No employee found with this number");
     if (reason == QLatin1String("too_many"))
@@ -42,7 +42,7 @@ QString portalSendRefusal(const Json& answer)
 
 QString portalVerifyRefusal(const Json& answer)
 {
-    const QString reason = answer.is_object() ? text(answer, "reason") : QString();
+    const QString reason = answer.is_object() ? rowText(answer, "reason") : QString();
     if (reason == QLatin1String("expired"))
         return QStringLiteral("Code expired — request a new one");
     if (reason == QLatin1String("too_many"))
@@ -78,10 +78,10 @@ QString englishMonthName(int month)
 
 QString payslipPeriod(const Json& payslip)
 {
-    const Json& m = field(payslip, "pay_mnth");
+    const Json& m = rowField(payslip, "pay_mnth");
     const double month = toNum(m);
     const QString name = (month == std::floor(month)) ? englishMonthName(int(month)) : QString();
-    return (name + QLatin1Char(' ') + text(payslip, "pay_yr")).trimmed();
+    return (name + QLatin1Char(' ') + rowText(payslip, "pay_yr")).trimmed();
 }
 
 QString portalAmount(const Json& value)
@@ -119,7 +119,7 @@ int attendanceDays(const Json& attendance)
     if (!attendance.is_array())
         return 0;
     for (const Json& row : attendance) {
-        if (!text(row, "clock_in").isEmpty())
+        if (!rowText(row, "clock_in").isEmpty())
             ++n;
     }
     return n;
@@ -127,24 +127,24 @@ int attendanceDays(const Json& attendance)
 
 QString leaveStatusText(const Json& request)
 {
-    const QString s = text(request, "status");
+    const QString s = rowText(request, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
 QColor leaveStatusColor(const QString& statusText)
 {
     if (statusText == QLatin1String("approved"))
-        return colmera::markForest.now();
+        return colmera::markForest.current();
     if (statusText == QLatin1String("rejected"))
-        return colmera::markRed.now();
-    return colmera::markAmber.now();
+        return colmera::markRed.current();
+    return colmera::markAmber.current();
 }
 
 QString employeeLine(const Json& employee)
 {
     QStringList parts;
     for (const char* key : {"role", "department", "branch_name"}) {
-        const QString v = text(employee, key);
+        const QString v = rowText(employee, key);
         if (!v.isEmpty())
             parts << v;
     }

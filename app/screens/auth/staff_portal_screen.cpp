@@ -184,7 +184,7 @@ void StaffPortalScreen::_send()
             return;
         self->_busy = false;
         if (answer && portalAccepted(*answer)) {
-            self->_greetingName = text(*answer, "name");
+            self->_greetingName = rowText(*answer, "name");
             self->_setStep(QStringLiteral("code"));
             self->_render();
             self->_snack(QStringLiteral("Code sent by SMS"), pl::green());
@@ -273,8 +273,8 @@ QWidget* StaffPortalScreen::_dataView()
     hl->setContentsMargins(20, 18, 12, 18);
     auto* names = new QVBoxLayout;
     names->setSpacing(4);
-    const Json& employee = field(_data, "employee");
-    const QString name = text(employee, "name");
+    const Json& employee = rowField(_data, "employee");
+    const QString name = rowText(employee, "name");
     names->addWidget(portalLabel(name.isEmpty() ? gateway::tr(QStringLiteral("My HR")) : name, 800, 19, Qt::white, header));
     const QString line = employeeLine(employee);
     if (!line.isEmpty())
@@ -345,7 +345,7 @@ void portalPayRow(QVBoxLayout* v, QWidget* parent, const QString& label, const J
 
 QWidget* StaffPortalScreen::_payslipCard(QWidget* parent)
 {
-    const Json& slip = field(_data, "payslip");
+    const Json& slip = rowField(_data, "payslip");
     if (!slip.is_object())
         return _card(QStringLiteral("My Payslip"), portalEmpty(gateway::tr(QStringLiteral("No payslip on record yet.")), parent),
                      QString(), parent);
@@ -353,26 +353,26 @@ QWidget* StaffPortalScreen::_payslipCard(QWidget* parent)
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    portalPayRow(v, body, QStringLiteral("Basic salary"), field(slip, "basic_sal"), pl::ink(), false);
-    portalPayRow(v, body, QStringLiteral("Allowances"), field(slip, "ttl_allow_pay"), pl::ink(), false);
-    portalPayRow(v, body, QStringLiteral("Gross earnings"), field(slip, "ttl_ern"), pl::ink(), true);
+    portalPayRow(v, body, QStringLiteral("Basic salary"), rowField(slip, "basic_sal"), pl::ink(), false);
+    portalPayRow(v, body, QStringLiteral("Allowances"), rowField(slip, "ttl_allow_pay"), pl::ink(), false);
+    portalPayRow(v, body, QStringLiteral("Gross earnings"), rowField(slip, "ttl_ern"), pl::ink(), true);
     v->addWidget(ccDivider(body));
-    portalPayRow(v, body, QStringLiteral("Income tax"), field(slip, "tax"), pl::red(), false);
-    portalPayRow(v, body, QStringLiteral("Social insurance"), field(slip, "si_empl"), pl::red(), false);
-    portalPayRow(v, body, QStringLiteral("Medical insurance"), field(slip, "med_ins"), pl::red(), false);
-    portalPayRow(v, body, QStringLiteral("Total deductions"), field(slip, "ttl_ded"), pl::red(), true);
+    portalPayRow(v, body, QStringLiteral("Income tax"), rowField(slip, "tax"), pl::red(), false);
+    portalPayRow(v, body, QStringLiteral("Social insurance"), rowField(slip, "si_empl"), pl::red(), false);
+    portalPayRow(v, body, QStringLiteral("Medical insurance"), rowField(slip, "med_ins"), pl::red(), false);
+    portalPayRow(v, body, QStringLiteral("Total deductions"), rowField(slip, "ttl_ded"), pl::red(), true);
     v->addWidget(ccDivider(body));
-    portalPayRow(v, body, QStringLiteral("Net pay"), field(slip, "net_pay"), pl::green(), true);
-    v->addWidget(portalLabel(QStringLiteral("Worked ") + portalDays(field(slip, "d_day")) + QStringLiteral("d · OT ")
-                                 + portalDays(field(slip, "o_day")) + QStringLiteral("d · Absent ")
-                                 + portalDays(field(slip, "a_day")) + QStringLiteral("d"),
+    portalPayRow(v, body, QStringLiteral("Net pay"), rowField(slip, "net_pay"), pl::green(), true);
+    v->addWidget(portalLabel(QStringLiteral("Worked ") + portalDays(rowField(slip, "d_day")) + QStringLiteral("d · OT ")
+                                 + portalDays(rowField(slip, "o_day")) + QStringLiteral("d · Absent ")
+                                 + portalDays(rowField(slip, "a_day")) + QStringLiteral("d"),
                              500, 12, pl::secondary(), body));
     return _card(QStringLiteral("My Payslip"), body, payslipPeriod(slip), parent);
 }
 
 QWidget* StaffPortalScreen::_attendanceCard(QWidget* parent)
 {
-    const Json& rows = field(_data, "attendance");
+    const Json& rows = rowField(_data, "attendance");
     const QString trailing = fmtCount(attendanceDays(rows), QStringLiteral("days this month"));
     if (!rows.is_array() || rows.empty())
         return _card(QStringLiteral("My Attendance"),
@@ -386,9 +386,9 @@ QWidget* StaffPortalScreen::_attendanceCard(QWidget* parent)
         if (shown++ == 6)
             break;
         auto* line = new QHBoxLayout;
-        line->addWidget(portalLabel(text(row, "date"), 500, 13.5, pl::ink(), body), 1);
-        line->addWidget(portalLabel(portalClock(field(row, "clock_in")) + QStringLiteral(" – ")
-                                        + portalClock(field(row, "clock_out")),
+        line->addWidget(portalLabel(rowText(row, "date"), 500, 13.5, pl::ink(), body), 1);
+        line->addWidget(portalLabel(portalClock(rowField(row, "clock_in")) + QStringLiteral(" – ")
+                                        + portalClock(rowField(row, "clock_out")),
                                     600, 13.5, pl::secondary(), body));
         v->addLayout(line);
     }
@@ -401,7 +401,7 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    const Json& balance = field(_data, "leave_balance");
+    const Json& balance = rowField(_data, "leave_balance");
     if (!balance.is_object()) {
         v->addWidget(portalEmpty(gateway::tr(QStringLiteral("No leave balance on record.")), body));
     } else {
@@ -416,7 +416,7 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
             auto* cv = new QVBoxLayout(chip);
             cv->setContentsMargins(8, 8, 8, 8);
             cv->setSpacing(2);
-            auto* value = portalLabel(leaveBalanceText(field(balance, key)), 800, 17, pl::ink(), chip);
+            auto* value = portalLabel(leaveBalanceText(rowField(balance, key)), 800, 17, pl::ink(), chip);
             value->setAlignment(Qt::AlignCenter);
             auto* cap = portalLabel(QString::fromLatin1(caption), 500, 11.5, pl::secondary(), chip);
             cap->setAlignment(Qt::AlignCenter);
@@ -426,13 +426,13 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
         }
         v->addLayout(chips);
     }
-    const Json& requests = field(_data, "leave_requests");
+    const Json& requests = rowField(_data, "leave_requests");
     if (requests.is_array() && !requests.empty()) {
         v->addSpacing(4);
         v->addWidget(portalLabel(gateway::tr(QStringLiteral("Recent requests")), 700, 13, pl::secondary(), body));
         for (const Json& r : requests) {
             auto* line = new QHBoxLayout;
-            auto* what = portalLabel(text(r, "leave_type") + QStringLiteral(" · ") + text(r, "from_date"), 500, 13.5,
+            auto* what = portalLabel(rowText(r, "leave_type") + QStringLiteral(" · ") + rowText(r, "from_date"), 500, 13.5,
                                      pl::ink(), body);
             what->setMinimumWidth(40);
             what->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -451,7 +451,7 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
 
 QWidget* StaffPortalScreen::_shiftsCard(QWidget* parent)
 {
-    const Json& shifts = field(_data, "shifts");
+    const Json& shifts = rowField(_data, "shifts");
     if (!shifts.is_array() || shifts.empty())
         return _card(QStringLiteral("My Upcoming Shifts"),
                      portalEmpty(gateway::tr(QStringLiteral("No upcoming shifts scheduled.")), parent), QString(), parent);
@@ -461,13 +461,13 @@ QWidget* StaffPortalScreen::_shiftsCard(QWidget* parent)
     v->setSpacing(6);
     for (const Json& s : shifts) {
         auto* line = new QHBoxLayout;
-        line->addWidget(portalLabel(text(s, "date"), 500, 13.5, pl::ink(), body));
-        const QString type = text(s, "shift_type");
+        line->addWidget(portalLabel(rowText(s, "date"), 500, 13.5, pl::ink(), body));
+        const QString type = rowText(s, "shift_type");
         if (!type.isEmpty())
             line->addWidget(portalLabel(type, 700, 13, pl::accent(), body));
         line->addStretch(1);
-        line->addWidget(portalLabel(portalClock(field(s, "clock_in")) + QStringLiteral(" – ")
-                                        + portalClock(field(s, "clock_out")),
+        line->addWidget(portalLabel(portalClock(rowField(s, "clock_in")) + QStringLiteral(" – ")
+                                        + portalClock(rowField(s, "clock_out")),
                                     600, 13.5, pl::secondary(), body));
         v->addLayout(line);
     }

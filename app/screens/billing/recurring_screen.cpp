@@ -40,7 +40,7 @@ namespace {
 QLabel* recurringPill(const QString& s, const QColor& fill, const QColor& ink, QWidget* parent)
 {
     auto* l = invoiceLabel(s, 11, true, ink, parent);
-    paintGround(l, fill, 8, QStringLiteral("padding:2px 8px;"));
+    addGroundStyle(l, fill, 8, QStringLiteral("padding:2px 8px;"));
     return l;
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<Json> recurringPage(int first, int last)
 
 bool recurringIsActive(const Json& schedule)
 {
-    const Json& s = field(schedule, "status");
+    const Json& s = rowField(schedule, "status");
     return s.is_null() || toText(s).toLower() == QLatin1String("active");
 }
 
@@ -68,8 +68,8 @@ double recurringMrr(const Rows& schedules)
     for (const Json& s : schedules) {
         if (!recurringIsActive(s))
             continue;
-        const double amount = num(s, "amount");
-        mrr += text(s, "cadence") == QLatin1String("quarterly") ? amount / 3.0 : amount;
+        const double amount = rowNumber(s, "amount");
+        mrr += rowText(s, "cadence") == QLatin1String("quarterly") ? amount / 3.0 : amount;
     }
     return mrr;
 }
@@ -316,24 +316,24 @@ void RecurringScreen::_rebuild()
         h->setContentsMargins(0, 0, 0, 0);
         auto* names = new QVBoxLayout;
         names->setSpacing(4);
-        const QString name = text(s, "name").trimmed();
+        const QString name = rowText(s, "name").trimmed();
         auto* title = invoiceLabel(name.isEmpty() ? app::tr(QStringLiteral("Untitled")) : name, 14, true,
             colmera::scheme().ink, inner);
         title->setObjectName(QStringLiteral("scheduleName"));
         names->addWidget(title);
         auto* meta = new QHBoxLayout;
-        const bool quarterly = text(s, "cadence") == QLatin1String("quarterly");
+        const bool quarterly = rowText(s, "cadence") == QLatin1String("quarterly");
         meta->addWidget(
             recurringPill(app::tr(quarterly ? QStringLiteral("Quarterly") : QStringLiteral("Monthly")),
                 colmera::withOpacity(colmera::info, 0.08), colmera::info, inner));
-        if (const QString next = text(s, "next_run_date"); !next.isEmpty())
+        if (const QString next = rowText(s, "next_run_date"); !next.isEmpty())
             meta->addWidget(invoiceLabel(app::tr(QStringLiteral("Next")) + QStringLiteral(": ") + next, 11,
                 false, colmera::scheme().mutedText, inner));
         meta->addStretch();
         names->addLayout(meta);
         h->addLayout(names, 1);
         auto* end = new QVBoxLayout;
-        auto* amount = invoiceLabel(egp() + QLatin1Char(' ') + recurringMoney(num(s, "amount")), 14, true,
+        auto* amount = invoiceLabel(egp() + QLatin1Char(' ') + recurringMoney(rowNumber(s, "amount")), 14, true,
             colmera::scheme().ink, inner);
         amount->setAlignment(invoiceEndAlign());
         end->addWidget(amount);

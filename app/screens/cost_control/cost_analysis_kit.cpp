@@ -18,7 +18,7 @@ namespace app {
 
 double costStrictNum(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0.0;
     if (!v.is_number())

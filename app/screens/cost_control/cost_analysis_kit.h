@@ -4,7 +4,7 @@
 // sales mix, menu categories, demand forecast): the strict read of numeric columns, the
 // short amount text, the painted progress bar, the pill chip and page-side labels.
 
-#include "app/theme/sheet_words.h"
+#include "app/theme/sheet_colors.h"
 #include "app/utils/json.h"
 
 #include <QColor>

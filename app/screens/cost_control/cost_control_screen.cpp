@@ -44,7 +44,7 @@ QUILLORA_REGISTER_SCREEN(CostControlScreen)
 
 namespace {
 
-const QColor& kCostCcBlue = colmera::lightWords.info;
+const QColor& kCostCcBlue = colmera::lightColors.info;
 const QColor& kCostCcOrange = colmera::warning;
 
 QWidget* costCcSection(const QString& title, QVBoxLayout** v, const QWidget* page, QWidget* action = nullptr)
@@ -96,10 +96,10 @@ CostCcFigures costCcCompute(const Rows& recipes, const Rows& waste, qint64 openP
         }
         if (pct > limit) {
             ++f.overTarget;
-            QString name = text(r, "name");
-            if (field(r, "name").is_null())
+            QString name = rowText(r, "name");
+            if (rowField(r, "name").is_null())
                 name = QStringLiteral("—");
-            offenders.append({ name, pct, field(r, "category") });
+            offenders.append({ name, pct, rowField(r, "category") });
         }
     }
     f.avgPct = pctCount > 0 ? pctSum / pctCount : 0.0;

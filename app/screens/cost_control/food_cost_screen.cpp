@@ -53,7 +53,7 @@ FoodCostFigures foodCostFigures(const Rows& rows)
         costStrictNum(r, "gross_profit");
         f.totalValue += price;
         f.totalCost += cost;
-        QString name = text(r, "category").trimmed();
+        QString name = rowText(r, "category").trimmed();
         if (name.isEmpty())
             name = QStringLiteral("Uncategorized");
         auto it = std::find_if(f.categories.begin(), f.categories.end(),
@@ -94,7 +94,7 @@ QColor foodCostRecipeColor(double pct)
 
 QColor foodCostAverageColor(double pct)
 {
-    return pct >= 30 ? colmera::darkWords.warning : colmera::darkWords.success;
+    return pct >= 30 ? colmera::darkColors.warning : colmera::darkColors.success;
 }
 
 QString foodCostThousands(double amount)
@@ -276,7 +276,7 @@ QWidget* FoodCostScreen::_recipeTile(const Json& row)
     h->addWidget(bar);
     auto* tv = new QVBoxLayout;
     tv->setSpacing(2);
-    const QString name = field(row, "name").is_null() ? QStringLiteral("-") : text(row, "name");
+    const QString name = rowField(row, "name").is_null() ? QStringLiteral("-") : rowText(row, "name");
     QLabel* n = costText(name, sc.ink, 14, true, this, inner);
     n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tv->addWidget(n);

@@ -78,7 +78,7 @@ QList<ForecastSale> forecastNamedSales(const Json& answer)
     QList<ForecastSale> out;
     for (const Json& r : rowsOf(answer)) {
         const double qty = costStrictNum(r, "total_qty");
-        const QString name = text(r, "item_name").trimmed();
+        const QString name = rowText(r, "item_name").trimmed();
         if (!name.isEmpty())
             out.append({ name, qty });
     }
@@ -483,10 +483,10 @@ QWidget* ForecastingScreen::_summaryCard()
 {
     double forecasted = 0;
     for (const Json& r : _forecasts)
-        forecasted += num(r, "forecast_qty");
+        forecasted += rowNumber(r, "forecast_qty");
     double reorder = 0;
     for (const Json& r : _suggestions)
-        reorder += num(r, "suggested_qty");
+        reorder += rowNumber(r, "suggested_qty");
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
@@ -509,7 +509,7 @@ QWidget* ForecastingScreen::_sectionTitle(const QString& title, int count)
     QLabel* badge = invLabel(QString::number(count), colmera::accent, 11, true, w);
     badge->setObjectName(QStringLiteral("sectionCount"));
     badge->setContentsMargins(8, 1, 8, 1);
-    paintGround(badge, colmera::withOpacity(colmera::accent, 0.12), 9);
+    addGroundStyle(badge, colmera::withOpacity(colmera::accent, 0.12), 9);
     h->addWidget(badge);
     h->addStretch(1);
     return w;
@@ -544,7 +544,7 @@ QVBoxLayout* fcastNameColumn(const Json& row, const QWidget* page, QWidget* inne
 {
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
-    QString ref = text(row, "product_ref");
+    QString ref = rowText(row, "product_ref");
     if (ref.isEmpty())
         ref = app::tr(QStringLiteral("Unnamed item"));
     QLabel* name = costText(ref, colmera::scheme().ink, 14, true, page, inner);
@@ -580,7 +580,7 @@ QWidget* ForecastingScreen::_forecastTile(const Json& row)
     QVBoxLayout* v = fcastNameColumn(row, this, inner);
     QStringList parts;
     for (const char* col : { "period", "method" })
-        if (const QString t = text(row, col); !t.isEmpty())
+        if (const QString t = rowText(row, col); !t.isEmpty())
             parts << t;
     if (!parts.isEmpty()) {
         QLabel* meta = costText(parts.join(QStringLiteral("  •  ")), sc.mutedText, 11, false, this, inner);
@@ -588,11 +588,11 @@ QWidget* ForecastingScreen::_forecastTile(const Json& row)
         v->addWidget(meta);
     }
     h->addLayout(v, 1);
-    const double forecast = num(row, "forecast_qty");
+    const double forecast = rowNumber(row, "forecast_qty");
     QVBoxLayout* end = fcastFigure(forecastQty(forecast), sc.ink, QStringLiteral("forecastQty"),
         app::tr(QStringLiteral("forecast")), inner);
-    if (!field(row, "actual_qty").is_null()) {
-        const ForecastVariance var = forecastVariance(num(row, "actual_qty"), forecast);
+    if (!rowField(row, "actual_qty").is_null()) {
+        const ForecastVariance var = forecastVariance(rowNumber(row, "actual_qty"), forecast);
         QLabel* vl = invLabel(var.text, var.color, 12, true, inner);
         vl->setObjectName(QStringLiteral("variance"));
         vl->setProperty("tone", var.color);
@@ -611,7 +611,7 @@ QWidget* ForecastingScreen::_suggestionTile(const Json& row)
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* v = fcastNameColumn(row, this, inner);
-    if (const QString reason = text(row, "reason"); !reason.isEmpty()) {
+    if (const QString reason = rowText(row, "reason"); !reason.isEmpty()) {
         QLabel* r = costText(reason, colmera::scheme().mutedText, 11, false, this, inner);
         r->setObjectName(QStringLiteral("suggestionReason"));
         r->setWordWrap(true);
@@ -619,7 +619,7 @@ QWidget* ForecastingScreen::_suggestionTile(const Json& row)
         v->addWidget(r);
     }
     h->addLayout(v, 1);
-    QVBoxLayout* end = fcastFigure(forecastQty(num(row, "suggested_qty")), colmera::accent,
+    QVBoxLayout* end = fcastFigure(forecastQty(rowNumber(row, "suggested_qty")), colmera::accent,
         QStringLiteral("suggestedQty"), app::tr(QStringLiteral("to order")), inner);
     h->addLayout(end);
     auto* card = new AppCard(inner);

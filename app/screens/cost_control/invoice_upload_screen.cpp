@@ -8,7 +8,7 @@
 #include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -109,11 +109,11 @@ InvLine invLineFromJson(const Json& line)
     if (!line.is_object())
         throw std::runtime_error("a line of the reading is not an object");
     InvLine l;
-    l.productName = text(line, "product_name");
-    l.unit = text(line, "unit");
-    l.qty = invNumberField(field(line, "qty"));
-    l.unitPrice = invNumberField(field(line, "unit_price"));
-    l.lineTotal = invNumberField(field(line, "line_total"));
+    l.productName = rowText(line, "product_name");
+    l.unit = rowText(line, "unit");
+    l.qty = invNumberField(rowField(line, "qty"));
+    l.unitPrice = invNumberField(rowField(line, "unit_price"));
+    l.lineTotal = invNumberField(rowField(line, "line_total"));
     return l;
 }
 
@@ -212,7 +212,7 @@ Json invLinesJson(const QList<InvLine>& lines)
 QString invPostedText(const Json& answer)
 {
     const auto count = [&](const char* column, const QString& noun) {
-        return fmtCount(qint64(toNum(field(answer, column))), noun);
+        return fmtCount(qint64(toNum(rowField(answer, column))), noun);
     };
     return app::tr(QStringLiteral("Posted: ")) + count("lines_saved", QStringLiteral("lines"))
         + QStringLiteral(", ") + count("products_created", QStringLiteral("new products"))
@@ -302,11 +302,11 @@ void InvProductPicker::rebuildList()
         auto* rc = new QVBoxLayout(row);
         rc->setContentsMargins(8, 6, 8, 6);
         rc->setSpacing(1);
-        auto* name = invText(text(r, "name"), 13, QFont::DemiBold, colmera::ink, row);
+        auto* name = invText(rowText(r, "name"), 13, QFont::DemiBold, colmera::ink, row);
         name->setObjectName(QStringLiteral("pickerName"));
         rc->addWidget(name);
-        const QString wac = field(r, "wac").is_number() ? invFix2(num(r, "wac")) : QStringLiteral("—");
-        rc->addWidget(invText(app::tr(QStringLiteral("wac")) + QLatin1Char(' ') + wac + QStringLiteral(" / ") + app::tr(text(r, "unit")), 11,
+        const QString wac = rowField(r, "wac").is_number() ? invFix2(rowNumber(r, "wac")) : QStringLiteral("—");
+        rc->addWidget(invText(app::tr(QStringLiteral("wac")) + QLatin1Char(' ') + wac + QStringLiteral(" / ") + app::tr(rowText(r, "unit")), 11,
             QFont::Normal, colmera::mutedText, row));
         auto* tap = new core::Tappable(
             row,
@@ -403,7 +403,7 @@ void InvoiceUploadScreen::setStatus(const QString& s)
         _statusLabel->setText(s);
         _statusLabel->setVisible(!s.isEmpty());
         const QColor c = s.startsWith(QLatin1String("Error"))
-            ? colmera::alertRed.now()
+            ? colmera::alertRed.current()
             : colmera::withOpacity(colmera::scheme().ink, 0.6);
         paintInk(_statusLabel, c);
     }
@@ -449,29 +449,29 @@ QCoro::Task<> InvoiceUploadScreen::_extract(QByteArray bytes, QString name)
             QStringLiteral("extract-invoice"), std::move(body));
         if (!self)
             co_return;
-        if (!flag(answer, "ok")) {
-            const QString why = text(answer, "error");
+        if (!rowFlag(answer, "ok")) {
+            const QString why = rowText(answer, "error");
             throw std::runtime_error(
                 (why.isEmpty() ? QStringLiteral("extraction failed") : why).toStdString());
         }
-        const Json& data = field(answer, "data");
+        const Json& data = rowField(answer, "data");
         if (!data.is_object())
             throw std::runtime_error("extraction failed");
-        const Json& lines = field(data, "lines");
+        const Json& lines = rowField(data, "lines");
         if (!lines.is_array())
             throw std::runtime_error("the reading holds no lines");
         QList<InvLine> read;
         for (const Json& l : lines)
             read.append(invLineFromJson(l));
         InvHeader h;
-        h.supplier = text(data, "supplier_name");
-        h.invoiceNo = text(data, "invoice_no");
-        h.date = text(data, "invoice_date");
-        const QString currency = text(data, "currency");
+        h.supplier = rowText(data, "supplier_name");
+        h.invoiceNo = rowText(data, "invoice_no");
+        h.date = rowText(data, "invoice_date");
+        const QString currency = rowText(data, "currency");
         h.currency = currency.isEmpty() ? QStringLiteral("EGP") : currency;
-        h.subtotal = text(data, "subtotal");
-        h.tax = text(data, "tax");
-        h.total = text(data, "total");
+        h.subtotal = rowText(data, "subtotal");
+        h.tax = rowText(data, "tax");
+        h.total = rowText(data, "total");
         self->_header = h;
         self->_lines = read;
         self->_extracted = true;
@@ -549,8 +549,8 @@ QCoro::Task<> InvoiceUploadScreen::_post()
             co_return;
         if (!answer.is_object())
             throw std::runtime_error("post failed");
-        if (!flag(answer, "ok")) {
-            const QString why = text(answer, "error");
+        if (!rowFlag(answer, "ok")) {
+            const QString why = rowText(answer, "error");
             throw std::runtime_error((why.isEmpty() ? QStringLiteral("post failed") : why).toStdString());
         }
         self->_posting = false;
@@ -572,8 +572,8 @@ void InvoiceUploadScreen::_applyMatch(int index, const Json& product)
     if (index < 0 || index >= _lines.size())
         return;
     InvLine& l = _lines[index];
-    l.productId = text(product, "id");
-    l.matchedName = text(product, "name");
+    l.productId = rowText(product, "id");
+    l.matchedName = rowText(product, "name");
     l.createProduct = false;
     rebuild();
 }
@@ -684,7 +684,7 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
     };
     auto* name = invEdit(line.productName, QStringLiteral("lineName"), false, inner);
     name->setFrame(false);
-    paintKindLook(name, colmera::scheme().ink, QStringLiteral("border:none;background:transparent;font-weight:700;"));
+    setKindInkStyle(name, colmera::scheme().ink, QStringLiteral("border:none;background:transparent;font-weight:700;"));
     bind(name, &InvLine::productName);
     col->addWidget(name);
     auto* figures = new QHBoxLayout;

@@ -41,7 +41,7 @@ namespace {
 
 QString menuEngClassOf(const Json& row)
 {
-    return text(row, "classification");
+    return rowText(row, "classification");
 }
 
 QString menuEngWhole(double v)
@@ -55,7 +55,7 @@ QWidget* menuEngPill(const QString& label, const QColor& color, QWidget* parent,
 {
     QLabel* l = invLabel(label, text.isValid() ? text : color, 11, true, parent);
     l->setContentsMargins(8, 2, 8, 2);
-    paintGround(l, colmera::withOpacity(color, 0.14), 9);
+    addGroundStyle(l, colmera::withOpacity(color, 0.14), 9);
     return l;
 }
 
@@ -91,7 +91,7 @@ QString menuEngHint(const QString& cls)
 
 QString menuEngCategoryOf(const Json& row)
 {
-    const QString c = text(row, "category").trimmed();
+    const QString c = rowText(row, "category").trimmed();
     return c.isEmpty() ? QStringLiteral("Uncategorized") : c;
 }
 
@@ -121,7 +121,7 @@ int menuEngClassCount(const Rows& rows, const QString& word)
     const QString w = word.toLower();
     int n = 0;
     for (const Json& r : rows)
-        if (!field(r, "classification").is_null() && menuEngClassOf(r).toLower().contains(w))
+        if (!rowField(r, "classification").is_null() && menuEngClassOf(r).toLower().contains(w))
             ++n;
     return n;
 }
@@ -154,11 +154,11 @@ QString menuEngDetail(const Json& row)
     QString s = menuEngWhole(costStrictNum(row, "units")) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"))
         + QStringLiteral(" · ") + app::tr(QStringLiteral("net")) + QLatin1Char(' ') + money("net_revenue")
         + QStringLiteral(" · ") + app::tr(QStringLiteral("food cost")) + QLatin1Char(' ') + money("food_cost_total");
-    if (!field(row, "net_margin_pct").is_null())
+    if (!rowField(row, "net_margin_pct").is_null())
         s += QStringLiteral(" · ") + app::tr(QStringLiteral("margin")) + QLatin1Char(' ')
             + QString::number(roundHalfAway(costStrictNum(row, "net_margin_pct"), 1), 'f', 1)
             + QLatin1Char('%');
-    const QString channel = text(row, "channel");
+    const QString channel = rowText(row, "channel");
     if (!channel.isEmpty())
         s += QStringLiteral(" · ") + channel;
     return s;
@@ -447,7 +447,7 @@ QWidget* MenuEngineeringScreen::_filterPanel()
         QWidget* scroll = invChipRow(panel, 40, &row);
         row->addWidget(_brandChip(app::tr(QStringLiteral("All Brands")), std::nullopt));
         for (const Json& b : _brands)
-            row->addWidget(_brandChip(text(b, "name"), text(b, "id")));
+            row->addWidget(_brandChip(rowText(b, "name"), rowText(b, "id")));
         row->addStretch(1);
         v->addWidget(scroll);
     }
@@ -487,9 +487,9 @@ QWidget* MenuEngineeringScreen::_itemCard(const Json& row)
     auto* v = new QVBoxLayout;
     v->setSpacing(3);
     auto* top = new QHBoxLayout;
-    QString name = text(row, "item_name");
-    if (field(row, "item_name").is_null())
-        name = text(row, "item_code");
+    QString name = rowText(row, "item_name");
+    if (rowField(row, "item_name").is_null())
+        name = rowText(row, "item_code");
     QLabel* n = costText(name, sc.ink, 14, true, this, inner);
     n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(n, 1);

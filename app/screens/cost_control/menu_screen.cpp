@@ -48,7 +48,7 @@ namespace {
 
 QString menuUnitsSold(const Json& item)
 {
-    return QString::number(roundHalfAway(num(item, "units")), 'f', 0) + QLatin1Char(' ')
+    return QString::number(roundHalfAway(rowNumber(item, "units")), 'f', 0) + QLatin1Char(' ')
         + app::tr(QStringLiteral("sold"));
 }
 
@@ -68,7 +68,7 @@ QStringList menuFixedCategories()
 
 QString menuCatOf(const Json& item)
 {
-    return text(item, "category").trimmed();
+    return rowText(item, "category").trimmed();
 }
 
 QString menuCategoryWord(const QString& stored, bool arabic)
@@ -107,7 +107,7 @@ Rows menuVisibleItems(const Rows& items, const QString& search, bool uncategoris
     const QString needle = search.toLower();
     Rows out;
     for (const Json& i : items) {
-        if (!text(i, "item_name").toLower().contains(needle))
+        if (!rowText(i, "item_name").toLower().contains(needle))
             continue;
         if (uncategorisedOnly && !menuCatOf(i).isEmpty())
             continue;
@@ -120,7 +120,7 @@ Rows menuSiblings(const Rows& items, const QString& name)
 {
     Rows out;
     for (const Json& i : items)
-        if (text(i, "item_name") == name)
+        if (rowText(i, "item_name") == name)
             out.push_back(i);
     return out;
 }
@@ -138,7 +138,7 @@ int menuCodesCategorised(const Json& answer)
 {
     if (!answer.is_object())
         return 0;
-    return wholeInt(roundHalfAway(num(answer, "codes_categorised"))).value_or(0);
+    return wholeInt(roundHalfAway(rowNumber(answer, "codes_categorised"))).value_or(0);
 }
 
 MenuScreen::MenuScreen(QWidget* parent)
@@ -327,7 +327,7 @@ QWidget* MenuScreen::_itemCard(const Json& item)
     h->setContentsMargins(0, 0, 0, 0);
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
-    QLabel* name = costText(text(item, "item_name"), sc.ink, 14, true, this, inner);
+    QLabel* name = costText(rowText(item, "item_name"), sc.ink, 14, true, this, inner);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     v->addWidget(name);
     v->addWidget(costText(menuUnitsSold(item), sc.mutedText, 11, false, this, inner));
@@ -339,7 +339,7 @@ QWidget* MenuScreen::_itemCard(const Json& item)
         has ? colmera::accent : colmera::mutedText, 12, has, inner);
     pill->setObjectName(QStringLiteral("categoryPill"));
     pill->setContentsMargins(10, 3, 10, 3);
-    paintGround(pill, colmera::withOpacity(has ? colmera::accent : sc.mutedText, 0.12), 10);
+    addGroundStyle(pill, colmera::withOpacity(has ? colmera::accent : sc.mutedText, 0.12), 10);
     h->addWidget(pill);
     QPointer<MenuScreen> self(this);
     const Json copy = item;
@@ -352,14 +352,14 @@ QWidget* MenuScreen::_itemCard(const Json& item)
         },
         AppCard::kRadius);
     tap->setObjectName(QStringLiteral("itemCard"));
-    tap->setProperty("code", text(item, "item_code"));
+    tap->setProperty("code", rowText(item, "item_code"));
     return tap;
 }
 
 platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
 {
     const colmera::Scheme& light = colmera::lightScheme();
-    const QString itemName = text(item, "item_name");
+    const QString itemName = rowText(item, "item_name");
     const Rows siblings = menuSiblings(_items, itemName);
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("categorySheet"), itemName, &col);
@@ -378,7 +378,7 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
         const QColor onFill = colmera::fillUnderWhite(colmera::accent);
-        paintCheckableChip(chip, colmera::paper, colmera::lightWords.secondaryText, colmera::line, 13,
+        paintCheckableChip(chip, colmera::paper, colmera::lightColors.secondaryText, colmera::line, 13,
             QStringLiteral("padding:3px 10px;"), onFill, colmera::white, onFill, QStringLiteral("font-weight:700;"));
         connect(chip, &QToolButton::clicked, field, [field, word] { field->setText(word); });
         flow->addWidget(chip);
@@ -408,8 +408,8 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
     col->addWidget(save);
     QStringList siblingCodes;
     for (const Json& s : siblings)
-        siblingCodes << text(s, "item_code");
-    const QString ownCode = text(item, "item_code");
+        siblingCodes << rowText(s, "item_code");
+    const QString ownCode = rowText(item, "item_code");
     QPointer<MenuScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     QPointer<QCheckBox> allGuard(all);
@@ -459,7 +459,7 @@ QCoro::Task<bool> MenuScreen::_saveCategory(
         self->_saving = false;
         const QSet<QString> written(codes.begin(), codes.end());
         for (Json& item : self->_items)
-            if (written.contains(text(item, "item_code")))
+            if (written.contains(rowText(item, "item_code")))
                 item["category"] = trimmed.toStdString();
         self->rebuild();
         if (guard)

@@ -42,13 +42,13 @@ const QString kPortionSelect
 // A value of a line: a number as is, anything else 0.
 double portionD(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
 const Json& portionProduct(const Json& line)
 {
-    return field(line, "global_products");
+    return rowField(line, "global_products");
 }
 
 } // namespace
@@ -57,19 +57,19 @@ QString portionIngName(const Json& line)
 {
     const Json& product = portionProduct(line);
     if (product.is_object()) {
-        const QString name = text(product, "name");
+        const QString name = rowText(product, "name");
         if (!name.isEmpty())
             return name;
     }
     if (line.is_object() && line.contains("ingredient_name") && !line["ingredient_name"].is_null())
-        return text(line, "ingredient_name");
+        return rowText(line, "ingredient_name");
     return QStringLiteral("Ingredient");
 }
 
 double portionUnitCost(const Json& line)
 {
     const Json& product = portionProduct(line);
-    if (product.is_object() && field(product, "wac").is_number())
+    if (product.is_object() && rowField(product, "wac").is_number())
         return product["wac"].get<double>();
     return portionD(line, "wac_at_entry");
 }
@@ -80,13 +80,13 @@ double portionLineCost(const Json& line)
     const Json& product = portionProduct(line);
     if (!product.is_object())
         return qty * portionUnitCost(line);
-    return convertToReferenceUnit(qty, text(line, "unit"), text(product, "unit")) * portionUnitCost(line);
+    return convertToReferenceUnit(qty, rowText(line, "unit"), rowText(product, "unit")) * portionUnitCost(line);
 }
 
 double portionCost(const Json& recipe)
 {
     double sum = 0;
-    for (const Json& line : rowsOf(field(recipe, "recipe_ingredients")))
+    for (const Json& line : rowsOf(rowField(recipe, "recipe_ingredients")))
         sum += portionLineCost(line);
     return sum;
 }
@@ -100,8 +100,8 @@ QString portionQtyText(double qty)
 
 QString portionRecipeName(const Json& recipe, bool arabic)
 {
-    const Json& en = field(recipe, "name");
-    const Json& ar = field(recipe, "name_ar");
+    const Json& en = rowField(recipe, "name");
+    const Json& ar = rowField(recipe, "name_ar");
     const Json& first = arabic ? ar : en;
     const Json& second = arabic ? en : ar;
     if (!first.is_null())
@@ -191,7 +191,7 @@ void PortionControlScreen::rebuildBody()
 
 QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
 {
-    const Rows lines = rowsOf(field(recipe, "recipe_ingredients"));
+    const Rows lines = rowsOf(rowField(recipe, "recipe_ingredients"));
     const QColor ink = colmera::scheme().ink;
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
@@ -228,8 +228,8 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
         ing->setObjectName(QStringLiteral("ingName"));
         row->addWidget(ing, 1);
         QString qty = portionQtyText(portionD(line, "qty"));
-        const QString unit = text(line, "unit");
-        if (!field(line, "unit").is_null())
+        const QString unit = rowText(line, "unit");
+        if (!rowField(line, "unit").is_null())
             qty += QLatin1Char(' ') + app::tr(unit);
         auto* pill = new QWidget(inner);
         pill->setObjectName(QStringLiteral("qtyPill"));

@@ -6,7 +6,7 @@
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
-#include "app/theme/sheet_words.h"
+#include "app/theme/sheet_colors.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
@@ -108,7 +108,7 @@ QString prodSheetStyle()
                           "border:1px solid %6;border-radius:4px;background:%7;}"
                           "QCheckBox::indicator:checked{background:%4;border-color:%4;}")
         .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name(), colmera::brandAccent.name(),
-            colmera::lightWords.secondaryText.name(), colmera::strongLine.name(), colmera::white.name());
+            colmera::lightColors.secondaryText.name(), colmera::strongLine.name(), colmera::white.name());
 }
 
 } // namespace
@@ -519,7 +519,7 @@ QCoro::Task<> ProductionEntrySheet::_commitOrder()
         self->_commitButton->setEnabled(true);
     if (!answer.is_object())
         answer = Json::object();
-    if (flag(answer, "ok")) {
+    if (rowFlag(answer, "ok")) {
         const QString message = app::tr(QStringLiteral("Committed ✓"));
         emit self->committed(true, message);
         for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
@@ -530,7 +530,7 @@ QCoro::Task<> ProductionEntrySheet::_commitOrder()
         co_return;
     }
     // A refused order keeps the sheet open with everything typed, and says why.
-    const QString reason = text(answer, "error");
+    const QString reason = rowText(answer, "error");
     const QString message
         = app::tr(QStringLiteral("Error: ")) + (reason.isEmpty() ? QStringLiteral("unknown") : reason);
     self->say(message, colmera::danger);

@@ -83,7 +83,7 @@ QWidget* prodChooserEntry(const QString& name, const QString& title, const QStri
 
 double prodNum(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
@@ -91,7 +91,7 @@ void prodRequireNumbers(const Rows& rows, std::initializer_list<const char*> col
 {
     for (const Json& r : rows)
         for (const char* c : columns)
-            if (field(r, c).is_string())
+            if (rowField(r, c).is_string())
                 throw std::runtime_error(std::string("column ") + c + " holds text, not a number");
 }
 
@@ -109,7 +109,7 @@ QStringList prodDepartments(const Rows& orders)
     QSet<QString> seen;
     QStringList depts;
     for (const Json& r : orders) {
-        const QString d = text(r, "department");
+        const QString d = rowText(r, "department");
         if (!seen.contains(d)) {
             seen.insert(d);
             depts << d;
@@ -126,25 +126,25 @@ Rows prodFiltered(const Rows& orders, const QString& department)
         return orders;
     Rows out;
     for (const Json& r : orders)
-        if (text(r, "department") == department)
+        if (rowText(r, "department") == department)
             out.push_back(r);
     return out;
 }
 
 QString prodOrderName(const Json& order)
 {
-    const QString en = text(order, "input_name");
-    if (!field(order, "input_name").is_null() && !en.isEmpty())
+    const QString en = rowText(order, "input_name");
+    if (!rowField(order, "input_name").is_null() && !en.isEmpty())
         return en;
-    return text(order, "input_name_ar");
+    return rowText(order, "input_name_ar");
 }
 
 QString prodCardSubline(const Json& order)
 {
-    const QString serial = text(order, "serial_no");
-    return app::tr(text(order, "department")) + QStringLiteral(" · #")
+    const QString serial = rowText(order, "serial_no");
+    return app::tr(rowText(order, "department")) + QStringLiteral(" · #")
         + (serial.isEmpty() ? QStringLiteral("—") : serial) + QStringLiteral(" · ")
-        + text(order, "order_date") + QStringLiteral(" · ") + prodFix(prodNum(order, "gross_weight"), 1)
+        + rowText(order, "order_date") + QStringLiteral(" · ") + prodFix(prodNum(order, "gross_weight"), 1)
         + QLatin1Char(' ') + app::tr(QStringLiteral("kg"));
 }
 
@@ -156,7 +156,7 @@ QString prodCardValue(const Json& order)
 QString prodCardWaste(const Json& order)
 {
     QString s;
-    if (!field(order, "loading_factor").is_null())
+    if (!rowField(order, "loading_factor").is_null())
         s = app::tr(QStringLiteral("LF")) + QLatin1Char(' ') + prodFix(prodNum(order, "loading_factor"), 3)
             + QStringLiteral(" · ");
     return s + app::tr(QStringLiteral("waste")) + QLatin1Char(' ') + prodFix(prodNum(order, "waste_pct"), 1) + QLatin1Char('%');
@@ -173,9 +173,9 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
 {
     ProdDetail d;
     d.heading = prodOrderName(order);
-    d.serial = QStringLiteral("#") + text(order, "serial_no");
-    d.subline = app::tr(text(order, "department")) + QStringLiteral(" · ") + text(order, "order_date");
-    const QString supplier = text(order, "supplier_name");
+    d.serial = QStringLiteral("#") + rowText(order, "serial_no");
+    d.subline = app::tr(rowText(order, "department")) + QStringLiteral(" · ") + rowText(order, "order_date");
+    const QString supplier = rowText(order, "supplier_name");
     if (!supplier.isEmpty())
         d.subline += QStringLiteral(" · ") + supplier;
     d.kvLabels << QStringLiteral("Issued") << QStringLiteral("Value");
@@ -183,14 +183,14 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
                << prodCardValue(order);
     if (inputs.empty()) {
         d.kvLabels << QStringLiteral("LF");
-        d.kvValues << (field(order, "loading_factor").is_null()
+        d.kvValues << (rowField(order, "loading_factor").is_null()
                 ? QStringLiteral("—")
                 : prodFix(prodNum(order, "loading_factor"), 4));
     } else {
         d.kvLabels << QStringLiteral("Blend");
         QString blend = QStringLiteral("—");
         for (const Json& o : outputs)
-            if (!flag(o, "is_waste")) {
+            if (!rowFlag(o, "is_waste")) {
                 blend = prodFix(prodNum(o, "actual_cost_kg"), 2);
                 break;
             }
@@ -199,20 +199,20 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
     d.kvLabels << QStringLiteral("Waste");
     d.kvValues << prodFix(prodNum(order, "waste_pct"), 2) + QLatin1Char('%');
     for (const Json& i : inputs) {
-        QString name = text(i, "input_name");
-        if (field(i, "input_name").is_null() || name.isEmpty())
-            name = text(i, "input_name_ar");
+        QString name = rowText(i, "input_name");
+        if (rowField(i, "input_name").is_null() || name.isEmpty())
+            name = rowText(i, "input_name_ar");
         d.inputLines << name + QLatin1Char('|') + prodQtyText(prodNum(i, "qty")) + QLatin1Char(' ')
-                + text(i, "unit") + QStringLiteral(" @ ") + prodFix(prodNum(i, "unit_price"), 2)
+                + rowText(i, "unit") + QStringLiteral(" @ ") + prodFix(prodNum(i, "unit_price"), 2)
                 + QStringLiteral(" = ") + prodFix(prodNum(i, "line_value"), 0);
     }
     for (const Json& o : outputs) {
         ProdDetail::Output out;
-        out.name = text(o, "output_name_ar");
-        if (field(o, "output_name_ar").is_null() || out.name.isEmpty())
-            out.name = text(o, "output_name");
-        const bool waste = flag(o, "is_waste");
-        const bool pieces = !field(o, "pieces").is_null();
+        out.name = rowText(o, "output_name_ar");
+        if (rowField(o, "output_name_ar").is_null() || out.name.isEmpty())
+            out.name = rowText(o, "output_name");
+        const bool waste = rowFlag(o, "is_waste");
+        const bool pieces = !rowField(o, "pieces").is_null();
         out.sub = prodFix(prodNum(o, "weight"), 2) + QLatin1Char(' ') + app::tr(QStringLiteral("kg"));
         if (pieces)
             out.sub += QStringLiteral(" · ") + prodFix(prodNum(o, "pieces"), 0) + QLatin1Char(' ')
@@ -391,7 +391,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
     QPointer<ProductionOrdersScreen> self(this);
     Rows outputs;
     Rows inputs;
-    const QString id = text(order, "id");
+    const QString id = rowText(order, "id");
     try {
         using platform::backend::SortOrder;
         const Json outs

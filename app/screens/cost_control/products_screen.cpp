@@ -52,7 +52,7 @@ QString productsQuoted(const QString& s)
 
 double productNum(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0.0;
     if (!v.is_number())
@@ -67,29 +67,29 @@ Rows productFiltered(const Rows& rows, const QString& search)
     const QString needle = search.toLower();
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "name").toLower().contains(needle))
+        if (rowText(r, "name").toLower().contains(needle))
             out.push_back(r);
     return out;
 }
 
 QString productDetails(const Json& row)
 {
-    const QString unit = text(row, "unit");
+    const QString unit = rowText(row, "unit");
     QString s = unit.isEmpty() ? QStringLiteral("—") : app::tr(unit);
-    const QString category = text(row, "category");
+    const QString category = rowText(row, "category");
     if (!category.isEmpty())
         s += QStringLiteral(" · ") + app::tr(category);
-    if (text(row, "status") == QLatin1String("from_invoice"))
+    if (rowText(row, "status") == QLatin1String("from_invoice"))
         s += QStringLiteral(" · ") + app::tr(QStringLiteral("auto-created"));
     return s;
 }
 
 QString productMergedText(const Json& answer)
 {
-    return QStringLiteral("Merged ") + productsQuoted(text(answer, "merged")) + QStringLiteral(" → ")
-        + productsQuoted(text(answer, "kept")) + QStringLiteral(" · ")
-        + text(answer, "invoice_lines_repointed") + QStringLiteral(" lines · ")
-        + text(answer, "recipe_ingredients_repointed") + QStringLiteral(" ingredients");
+    return QStringLiteral("Merged ") + productsQuoted(rowText(answer, "merged")) + QStringLiteral(" → ")
+        + productsQuoted(rowText(answer, "kept")) + QStringLiteral(" · ")
+        + rowText(answer, "invoice_lines_repointed") + QStringLiteral(" lines · ")
+        + rowText(answer, "recipe_ingredients_repointed") + QStringLiteral(" ingredients");
 }
 
 QString productMergeQuestion(const QString& sourceName, const QString& keepName)
@@ -218,8 +218,8 @@ void ProductsScreen::rebuildBar()
     h->setContentsMargins(16, 8, 16, 8);
     if (merge) {
         bar->setAttribute(Qt::WA_StyledBackground, true);
-        paintBox(bar, rcpcolor::mergeBar.now(), QColor(), 0);
-        auto* what = rcpText(QStringLiteral("Merging ") + productsQuoted(text(*_mergeSource, "name"))
+        paintBox(bar, rcpcolor::mergeBar.current(), QColor(), 0);
+        auto* what = rcpText(QStringLiteral("Merging ") + productsQuoted(rowText(*_mergeSource, "name"))
                 + QStringLiteral(" — tap target product"),
             13, QFont::DemiBold, colmera::scheme().ink, bar);
         what->setObjectName(QStringLiteral("mergeText"));
@@ -278,7 +278,7 @@ QWidget* ProductsScreen::_rowWidget(const Json& row)
     h->setContentsMargins(0, 0, 0, 0);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = rcpText(text(row, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = rcpText(rowText(row, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("productName"));
     names->addWidget(name);
     auto* details = rcpText(productDetails(row), 11, QFont::Normal, colmera::scheme().mutedText, inner);
@@ -291,9 +291,9 @@ QWidget* ProductsScreen::_rowWidget(const Json& row)
     h->addWidget(wac, 0, Qt::AlignVCenter);
     AppCard::Options o;
     o.padding = QMargins(14, 10, 14, 10);
-    const bool source = _mergeSource && text(*_mergeSource, "id") == text(row, "id");
+    const bool source = _mergeSource && rowText(*_mergeSource, "id") == rowText(row, "id");
     if (source) {
-        o.color = rcpcolor::mergeSource.now();
+        o.color = rcpcolor::mergeSource.current();
         name->setColor(colmera::ink);
         wac->setColor(colmera::ink);
     }
@@ -313,7 +313,7 @@ void ProductsScreen::tapRow(const Json& row)
         _edit(row);
         return;
     }
-    if (text(row, "id") == text(*_mergeSource, "id"))
+    if (rowText(row, "id") == rowText(*_mergeSource, "id"))
         return;
     _completeMerge(row);
 }
@@ -335,16 +335,16 @@ void ProductsScreen::_edit(const Json& row)
     wac->setObjectName(QStringLiteral("wacLine"));
     col->addWidget(wac);
     auto* nameCol = new QVBoxLayout;
-    QLineEdit* name = rcpLabelledField(app::tr(QStringLiteral("Name")), text(row, "name"),
+    QLineEdit* name = rcpLabelledField(app::tr(QStringLiteral("Name")), rowText(row, "name"),
         QStringLiteral("nameField"), content, nameCol, true);
     col->addLayout(nameCol);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
     auto* unitCol = new QVBoxLayout;
-    QLineEdit* unit = rcpLabelledField(app::tr(QStringLiteral("Unit")), productFieldShown(text(row, "unit")),
+    QLineEdit* unit = rcpLabelledField(app::tr(QStringLiteral("Unit")), productFieldShown(rowText(row, "unit")),
         QStringLiteral("unitField"), content, unitCol, true);
     auto* catCol = new QVBoxLayout;
-    QLineEdit* category = rcpLabelledField(app::tr(QStringLiteral("Category")), productFieldShown(text(row, "category")),
+    QLineEdit* category = rcpLabelledField(app::tr(QStringLiteral("Category")), productFieldShown(rowText(row, "category")),
         QStringLiteral("categoryField"), content, catCol, true);
     pair->addLayout(unitCol, 1);
     pair->addLayout(catCol, 1);
@@ -363,8 +363,8 @@ void ProductsScreen::_edit(const Json& row)
     QPointer<ProductsScreen> self(this);
     connect(save, &QPushButton::clicked, this, [self, row, name, unit, category] {
         if (self)
-            self->_saveEdit(row, name->text(), productFieldKept(unit->text(), text(row, "unit")),
-                productFieldKept(category->text(), text(row, "category")));
+            self->_saveEdit(row, name->text(), productFieldKept(unit->text(), rowText(row, "unit")),
+                productFieldKept(category->text(), rowText(row, "category")));
     });
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(merge, &QPushButton::clicked, this, [self, guard, row] {
@@ -394,7 +394,7 @@ QCoro::Task<> ProductsScreen::_saveEdit(Json row, QString name, QString unit, QS
         const Json answer = co_await platform::backend::BackendClient::instance()
                                 .from(QStringLiteral("global_products"))
                                 .update(*values)
-                                .eq(QStringLiteral("id"), text(row, "id"))
+                                .eq(QStringLiteral("id"), rowText(row, "id"))
                                 .select(QStringLiteral("id"))
                                 .execute();
         if (rowsOf(answer).empty())
@@ -436,13 +436,13 @@ void ProductsScreen::cancelMerge()
 QCoro::Task<> ProductsScreen::_completeMerge(Json keep)
 {
     QPointer<ProductsScreen> self(this);
-    if (!_mergeSource || _merging || text(keep, "id") == text(*_mergeSource, "id"))
+    if (!_mergeSource || _merging || rowText(keep, "id") == rowText(*_mergeSource, "id"))
         co_return;
     const Json source = *_mergeSource;
     _merging = true;
     try {
         const bool sure = co_await rcpAsk(self, app::tr(QStringLiteral("Merge products?")),
-            productMergeQuestion(text(source, "name"), text(keep, "name")), app::tr(QStringLiteral("Merge")),
+            productMergeQuestion(rowText(source, "name"), rowText(keep, "name")), app::tr(QStringLiteral("Merge")),
             app::tr(QStringLiteral("Cancel")), rcpcolor::brightRed);
         if (!self)
             co_return;
@@ -452,18 +452,18 @@ QCoro::Task<> ProductsScreen::_completeMerge(Json keep)
             co_return;
         }
         Json params = Json::object();
-        params["p_keep_id"] = field(keep, "id");
-        params["p_merge_id"] = field(source, "id");
+        params["p_keep_id"] = rowField(keep, "id");
+        params["p_merge_id"] = rowField(source, "id");
         Json answer = co_await platform::backend::BackendClient::instance().rpc(
             QStringLiteral("merge_products"), std::move(params));
         if (!self)
             co_return;
         if (!answer.is_object())
             answer = Json::object();
-        if (flag(answer, "ok")) {
+        if (rowFlag(answer, "ok")) {
             platform::ui::showSnackBar(self, productMergedText(answer), colmera::success);
         } else {
-            const QString why = text(answer, "error");
+            const QString why = rowText(answer, "error");
             platform::ui::showSnackBar(self,
                 QStringLiteral("Error: ") + (why.isEmpty() ? QStringLiteral("unknown") : why),
                 colmera::danger);

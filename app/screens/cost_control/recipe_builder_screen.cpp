@@ -47,7 +47,7 @@ constexpr double kRbAmberBand = 8;
 
 std::optional<double> rbMaybe(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_number())
         return v.get<double>();
     return std::nullopt;
@@ -61,7 +61,7 @@ double rbAmount(const Json& row, std::string_view column)
 // The text of a refused answer: its own error, else the fallback.
 QString rbRefusal(const Json& answer, const char* fallback)
 {
-    const QString why = text(answer, "error");
+    const QString why = rowText(answer, "error");
     return why.isEmpty() ? QString::fromLatin1(fallback) : why;
 }
 
@@ -99,7 +99,7 @@ RecipeEditorLine RecipeEditorLine::fromDetail(const Json& line)
     RecipeEditorLine l;
     if (!rcpLineSource(line, l.productId, l.name))
         l.name = QStringLiteral("—");
-    l.unit = text(line, "unit");
+    l.unit = rowText(line, "unit");
     l.referenceUnit = l.unit;
     l.wac = rbAmount(line, "wac");
     const double qty = rbAmount(line, "qty");
@@ -125,12 +125,12 @@ RecipeEditorFigures recipeEditorFigures(const QList<RecipeEditorLine>& lines, co
 RecipeSheetStart recipeEditorStart(const Json& recipe)
 {
     RecipeSheetStart s;
-    const Json& yield = field(recipe, "yield_qty");
+    const Json& yield = rowField(recipe, "yield_qty");
     s.yield = yield.is_number() ? costsAsReceived(yield.get<double>()) : QStringLiteral("1");
-    const Json& price = field(recipe, "selling_price");
+    const Json& price = rowField(recipe, "selling_price");
     if (price.is_number())
         s.price = costsAsReceived(price.get<double>());
-    const Json& target = field(recipe, "target_cost_pct");
+    const Json& target = rowField(recipe, "target_cost_pct");
     if (target.is_number())
         s.target = costsAsReceived(target.get<double>());
     return s;
@@ -213,11 +213,11 @@ QCoro::Task<> RecipeBuilderScreen::_load()
             QStringLiteral("recipe_costing_list"), std::move(params));
         if (!answer.is_object())
             throw std::runtime_error("list failed");
-        if (!flag(answer, "ok"))
+        if (!rowFlag(answer, "ok"))
             throw std::runtime_error(rbRefusal(answer, "list failed").toStdString());
         if (!self || generation != self->_generation)
             co_return;
-        self->_rows = rowsOf(field(answer, "rows"));
+        self->_rows = rowsOf(rowField(answer, "rows"));
         self->_total = wholeNumber(rbAmount(answer, "total")).value_or(0);
         settleLoad(self.data(), self->_loading, &RecipeBuilderScreen::rebuildBody);
     } catch (...) {
@@ -271,12 +271,12 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     h->setSpacing(10);
     auto* col = new QVBoxLayout;
     col->setSpacing(3);
-    const QString name = text(row, "name");
+    const QString name = rowText(row, "name");
     auto* title
         = rcpText(name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::Bold, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("cardName"));
     col->addWidget(title);
-    const QString ar = text(row, "name_ar");
+    const QString ar = rowText(row, "name_ar");
     if (!ar.isEmpty()) {
         auto* arabic = rcpText(ar, 12, QFont::Normal, colmera::scheme().secondaryText, inner);
         arabic->setObjectName(QStringLiteral("cardNameAr"));
@@ -310,7 +310,7 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     bl->addWidget(pctText);
     h->addWidget(badge, 0, Qt::AlignVCenter);
     QPointer<RecipeBuilderScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     return rcpTapCard(inner, QStringLiteral("recipeCard"), AppCard::Options().padding, [self, id] {
         if (self)
             self->openEditor(id);
@@ -394,18 +394,18 @@ QCoro::Task<> RecipeEditorScreen::_load()
             QStringLiteral("recipe_costing_detail"), std::move(params));
         if (!answer.is_object())
             throw std::runtime_error("detail failed");
-        if (!flag(answer, "ok"))
+        if (!rowFlag(answer, "ok"))
             throw std::runtime_error(rbRefusal(answer, "detail failed").toStdString());
-        const Json& recipe = field(answer, "recipe");
+        const Json& recipe = rowField(answer, "recipe");
         if (!recipe.is_object())
             throw std::runtime_error("detail failed");
         if (!self)
             co_return;
         self->_recipe = recipe;
-        const Json& dp = field(answer, "derived_price");
+        const Json& dp = rowField(answer, "derived_price");
         self->_derived = dp.is_number() ? std::optional<double>(dp.get<double>()) : std::nullopt;
         self->_lines.clear();
-        for (const Json& l : rowsOf(field(answer, "lines")))
+        for (const Json& l : rowsOf(rowField(answer, "lines")))
             self->_lines << RecipeEditorLine::fromDetail(l);
         self->_hadLines = !self->_lines.isEmpty();
         settleLoad(self.data(), self->_loading, &RecipeEditorScreen::rebuildBody);
@@ -420,7 +420,7 @@ QCoro::Task<> RecipeEditorScreen::_load()
 
 void RecipeEditorScreen::rebuildBody()
 {
-    dropBody(_col, _body);
+    replaceBody(_col, _body);
     _yield = _price = _target = nullptr;
     _qtyFields.clear();
     _unitFields.clear();
@@ -429,7 +429,7 @@ void RecipeEditorScreen::rebuildBody()
     _fab->setVisible(!_loading && !_error);
     rcpPlaceFab(this, _fab);
     if (_loading) {
-        swapBody(_col, _body, new LoadingWidget({}, this));
+        replaceBody(_col, _body, new LoadingWidget({}, this));
         return;
     }
     if (_error) {
@@ -439,7 +439,7 @@ void RecipeEditorScreen::rebuildBody()
         return;
     }
     // The bar now carries the recipe's name.
-    const QString name = text(_recipe, "name");
+    const QString name = rowText(_recipe, "name");
     auto* bar = new AppTopBar(name.isEmpty() ? QStringLiteral("Recipe") : name, {}, nullptr, this);
     _col->replaceWidget(_bar, bar);
     _bar->deleteLater();
@@ -628,13 +628,13 @@ void RecipeEditorScreen::appendChoice(const Json& choice)
 {
     _lines = lines();
     RecipeEditorLine l;
-    if (flag(choice, "_freetext")) {
-        l.name = text(choice, "name");
+    if (rowFlag(choice, "_freetext")) {
+        l.name = rowText(choice, "name");
     } else {
-        l.name = text(choice, "name");
-        const Json& id = field(choice, "id");
+        l.name = rowText(choice, "name");
+        const Json& id = rowField(choice, "id");
         l.productId = id.is_null() ? std::nullopt : std::optional<QString>(toText(id));
-        l.unit = text(choice, "unit");
+        l.unit = rowText(choice, "unit");
         l.referenceUnit = l.unit;
         l.wac = rbAmount(choice, "wac");
     }
@@ -684,7 +684,7 @@ QCoro::Task<> RecipeEditorScreen::_save()
             co_return;
         }
         setSaving(true);
-        if (field(*build.params, "p_ingredients").empty() && _hadLines) {
+        if (rowField(*build.params, "p_ingredients").empty() && _hadLines) {
             const bool sure = co_await rcpAsk(self, app::tr(QStringLiteral("Remove all ingredients?")),
                 app::tr(
                     QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
@@ -701,7 +701,7 @@ QCoro::Task<> RecipeEditorScreen::_save()
             QStringLiteral("save_recipe_costing"), *build.params);
         if (!answer.is_object())
             throw std::runtime_error("save failed");
-        if (!flag(answer, "ok"))
+        if (!rowFlag(answer, "ok"))
             throw std::runtime_error(rbRefusal(answer, "save failed").toStdString());
         if (!self)
             co_return;
@@ -709,7 +709,7 @@ QCoro::Task<> RecipeEditorScreen::_save()
         QWidget* anchor = platform::ui::overlayHost(self);
         platform::ui::showSnackBar(anchor ? anchor : self.data(),
             app::tr(QStringLiteral("Saved")) + QLatin1Char(' ')
-                + fmtCount(qint64(toNum(field(answer, "ingredients_saved"))), QStringLiteral("ingredients")),
+                + fmtCount(qint64(toNum(rowField(answer, "ingredients_saved"))), QStringLiteral("ingredients")),
             colmera::success);
         emit self->saveAnswered();
         emit self->saved();
@@ -791,9 +791,9 @@ void RecipeEditorPicker::rebuildResults()
         auto* c = new QVBoxLayout(row);
         c->setContentsMargins(4, 6, 4, 6);
         c->setSpacing(1);
-        c->addWidget(rcpText(text(p, "name"), 13, QFont::DemiBold, colmera::ink, row));
+        c->addWidget(rcpText(rowText(p, "name"), 13, QFont::DemiBold, colmera::ink, row));
         c->addWidget(rcpText(QStringLiteral("wac ") + costsFixed(rbAmount(p, "wac"), 2)
-                + QStringLiteral(" / ") + text(p, "unit"),
+                + QStringLiteral(" / ") + rowText(p, "unit"),
             11, QFont::Normal, colmera::mutedText, row));
         auto* tap = new core::Tappable(row, [self, p] {
             if (self)
@@ -828,6 +828,6 @@ void RecipeEditorPicker::rebuildResults()
 
 QUILLORA_REGISTER_SCREEN(RecipeBuilderScreen)
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(RecipeEditorScreen,
-    [](const ::app::Json& args) -> QWidget* { return new RecipeEditorScreen(text(args, "recipeId")); })
+    [](const ::app::Json& args) -> QWidget* { return new RecipeEditorScreen(rowText(args, "recipeId")); })
 
 } // namespace app

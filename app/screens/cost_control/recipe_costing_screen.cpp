@@ -48,7 +48,7 @@ constexpr double kRcsDefaultTarget = 35;
 // An amount of the list: a number as it is, anything else 0.
 double rcsAmount(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
@@ -61,7 +61,7 @@ long long rcsCount(const Json& row, std::string_view column)
 // A percentage that may be absent.
 std::optional<double> rcsMaybe(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_number())
         return v.get<double>();
     return std::nullopt;
@@ -151,7 +151,7 @@ RecipeSheetLine RecipeSheetLine::fromDetail(const Json& line)
     RecipeSheetLine l;
     rcpLineSource(line, l.productId, l.name);
     l.qtyText = costsShortestDecimal(rcsAmount(line, "qty"));
-    l.unitText = text(line, "unit");
+    l.unitText = rowText(line, "unit");
     l.referenceUnit = l.unitText;
     l.unitCost = rcsAmount(line, "wac");
     l.entryCost = rcsAmount(line, "wac_at_entry");
@@ -184,12 +184,12 @@ RecipeSheetTotals recipeSheetTotals(const QList<RecipeSheetLine>& lines, const Q
 RecipeSheetStart recipeSheetStart(const Json& recipe)
 {
     RecipeSheetStart s;
-    const Json& yield = field(recipe, "yield_qty");
+    const Json& yield = rowField(recipe, "yield_qty");
     s.yield = yield.is_number() ? costsFixed(roundHalfAway(yield.get<double>()), 0) : QStringLiteral("0");
-    const Json& price = field(recipe, "selling_price");
+    const Json& price = rowField(recipe, "selling_price");
     if (price.is_number())
         s.price = costsFixed(price.get<double>(), 2);
-    const Json& target = field(recipe, "target_cost_pct");
+    const Json& target = rowField(recipe, "target_cost_pct");
     if (target.is_number())
         s.target = costsFixed(roundHalfAway(target.get<double>()), 0);
     return s;
@@ -323,9 +323,9 @@ QCoro::Task<> RecipeCostingScreen::_load()
             co_return;
         if (!answer.is_object())
             answer = Json::object();
-        const Json& rows = field(answer, "rows");
-        self->_rows = flag(answer, "ok") && rows.is_array() ? rowsOf(rows) : Rows {};
-        const Json& summary = field(answer, "summary");
+        const Json& rows = rowField(answer, "rows");
+        self->_rows = rowFlag(answer, "ok") && rows.is_array() ? rowsOf(rows) : Rows {};
+        const Json& summary = rowField(answer, "summary");
         self->_summary = summary.is_object() ? summary : Json::object();
         settleLoad(self.data(), self->_loading, &RecipeCostingScreen::rebuildBody);
     } catch (...) {
@@ -380,7 +380,7 @@ QWidget* RecipeCostingScreen::_summaryHeader()
     for (const auto& [label, key] : kCells) {
         auto* cell = new QVBoxLayout;
         cell->setSpacing(2);
-        const Json& v = field(_summary, key);
+        const Json& v = rowField(_summary, key);
         auto* value = rcpText(recipeAvgText(v), 17, QFont::Bold, recipeAvgColor(v), panel);
         value->setObjectName(QStringLiteral("avg:") + QString::fromLatin1(key));
         value->setHAlign(Qt::AlignHCenter);
@@ -430,7 +430,7 @@ QWidget* RecipeCostingScreen::_rowCard(const Json& row)
     h->addWidget(edge);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
-    auto* name = rcpText(text(row, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = rcpText(rowText(row, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("recipeName"));
     names->addWidget(name);
     auto* detail = rcpText(recipeListDetail(row), 11, QFont::Normal, colmera::scheme().mutedText, inner);
@@ -455,22 +455,22 @@ QCoro::Task<> RecipeCostingScreen::_open(Json row)
     QPointer<RecipeCostingScreen> self(this);
     try {
         Json params = Json::object();
-        params["p_recipe_id"] = field(row, "id");
+        params["p_recipe_id"] = rowField(row, "id");
         const Json answer = co_await platform::backend::BackendClient::instance().rpc(
             QStringLiteral("recipe_costing_detail"), std::move(params));
         if (!self)
             co_return;
-        if (!answer.is_object() || !flag(answer, "ok"))
+        if (!answer.is_object() || !rowFlag(answer, "ok"))
             co_return;
         if (self->_sheet)
             co_return; // one sheet at a time
-        const Json& r = field(answer, "recipe");
+        const Json& r = rowField(answer, "recipe");
         Json recipe = r.is_object() ? r : Json::object();
-        const Json& dp = field(answer, "derived_price");
+        const Json& dp = rowField(answer, "derived_price");
         const std::optional<double> derived
             = dp.is_number() ? std::optional<double>(dp.get<double>()) : std::nullopt;
         QList<RecipeSheetLine> lines;
-        for (const Json& l : rowsOf(field(answer, "lines")))
+        for (const Json& l : rowsOf(rowField(answer, "lines")))
             lines << RecipeSheetLine::fromDetail(l);
 
         auto* sheet = new platform::ui::BottomSheet(self, 0.92);
@@ -501,7 +501,7 @@ QCoro::Task<> RecipeCostingScreen::_save()
         co_return;
     try {
         const RecipeSaveBuild build
-            = recipeSheetSaveParams(field(sheet->recipe(), "id"), sheet->yieldField()->text(),
+            = recipeSheetSaveParams(rowField(sheet->recipe(), "id"), sheet->yieldField()->text(),
                 sheet->priceField()->text(), sheet->targetField()->text(), sheet->lines());
         if (!build.params) {
             platform::ui::showSnackBar(self, build.refusal, colmera::danger);
@@ -510,7 +510,7 @@ QCoro::Task<> RecipeCostingScreen::_save()
         }
         _saving = true;
         sheet->setSaving(true);
-        if (field(*build.params, "p_ingredients").empty() && sheet->hadLines()) {
+        if (rowField(*build.params, "p_ingredients").empty() && sheet->hadLines()) {
             const bool sure = co_await rcpAsk(self, app::tr(QStringLiteral("Remove all ingredients?")),
                 app::tr(
                     QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
@@ -534,17 +534,17 @@ QCoro::Task<> RecipeCostingScreen::_save()
             sheet->setSaving(false);
         if (!answer.is_object())
             answer = Json::object();
-        if (flag(answer, "ok")) {
+        if (rowFlag(answer, "ok")) {
             if (self->_sheet)
                 self->_sheet->accept();
             platform::ui::showSnackBar(self,
                 app::tr(QStringLiteral("Saved")) + QStringLiteral(" · ")
-                    + fmtCount(qint64(toNum(field(answer, "ingredients_saved"))), QStringLiteral("ingredients")),
+                    + fmtCount(qint64(toNum(rowField(answer, "ingredients_saved"))), QStringLiteral("ingredients")),
                 colmera::success);
             self->_load();
         } else {
             // Refused: the sheet stays open with everything entered.
-            const QString why = text(answer, "error");
+            const QString why = rowText(answer, "error");
             platform::ui::showSnackBar(self,
                 QStringLiteral("Error: ")
                     + (why.isEmpty() ? QStringLiteral("the recipe was not saved") : why),
@@ -581,7 +581,7 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    auto* title = rcpText(text(_recipe, "name"), 18, QFont::Bold, ink, this);
+    auto* title = rcpText(rowText(_recipe, "name"), 18, QFont::Bold, ink, this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(title);
     if (_derived) {
@@ -710,10 +710,10 @@ void RecipeCostingSheet::pickProduct(int index, const Json& product)
     if (index < 0 || index >= _lines.size())
         return;
     RecipeSheetLine& l = _lines[index];
-    const Json& id = field(product, "id");
+    const Json& id = rowField(product, "id");
     l.productId = id.is_null() ? std::nullopt : std::optional<QString>(toText(id));
-    l.name = text(product, "name");
-    l.unitText = text(product, "unit");
+    l.name = rowText(product, "name");
+    l.unitText = rowText(product, "unit");
     l.referenceUnit = l.unitText;
     l.unitCost = rcsAmount(product, "wac");
     rebuildLines();
@@ -890,7 +890,7 @@ void RecipeSheetPicker::rebuildResults()
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 8, 4, 8);
-        h->addWidget(rcpText(text(p, "name"), 13, QFont::DemiBold, colmera::ink, row), 1);
+        h->addWidget(rcpText(rowText(p, "name"), 13, QFont::DemiBold, colmera::ink, row), 1);
         auto* wac = rcpText(withCurrency(costsFixed(rcsAmount(p, "wac"), 2), QLatin1Char(' ')), 12,
             QFont::Normal, colmera::secondaryText, row);
         wac->setWrap(false);

@@ -61,13 +61,13 @@ QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVB
 
 bool rcpLineSource(const Json& line, std::optional<QString>& productId, QString& name)
 {
-    const Json& pid = field(line, "product_id");
+    const Json& pid = rowField(line, "product_id");
     if (!pid.is_null())
         productId = toText(pid);
-    if (!field(line, "product_name").is_null())
-        name = text(line, "product_name");
-    else if (!field(line, "ingredient_name").is_null())
-        name = text(line, "ingredient_name");
+    if (!rowField(line, "product_name").is_null())
+        name = rowText(line, "product_name");
+    else if (!rowField(line, "ingredient_name").is_null())
+        name = rowText(line, "ingredient_name");
     else
         return false;
     return true;

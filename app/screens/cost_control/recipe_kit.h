@@ -4,7 +4,7 @@
 // meaning, the text and layout pieces they are built from, the strict reading of typed
 // numbers with its refusal texts, and a yes/no question that can be awaited.
 
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/json.h"
 
@@ -33,9 +33,9 @@ namespace app {
 // words on pages and cards, the dark theme's on the summary that is dark in both themes.
 namespace rcpcolor {
 inline const QColor& brightRed = colmera::danger; // far over target; failed page load
-inline const QColor& overOnDark = colmera::darkWords.danger; // over target, on the dark summary
-inline const QColor& goodOnDark = colmera::darkWords.success; // on target, on the dark summary
-inline const QColor& highlightOnDark = colmera::darkWords.warning; // "need recipes"
+inline const QColor& overOnDark = colmera::darkColors.danger; // over target, on the dark summary
+inline const QColor& goodOnDark = colmera::darkColors.success; // on target, on the dark summary
+inline const QColor& highlightOnDark = colmera::darkColors.warning; // "need recipes"
 inline const QColor& grey = colmera::mutedText; // no food cost yet
 inline const QColor& countRed = colmera::danger; // a recipe without ingredients
 inline const QColor& errorRed = colmera::danger; // the builder's failed load

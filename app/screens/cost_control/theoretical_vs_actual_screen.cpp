@@ -222,9 +222,9 @@ QWidget* TheoreticalVsActualScreen::_itemCard(const Json& row, double totalReven
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     auto* top = new QHBoxLayout;
-    QString name = text(row, "item_name");
-    if (field(row, "item_name").is_null())
-        name = field(row, "item_code").is_null() ? QStringLiteral("-") : text(row, "item_code");
+    QString name = rowText(row, "item_name");
+    if (rowField(row, "item_name").is_null())
+        name = rowField(row, "item_code").is_null() ? QStringLiteral("-") : rowText(row, "item_code");
     QLabel* n = costText(name, sc.ink, 14, true, this, inner);
     n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(n, 1);
@@ -233,7 +233,7 @@ QWidget* TheoreticalVsActualScreen::_itemCard(const Json& row, double totalReven
         colmera::accent, 11, true, inner);
     share->setObjectName(QStringLiteral("itemShare"));
     share->setContentsMargins(8, 2, 8, 2);
-    paintGround(share, colmera::withOpacity(colmera::accent, 0.12), 9);
+    addGroundStyle(share, colmera::withOpacity(colmera::accent, 0.12), 9);
     top->addWidget(share);
     v->addLayout(top);
     auto* bar = new CostBar(tvaBarFraction(revenue, reference), colmera::accent, costTrack(), 6, inner);

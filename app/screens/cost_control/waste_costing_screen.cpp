@@ -85,13 +85,13 @@ double wasteCostTotal(const Rows& entries)
 
 QString wasteCostBranchName(const Json& entry)
 {
-    const Json& b = field(entry, "branches");
-    return b.is_object() ? text(b, "name") : QString();
+    const Json& b = rowField(entry, "branches");
+    return b.is_object() ? rowText(b, "name") : QString();
 }
 
 QString wasteCostQtyLine(const Json& entry)
 {
-    QString s = wcostFix(prodNum(entry, "quantity"), 0) + text(entry, "unit");
+    QString s = wcostFix(prodNum(entry, "quantity"), 0) + rowText(entry, "unit");
     const QString branch = wasteCostBranchName(entry);
     if (!branch.isEmpty())
         s += QStringLiteral(" - ") + branch;
@@ -228,8 +228,8 @@ void WasteCostingScreen::rebuild()
 
 QWidget* WasteCostingScreen::_tile(const Json& entry)
 {
-    const QString reason = text(entry, "reason");
-    const QColor rc = wasteCostReasonColour(field(entry, "reason").is_null() ? QString() : reason);
+    const QString reason = rowText(entry, "reason");
+    const QColor rc = wasteCostReasonColour(rowField(entry, "reason").is_null() ? QString() : reason);
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
@@ -243,7 +243,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     h->addWidget(bar);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
-    const QString item = text(entry, "item_name");
+    const QString item = rowText(entry, "item_name");
     auto* name = wcostText(
         item.isEmpty() ? QStringLiteral("-") : item, 14, QFont::DemiBold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("itemName"));
@@ -270,7 +270,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     cost->setObjectName(QStringLiteral("entryCost"));
     cost->setHAlign(Qt::AlignRight);
     end->addWidget(cost);
-    auto* date = wcostText(text(entry, "date"), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* date = wcostText(rowText(entry, "date"), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     date->setHAlign(Qt::AlignRight);
     end->addWidget(date);
     h->addLayout(end);
@@ -421,7 +421,7 @@ void WasteCostingScreen::_priceFrom(const Json& product)
 {
     _product = product;
     if (_form.itemName.trimmed().isEmpty())
-        _form.itemName = text(product, "name");
+        _form.itemName = rowText(product, "name");
     fillSheet();
 }
 
@@ -429,10 +429,10 @@ void WasteCostingScreen::repriceCost()
 {
     if (!_product)
         return;
-    const double wac = num(*_product, "wac");
-    const QString wacUnit = text(*_product, "unit");
+    const double wac = rowNumber(*_product, "wac");
+    const QString wacUnit = rowText(*_product, "unit");
     const std::optional<double> qty = numberValue(_form.quantity, NumberRules::amount());
-    const QString note = text(*_product, "name") + QStringLiteral(" · ") + app::tr(QStringLiteral("wac"))
+    const QString note = rowText(*_product, "name") + QStringLiteral(" · ") + app::tr(QStringLiteral("wac"))
         + QLatin1Char(' ') + wcostFix(wac, 2) + QStringLiteral(" / ") + app::tr(wacUnit);
     if (qty && *qty > 0) {
         _form.cost = wcostFix(wasteCostAtWac(*qty, _form.unit, wac, wacUnit), 2);

@@ -134,7 +134,7 @@ QList<platform::backend::Condition> crmSearchConditions(const QString& cleaned)
 
 double crmNum(const Json& row, const char* column)
 {
-    return num(row, column);
+    return rowNumber(row, column);
 }
 
 QString crmMoney(double v)
@@ -144,31 +144,31 @@ QString crmMoney(double v)
 
 QString crmGuestName(const Json& row)
 {
-    const QString n = text(row, "name").trimmed();
+    const QString n = rowText(row, "name").trimmed();
     return n.isEmpty() ? QStringLiteral("—") : n;
 }
 
 QString crmAvatar(const Json& row)
 {
-    const QString n = text(row, "name").trimmed();
+    const QString n = rowText(row, "name").trimmed();
     return n.isEmpty() ? QStringLiteral("—") : n.left(1).toUpper();
 }
 
 QStringList crmTileLines(const Json& row)
 {
     QStringList lines;
-    const QString phone = text(row, "phone").trimmed();
+    const QString phone = rowText(row, "phone").trimmed();
     if (!phone.isEmpty())
         lines << phone;
     QStringList mid;
     for (const char* c : { "area", "last_brand" }) {
-        const QString v = text(row, c).trimmed();
+        const QString v = rowText(row, c).trimmed();
         if (!v.isEmpty())
             mid << v;
     }
     if (!mid.isEmpty())
         lines << mid.join(QStringLiteral(" · "));
-    const QString items = text(row, "last_items").trimmed();
+    const QString items = rowText(row, "last_items").trimmed();
     if (!items.isEmpty())
         lines << items;
     return lines;
@@ -187,7 +187,7 @@ QString crmFmtDate(const Json& value)
 
 QString crmKindLabel(const Json& row)
 {
-    const QString k = text(row, "kind").trimmed();
+    const QString k = rowText(row, "kind").trimmed();
     return k.isEmpty() ? app::tr(QStringLiteral("note")) : k;
 }
 
@@ -379,7 +379,7 @@ QWidget* CrmScreen::_guestTile(const Json& row)
 GuestDetailScreen::GuestDetailScreen(const Json& guest, QWidget* parent)
     : QWidget(parent)
     , _guest(guest)
-    , _guestId(text(guest, "id"))
+    , _guestId(rowText(guest, "id"))
 {
     // The guest's name is the title, kept as it stands.
     _col = guestScreenFrame(this, QStringLiteral("GuestDetailScreen"), crmGuestName(guest),
@@ -462,11 +462,11 @@ QWidget* GuestDetailScreen::_interactionTile(const Json& row)
     top->addWidget(chip);
     top->addStretch();
     auto* when = guestText(
-        crmFmtDate(field(row, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+        crmFmtDate(rowField(row, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     when->setObjectName(QStringLiteral("interactionTime"));
     top->addWidget(when);
     col->addLayout(top);
-    const QString note = text(row, "note").trimmed();
+    const QString note = rowText(row, "note").trimmed();
     if (!note.isEmpty()) {
         auto* n = guestText(note, 13, QFont::Normal, colmera::scheme().ink, inner);
         n->setWrap(true);

@@ -39,7 +39,7 @@ namespace {
 
 QString cbcTrimmed(const Json& row, std::string_view column)
 {
-    return text(row, column).trimmed();
+    return rowText(row, column).trimmed();
 }
 
 } // namespace
@@ -83,7 +83,7 @@ double cbcSpend(const Rows& matched)
 {
     double sum = 0;
     for (const Json& g : matched)
-        sum += num(g, "total_spend");
+        sum += rowNumber(g, "total_spend");
     return sum;
 }
 

@@ -58,7 +58,7 @@ QString guestCcTomorrow(const QDateTime& nowLocal)
 
 double guestCcRating(const Json& row)
 {
-    const Json& v = field(row, "rating");
+    const Json& v = rowField(row, "rating");
     if (v.is_null())
         return 0;
     if (!v.is_number())
@@ -90,11 +90,11 @@ void guestCcBookingFigures(const Rows& bookings, const QString& tomorrow, GuestC
     f.upcoming = 0;
     f.today = 0;
     for (const Json& r : bookings) {
-        const QString s = text(r, "status").toLower();
+        const QString s = rowText(r, "status").toLower();
         if (s == QLatin1String("cancelled") || s == QLatin1String("no_show"))
             continue;
         ++f.upcoming;
-        if (text(r, "reserved_for") < tomorrow)
+        if (rowText(r, "reserved_for") < tomorrow)
             ++f.today;
     }
 }
@@ -356,20 +356,20 @@ QWidget* GuestCommandCenterScreen::_reviewRow(const Json& row)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    const int v = guestCcPillValue(num(row, "rating"));
+    const int v = guestCcPillValue(rowNumber(row, "rating"));
     auto* pill = guestPill(QStringLiteral("★ ") + QString::number(v), guestCcPillColor(v), w);
     pill->setObjectName(QStringLiteral("ratingPill"));
     h->addWidget(pill, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* top = new QHBoxLayout;
-    const QString author = field(row, "author").is_null() ? QStringLiteral("Guest") : text(row, "author");
+    const QString author = rowField(row, "author").is_null() ? QStringLiteral("Guest") : rowText(row, "author");
     auto* a = guestText(author, 13, QFont::Bold, colmera::scheme().ink, w);
     a->setMaxLines(1);
     top->addWidget(a, 1);
     top->addWidget(guestText(reviewsAgeText(row), 11, QFont::Normal, colmera::scheme().mutedText, w));
     texts->addLayout(top);
-    const QString body = text(row, "text").trimmed();
+    const QString body = rowText(row, "text").trimmed();
     if (!body.isEmpty()) {
         auto* t = guestText(body, 12, QFont::Normal, colmera::scheme().secondaryText, w);
         t->setWrap(true);

@@ -1,5 +1,5 @@
 #include "app/screens/crm/guest_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/command_center_parts.h"
 
@@ -101,7 +101,7 @@ QPushButton* guestPrimaryButton(const QString& label, QWidget* parent)
     b->setMinimumHeight(46);
     b->setCursor(Qt::PointingHandCursor);
     paintSolidButton(b, colmera::accent.name(), 10, QStringLiteral("font-weight:700;"),
-        colmera::guestButtonOff.now().name());
+        colmera::guestButtonOff.current().name());
     return b;
 }
 
@@ -175,7 +175,7 @@ QPushButton* guestPickButton(platform::ui::Glyph glyph, const QString& name, QWi
     b->setObjectName(name);
     b->setMinimumHeight(40);
     b->setIcon(platform::ui::glyphIcon(glyph, colmera::scheme().mutedText, 16));
-    paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:0 10px;"));
+    setKindInkStyle(b, QColor(), QStringLiteral("text-align:left;padding:0 10px;"));
     return b;
 }
 

@@ -1,5 +1,5 @@
 #include "app/screens/crm/loyalty_screen.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
@@ -114,7 +114,7 @@ private:
 
 double loyaltyNum(const Json& row, const char* column)
 {
-    return num(row, column);
+    return rowNumber(row, column);
 }
 
 double loyaltyTotalPoints(const Rows& accounts)
@@ -129,7 +129,7 @@ double loyaltyGiftBalance(const Rows& cards)
 {
     double t = 0;
     for (const Json& c : cards)
-        if (text(c, "status").trimmed().compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
+        if (rowText(c, "status").trimmed().compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
             t += loyaltyNum(c, "balance");
     return t;
 }
@@ -141,7 +141,7 @@ LoyaltyPill loyaltyStatusPill(const QString& status)
         return { colmera::success, colmera::withOpacity(colmera::success, 0.14) };
     if (s == QLatin1String("void") || s == QLatin1String("cancelled") || s == QLatin1String("expired"))
         return { colmera::danger, colmera::withOpacity(colmera::danger, 0.12) };
-    return { colmera::mutedText, colmera::quietGround.now() };
+    return { colmera::mutedText, colmera::quietGround.current() };
 }
 
 QString loyaltyInitialLine(double initial)
@@ -279,7 +279,7 @@ QWidget* LoyaltyScreen::_showAddCard()
 
 void LoyaltyScreen::rebuild()
 {
-    dropBody(_col, _fab);
+    replaceBody(_col, _fab);
     const bool shown = guestListBody(
         this, _col, _body, _loading, QStringLiteral("loyaltyList"), [this](QVBoxLayout* col, QWidget* page) {
             col->addWidget(_summaryCard());
@@ -356,10 +356,10 @@ QWidget* LoyaltyScreen::_accountTile(const Json& row)
     h->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    const QString phone = text(row, "phone");
+    const QString phone = rowText(row, "phone");
     texts->addWidget(guestText(phone.isEmpty() ? app::tr(QStringLiteral("No phone")) : phone, 14,
         QFont::DemiBold, colmera::scheme().ink, inner));
-    const QString tier = text(row, "tier");
+    const QString tier = rowText(row, "tier");
     if (!tier.isEmpty()) {
         auto* pill = new QHBoxLayout;
         pill->addWidget(guestPill(appIsArabic() ? statusText(tier) : tier, colmera::info, inner));
@@ -381,12 +381,12 @@ QWidget* LoyaltyScreen::_cardTile(const Json& row)
     h->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    const QString code = text(row, "code");
+    const QString code = rowText(row, "code");
     texts->addWidget(guestText(code.isEmpty() ? app::tr(QStringLiteral("No code")) : code, 14,
         QFont::DemiBold, colmera::scheme().ink, inner));
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    const QString status = text(row, "status");
+    const QString status = rowText(row, "status");
     if (!status.isEmpty()) {
         const LoyaltyPill p = loyaltyStatusPill(status);
         auto* pill = guestPill(statusText(status), p.text, inner, p.ground);

@@ -1,5 +1,5 @@
 #include "app/screens/crm/marketing_screen.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -209,7 +209,7 @@ qint64 marketingTotalSent(const Rows& campaigns)
 {
     qint64 n = 0;
     for (const Json& c : campaigns)
-        n += marketingInt(field(c, "sent_count"));
+        n += marketingInt(rowField(c, "sent_count"));
     return n;
 }
 
@@ -217,7 +217,7 @@ qint64 marketingDraftCount(const Rows& campaigns)
 {
     qint64 n = 0;
     for (const Json& c : campaigns)
-        if (text(c, "status").toLower() == QLatin1String("draft"))
+        if (rowText(c, "status").toLower() == QLatin1String("draft"))
             ++n;
     return n;
 }
@@ -233,7 +233,7 @@ std::pair<QColor, QColor> marketingStatusColors(const QString& status)
     else if (s == QLatin1String("failed") || s == QLatin1String("cancelled"))
         c = colmera::danger;
     else
-        return { colmera::mutedText, colmera::quietGround.now() };
+        return { colmera::mutedText, colmera::quietGround.current() };
     return { c, colmera::withOpacity(c, 0.12) };
 }
 
@@ -313,7 +313,7 @@ QWidget* MarketingScreen::_showCreate()
 
 void MarketingScreen::rebuild()
 {
-    dropBody(_col, _fab);
+    replaceBody(_col, _fab);
     const bool shown = guestListBody(
         this, _col, _body, _loading, QStringLiteral("campaignList"), [this](QVBoxLayout* col, QWidget* page) {
             col->addWidget(_summaryCard());
@@ -353,12 +353,12 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    const bool email = text(row, "channel").toLower() == QLatin1String("email");
+    const bool email = rowText(row, "channel").toLower() == QLatin1String("email");
     h->addWidget(guestBadge(email ? QStringLiteral("✉") : QStringLiteral("💬"), 40, 10, 18, false, inner), 0,
         Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
-    const QString name = text(row, "name");
+    const QString name = rowText(row, "name");
     auto* title = guestText(name.isEmpty() ? app::tr(QStringLiteral("Untitled campaign")) : name, 14,
         QFont::Bold, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("campaignName"));
@@ -367,22 +367,22 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     col->addWidget(title);
     auto* pills = new QHBoxLayout;
     pills->setSpacing(6);
-    const QString channel = text(row, "channel");
+    const QString channel = rowText(row, "channel");
     if (!channel.isEmpty())
         pills->addWidget(guestPill(app::appIsArabic() ? app::statusText(channel) : channel.toUpper(), colmera::accentInk(), inner));
-    const QString status = text(row, "status");
+    const QString status = rowText(row, "status");
     if (!status.isEmpty()) {
         const auto [ink, ground] = marketingStatusColors(status);
         auto* p = guestPill(statusText(status), ink, inner, ground);
         p->setObjectName(QStringLiteral("statusPill"));
         pills->addWidget(p);
     }
-    const QString segment = text(row, "segment");
+    const QString segment = rowText(row, "segment");
     if (!segment.isEmpty())
         pills->addWidget(guestPill(segment, colmera::mutedText, inner));
     pills->addStretch();
     col->addLayout(pills);
-    if (const std::optional<QString> when = marketingFmtDate(field(row, "scheduled_for"))) {
+    if (const std::optional<QString> when = marketingFmtDate(rowField(row, "scheduled_for"))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
         line->addWidget(new platform::ui::GlyphWidget(
@@ -395,7 +395,7 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     }
     col->addStretch();
     h->addLayout(col, 1);
-    QVBoxLayout* end = guestEndFigure(fmtNum(double(marketingInt(field(row, "sent_count")))), 18,
+    QVBoxLayout* end = guestEndFigure(fmtNum(double(marketingInt(rowField(row, "sent_count")))), 18,
         colmera::scheme().accent, app::tr(QStringLiteral("sent")), inner);
     end->addStretch();
     h->addLayout(end);

@@ -52,7 +52,7 @@ bool reservationsDefaultPrompt(QWidget* parent, const QString& table, const QStr
 // "4 guests": the party size of a booking or a waiting party (0 when not given).
 QString reservationsPartyText(const Json& row)
 {
-    const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
+    const QString party = rowField(row, "party_size").is_null() ? QStringLiteral("0") : rowText(row, "party_size");
     return party + QLatin1Char(' ') + app::tr(QStringLiteral("guests"));
 }
 
@@ -61,7 +61,7 @@ QVBoxLayout* reservationsNameColumn(const Json& row, QWidget* inner)
 {
     auto* col = new QVBoxLayout;
     col->setSpacing(3);
-    const QString name = text(row, "guest_name");
+    const QString name = rowText(row, "guest_name");
     col->addWidget(guestText(
         name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
     return col;
@@ -121,7 +121,7 @@ int reservationsCountBy(const Rows& rows, const QString& status)
 {
     int n = 0;
     for (const Json& r : rows)
-        if (text(r, "status") == status)
+        if (rowText(r, "status") == status)
             ++n;
     return n;
 }
@@ -340,7 +340,7 @@ QCoro::Task<> ReservationSheet::_save()
                                       .execute();
                 const Rows found = rowsOf(near);
                 if (!found.empty() && self) {
-                    const bool anyway = clashPrompt()(self, table, text(found.front(), "guest_name"));
+                    const bool anyway = clashPrompt()(self, table, rowText(found.front(), "guest_name"));
                     if (!self)
                         co_return;
                     if (!anyway) {
@@ -473,7 +473,7 @@ ReservationSheet* ReservationsScreen::_openAddSheet()
 
 void ReservationsScreen::rebuild()
 {
-    dropBody(_col, _fab);
+    replaceBody(_col, _fab);
     const bool hasBranch = AppState::instance().selectedBranchId().has_value();
     const bool shown = guestListBody(this, _col, _body, _loading, QStringLiteral("reservationsList"),
         [this, hasBranch](QVBoxLayout* col, QWidget* page) {
@@ -561,18 +561,18 @@ QWidget* ReservationsScreen::_reservationTile(const Json& row)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
     auto* time = guestText(
-        reservationsFmtTime(field(row, "reserved_for")), 13, QFont::Bold, colmera::scheme().accent, inner);
+        reservationsFmtTime(rowField(row, "reserved_for")), 13, QFont::Bold, colmera::scheme().accent, inner);
     time->setObjectName(QStringLiteral("bookingTime"));
     time->setFixedWidth(78);
     time->setHAlign(Qt::AlignHCenter);
     h->addWidget(time);
     QVBoxLayout* col = reservationsNameColumn(row, inner);
     QString line = reservationsPartyText(row);
-    const QString table = text(row, "table_ref");
+    const QString table = rowText(row, "table_ref");
     if (!table.isEmpty())
         line += QStringLiteral("  ·  ") + app::tr(QStringLiteral("Table")) + QLatin1Char(' ') + table;
     col->addWidget(guestText(line, 12, QFont::Normal, colmera::scheme().mutedText, inner));
-    const QString notes = text(row, "notes");
+    const QString notes = rowText(row, "notes");
     if (!notes.isEmpty()) {
         auto* n = guestText(notes, 12, QFont::Normal, colmera::scheme().secondaryText, inner);
         QFont f = n->textFont();
@@ -583,7 +583,7 @@ QWidget* ReservationsScreen::_reservationTile(const Json& row)
         col->addWidget(n);
     }
     h->addLayout(col, 1);
-    const QString status = field(row, "status").is_null() ? QStringLiteral("booked") : text(row, "status");
+    const QString status = rowField(row, "status").is_null() ? QStringLiteral("booked") : rowText(row, "status");
     auto* badge = guestPill(reservationsStatusLabel(status), reservationsStatusColor(status), inner);
     badge->setObjectName(QStringLiteral("statusBadge"));
     h->addWidget(badge, 0, Qt::AlignTop);
@@ -603,8 +603,8 @@ QWidget* ReservationsScreen::_waitlistTile(const Json& row)
     QVBoxLayout* col = reservationsNameColumn(row, inner);
     col->addWidget(guestText(reservationsPartyText(row), 12, QFont::Normal, colmera::scheme().mutedText, inner));
     h->addLayout(col, 1);
-    if (!field(row, "quoted_wait_min").is_null()) {
-        auto* pill = guestPill(QStringLiteral("~") + text(row, "quoted_wait_min") + QLatin1Char(' ')
+    if (!rowField(row, "quoted_wait_min").is_null()) {
+        auto* pill = guestPill(QStringLiteral("~") + rowText(row, "quoted_wait_min") + QLatin1Char(' ')
                 + app::tr(QStringLiteral("min")),
             colmera::warning, inner);
         pill->setObjectName(QStringLiteral("waitPill"));

@@ -285,13 +285,13 @@ QCoro::Task<std::optional<QString>> PdfExportsScreen::chooseFromList(bool employ
     const std::size_t shown = employees ? std::min<std::size_t>(rows.size(), 50) : rows.size();
     QStringList labels;
     for (std::size_t i = 0; i < shown; ++i)
-        labels << text(rows[i], employees ? "name" : "description");
+        labels << rowText(rows[i], employees ? "name" : "description");
     const QString title = employees ? exportsPair("Select Employee", "اختر موظفاً")
                                     : exportsPair("Select Request", "اختر تذكرة");
     const std::optional<int> chosen = pickers().choose(self, title, labels);
     if (!chosen || *chosen < 0 || *chosen >= labels.size())
         co_return std::nullopt;
-    co_return text(rows[std::size_t(*chosen)], "id");
+    co_return rowText(rows[std::size_t(*chosen)], "id");
 }
 
 QCoro::Task<> PdfExportsScreen::runWriter(std::function<QCoro::Task<>()> start)

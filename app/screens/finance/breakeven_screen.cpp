@@ -68,9 +68,9 @@ QCoro::Task<BreakevenRead> readBreakeven()
     read.revenue = revenue;
     std::optional<double> override;
     if (settings.is_object()) {
-        if (!field(settings, "variable_cost_pct").is_null())
+        if (!rowField(settings, "variable_cost_pct").is_null())
             read.variablePct = financeStrictNumber(settings, "variable_cost_pct");
-        if (!field(settings, "fixed_costs_override").is_null())
+        if (!rowField(settings, "fixed_costs_override").is_null())
             override = financeStrictNumber(settings, "fixed_costs_override");
     }
     read.fixedCosts = override ? *override : payrollNet;
@@ -151,7 +151,7 @@ QWidget* BreakevenScreen::_row(
 
 void BreakevenScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
+    QVBoxLayout* col = replaceBody(_col, _body, this, _loading);
     if (!col)
         return;
     const BreakevenFigures f = breakevenFigures(_revenue, _fixedCosts, _variablePct);
@@ -176,7 +176,7 @@ void BreakevenScreen::rebuild()
         int(std::lround(f.progress * 1000)), 8, colmera::withOpacity(colmera::white, 40 / 255.0), state, hero);
     bar->setObjectName(QStringLiteral("breakevenBar"));
     hv->addWidget(bar);
-    QColor lineColor = state == colmera::success ? colmera::greenOnDark : colmera::darkWords.danger;
+    QColor lineColor = state == colmera::success ? colmera::greenOnDark : colmera::darkColors.danger;
     auto* status = revenueText(breakevenStatusLine(f.difference), 14, QFont::DemiBold, lineColor, hero);
     status->setObjectName(QStringLiteral("breakevenStatus"));
     hv->addWidget(status);

@@ -120,34 +120,34 @@ BudgetMaps budgetMaps(
 {
     BudgetMaps m;
     auto branchOf = [](const Json& r) -> std::optional<QString> {
-        const Json& b = field(r, "branch_id");
+        const Json& b = rowField(r, "branch_id");
         if (b.is_null())
             return std::nullopt;
         return toText(b);
     };
     for (const Json& r : sales)
         if (const auto b = branchOf(r))
-            m.revenue[*b] += num(r, "amount") + num(r, "discount_amount");
+            m.revenue[*b] += rowNumber(r, "amount") + rowNumber(r, "discount_amount");
     for (const Json& r : employees)
         if (const auto b = branchOf(r))
-            m.payroll[*b] += num(r, "salary");
+            m.payroll[*b] += rowNumber(r, "salary");
     for (const Json& r : pettyCash)
         if (const auto b = branchOf(r)) {
-            const Json& approved = field(r, "approved_amount");
-            m.opex[*b] += approved.is_null() ? num(r, "amount") : toNum(approved);
+            const Json& approved = rowField(r, "approved_amount");
+            m.opex[*b] += approved.is_null() ? rowNumber(r, "amount") : toNum(approved);
         }
     for (const Json& r : claims)
         if (const auto b = branchOf(r))
-            m.opex[*b] += num(r, "amount");
+            m.opex[*b] += rowNumber(r, "amount");
     QMap<QString, std::pair<double, double>> food;
     double cogs = 0;
     double costed = 0;
     for (const Json& r : foodCost)
         if (const auto b = branchOf(r)) {
-            food[*b].first += num(r, "cogs");
-            food[*b].second += num(r, "costed_revenue");
-            cogs += num(r, "cogs");
-            costed += num(r, "costed_revenue");
+            food[*b].first += rowNumber(r, "cogs");
+            food[*b].second += rowNumber(r, "costed_revenue");
+            cogs += rowNumber(r, "cogs");
+            costed += rowNumber(r, "costed_revenue");
         }
     m.overallFoodRatio = costed > 0 ? cogs / costed : kBudgetDefaultFoodRatio;
     for (auto it = food.cbegin(); it != food.cend(); ++it)
@@ -226,8 +226,8 @@ QString BudgetScreen::_branchName(const std::optional<QString>& id) const
     if (!id)
         return app::tr(QStringLiteral("All branches"));
     for (const Json& b : _branches)
-        if (text(b, "id") == *id) {
-            const QString name = text(b, "name");
+        if (rowText(b, "id") == *id) {
+            const QString name = rowText(b, "name");
             return name.isEmpty() ? QStringLiteral("Branch") : name;
         }
     return QStringLiteral("Branch");
@@ -285,7 +285,7 @@ QCoro::Task<> BudgetScreen::_load()
 
 void BudgetScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, false, {}, -1);
+    QVBoxLayout* col = replaceBody(_col, _body, this, false, {}, -1);
     if (_loading) {
         col->addWidget(new LoadingWidget(QStringLiteral("Loading…"), _body), 1);
         return;
@@ -309,7 +309,7 @@ void BudgetScreen::rebuild()
     picker->setObjectName(QStringLiteral("branchPicker"));
     picker->addItem(app::tr(QStringLiteral("All branches")), QVariant());
     for (const Json& b : _branches)
-        picker->addItem(text(b, "name"), text(b, "id"));
+        picker->addItem(rowText(b, "name"), rowText(b, "id"));
     picker->setCurrentIndex(_branchId ? picker->findData(*_branchId) : 0);
     connect(picker, &QComboBox::activated, this, [self, picker](int i) {
         if (!self)

@@ -38,7 +38,7 @@ namespace {
 
 qint64 cashFlowRowCovers(const Json& row)
 {
-    return wholeNumber(num(row, "covers")).value_or(0);
+    return wholeNumber(rowNumber(row, "covers")).value_or(0);
 }
 
 // The sales of the cash-flow window around the business day, newest first.
@@ -65,14 +65,14 @@ QPair<QString, QString> cashFlowWindow(const QDate& businessDay)
 
 double cashFlowRevenue(const Json& row)
 {
-    return num(row, "amount") + num(row, "discount_amount");
+    return rowNumber(row, "amount") + rowNumber(row, "discount_amount");
 }
 
 QList<QPair<QString, Rows>> cashFlowDays(const Rows& rows)
 {
     std::map<QString, Rows, std::greater<>> byDate;
     for (const Json& r : rows)
-        if (const QString d = text(r, "date"); !d.isEmpty())
+        if (const QString d = rowText(r, "date"); !d.isEmpty())
             byDate[d].push_back(r);
     QList<QPair<QString, Rows>> out;
     for (auto& [day, dayRows] : byDate) {
@@ -166,7 +166,7 @@ QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget*
         auto* lh = new QHBoxLayout(line);
         lh->setContentsMargins(0, 2, 0, 2);
         auto* ln = new QVBoxLayout;
-        QString branch = text(field(r, "branches"), "name");
+        QString branch = rowText(rowField(r, "branches"), "name");
         ln->addWidget(invoiceLabel(branch.isEmpty() ? app::tr(QStringLiteral("Unknown")) : branch, 13, true,
             colmera::scheme().ink, line));
         ln->addWidget(invoiceLabel(cashFlowMoney(double(cashFlowRowCovers(r))) + QLatin1Char(' ')

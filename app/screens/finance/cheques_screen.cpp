@@ -149,18 +149,18 @@ QColor chequeStatusColor(const QString& status)
 
 bool chequeIsIncoming(const Json& row)
 {
-    return text(row, "direction") == QLatin1String("Received");
+    return rowText(row, "direction") == QLatin1String("Received");
 }
 
 bool chequeIsOverdue(const Json& row, const QDate& localToday)
 {
-    const QString due = text(row, "due_date");
+    const QString due = rowText(row, "due_date");
     if (due.isEmpty())
         return false;
     const QDate d = QDate::fromString(due.left(10), Qt::ISODate);
     if (!d.isValid() || d > localToday)
         return false;
-    const Json& s = field(row, "status");
+    const Json& s = rowField(row, "status");
     return s.is_null() || toText(s) == QLatin1String("pending");
 }
 
@@ -168,25 +168,25 @@ double chequePendingTotal(const Rows& rows)
 {
     MoneySum total;
     for (const Json& r : rows)
-        if (text(r, "status") == QLatin1String("pending"))
-            total += num(r, "amount");
+        if (rowText(r, "status") == QLatin1String("pending"))
+            total += rowNumber(r, "amount");
     return total.value();
 }
 
 QString chequeTitle(const Json& row)
 {
-    return QLatin1Char('#') + text(row, "cheque_no") + QStringLiteral(" · ") + text(row, "party_name");
+    return QLatin1Char('#') + rowText(row, "cheque_no") + QStringLiteral(" · ") + rowText(row, "party_name");
 }
 
 QString chequeSubtitle(const Json& row, bool overdue)
 {
     QString s
-        = app::tr(field(row, "direction").is_null() ? QStringLiteral("Issued") : text(row, "direction"));
-    if (!text(row, "purpose").isEmpty())
-        s += QStringLiteral(" · ") + app::tr(text(row, "purpose"));
-    if (!text(row, "batch_ref").isEmpty())
-        s += QStringLiteral(" · ") + text(row, "batch_ref");
-    s += QStringLiteral(" · ") + app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + text(row, "due_date");
+        = app::tr(rowField(row, "direction").is_null() ? QStringLiteral("Issued") : rowText(row, "direction"));
+    if (!rowText(row, "purpose").isEmpty())
+        s += QStringLiteral(" · ") + app::tr(rowText(row, "purpose"));
+    if (!rowText(row, "batch_ref").isEmpty())
+        s += QStringLiteral(" · ") + rowText(row, "batch_ref");
+    s += QStringLiteral(" · ") + app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + rowText(row, "due_date");
     if (overdue)
         s += QStringLiteral(" \u26A0\uFE0F ") + app::tr(QStringLiteral("OVERDUE"));
     return s;
@@ -222,14 +222,14 @@ Json chequeScanBody(const QByteArray& bytes, const QString& name)
 
 std::optional<ChequeReading> chequeReadingOf(const Json& answer)
 {
-    if (!answer.is_object() || !flag(answer, "ok"))
+    if (!answer.is_object() || !rowFlag(answer, "ok"))
         return std::nullopt;
-    const Json& data = field(answer, "data");
+    const Json& data = rowField(answer, "data");
     if (!data.is_object())
         return std::nullopt;
     ChequeReading r;
     auto take = [&](const char* key) -> std::optional<QString> {
-        const Json& v = field(data, key);
+        const Json& v = rowField(data, key);
         if (v.is_null())
             return std::nullopt;
         return chequeJsonText(v);
@@ -238,7 +238,7 @@ std::optional<ChequeReading> chequeReadingOf(const Json& answer)
     r.bank = take("bank_name");
     r.payee = take("payee_name");
     r.amount = take("amount");
-    const Json& date = field(data, "cheque_date");
+    const Json& date = rowField(data, "cheque_date");
     static const QRegularExpression kIsoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (date.is_string() && kIsoDay.match(toText(date)).hasMatch()) {
         const QDate d = QDate::fromString(toText(date), Qt::ISODate);
@@ -475,7 +475,7 @@ void ChequeEntrySheet::refresh()
     _save->setEnabled(!_saving);
     _save->setText(_saving ? app::tr(QStringLiteral("Saving...")) : app::tr(QStringLiteral("Save")));
     if (_void->isChecked())
-        paintKindLook(_void, colmera::danger, QStringLiteral("font-weight:600;"));
+        setKindInkStyle(_void, colmera::danger, QStringLiteral("font-weight:600;"));
     else
         _void->setStyleSheet({});
 }
@@ -631,10 +631,10 @@ QCoro::Task<LoadOutcome> ChequesScreen::_load()
 QCoro::Task<> ChequesScreen::_changeStatus(Json row)
 {
     QPointer<ChequesScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (_busy.contains(id))
         co_return;
-    const QString current = field(row, "status").is_null() ? QStringLiteral("pending") : text(row, "status");
+    const QString current = rowField(row, "status").is_null() ? QStringLiteral("pending") : rowText(row, "status");
     const std::optional<QString> chosen = statusPrompt()(this, current);
     if (!self || !chosen)
         co_return;
@@ -642,7 +642,7 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
     values["status"] = platform::toUtf8(*chosen);
     // Written only while the cheque still has the status the user saw.
     const std::optional<QString> seen
-        = field(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
+        = rowField(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
     // The cheque list shows no busy state: only the second tap is turned away.
     CashDecisionFlow flow { this, &_busy, {}, [this]() -> QCoro::Task<> { co_await _load(); },
         [this] { emit statusChanged(); }, app::tr(QStringLiteral("Could not update status: ")) };
@@ -651,7 +651,7 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
 
 void ChequesScreen::_viewOrAttach(const Json& row)
 {
-    const QString path = text(row, "image_path");
+    const QString path = rowText(row, "image_path");
     if (!path.isEmpty()) {
         _viewCheque(path);
         return;
@@ -699,7 +699,7 @@ QCoro::Task<> ChequesScreen::_viewCheque(QString path)
 QCoro::Task<> ChequesScreen::_attachCheque(Json row)
 {
     QPointer<ChequesScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     const auto picked
         = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 2000, 70);
     if (!picked || !self)
@@ -748,7 +748,7 @@ ChequeEntrySheet* ChequesScreen::_addCheque()
 
 void ChequesScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, false, QStringLiteral("chequesBody"));
+    QVBoxLayout* col = replaceBody(_col, _body, this, false, QStringLiteral("chequesBody"));
 
     QWidget* header = cashPanel(QStringLiteral("pendingHeader"), colmera::deepGreen, 14, _body);
     auto* hh = new QHBoxLayout(header);
@@ -801,10 +801,10 @@ void ChequesScreen::rebuild()
 QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
 {
     const bool overdue = chequeIsOverdue(row, platform::clock().nowLocal().date());
-    const QString status = field(row, "status").is_null() ? QStringLiteral("pending") : text(row, "status");
+    const QString status = rowField(row, "status").is_null() ? QStringLiteral("pending") : rowText(row, "status");
     const QColor statusColor = chequeStatusColor(status);
     const bool incoming = chequeIsIncoming(row);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     QPointer<ChequesScreen> self(this);
     const Json copy = row;
 
@@ -831,7 +831,7 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     sub->setObjectName(QStringLiteral("chequeSubtitle"));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
-    const bool hasScan = !text(row, "image_path").isEmpty();
+    const bool hasScan = !rowText(row, "image_path").isEmpty();
     auto* scan = new QToolButton(inner);
     scan->setObjectName(QStringLiteral("scan_") + id);
     scan->setAutoRaise(true);
@@ -847,7 +847,7 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     auto* amount
-        = chequeText(cashWholeMoney(num(row, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
+        = chequeText(cashWholeMoney(rowNumber(row, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("chequeAmount"));
     right->addWidget(amount, 0, Qt::AlignTrailing);
     auto* badge = new QPushButton(statusText(status).toUpper(), inner);

@@ -68,15 +68,15 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(invoiceLabel(text(row, "branch_label"), 14, true, colmera::scheme().ink, inner));
-    names->addWidget(invoiceLabel(text(row, "brand"), 11, false, colmera::scheme().mutedText, inner));
+    names->addWidget(invoiceLabel(rowText(row, "branch_label"), 14, true, colmera::scheme().ink, inner));
+    names->addWidget(invoiceLabel(rowText(row, "brand"), 11, false, colmera::scheme().mutedText, inner));
     top->addLayout(names, 1);
-    const double total = costSummaryD(field(row, "total_cost_pct"));
+    const double total = costSummaryD(rowField(row, "total_cost_pct"));
     const QColor tone = costSummaryTone(total);
     auto* pill = invoiceLabel(costsPct(total), 13, true, tone, inner);
     pill->setObjectName(QStringLiteral("pill"));
     pill->setContentsMargins(10, 4, 10, 4);
-    paintInkOn(pill, tone, colmera::withOpacity(tone, 0.12), 10);
+    setInkAndGroundStyle(pill, tone, colmera::withOpacity(tone, 0.12), 10);
     top->addWidget(pill, 0, Qt::AlignTop);
     c->addLayout(top);
     const std::array<std::pair<const char*, const char*>, 3> cats { { { "Food", "food_cost_pct" },
@@ -85,14 +85,14 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
     chips->setSpacing(6);
     int shown = 0;
     for (const auto& [label, column] : cats) {
-        const double f = costSummaryD(field(row, column));
+        const double f = costSummaryD(rowField(row, column));
         if (f <= 0)
             continue;
         auto* chip = invoiceLabel(app::tr(QLatin1String(label)) + QLatin1Char(' ') + costsPct(f), 11, false,
             colmera::scheme().secondaryText, inner);
         chip->setObjectName(QStringLiteral("chip"));
         chip->setContentsMargins(8, 2, 8, 2);
-        paintInkOn(chip, colmera::scheme().secondaryText, colmera::scheme().raised, 8);
+        setInkAndGroundStyle(chip, colmera::scheme().secondaryText, colmera::scheme().raised, 8);
         chips->addWidget(chip);
         ++shown;
     }
@@ -118,7 +118,7 @@ double costSummarySum(const Rows& rows, std::string_view column)
 {
     double s = 0;
     for (const Json& r : rows)
-        s += costSummaryD(field(r, column));
+        s += costSummaryD(rowField(r, column));
     return s;
 }
 
@@ -135,14 +135,14 @@ QString costSummaryScopeLabel(const QString& scope)
 
 CostSummaryChoices costSummaryChoicesOf(const Rows& rows)
 {
-    const CostsChoices c = costsChoicesOf(rows, [](const Json& r) { return text(r, "year_month"); });
+    const CostsChoices c = costsChoicesOf(rows, [](const Json& r) { return rowText(r, "year_month"); });
     return { c.months, c.brands, c.branches };
 }
 
 CostSummaryScreen::CostSummaryScreen(QWidget* parent)
     : CostsMonthScreen({ QStringLiteral("cost_consumption"), QStringLiteral("year_month, branch_label, brand"),
                            QStringLiteral("year_month"), QStringLiteral("Could not load cost months: "),
-                           [](const Json& r) { return text(r, "year_month"); },
+                           [](const Json& r) { return rowText(r, "year_month"); },
                            QStringLiteral("Could not load data: ") },
         QStringLiteral("CostSummaryScreen"), parent)
 {

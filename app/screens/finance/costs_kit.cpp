@@ -45,10 +45,10 @@ CostsChoices costsChoicesOf(const Rows& rows, const std::function<QString(const 
         const QString m = monthOf(r);
         if (!m.isEmpty())
             months.insert(m);
-        const QString b = text(r, "brand");
+        const QString b = rowText(r, "brand");
         if (!b.isEmpty())
             brands.insert(b);
-        const QString l = text(r, "branch_label");
+        const QString l = rowText(r, "branch_label");
         if (!l.isEmpty())
             branches.insert(l);
     }

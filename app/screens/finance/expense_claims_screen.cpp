@@ -88,7 +88,7 @@ Rows claimsFiltered(const Rows& claims, const QString& filter)
     Rows out;
     const QString want = filter.toLower();
     for (const Json& c : claims)
-        if (text(c, "status") == want)
+        if (rowText(c, "status") == want)
             out.push_back(c);
     return out;
 }
@@ -98,12 +98,12 @@ ClaimTotals claimTotalsOf(const Rows& claims)
     ClaimTotals t;
     MoneySum pending, approved;
     for (const Json& c : claims) {
-        const QString s = text(c, "status");
+        const QString s = rowText(c, "status");
         if (s == QLatin1String("pending")) {
             ++t.pendingCount;
-            pending += num(c, "amount");
+            pending += rowNumber(c, "amount");
         } else if (s == QLatin1String("approved")) {
-            approved += num(c, "amount");
+            approved += rowNumber(c, "amount");
         }
     }
     t.pending = pending.value();
@@ -127,7 +127,7 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     _employee->setObjectName(QStringLiteral("employeePicker"));
     _employee->addItem(app::tr(QStringLiteral("Select employee")), QVariant());
     for (const Json& e : employees)
-        _employee->addItem(text(e, "name"), text(e, "id"));
+        _employee->addItem(rowText(e, "name"), rowText(e, "id"));
     col->addWidget(_employee);
     _category = new QComboBox(content);
     _category->setObjectName(QStringLiteral("categoryPicker"));
@@ -272,7 +272,7 @@ QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
     // A claim still without a status is offered as pending: it is decided from that state.
     std::optional<QString> seen = QStringLiteral("pending");
     for (const Json& c : _claims)
-        if (text(c, "id") == id && field(c, "status").is_null())
+        if (rowText(c, "id") == id && rowField(c, "status").is_null())
             seen.reset();
     CashDecisionFlow flow { this, &_deciding, [this] { rebuild(); },
         [this]() -> QCoro::Task<> { co_await _load(); }, [this] { emit decided(); },
@@ -312,7 +312,7 @@ void ExpenseClaimsScreen::rebuild()
         QString::number(totals.pendingCount) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")), refresh, this);
     _col->insertWidget(0, _topBar);
 
-    QVBoxLayout* col = swapBody(_col, _body, this, false, QStringLiteral("claimsBody"));
+    QVBoxLayout* col = replaceBody(_col, _body, this, false, QStringLiteral("claimsBody"));
 
     auto* boxes = new QHBoxLayout;
     boxes->setContentsMargins(16, 12, 16, 4);
@@ -381,25 +381,25 @@ void ExpenseClaimsScreen::rebuild()
 QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
 {
     const QString status
-        = field(claim, "status").is_null() ? QStringLiteral("pending") : text(claim, "status");
+        = rowField(claim, "status").is_null() ? QStringLiteral("pending") : rowText(claim, "status");
     const QColor color = claimStatusColor(status);
-    const QString id = text(claim, "id");
-    const Json& emp = field(claim, "employees");
+    const QString id = rowText(claim, "id");
+    const Json& emp = rowField(claim, "employees");
     QPointer<ExpenseClaimsScreen> self(this);
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
     auto* top = new QHBoxLayout;
-    auto* name = claimText(text(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = claimText(rowText(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("claimName"));
     top->addWidget(name, 1);
     auto* amount
-        = claimText(cashWholeMoney(num(claim, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
+        = claimText(cashWholeMoney(rowNumber(claim, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("claimAmount"));
     top->addWidget(amount);
     v->addLayout(top);
-    auto* sub = claimText(app::tr(text(emp, "role")) + QStringLiteral(" · ") + text(claim, "description"), 11,
+    auto* sub = claimText(app::tr(rowText(emp, "role")) + QStringLiteral(" · ") + rowText(claim, "description"), 11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     sub->setObjectName(QStringLiteral("claimLine"));
     v->addWidget(sub);

@@ -86,13 +86,13 @@ std::array<double, 14> financeDayBuckets(const Rows& sales, const QDate& busines
 {
     std::array<double, 14> buckets {};
     for (const Json& row : sales) {
-        const QDate day = QDate::fromString(text(row, "date").left(10), Qt::ISODate);
+        const QDate day = QDate::fromString(rowText(row, "date").left(10), Qt::ISODate);
         if (!day.isValid())
             continue;
         const qint64 back = day.daysTo(businessDay);
         if (back < 0 || back > 13)
             continue;
-        buckets[static_cast<std::size_t>(13 - back)] += num(row, "amount") + num(row, "discount_amount");
+        buckets[static_cast<std::size_t>(13 - back)] += rowNumber(row, "amount") + rowNumber(row, "discount_amount");
     }
     return buckets;
 }
@@ -103,11 +103,11 @@ FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Ro
     FinanceFigures f;
     MoneySum revenue, serviceSum;
     for (const Json& row : sales) {
-        if (text(row, "date") < dates.monthStart)
+        if (rowText(row, "date") < dates.monthStart)
             continue;
-        revenue.add(num(row, "amount")).add(num(row, "discount_amount"));
-        const double service = num(row, "service");
-        serviceSum += moneySign(service) > 0 ? service : num(row, "amount") * 0.12;
+        revenue.add(rowNumber(row, "amount")).add(rowNumber(row, "discount_amount"));
+        const double service = rowNumber(row, "service");
+        serviceSum += moneySign(service) > 0 ? service : rowNumber(row, "amount") * 0.12;
     }
     f.revenueMtd = revenue.value();
     f.serviceMtd = serviceSum.value();
@@ -119,23 +119,23 @@ FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Ro
         f.weekLabels[i] = fmtDate(QDateTime(dates.businessDay.addDays(-(6 - i)), QTime(12, 0)), QStringLiteral("ddd"));
     }
     for (const Json& row : targets)
-        f.monthTarget += num(row, "target_amount");
+        f.monthTarget += rowNumber(row, "target_amount");
     for (const Json& row : cheques) {
-        const QString status = text(row, "status").toLower();
+        const QString status = rowText(row, "status").toLower();
         if (status == QLatin1String("cleared") || status == QLatin1String("bounced")
             || status == QLatin1String("cancelled"))
             continue;
         ++f.chequesDue;
-        f.chequesDueAmount += num(row, "amount");
+        f.chequesDueAmount += rowNumber(row, "amount");
     }
     f.pendingPetty = int(pettyCash.size());
     f.pendingClaims = int(claims.size());
     for (const Json& row : pettyCash)
-        f.pendingApprovalsAmount += num(row, "amount");
+        f.pendingApprovalsAmount += rowNumber(row, "amount");
     for (const Json& row : claims)
-        f.pendingApprovalsAmount += num(row, "amount");
+        f.pendingApprovalsAmount += rowNumber(row, "amount");
     for (const Json& row : alerts) {
-        const QString type = text(row, "type");
+        const QString type = rowText(row, "type");
         if (type == QLatin1String("card_settlement_variance") || type == QLatin1String("settlement_variance"))
             ++f.settlementVariances;
         else if (type == QLatin1String("signed_unsigned"))

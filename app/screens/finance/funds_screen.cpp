@@ -49,8 +49,8 @@ const QColor& kFundsOrange = colmera::warning;
 
 double fundsPettyAmount(const Json& row)
 {
-    const Json& approved = field(row, "approved_amount");
-    return approved.is_null() ? num(row, "amount") : toNum(approved);
+    const Json& approved = rowField(row, "approved_amount");
+    return approved.is_null() ? rowNumber(row, "amount") : toNum(approved);
 }
 
 double fundsPettyTotal(const Rows& petty)
@@ -66,7 +66,7 @@ QList<FundsBranchCash> fundsPettyByBranch(const Rows& petty)
     QList<FundsBranchCash> out;
     QMap<QString, int> index;
     for (const Json& r : petty) {
-        QString name = text(field(r, "branches"), "name");
+        QString name = rowText(rowField(r, "branches"), "name");
         if (name.isEmpty())
             name = QStringLiteral("Unknown");
         auto it = index.find(name);
@@ -85,13 +85,13 @@ FundsChequeTotals fundsChequeTotals(const Rows& cheques, bool skipCleared)
 {
     MoneySum in, out;
     for (const Json& r : cheques) {
-        if (skipCleared && text(r, "status") == QLatin1String("cleared"))
+        if (skipCleared && rowText(r, "status") == QLatin1String("cleared"))
             continue;
-        const QString dir = text(r, "direction");
+        const QString dir = rowText(r, "direction");
         if (dir == QLatin1String("Received"))
-            in += num(r, "amount");
+            in += rowNumber(r, "amount");
         else if (dir == QLatin1String("Issued"))
-            out += num(r, "amount");
+            out += rowNumber(r, "amount");
     }
     FundsChequeTotals t;
     t.in = in.value();
@@ -111,13 +111,13 @@ QString fundsMoney(double value)
 
 QString fundsChequeValue(const Json& cheque)
 {
-    const bool in = text(cheque, "direction") == QLatin1String("Received");
-    return (in ? QStringLiteral("+ ") : QStringLiteral("- ")) + withCurrency(fundsMoney(num(cheque, "amount")), QLatin1Char(' '));
+    const bool in = rowText(cheque, "direction") == QLatin1String("Received");
+    return (in ? QStringLiteral("+ ") : QStringLiteral("- ")) + withCurrency(fundsMoney(rowNumber(cheque, "amount")), QLatin1Char(' '));
 }
 
 QColor fundsChequeColor(const Json& cheque)
 {
-    return text(cheque, "direction") == QLatin1String("Received") ? kFundsBlue : kFundsRed;
+    return rowText(cheque, "direction") == QLatin1String("Received") ? kFundsBlue : kFundsRed;
 }
 
 QString fundsDueLine(
@@ -312,14 +312,14 @@ void FundsScreen::_rebuild()
     }
     Rows pending;
     for (const Json& c : _cheques)
-        if (text(c, "status") != QLatin1String("cleared") && pending.size() < 10)
+        if (rowText(c, "status") != QLatin1String("cleared") && pending.size() < 10)
             pending.push_back(c);
     if (!pending.empty()) {
         col->addWidget(fundsSectionHeader(QStringLiteral("Pending Cheques"), page));
         for (const Json& c : pending)
-            col->addWidget(fundsListRow(text(c, "party_name") + QStringLiteral(" · ") + text(c, "cheque_no"),
+            col->addWidget(fundsListRow(rowText(c, "party_name") + QStringLiteral(" · ") + rowText(c, "cheque_no"),
                 fundsChequeValue(c), fundsChequeColor(c),
-                fundsDueLine(text(c, "due_date"), QStringLiteral("d MMM yyyy"), text(c, "bank_name")), page));
+                fundsDueLine(rowText(c, "due_date"), QStringLiteral("d MMM yyyy"), rowText(c, "bank_name")), page));
     }
     if (!_invoices.empty()) {
         col->addWidget(fundsSectionHeader(QStringLiteral("Open Invoices (AR)"), page));
@@ -327,9 +327,9 @@ void FundsScreen::_rebuild()
         for (const Json& r : _invoices) {
             if (shown++ >= 10)
                 break;
-            col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
-                withCurrency(fundsMoney(num(r, "amount")), QLatin1Char(' ')), kFundsOrange,
-                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), statusText(text(r, "status")),
+            col->addWidget(fundsListRow(rowText(r, "client") + QStringLiteral(" · ") + rowText(r, "invoice_no"),
+                withCurrency(fundsMoney(rowNumber(r, "amount")), QLatin1Char(' ')), kFundsOrange,
+                fundsDueLine(rowText(r, "due_date"), QStringLiteral("d MMM yyyy"), statusText(rowText(r, "status")),
                     app::tr(QStringLiteral("No due date"))),
                 page));
         }

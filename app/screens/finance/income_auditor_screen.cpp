@@ -116,9 +116,9 @@ IncomeAuditTotals incomeAuditTotalsOf(const Rows& audits)
     MoneySum total;
     for (const Json& a : audits) {
         ++t.audited;
-        if (text(a, "status") == QLatin1String("discrepancy"))
+        if (rowText(a, "status") == QLatin1String("discrepancy"))
             ++t.discrepancies;
-        total += std::abs(num(a, "variance"));
+        total += std::abs(rowNumber(a, "variance"));
     }
     t.totalVariance = total.value();
     return t;
@@ -158,7 +158,7 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     _branch->setMinimumHeight(40);
     _branch->addItem(app::tr(QStringLiteral("Select Branch")), QVariant());
     for (const Json& b : branches)
-        _branch->addItem(text(b, "name"), text(b, "id"));
+        _branch->addItem(rowText(b, "name"), rowText(b, "id"));
     col->addWidget(_branch);
     col->addWidget(revenueText(
         app::tr(QStringLiteral("APEX System Revenue (EGP)")), 12, QFont::DemiBold, s.secondaryText, content));
@@ -370,14 +370,14 @@ void IncomeAuditorScreen::_openBranchSheet()
     };
     add(app::tr(QStringLiteral("All Branches")), std::nullopt);
     for (const Json& b : _branches)
-        add(text(b, "name"), text(b, "id"));
+        add(rowText(b, "name"), rowText(b, "id"));
     sheet->setContent(new platform::ui::SheetScrollBody(content));
     sheet->open();
 }
 
 void IncomeAuditorScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, false);
+    QVBoxLayout* col = replaceBody(_col, _body, this, false);
     col->addWidget(_header(_body));
     QPointer<IncomeAuditorScreen> self(this);
     const auto& s = colmera::scheme();
@@ -496,10 +496,10 @@ QWidget* IncomeAuditorScreen::_row2(
 QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
 {
     const auto& s = colmera::scheme();
-    const bool ok = text(row, "status") == QLatin1String("ok");
+    const bool ok = rowText(row, "status") == QLatin1String("ok");
     const QColor edge = ok ? colmera::success : colmera::danger;
     auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("audit_") + text(row, "id"));
+    card->setObjectName(QStringLiteral("audit_") + rowText(row, "id"));
     card->setAttribute(Qt::WA_StyledBackground, true);
     // The coloured edge stands at the start of the line: the left, or the right in Arabic.
     const QString edgeSide
@@ -509,25 +509,25 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(8);
     auto* top = new QHBoxLayout;
-    const Json& branch = field(row, "branches");
+    const Json& branch = rowField(row, "branches");
     top->addWidget(
-        revenueText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
+        revenueText(branch.is_object() ? rowText(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
     auto* badge = revenueText(
         app::tr(ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY")), 11, QFont::Bold, edge, card);
     badge->setObjectName(QStringLiteral("auditBadge"));
     top->addWidget(badge);
     v->addLayout(top);
-    const double variance = num(row, "variance");
+    const double variance = rowNumber(row, "variance");
     auto* figures = new QHBoxLayout;
     figures->addWidget(
-        _row2(QStringLiteral("APEX"), cashWholeMoney(num(row, "apex_revenue")), std::nullopt, card), 1);
+        _row2(QStringLiteral("APEX"), cashWholeMoney(rowNumber(row, "apex_revenue")), std::nullopt, card), 1);
     figures->addWidget(
-        _row2(QStringLiteral("Actual"), cashWholeMoney(num(row, "actual_cash")), std::nullopt, card), 1);
+        _row2(QStringLiteral("Actual"), cashWholeMoney(rowNumber(row, "actual_cash")), std::nullopt, card), 1);
     figures->addWidget(_row2(QStringLiteral("Variance"), incomeAuditVarianceText(variance),
                            incomeAuditIsDiscrepancy(variance) ? colmera::danger : colmera::success, card),
         1);
     v->addLayout(figures);
-    const QString notes = text(row, "notes");
+    const QString notes = rowText(row, "notes");
     if (!notes.isEmpty())
         v->addWidget(revenueText(notes, 12, QFont::Normal, s.mutedText, card));
     return card;

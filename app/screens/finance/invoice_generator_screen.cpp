@@ -199,7 +199,7 @@ QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header, QString new
                              .select(QStringLiteral("id"))
                              .single()
                              .execute();
-    QString id = text(created, "id");
+    QString id = rowText(created, "id");
     if (id.isEmpty())
         throw std::runtime_error("the new invoice came back without an id");
     co_return id;
@@ -223,7 +223,7 @@ QCoro::Task<Json> invGenStoredHeader(QString id, Json header)
 bool invGenHeaderHolds(const Json& stored, const Json& header)
 {
     for (auto it = header.begin(); it != header.end(); ++it)
-        if (field(stored, it.key()) != it.value())
+        if (rowField(stored, it.key()) != it.value())
             return false;
     return true;
 }
@@ -304,14 +304,14 @@ void InvoiceGeneratorScreen::setCurrency(const QString& code)
 void InvoiceGeneratorScreen::setCompany(const Json& company)
 {
     _company = company.is_object() ? company : Json::object();
-    if (const QString c = text(_company, "currency"); !c.isEmpty())
+    if (const QString c = rowText(_company, "currency"); !c.isEmpty())
         _currency = c;
     _rebuild();
 }
 
 double InvoiceGeneratorScreen::_defVat() const
 {
-    const Json& v = field(_company, "vat_pct");
+    const Json& v = rowField(_company, "vat_pct");
     return v.is_null() ? 14.0 : toNum(v);
 }
 
@@ -351,7 +351,7 @@ Rows InvoiceGeneratorScreen::_itemMaps() const
 QString InvoiceGeneratorScreen::_summary() const
 {
     return invoiceSummary(_texts.value(QStringLiteral("client")), _texts.value(QStringLiteral("invoice_no")),
-        _currency, totals().grand, _fmtDate(_due), text(_company, "company_name"));
+        _currency, totals().grand, _fmtDate(_due), rowText(_company, "company_name"));
 }
 
 void InvoiceGeneratorScreen::_notice(const QString& text, const QColor& color)
@@ -374,7 +374,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_company = company.is_object() ? company : Json::object();
-        const QString cur = text(self->_company, "currency");
+        const QString cur = rowText(self->_company, "currency");
         self->_currency = cur.isEmpty() ? QStringLiteral("EGP") : cur;
         if (self->_invoiceId.isEmpty()) {
             self->_items = { invoiceLineOf(self->_defVat()) };
@@ -408,14 +408,14 @@ QCoro::Task<> InvoiceGeneratorScreen::_load()
             if (!self || generation != self->_generation)
                 co_return;
             for (const QString& c : textColumns())
-                self->_texts[c] = text(row, c.toStdString());
-            const QString st = text(row, "status");
+                self->_texts[c] = rowText(row, c.toStdString());
+            const QString st = rowText(row, "status");
             self->_status = st.isEmpty() ? QStringLiteral("draft") : st;
-            if (const QString c = text(row, "currency"); !c.isEmpty())
+            if (const QString c = rowText(row, "currency"); !c.isEmpty())
                 self->_currency = c;
-            const QDate issue = QDate::fromString(text(row, "issue_date").left(10), Qt::ISODate);
+            const QDate issue = QDate::fromString(rowText(row, "issue_date").left(10), Qt::ISODate);
             self->_issue = issue.isValid() ? issue : invGenLocalToday();
-            const QDate due = QDate::fromString(text(row, "due_date").left(10), Qt::ISODate);
+            const QDate due = QDate::fromString(rowText(row, "due_date").left(10), Qt::ISODate);
             self->_due = due.isValid() ? due : self->_issue.addDays(14);
             self->_items.clear();
             for (const Json& r : rowsOf(lines))
@@ -516,7 +516,7 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
             // them is put back as it stood, a new invoice taken out again.
             Json earlier = Json::object();
             for (auto it = header.begin(); it != header.end(); ++it)
-                earlier[it.key()] = field(before, it.key());
+                earlier[it.key()] = rowField(before, it.key());
             const WriteStepWork undo = knownId.isEmpty()
                 ? rowRemove(QStringLiteral("invoices"), id)
                 : WriteStepWork([id, earlier]() -> QCoro::Task<Json> {
@@ -672,7 +672,7 @@ void InvoiceGeneratorScreen::_fillCustomer(const Json& row)
 {
     for (const char* k : { "client", "customer_company", "customer_address", "customer_tax_no",
              "customer_phone", "customer_email" })
-        _texts[QString::fromLatin1(k)] = text(row, k);
+        _texts[QString::fromLatin1(k)] = rowText(row, k);
     _rebuild();
 }
 
@@ -705,8 +705,8 @@ QCoro::Task<> InvoiceGeneratorScreen::_pickRecentCustomer()
         self, QStringLiteral("recentCustomers"), app::tr(QStringLiteral("Recent customers")), &col);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     for (const Json& r : customers) {
-        QString caption = text(r, "client");
-        if (const QString company = text(r, "customer_company"); !company.isEmpty())
+        QString caption = rowText(r, "client");
+        if (const QString company = rowText(r, "customer_company"); !company.isEmpty())
             caption += QLatin1Char('\n') + company;
         auto* b = new QPushButton(caption, col->parentWidget());
         b->setObjectName(QStringLiteral("customerChoice"));
@@ -797,7 +797,7 @@ void InvoiceGeneratorScreen::_editCompany()
         const QString label = c == QLatin1String("logo_url") ? QStringLiteral("Logo")
             : c == QLatin1String("signature_url")            ? QStringLiteral("Signature")
                                                              : QStringLiteral("Stamp");
-        const bool has = text(*copy, column).startsWith(QLatin1String("http"));
+        const bool has = rowText(*copy, column).startsWith(QLatin1String("http"));
         auto* b = new QPushButton(
             platform::ui::glyphIcon(
                 has ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Gallery, colmera::accent, 20),
@@ -815,17 +815,17 @@ void InvoiceGeneratorScreen::_editCompany()
     QList<QPair<QString, QLineEdit*>> edits;
     for (const InvGenCompanyField& f : kInvGenCompanyFields) {
         auto* e = invGenField(
-            {}, text(*copy, f.column), QStringLiteral("company_") + QLatin1String(f.column), content);
+            {}, rowText(*copy, f.column), QStringLiteral("company_") + QLatin1String(f.column), content);
         col->addWidget(invGenCaptioned(app::tr(QString::fromLatin1(f.label)), e, content));
         edits << qMakePair(QString::fromLatin1(f.column), e);
     }
-    const Json& vat = field(*copy, "vat_pct");
+    const Json& vat = rowField(*copy, "vat_pct");
     auto* vatEdit = invGenField({}, vat.is_null() ? QStringLiteral("14") : invoicePctText(toNum(vat)),
         QStringLiteral("company_vat_pct"), content);
     auto* currency = new QComboBox(content);
     currency->setObjectName(QStringLiteral("company_currency"));
     invGenCurrencyChoices(currency);
-    const QString copyCur = text(*copy, "currency");
+    const QString copyCur = rowText(*copy, "currency");
     currency->setCurrentIndex(std::max(0, currency->findData(copyCur.isEmpty() ? _currency : copyCur)));
     auto* row = new QHBoxLayout;
     row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Default VAT %")),
@@ -1038,14 +1038,14 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     col->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    const QString name = text(_company, "company_name");
+    const QString name = rowText(_company, "company_name");
     auto* title = invGenWrapped(
         name.isEmpty() ? app::tr(QStringLiteral("Your Company")) : name, 16, true, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("companyName"));
     names->addWidget(title);
     QStringList place;
     for (const char* k : { "city", "country" })
-        if (const QString v = text(_company, k); !v.isEmpty())
+        if (const QString v = rowText(_company, k); !v.isEmpty())
             place << v;
     names->addWidget(
         invGenWrapped(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
@@ -1061,15 +1061,15 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     });
     row->addWidget(settings);
     col->addLayout(row);
-    const QString tax = text(_company, "tax_reg_no");
-    const QString phone = text(_company, "phone");
+    const QString tax = rowText(_company, "tax_reg_no");
+    const QString phone = rowText(_company, "phone");
     if (!tax.isEmpty() || !phone.isEmpty()) {
         QStringList parts;
         if (!tax.isEmpty())
             parts << app::tr(QStringLiteral("Tax")) + QLatin1Char(' ') + ltrIsolated(tax);
         if (!phone.isEmpty())
             parts << ltrIsolated(phone);
-        if (const QString e = text(_company, "email"); !e.isEmpty())
+        if (const QString e = rowText(_company, "email"); !e.isEmpty())
             parts << ltrIsolated(e);
         auto* contact = invGenWrapped(
             parts.join(QStringLiteral("  ·  ")), 11, false, colmera::scheme().mutedText, inner);
@@ -1317,6 +1317,6 @@ QWidget* InvoiceGeneratorScreen::_actionBar()
 }
 
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(InvoiceGeneratorScreen,
-    [](const Json& args) -> QWidget* { return new InvoiceGeneratorScreen(text(args, "invoiceId")); })
+    [](const Json& args) -> QWidget* { return new InvoiceGeneratorScreen(rowText(args, "invoiceId")); })
 
 } // namespace app

@@ -49,8 +49,8 @@ QCoro::Task<Json> readInvoices()
 
 double invoiceListAmount(const Json& row)
 {
-    const double grand = num(row, "grand_total");
-    return moneySign(grand) > 0 ? grand : num(row, "amount");
+    const double grand = rowNumber(row, "grand_total");
+    return moneySign(grand) > 0 ? grand : rowNumber(row, "amount");
 }
 
 QString invoiceListMoney(double value)
@@ -60,8 +60,8 @@ QString invoiceListMoney(double value)
 
 QString invoiceListTitle(const Json& row)
 {
-    const QString no = text(row, "invoice_no");
-    return no.isEmpty() ? text(row, "id").left(8).toUpper() : no;
+    const QString no = rowText(row, "invoice_no");
+    return no.isEmpty() ? rowText(row, "id").left(8).toUpper() : no;
 }
 
 InvoiceScreen::InvoiceScreen(QWidget* parent)
@@ -134,7 +134,7 @@ void InvoiceScreen::_rebuild()
         QScrollArea* scroll = taskScrollColumn(this, 12, 8, &col);
         QPointer<InvoiceScreen> self(this);
         for (const Json& r : _rows) {
-            QString status = text(r, "status");
+            QString status = rowText(r, "status");
             if (status.isEmpty())
                 status = QStringLiteral("draft");
             const QColor c = invoiceStatusColor(status);
@@ -150,8 +150,8 @@ void InvoiceScreen::_rebuild()
             auto* title = invoiceLabel(invoiceListTitle(r), 14, true, colmera::scheme().ink, inner);
             title->setObjectName(QStringLiteral("invoiceTitle"));
             names->addWidget(title);
-            names->addWidget(invoiceLabel(text(r, "client"), 12, false, colmera::scheme().mutedText, inner));
-            if (const QString due = text(r, "due_date"); !due.isEmpty()) {
+            names->addWidget(invoiceLabel(rowText(r, "client"), 12, false, colmera::scheme().mutedText, inner));
+            if (const QString due = rowText(r, "due_date"); !due.isEmpty()) {
                 auto* d = invoiceLabel(app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + due, 11, false,
                     overdue ? colmera::danger : colmera::scheme().mutedText, inner);
                 d->setObjectName(QStringLiteral("dueLine"));
@@ -167,13 +167,13 @@ void InvoiceScreen::_rebuild()
             end->addWidget(amount);
             auto* chip = invoiceLabel(invoiceStatusLabel(status), 11, true, c, inner);
             chip->setObjectName(QStringLiteral("statusChip"));
-            paintGround(chip, colmera::withOpacity(c, 0.10), 8, QStringLiteral("padding:2px 8px;"));
+            addGroundStyle(chip, colmera::withOpacity(c, 0.10), 8, QStringLiteral("padding:2px 8px;"));
             end->addWidget(chip, 0, Qt::AlignTrailing);
             h->addLayout(end);
             AppCard::Options o;
             if (overdue)
                 o.borderColor = colmera::withOpacity(colmera::danger, 0.35);
-            const QString id = text(r, "id");
+            const QString id = rowText(r, "id");
             auto* tap = new core::Tappable(inner, [self, id] {
                 if (self)
                     self->_open(id);

@@ -104,7 +104,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
     auto* first = new QHBoxLayout;
-    auto* name = itemText(text(item, "name_en"), 14, QFont::Bold, sc.ink, card);
+    auto* name = itemText(rowText(item, "name_en"), 14, QFont::Bold, sc.ink, card);
     name->setObjectName(QStringLiteral("itemName"));
     first->addWidget(name, 1);
     if (const auto price = itemPriceText(item)) {
@@ -113,7 +113,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
         first->addWidget(p);
     }
     col->addLayout(first);
-    const QString ar = text(item, "name_ar");
+    const QString ar = rowText(item, "name_ar");
     if (!ar.isEmpty()) {
         auto* a = itemText(ar, 12, QFont::Normal, sc.mutedText, card);
         a->setObjectName(QStringLiteral("itemArabic"));
@@ -122,10 +122,10 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     }
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
-    tags->addWidget(itemTag(text(item, "item_code"), card));
-    tags->addWidget(itemTag(text(item, "category"), card)); // the category as stored
-    if (!text(item, "unit").isEmpty())
-        tags->addWidget(itemTag(app::tr(text(item, "unit")), card));
+    tags->addWidget(itemTag(rowText(item, "item_code"), card));
+    tags->addWidget(itemTag(rowText(item, "category"), card)); // the category as stored
+    if (!rowText(item, "unit").isEmpty())
+        tags->addWidget(itemTag(app::tr(rowText(item, "unit")), card));
     tags->addStretch();
     col->addLayout(tags);
     h->addLayout(col, 1);
@@ -154,11 +154,11 @@ std::optional<QString> itemPriceText(const Json& item)
             return purchasingAmount2(price) + QStringLiteral(" EGP / ") + unit;
         return withCurrency(purchasingAmount2(price)) + QStringLiteral(" / ") + app::tr(unit);
     };
-    const double perUnit = num(item, "price_per_unit");
-    if (!field(item, "price_per_unit").is_null() && perUnit > 0)
-        return line(perUnit, text(item, "unit"));
-    const double perKg = num(item, "price_per_kg");
-    if (!field(item, "price_per_kg").is_null() && perKg > 0)
+    const double perUnit = rowNumber(item, "price_per_unit");
+    if (!rowField(item, "price_per_unit").is_null() && perUnit > 0)
+        return line(perUnit, rowText(item, "unit"));
+    const double perKg = rowNumber(item, "price_per_kg");
+    if (!rowField(item, "price_per_kg").is_null() && perKg > 0)
         return line(perKg, QStringLiteral("kg"));
     return std::nullopt;
 }
@@ -166,10 +166,10 @@ std::optional<QString> itemPriceText(const Json& item)
 QString itemCodeBadge(const Json& item)
 {
     // The code's letters mean nothing to an Arabic reader: the initial of the Arabic name.
-    const QString arabic = text(item, "name_ar").trimmed();
+    const QString arabic = rowText(item, "name_ar").trimmed();
     if (appIsArabic() && !arabic.isEmpty())
         return arabic.left(1);
-    return text(item, "item_code").left(2);
+    return rowText(item, "item_code").left(2);
 }
 
 QStringList itemCategories(const Rows& items)
@@ -177,7 +177,7 @@ QStringList itemCategories(const Rows& items)
     QSet<QString> seen;
     QStringList out;
     for (const Json& i : items) {
-        const Json& c = field(i, "category");
+        const Json& c = rowField(i, "category");
         if (c.is_null())
             continue;
         const QString s = toText(c);
@@ -195,10 +195,10 @@ Rows itemMasterFiltered(const Rows& items, const std::optional<QString>& categor
     const QString q = search.toLower().trimmed();
     Rows out;
     for (const Json& i : items) {
-        if (category && (field(i, "category").is_null() || text(i, "category") != *category))
+        if (category && (rowField(i, "category").is_null() || rowText(i, "category") != *category))
             continue;
-        if (!q.isEmpty() && !text(i, "item_code").toLower().contains(q)
-            && !text(i, "name_en").toLower().contains(q) && !text(i, "name_ar").contains(q))
+        if (!q.isEmpty() && !rowText(i, "item_code").toLower().contains(q)
+            && !rowText(i, "name_en").toLower().contains(q) && !rowText(i, "name_ar").contains(q))
             continue;
         out.push_back(i);
     }

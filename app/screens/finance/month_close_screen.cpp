@@ -48,7 +48,7 @@ namespace {
 int closeCount(const Rows& rows, std::initializer_list<const char*> statuses)
 {
     return int(std::count_if(rows.begin(), rows.end(), [&](const Json& r) {
-        const QString st = text(r, "status");
+        const QString st = rowText(r, "status");
         return std::any_of(
             statuses.begin(), statuses.end(), [&](const char* s) { return st == QLatin1String(s); });
     }));
@@ -188,7 +188,7 @@ QCoro::Task<> MonthCloseScreen::_load()
             co_return;
         Rows approved;
         std::copy_if(claimRows.begin(), claimRows.end(), std::back_inserter(approved),
-            [](const Json& r) { return text(r, "status") == QLatin1String("approved"); });
+            [](const Json& r) { return rowText(r, "status") == QLatin1String("approved"); });
         const double approvedSum = financeStrictSum(approved, "amount");
         auto orders = db.from(QStringLiteral("purchase_orders"));
         orders.select(QStringLiteral("id, status"))
@@ -289,7 +289,7 @@ QCoro::Task<> MonthCloseScreen::_close()
 void MonthCloseScreen::rebuild()
 {
     const auto& s = colmera::scheme();
-    QVBoxLayout* col = swapBody(_col, _body, this, false);
+    QVBoxLayout* col = replaceBody(_col, _body, this, false);
     QPointer<MonthCloseScreen> self(this);
 
     QWidget* periodBar = revenueBox(_body, QStringLiteral("closePeriodBar"), s.surface, s.line, 0);

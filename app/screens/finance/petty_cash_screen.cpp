@@ -181,13 +181,13 @@ PettyTotals pettyTotalsOf(const Rows& rows)
     PettyTotals t;
     MoneySum pending, approvedSum;
     for (const Json& row : rows) {
-        const QString status = text(row, "status");
+        const QString status = rowText(row, "status");
         if (status == QLatin1String("pending")) {
-            pending += num(row, "amount");
+            pending += rowNumber(row, "amount");
             ++t.pendingCount;
         } else if (status == QLatin1String("approved")) {
-            const Json& approved = field(row, "approved_amount");
-            approvedSum += approved.is_null() ? num(row, "amount") : toNum(approved);
+            const Json& approved = rowField(row, "approved_amount");
+            approvedSum += approved.is_null() ? rowNumber(row, "amount") : toNum(approved);
         }
     }
     t.pending = pending.value();
@@ -260,7 +260,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _branch->setObjectName(QStringLiteral("branchPicker"));
     _branch->addItem(app::tr(QStringLiteral("Select Branch")), QVariant());
     for (const Json& b : branches)
-        _branch->addItem(text(b, "name"), text(b, "id"));
+        _branch->addItem(rowText(b, "name"), rowText(b, "id"));
     bv->addWidget(_branch);
     col->addWidget(_branchBox);
 
@@ -587,10 +587,10 @@ QCoro::Task<LoadOutcome> PettyCashScreen::_load()
 QCoro::Task<> PettyCashScreen::_approve(Json row)
 {
     QPointer<PettyCashScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (_deciding.contains(id))
         co_return;
-    const double requested = num(row, "amount");
+    const double requested = rowNumber(row, "amount");
     const std::optional<QString> typed = approvalPrompt()(this, requested, pettyPrefill(requested));
     if (!self || !typed)
         co_return;
@@ -611,7 +611,7 @@ QCoro::Task<> PettyCashScreen::_approve(Json row)
 
 QCoro::Task<> PettyCashScreen::_reject(Json row)
 {
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (_deciding.contains(id))
         co_return;
     Json values = Json::object();
@@ -651,7 +651,7 @@ PettyRequestSheet* PettyCashScreen::_newRequest()
 
 void PettyCashScreen::rebuild()
 {
-    QVBoxLayout* col = swapBody(_col, _body, this, false, QStringLiteral("pettyBody"));
+    QVBoxLayout* col = replaceBody(_col, _body, this, false, QStringLiteral("pettyBody"));
 
     auto* strip = new QWidget(_body);
     auto* sh = new QHBoxLayout(strip);
@@ -669,7 +669,7 @@ void PettyCashScreen::rebuild()
 
     Rows pending, history;
     for (const Json& r : _rows)
-        (text(r, "status") == QLatin1String("pending") ? pending : history).push_back(r);
+        (rowText(r, "status") == QLatin1String("pending") ? pending : history).push_back(r);
     auto* tabs = new QTabBar(_body);
     tabs->setObjectName(QStringLiteral("pettyTabs"));
     tabs->setExpanding(true);
@@ -737,9 +737,9 @@ QWidget* PettyCashScreen::_buildList(const Rows& rows, bool decisions, QWidget* 
 
 QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent)
 {
-    const QString status = field(row, "status").is_null() ? QStringLiteral("pending") : text(row, "status");
+    const QString status = rowField(row, "status").is_null() ? QStringLiteral("pending") : rowText(row, "status");
     const QColor color = pettyStatusColor(status);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
@@ -747,17 +747,17 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(pettyText(text(row, "description"), 14, QFont::Bold, colmera::scheme().ink, inner));
-    const Json& branch = field(row, "branches");
-    const QString branchName = branch.is_object() ? text(branch, "name") : QString();
+    names->addWidget(pettyText(rowText(row, "description"), 14, QFont::Bold, colmera::scheme().ink, inner));
+    const Json& branch = rowField(row, "branches");
+    const QString branchName = branch.is_object() ? rowText(branch, "name") : QString();
     names->addWidget(pettyText((branchName.isEmpty() ? app::tr(QStringLiteral("Head Office")) : branchName)
-            + QStringLiteral(" · ") + app::tr(text(row, "direction")),
+            + QStringLiteral(" · ") + app::tr(rowText(row, "direction")),
         11, QFont::Normal, colmera::scheme().mutedText, inner));
     top->addLayout(names, 1);
     auto* amounts = new QVBoxLayout;
     amounts->setSpacing(1);
-    const double amount = num(row, "amount");
-    const Json& approvedJ = field(row, "approved_amount");
+    const double amount = rowNumber(row, "amount");
+    const Json& approvedJ = rowField(row, "approved_amount");
     if (status == QLatin1String("approved") && !approvedJ.is_null() && toNum(approvedJ) != amount) {
         auto* a = pettyText(cashWholeMoney(toNum(approvedJ)), 14, QFont::Bold, colmera::scheme().ink, inner);
         a->setObjectName(QStringLiteral("amountText"));
@@ -773,8 +773,8 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
     }
     top->addLayout(amounts);
     v->addLayout(top);
-    const QString category = text(row, "category");
-    const QString receipt = text(row, "receipt_path");
+    const QString category = rowText(row, "category");
+    const QString receipt = rowText(row, "receipt_path");
     QPointer<PettyCashScreen> self(this);
     if (!category.isEmpty() || !receipt.isEmpty()) {
         auto* h = new QHBoxLayout;

@@ -9,7 +9,7 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/data/finance_reads.h"
 #include "app/theme/palette.h"
-#include "app/theme/sheet_words.h"
+#include "app/theme/sheet_colors.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
@@ -122,7 +122,7 @@ PnlComparePeriods pnlDefaultPeriods(const QDate& day)
 
 bool pnlPettyCashCounts(const Json& row)
 {
-    const QString status = text(row, "status");
+    const QString status = rowText(row, "status");
     return status == QLatin1String("approved") || status == QLatin1String("paid");
 }
 
@@ -298,7 +298,7 @@ void PnlCompareScreen::_pickDate(bool periodA, bool start)
 void PnlCompareScreen::rebuild()
 {
     const auto& s = colmera::scheme();
-    QVBoxLayout* col = swapBody(_col, _body, this, false);
+    QVBoxLayout* col = replaceBody(_col, _body, this, false);
     QPointer<PnlCompareScreen> self(this);
 
     QWidget* panel = revenueBox(_body, QStringLiteral("comparePanel"), s.surface, s.line, 0);
@@ -339,7 +339,7 @@ void PnlCompareScreen::rebuild()
         box->setObjectName(isA ? QStringLiteral("branchA") : QStringLiteral("branchB"));
         box->addItem(app::tr(QStringLiteral("All")), QVariant());
         for (const Json& b : _branches)
-            box->addItem(text(b, "name"), text(b, "id"));
+            box->addItem(rowText(b, "name"), rowText(b, "id"));
         const std::optional<QString>& current = isA ? _branchA : _branchB;
         box->setCurrentIndex(current ? std::max(0, box->findData(*current)) : 0);
         connect(box, &QComboBox::activated, this, [self, box, isA](int idx) {
@@ -387,8 +387,8 @@ void PnlCompareScreen::rebuild()
     };
     const QColor header(0x1E, 0x1B, 0x14);
     cell(0, 0, app::tr(QStringLiteral("Metric")), true, colmera::white, header);
-    cell(0, 1, app::tr(QStringLiteral("Period A")), true, colmera::darkWords.accent, header);
-    cell(0, 2, app::tr(QStringLiteral("Period B")), true, colmera::darkWords.info, header);
+    cell(0, 1, app::tr(QStringLiteral("Period A")), true, colmera::darkColors.accent, header);
+    cell(0, 2, app::tr(QStringLiteral("Period B")), true, colmera::darkColors.info, header);
     cell(0, 3, app::tr(QStringLiteral("Change")), true, colmera::white, header);
     int r = 1;
     for (const auto& [name, a] : _dataA) {

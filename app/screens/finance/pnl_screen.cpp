@@ -38,7 +38,7 @@ namespace {
 
 double pnlField(const Json& result, const char* name)
 {
-    const Json& v = field(result, name);
+    const Json& v = rowField(result, name);
     if (v.is_null())
         return 0;
     if (!v.is_number())
@@ -118,8 +118,8 @@ PnlScreen::PnlScreen(QWidget* parent)
 QString PnlScreen::_branchName(const QString& id) const
 {
     for (const Json& b : _branches)
-        if (text(b, "id") == id) {
-            const QString name = text(b, "name");
+        if (rowText(b, "id") == id) {
+            const QString name = rowText(b, "name");
             return name.isEmpty() ? QStringLiteral("Branch") : name;
         }
     return QStringLiteral("Branch");
@@ -222,7 +222,7 @@ void PnlScreen::rebuild()
     auto* branch = pnlPicker(filters, QStringLiteral("branchPicker"));
     branch->addItem(app::tr(QStringLiteral("All branches")), QVariant());
     for (const Json& b : _branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
     branch->setCurrentIndex(_branchId ? std::max(0, branch->findData(*_branchId)) : 0);
     connect(branch, &QComboBox::activated, this, [self, branch](int i) {
         if (!self)

@@ -19,8 +19,8 @@ QString revenueWhole(double value)
 QString revenueBranchName(const Rows& branches, const QString& id)
 {
     for (const Json& b : branches)
-        if (text(b, "id") == id)
-            return text(b, "name");
+        if (rowText(b, "id") == id)
+            return rowText(b, "name");
     return {};
 }
 

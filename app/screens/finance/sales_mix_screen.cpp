@@ -7,7 +7,7 @@
 #include "app/screens/finance/costs_kit.h"
 #include "app/screens/finance/invoice_look.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -81,7 +81,7 @@ QWidget* salesMixDayRow(const SalesMixDay& day, QWidget* parent)
         withCurrency(costsMoney0(day.total), QLatin1Char(' ')), 13, true, colmera::scheme().ink, inner));
     c->addLayout(line);
     c->addWidget(new CostsBar(
-        salesMixWeights(day), { colmera::accent, colmera::beverageSeries.now(), colmera::success }, 6, inner));
+        salesMixWeights(day), { colmera::accent, colmera::beverageSeries.current(), colmera::success }, 6, inner));
     auto* card = new AppCard(inner, parent);
     card->setObjectName(QStringLiteral("dayRow"));
     return card;
@@ -93,13 +93,13 @@ QList<SalesMixDay> salesMixByDay(const Rows& rows)
 {
     QMap<QString, SalesMixDay> days;
     for (const Json& r : rows) {
-        const QString key = text(r, "date");
+        const QString key = rowText(r, "date");
         SalesMixDay& d = days[key];
         d.date = key;
-        d.food += num(r, "food");
-        d.beverage += num(r, "beverage");
-        d.shisha += num(r, "shisha");
-        d.total += num(r, "total");
+        d.food += rowNumber(r, "food");
+        d.beverage += rowNumber(r, "beverage");
+        d.shisha += rowNumber(r, "shisha");
+        d.total += rowNumber(r, "total");
     }
     return days.values();
 }
@@ -134,13 +134,13 @@ SalesMixFigures salesMixFiguresOf(const Rows& rows)
 {
     SalesMixFigures f;
     for (const Json& r : rows) {
-        f.total += num(r, "total");
-        f.food += num(r, "food");
-        f.beverage += num(r, "beverage");
-        f.shisha += num(r, "shisha");
-        f.service += num(r, "service");
-        f.tax += num(r, "tax");
-        f.discount += num(r, "discount");
+        f.total += rowNumber(r, "total");
+        f.food += rowNumber(r, "food");
+        f.beverage += rowNumber(r, "beverage");
+        f.shisha += rowNumber(r, "shisha");
+        f.service += rowNumber(r, "service");
+        f.tax += rowNumber(r, "tax");
+        f.discount += rowNumber(r, "discount");
     }
     f.discount = std::abs(f.discount);
     f.days = static_cast<int>(salesMixByDay(rows).size());
@@ -151,7 +151,7 @@ SalesMixFigures salesMixFiguresOf(const Rows& rows)
 SalesMixScreen::SalesMixScreen(QWidget* parent)
     : CostsMonthScreen({ QStringLiteral("sales_daily"), QStringLiteral("date, branch_label, brand"),
                            QStringLiteral("date"), QStringLiteral("Could not load sales mix months: "),
-                           [](const Json& r) { return text(r, "date").left(7); },
+                           [](const Json& r) { return rowText(r, "date").left(7); },
                            QStringLiteral("Could not load sales: ") },
         QStringLiteral("SalesMixScreen"), parent)
 {
@@ -218,7 +218,7 @@ void SalesMixScreen::_rebuild()
     auto* bc = new QVBoxLayout(bars);
     bc->setContentsMargins(0, 0, 0, 0);
     bc->addWidget(salesMixBar(QStringLiteral("Food"), colmera::accent, f.food, f.mixTotal(), bars));
-    bc->addWidget(salesMixBar(QStringLiteral("Beverage"), colmera::beverageSeries.now(), f.beverage, f.mixTotal(), bars));
+    bc->addWidget(salesMixBar(QStringLiteral("Beverage"), colmera::beverageSeries.current(), f.beverage, f.mixTotal(), bars));
     bc->addWidget(salesMixBar(QStringLiteral("Shisha"), colmera::success, f.shisha, f.mixTotal(), bars));
     col->addWidget(new AppCard(bars, page));
 

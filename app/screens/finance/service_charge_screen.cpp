@@ -73,10 +73,10 @@ QMap<QString, double> serviceChargeByBranch(const Rows& sales)
 {
     QMap<QString, double> out;
     for (const Json& row : sales) {
-        const QString key = text(row, "branch_id");
-        double value = num(row, "service");
+        const QString key = rowText(row, "branch_id");
+        double value = rowNumber(row, "service");
         if (!(moneySign(value) > 0))
-            value = num(row, "amount") * kServiceRate;
+            value = rowNumber(row, "amount") * kServiceRate;
         out[key] = MoneySum().add(out.value(key)).add(value).value();
     }
     return out;
@@ -235,7 +235,7 @@ void ServiceChargeScreen::rebuild()
 
     v->addWidget(revenueText(app::tr(QStringLiteral("BY BRANCH")), 12, QFont::Bold, s.mutedText, page));
     for (const Json& b : _branches) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         const double pool = pools.value(id, 0);
         auto* card = new QWidget(page);
         card->setObjectName(QStringLiteral("branchPool_") + id);
@@ -245,7 +245,7 @@ void ServiceChargeScreen::rebuild()
         cv->setContentsMargins(14, 12, 14, 12);
         cv->setSpacing(6);
         auto* row = new QHBoxLayout;
-        row->addWidget(revenueText(text(b, "name"), 14, QFont::Bold, s.ink, card), 1);
+        row->addWidget(revenueText(rowText(b, "name"), 14, QFont::Bold, s.ink, card), 1);
         auto* poolText = revenueText(cashWholeMoney(pool), 14, QFont::Bold, s.accent, card);
         poolText->setObjectName(QStringLiteral("branchPool"));
         row->addWidget(poolText);

@@ -71,13 +71,13 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* badge = invoiceLabel(text(line, "seq_num"), 11, true, Qt::white, inner);
+    auto* badge = invoiceLabel(rowText(line, "seq_num"), 11, true, Qt::white, inner);
     badge->setContentsMargins(8, 3, 8, 3);
-    paintInkOn(badge, colmera::white, colmera::fillUnderWhite(colmera::accent), 8);
+    setInkAndGroundStyle(badge, colmera::white, colmera::fillUnderWhite(colmera::accent), 8);
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(4);
-    auto* title = invoiceLabel(text(line, "item_name_ar"), 14, true, colmera::scheme().ink, inner);
+    auto* title = invoiceLabel(rowText(line, "item_name_ar"), 14, true, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("itemName"));
     title->setLayoutDirection(Qt::RightToLeft);
     title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -86,22 +86,22 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
     for (const char* column : { "category", "unit" }) {
-        QString t = text(line, column);
+        QString t = rowText(line, column);
         if (t.isEmpty())
             continue;
         // The category in the register's own Arabic where it has one; units through the tables.
-        const QString arabic = column == std::string_view("category") ? text(line, "category_ar") : QString();
+        const QString arabic = column == std::string_view("category") ? rowText(line, "category_ar") : QString();
         t = appIsArabic() && !arabic.isEmpty() ? arabic : app::tr(t);
         auto* tag = invoiceLabel(t, 11, false, colmera::scheme().mutedText, inner);
         tag->setContentsMargins(6, 1, 6, 1);
-        paintInkOn(tag, colmera::scheme().mutedText, colmera::scheme().raised, 6);
+        setInkAndGroundStyle(tag, colmera::scheme().mutedText, colmera::scheme().raised, 6);
         tags->addWidget(tag);
     }
     tags->addStretch(1);
     mid->addLayout(tags);
     row->addLayout(mid, 1);
     auto* end = new QVBoxLayout;
-    auto* qty = invoiceLabel(smallwaresQty(field(line, "qty")), 15, true, colmera::scheme().ink, inner);
+    auto* qty = invoiceLabel(smallwaresQty(rowField(line, "qty")), 15, true, colmera::scheme().ink, inner);
     qty->setObjectName(QStringLiteral("qty"));
     end->addWidget(qty, 0, Qt::AlignHCenter);
     end->addWidget(
@@ -166,7 +166,7 @@ QStringList smallwaresDistinct(const Rows& rows, std::string_view column)
 {
     QSet<QString> seen;
     for (const Json& r : rows) {
-        const QString t = text(r, column);
+        const QString t = rowText(r, column);
         if (!t.isEmpty())
             seen.insert(t);
     }
@@ -179,7 +179,7 @@ QString smallwaresLatestSnapshot(const Rows& rows)
 {
     QString latest;
     for (const Json& r : rows)
-        latest = std::max(latest, text(r, "snapshot_date"));
+        latest = std::max(latest, rowText(r, "snapshot_date"));
     return latest;
 }
 
@@ -189,7 +189,7 @@ Rows smallwaresFiltered(const Rows& rows, const QString& category)
         return rows;
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "category") == category)
+        if (rowText(r, "category") == category)
             out.push_back(r);
     return out;
 }

@@ -54,13 +54,13 @@ TreasuryFigures treasuryFiguresOf(
     const QString first = today.toString(Qt::ISODate);
     const QString horizon = today.addDays(30).toString(Qt::ISODate);
     for (const Json& c : cheques) {
-        const QString due = text(c, "due_date");
+        const QString due = rowText(c, "due_date");
         if (!due.isEmpty() && due >= first && due <= horizon)
             f.due.push_back(c);
     }
     f.receivables = fundsAmountSum(invoices);
     for (const Json& r : invoices) {
-        const QString due = text(r, "due_date");
+        const QString due = rowText(r, "due_date");
         if (!due.isEmpty() && due < first)
             f.overdue.push_back(r);
     }
@@ -108,7 +108,7 @@ void TreasuryScreen::_rebuild()
         app::tr(QStringLiteral("Net Treasury Position")), 12, true, colmera::darkMutedText, posInner));
     const bool positive = moneySign(f.position()) >= 0;
     auto* pos = invoiceLabel(money(f.position()), 26, true,
-        positive ? colmera::darkWords.success : colmera::darkWords.danger, posInner);
+        positive ? colmera::darkColors.success : colmera::darkColors.danger, posInner);
     pos->setObjectName(QStringLiteral("position"));
     pc->addWidget(pos);
     pc->addWidget(invoiceLabel(
@@ -145,16 +145,16 @@ void TreasuryScreen::_rebuild()
     if (!f.due.empty()) {
         col->addWidget(fundsSectionHeader(app::tr(QStringLiteral("Cheques Due in 30 Days")), page));
         for (const Json& c : f.due)
-            col->addWidget(fundsListRow(text(c, "party_name") + QStringLiteral(" · ") + text(c, "cheque_no"),
+            col->addWidget(fundsListRow(rowText(c, "party_name") + QStringLiteral(" · ") + rowText(c, "cheque_no"),
                 fundsChequeValue(c), fundsChequeColor(c),
-                fundsDueLine(text(c, "due_date"), QStringLiteral("d MMM"), text(c, "bank_name")), page));
+                fundsDueLine(rowText(c, "due_date"), QStringLiteral("d MMM"), rowText(c, "bank_name")), page));
     }
     if (!f.overdue.empty()) {
         col->addWidget(fundsSectionHeader(app::tr(QStringLiteral("Overdue Invoices")), page));
         for (const Json& r : f.overdue)
-            col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
-                money(num(r, "amount")), colmera::danger,
-                app::tr(QStringLiteral("Due ")) + text(r, "due_date"), page));
+            col->addWidget(fundsListRow(rowText(r, "client") + QStringLiteral(" · ") + rowText(r, "invoice_no"),
+                money(rowNumber(r, "amount")), colmera::danger,
+                app::tr(QStringLiteral("Due ")) + rowText(r, "due_date"), page));
     }
     col->addStretch();
 }

@@ -111,7 +111,7 @@ VatFigures vatFiguresOf(const Rows& sales, const Rows& purchases)
     QMap<QString, VatMonth> months;
     for (const Json& row : sales) {
         charged += SalesRepo::charged(row);
-        const QString date = text(row, "date");
+        const QString date = rowText(row, "date");
         if (date.size() < 7)
             continue;
         const QString key = date.left(7);
@@ -124,7 +124,7 @@ VatFigures vatFiguresOf(const Rows& sales, const Rows& purchases)
     f.outputVat = charged * kVatRate;
     double purchased = 0;
     for (const Json& row : purchases)
-        purchased += num(row, "total_value");
+        purchased += rowNumber(row, "total_value");
     f.inputVat = purchased * kVatRate;
     f.monthly = months.values(); // QMap keeps its keys ascending
     return f;
@@ -241,7 +241,7 @@ void VatScreen::_rebuildFilters()
         _branchPicker->setObjectName(QStringLiteral("branchPicker"));
         _branchPicker->addItem(app::tr(QStringLiteral("All Branches")), QString());
         for (const Json& b : _branches)
-            _branchPicker->addItem(text(b, "name"), text(b, "id"));
+            _branchPicker->addItem(rowText(b, "name"), rowText(b, "id"));
         const int at = _branchId ? _branchPicker->findData(*_branchId) : 0;
         _branchPicker->setCurrentIndex(at < 0 ? 0 : at);
         connect(_branchPicker, &QComboBox::activated, this, [this](int index) {
@@ -299,7 +299,7 @@ void VatScreen::_rebuild()
         for (int k = 0; k < 3; ++k) {
             QLabel* h = vatCell(app::tr(heads.at(k)), true, table);
             h->setAutoFillBackground(true);
-            paintInkOn(h, colmera::white, colmera::deepGreen);
+            setInkAndGroundStyle(h, colmera::white, colmera::deepGreen);
             grid->addWidget(h, 0, k);
             grid->setColumnStretch(k, 1);
         }
@@ -311,7 +311,7 @@ void VatScreen::_rebuild()
             for (int k = 0; k < 3; ++k) {
                 QLabel* cell = vatCell(cells.at(k), false, table);
                 if (r % 2 == 0)
-                    paintInkOn(cell, colmera::scheme().ink, colmera::scheme().raised);
+                    setInkAndGroundStyle(cell, colmera::scheme().ink, colmera::scheme().raised);
                 grid->addWidget(cell, r, k);
             }
             ++r;

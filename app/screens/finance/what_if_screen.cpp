@@ -60,8 +60,8 @@ const std::array<WhatIfSliderDef, 4>& whatIfSliders()
 }
 
 // The projection card is dark in both themes: its figures take the dark theme's words.
-const QColor& kWhatIfLightRed = colmera::darkWords.danger;
-const QColor& kWhatIfLightGreen = colmera::darkWords.success;
+const QColor& kWhatIfLightRed = colmera::darkColors.danger;
+const QColor& kWhatIfLightGreen = colmera::darkColors.success;
 const QColor& kWhatIfProjectionCard = colmera::navy;
 
 int& whatIfField(WhatIfAdjustments& a, int index)
@@ -174,8 +174,8 @@ QCoro::Task<> WhatIfScreen::_load()
             params["p_target"] = 25;
             const QString rpcName = QStringLiteral("quillora_labor_optimizer");
             const Json result = co_await platform::backend::BackendClient::instance().rpc(rpcName, params);
-            const Json& summary = field(result, "summary");
-            const Json& pct = field(summary, "labor_pct");
+            const Json& summary = rowField(result, "summary");
+            const Json& pct = rowField(summary, "labor_pct");
             if (!summary.is_null() && !summary.is_object())
                 status.fail(QStringLiteral("labour"), QStringLiteral("summary is not a map"), failedLabel);
             else if (!pct.is_null() && !pct.is_number())
@@ -256,7 +256,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
 void WhatIfScreen::rebuild()
 {
     _figuresHost = nullptr;
-    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
+    QVBoxLayout* col = replaceBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();

@@ -116,9 +116,9 @@ QHash<QString, FranchiseDay> franchiseDayByBranch(const Rows& sales)
 {
     QHash<QString, FranchiseDay> out;
     for (const Json& r : sales) {
-        FranchiseDay& day = out[text(r, "branch_id")];
-        day.revenue = MoneySum().add(day.revenue).add(num(r, "amount")).add(num(r, "discount_amount")).value();
-        const Json& covers = field(r, "covers");
+        FranchiseDay& day = out[rowText(r, "branch_id")];
+        day.revenue = MoneySum().add(day.revenue).add(rowNumber(r, "amount")).add(rowNumber(r, "discount_amount")).value();
+        const Json& covers = rowField(r, "covers");
         if (covers.is_null())
             continue;
         if (!covers.is_number_integer())
@@ -146,10 +146,10 @@ QHash<QString, FranchiseMonthMap> franchiseByMonth(
 {
     QHash<QString, FranchiseMonthMap> out;
     for (const Json& r : rows) {
-        const QString date = text(r, dateColumn);
+        const QString date = rowText(r, dateColumn);
         if (date.size() < 7)
             throw std::runtime_error(std::string("A franchise row has no usable ") + dateColumn);
-        out[text(r, "franchise_branch_id")][date.left(7)] += financeStrictNumber(r, amountColumn);
+        out[rowText(r, "franchise_branch_id")][date.left(7)] += financeStrictNumber(r, amountColumn);
     }
     return out;
 }
@@ -292,7 +292,7 @@ QCoro::Task<> FranchiseScreen::_loadFinancials()
         QHash<QString, double> balances;
         QHash<QString, double> petty;
         for (const Json& outlet : outlets) {
-            const QString id = text(outlet, "id");
+            const QString id = rowText(outlet, "id");
             const std::optional<double> balance
                 = co_await franchiseLatestBalance(QStringLiteral("franchise_balance_ledger"), id);
             if (!self)
@@ -397,18 +397,18 @@ QWidget* FranchiseScreen::_buildToday(double total, QScrollArea* scroll, int kee
     auto branchCard = [this, total, page, branches](int at, QWidget*) -> QWidget* {
         const auto& s = colmera::scheme();
         const Json& b = (*branches)[std::size_t(at)];
-        const FranchiseDay day = _today.value(text(b, "id"));
+        const FranchiseDay day = _today.value(rowText(b, "id"));
         const double share = franchiseShare(day.revenue, total);
         QVBoxLayout* cv = nullptr;
         QHBoxLayout* head = nullptr;
         QVBoxLayout* names = nullptr;
         QWidget* card = franchiseCardFrame(page, QStringLiteral("branchCard"), &cv, &head, &names);
-        const QString name = text(b, "name");
+        const QString name = rowText(b, "name");
         names->addWidget(
             revenueText(name.isEmpty() ? QStringLiteral("Branch") : name, 14, QFont::Bold, s.ink, card));
-        QString where = text(b, "location");
+        QString where = rowText(b, "location");
         if (where.isEmpty())
-            where = text(b, "address");
+            where = rowText(b, "address");
         if (!where.isEmpty())
             names->addWidget(revenueText(where, 11, QFont::Normal, s.mutedText, card));
         head->addLayout(names, 1);
@@ -438,14 +438,14 @@ QWidget* FranchiseScreen::_buildToday(double total, QScrollArea* scroll, int kee
 QWidget* FranchiseScreen::_franchiseCard(const Json& outlet)
 {
     const auto& s = colmera::scheme();
-    const QString id = text(outlet, "id");
+    const QString id = rowText(outlet, "id");
     const FranchiseOutletFigures f = figuresOf(id);
     QVBoxLayout* cv = nullptr;
     QHBoxLayout* head = nullptr;
     QVBoxLayout* names = nullptr;
     QWidget* card = franchiseCardFrame(nullptr, QStringLiteral("outletCard"), &cv, &head, &names);
-    names->addWidget(revenueText(text(outlet, "display_name"), 14, QFont::Bold, s.ink, card));
-    names->addWidget(revenueText(text(outlet, "brand"), 11, QFont::Normal, s.mutedText, card));
+    names->addWidget(revenueText(rowText(outlet, "display_name"), 14, QFont::Bold, s.ink, card));
+    names->addWidget(revenueText(rowText(outlet, "brand"), 11, QFont::Normal, s.mutedText, card));
     head->addLayout(names, 1);
     if (!f.latestMonth.isEmpty()) {
         auto* month = revenueText(franchiseMonthLabel(f.latestMonth), 11, QFont::DemiBold, s.mutedText, card);

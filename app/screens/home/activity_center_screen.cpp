@@ -462,10 +462,10 @@ void ActivityCenterScreen::setLiveRows(Rows rows)
     if (_pagedOnce) {
         QSet<QString> kept;
         for (const Json& r : rows)
-            kept.insert(text(r, "id"));
+            kept.insert(rowText(r, "id"));
         Rows dropped;
         for (const Json& r : _liveRows)
-            if (!kept.contains(text(r, "id")))
+            if (!kept.contains(rowText(r, "id")))
                 dropped.push_back(r);
         _olderRows.insert(_olderRows.begin(), dropped.begin(), dropped.end());
     }
@@ -773,7 +773,7 @@ QWidget* ActivityCenterScreen::sectionHeading(ActivityDay day, int count)
 
 QWidget* ActivityCenterScreen::eventCard(const Json& row)
 {
-    const ActivityModuleStyle& style = activityStyleOf(text(row, "module"));
+    const ActivityModuleStyle& style = activityStyleOf(rowText(row, "module"));
     auto* box = new QWidget;
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
@@ -794,7 +794,7 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     first->addWidget(
         activityPill(badge, colmera::withOpacity(style.color, 0.10), "moduleBadgePill"), 0, Qt::AlignVCenter);
     texts->addLayout(first);
-    if (const QString d = text(row, "description"); !d.trimmed().isEmpty()) {
+    if (const QString d = rowText(row, "description"); !d.trimmed().isEmpty()) {
         auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::scheme().secondaryText), box);
         desc->setMaxLines(2);
         texts->addWidget(desc);
@@ -802,7 +802,7 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     auto* foot = new QHBoxLayout;
     foot->setSpacing(4);
     const TextStyle footStyle = TextStyle::of(11.5, QFont::Medium, colmera::scheme().mutedText);
-    if (const QString branch = text(row, "branch_name").trimmed(); !branch.isEmpty()) {
+    if (const QString branch = rowText(row, "branch_name").trimmed(); !branch.isEmpty()) {
         foot->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::Pin, colmera::scheme().mutedText, 13, box));
         auto* b = styledText(branch, footStyle, box);
@@ -810,7 +810,7 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
         foot->addWidget(b);
         foot->addSpacing(8);
     }
-    if (const QString actor = text(row, "actor_name").trimmed(); !actor.isEmpty()) {
+    if (const QString actor = rowText(row, "actor_name").trimmed(); !actor.isEmpty()) {
         auto* icon = new QLabel(box);
         icon->setPixmap(shellIconPixmap(QStringLiteral("person"), colmera::scheme().mutedText, 13));
         foot->addWidget(icon);
@@ -832,14 +832,14 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     AppCard::Options o;
     o.padding = QMargins(12, 12, 10, 12);
     o.borderColor
-        = severityBorder(field(row, "severity").is_null() ? QStringLiteral("info") : text(row, "severity"));
+        = severityBorder(rowField(row, "severity").is_null() ? QStringLiteral("info") : rowText(row, "severity"));
     QPointer<ActivityCenterScreen> self(this);
     o.onTap = [self, row] {
         if (self)
             self->_openEvent(row);
     };
     auto* card = new AppCard(box, o);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     card->setObjectName(QStringLiteral("event_") + id);
     // The card sits in a slot whose 8 points below it are the gap to the next; a new
     // card starts those 8 points lower and rises into place while it fades in.

@@ -1,5 +1,5 @@
 #include "app/screens/home/alert_rules.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
@@ -21,19 +21,19 @@ AlertStyle alertStyleOf(const QString& type)
 {
     const AlertDestination finance { QStringLiteral("Finance"), QStringLiteral("FinanceScreen") };
     if (type == QLatin1String("stock"))
-        return { "box", colmera::markRed.now(), AlertDestination { "Stock Alerts", "StockAlertsScreen" } };
+        return { "box", colmera::markRed.current(), AlertDestination { "Stock Alerts", "StockAlertsScreen" } };
     if (type == QLatin1String("hr"))
-        return { "people", colmera::markRust.now(), std::nullopt };
+        return { "people", colmera::markRust.current(), std::nullopt };
     if (type == QLatin1String("finance"))
-        return { "bank", colmera::markAmber.now(), finance };
+        return { "bank", colmera::markAmber.current(), finance };
     if (type == QLatin1String("pm_overdue"))
-        return { "wrench", colmera::markAmber.now(),
+        return { "wrench", colmera::markAmber.current(),
             AlertDestination { "Maintenance", "MaintenanceHubScreen" } };
     if (type == QLatin1String("void_unsigned"))
-        return { "receipt", colmera::markOrange.now(), std::nullopt };
+        return { "receipt", colmera::markOrange.current(), std::nullopt };
     if (type == QLatin1String("signature_fraud"))
-        return { "signature", colmera::markPurple.now(), std::nullopt };
-    const QColor bell = colmera::markIndigo.now();
+        return { "signature", colmera::markPurple.current(), std::nullopt };
+    const QColor bell = colmera::markIndigo.current();
     if (type == QLatin1String("settlement_variance") || type == QLatin1String("card_settlement_variance")
         || type == QLatin1String("pos_sales_missing"))
         return { "bell", bell, finance };
@@ -42,7 +42,7 @@ AlertStyle alertStyleOf(const QString& type)
 
 bool alertIsUnread(const Json& alert)
 {
-    return !flag(alert, "is_read");
+    return !rowFlag(alert, "is_read");
 }
 
 QStringList alertUnreadIds(const Rows& alerts)
@@ -50,7 +50,7 @@ QStringList alertUnreadIds(const Rows& alerts)
     QStringList out;
     for (const Json& a : alerts)
         if (alertIsUnread(a))
-            out << text(a, "id");
+            out << rowText(a, "id");
     return out;
 }
 
@@ -67,9 +67,9 @@ Rows alertVisible(const Rows& alerts, bool history)
 
 AlertOpen alertOpenTarget(const Json& alert)
 {
-    if (field(alert, "ref_table").is_null() || field(alert, "ref_id").is_null())
+    if (rowField(alert, "ref_table").is_null() || rowField(alert, "ref_id").is_null())
         return AlertOpen::Detail;
-    const QString table = text(alert, "ref_table");
+    const QString table = rowText(alert, "ref_table");
     if (isReceiptTable(table))
         return AlertOpen::ReceiptReview;
     if (table == QLatin1String("card_settlements"))

@@ -117,15 +117,15 @@ QStringList AlertsScreen::shownMessages() const
     QStringList out;
     if (!_loading)
         for (const Json& a : alertVisible(_alerts, _history))
-            out << text(a, "message");
+            out << rowText(a, "message");
     return out;
 }
 
 std::optional<QString> AlertsScreen::_branchOf(const Json& alert) const
 {
-    if (field(alert, "branch_id").is_null())
+    if (rowField(alert, "branch_id").is_null())
         return std::nullopt;
-    const QString name = _branchNames.value(text(alert, "branch_id"));
+    const QString name = _branchNames.value(rowText(alert, "branch_id"));
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -141,7 +141,7 @@ QCoro::Task<> AlertsScreen::_loadBranchNames()
         if (!self)
             co_return;
         for (const Json& r : rows)
-            self->_branchNames.insert(text(r, "id"), text(r, "name"));
+            self->_branchNames.insert(rowText(r, "id"), rowText(r, "name"));
         self->rebuild();
     } catch (...) {
     }
@@ -265,8 +265,8 @@ void AlertsScreen::_onTapAlert(const Json& alert)
     switch (alertOpenTarget(alert)) {
     case AlertOpen::ReceiptReview:
         openThenReload(ScreenRegistry::instance().create(QStringLiteral("ReceiptReviewScreen"),
-            Json { { "table", text(alert, "ref_table").toStdString() },
-                { "id", text(alert, "ref_id").toStdString() } }));
+            Json { { "table", rowText(alert, "ref_table").toStdString() },
+                { "id", rowText(alert, "ref_id").toStdString() } }));
         return;
     case AlertOpen::SettlementPreview:
         _showSettlementPreview(alert);
@@ -279,7 +279,7 @@ void AlertsScreen::_onTapAlert(const Json& alert)
 
 platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
 {
-    const QString type = text(alert, "type");
+    const QString type = rowText(alert, "type");
     const AlertStyle style = alertStyleOf(type);
     auto* sheet = new platform::ui::BottomSheet(window());
     sheet->setObjectName(QStringLiteral("alertDetailSheet"));
@@ -298,15 +298,15 @@ platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
         names->addWidget(
             styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accentInk()), content));
     head->addLayout(names, 1);
-    head->addWidget(styledText(alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc()),
+    head->addWidget(styledText(alertTimeAgo(rowField(alert, "created_at"), platform::clock().nowUtc()),
         TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), content));
     col->addLayout(head);
     auto* message = styledText(
-        text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::scheme().ink), content);
+        rowText(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::scheme().ink), content);
     message->setWrap(true);
     col->addWidget(message);
     auto* buttons = new QHBoxLayout;
-    const QString id = text(alert, "id");
+    const QString id = rowText(alert, "id");
     QPointer<AlertsScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     if (style.destination) {
@@ -342,10 +342,10 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         const Json row = co_await platform::backend::BackendClient::instance()
                              .from(QStringLiteral("card_settlements"))
                              .select()
-                             .eq(QStringLiteral("id"), text(alert, "ref_id"))
+                             .eq(QStringLiteral("id"), rowText(alert, "ref_id"))
                              .maybeSingle()
                              .execute();
-        const QString path = text(row, "receipt_url");
+        const QString path = rowText(row, "receipt_url");
         if (!path.isEmpty())
             link = co_await platform::backend::BackendClient::instance()
                        .storage(QStringLiteral("settlement-receipts"))
@@ -357,7 +357,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         co_return;
     const std::optional<QString> branch = self->_branchOf(alert);
     const bool unread = alertIsUnread(alert);
-    const QString id = text(alert, "id");
+    const QString id = rowText(alert, "id");
 
     auto* sheet = new platform::ui::BottomSheet(self->window());
     sheet->setObjectName(QStringLiteral("settlementPreview"));
@@ -400,7 +400,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         col->addWidget(slip);
     }
     auto* message = styledText(
-        text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::scheme().ink), content);
+        rowText(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::scheme().ink), content);
     message->setWrap(true);
     col->addWidget(message);
     auto* buttons = new QHBoxLayout;
@@ -432,7 +432,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
 
 QWidget* AlertsScreen::card(const Json& alert)
 {
-    const AlertStyle style = alertStyleOf(text(alert, "type"));
+    const AlertStyle style = alertStyleOf(rowText(alert, "type"));
     const bool unread = alertIsUnread(alert);
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -448,12 +448,12 @@ QWidget* AlertsScreen::card(const Json& alert)
         new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* message = styledText(text(alert, "message"),
+    auto* message = styledText(rowText(alert, "message"),
         TextStyle::of(14, unread ? QFont::DemiBold : QFont::Normal, colmera::scheme().ink), row);
     message->setWrap(true);
     texts->addWidget(message);
     QStringList facts;
-    facts << alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc());
+    facts << alertTimeAgo(rowField(alert, "created_at"), platform::clock().nowUtc());
     if (const auto branch = _branchOf(alert))
         facts << *branch;
     texts->addWidget(styledText(facts.join(QStringLiteral("  ·  ")),
@@ -472,7 +472,7 @@ QWidget* AlertsScreen::card(const Json& alert)
             self->_onTapAlert(alert);
     };
     auto* c = new AppCard(row, o);
-    c->setObjectName(QStringLiteral("alert_") + text(alert, "id"));
+    c->setObjectName(QStringLiteral("alert_") + rowText(alert, "id"));
     if (!unread) {
         auto* dim = new QGraphicsOpacityEffect(c);
         dim->setOpacity(0.6);

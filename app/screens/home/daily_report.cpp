@@ -25,24 +25,24 @@ struct SalesSums {
 
     void add(const Json& r)
     {
-        amount += num(r, "amount");
-        covers += num(r, "covers");
-        service += num(r, "service");
-        cash += num(r, "cash");
-        card += num(r, "card");
-        food += num(r, "food_revenue");
-        bev += num(r, "beverage_revenue");
-        shisha += num(r, "shisha_revenue");
-        dessert += num(r, "dessert_revenue");
-        tax += num(r, "tax_amount");
-        disc += num(r, "discount_amount");
+        amount += rowNumber(r, "amount");
+        covers += rowNumber(r, "covers");
+        service += rowNumber(r, "service");
+        cash += rowNumber(r, "cash");
+        card += rowNumber(r, "card");
+        food += rowNumber(r, "food_revenue");
+        bev += rowNumber(r, "beverage_revenue");
+        shisha += rowNumber(r, "shisha_revenue");
+        dessert += rowNumber(r, "dessert_revenue");
+        tax += rowNumber(r, "tax_amount");
+        disc += rowNumber(r, "discount_amount");
     }
 };
 
 QString branchGroupName(const Json& row)
 {
-    const Json& b = field(row, "branches");
-    const Json& name = field(b, "name");
+    const Json& b = rowField(row, "branches");
+    const Json& name = rowField(b, "name");
     return name.is_null() ? QStringLiteral("Other") : toText(name);
 }
 
@@ -173,8 +173,8 @@ int DailyReport::headcountOf(const Rows& attendanceRows)
 {
     QSet<QString> ids;
     for (const Json& r : attendanceRows)
-        if (!field(r, "employee_id").is_null())
-            ids.insert(text(r, "employee_id"));
+        if (!rowField(r, "employee_id").is_null())
+            ids.insert(rowText(r, "employee_id"));
     return int(ids.size());
 }
 

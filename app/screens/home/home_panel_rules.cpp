@@ -1,5 +1,5 @@
 #include "app/screens/home/home_panel_rules.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -112,8 +112,8 @@ QList<HomeTodayRow> homeTodayRows(const HomeView& view, const QDateTime& now)
     QString title;
     QString age;
     if (view.latestEvent) {
-        title = text(*view.latestEvent, "title");
-        age = homeRelTime(text(*view.latestEvent, "happened_at"), now);
+        title = rowText(*view.latestEvent, "title");
+        age = homeRelTime(rowText(*view.latestEvent, "happened_at"), now);
     }
     rows << HomeTodayRow { QStringLiteral("activity"),
         title.isEmpty() ? QStringLiteral("Recent activity") : title, age, colmera::scheme().secondaryText,
@@ -145,22 +145,22 @@ QString homeApprovalsTitle(const HomeView& view)
 int reviewFilledStars(const Json& review)
 {
     // Held before the cast, so that no rating can overflow it.
-    return int(std::clamp(num(review, "rating"), 0.0, 5.0));
+    return int(std::clamp(rowNumber(review, "rating"), 0.0, 5.0));
 }
 
 ReviewSourceChip reviewSourceChip(const Json& review)
 {
-    if (text(review, "source") == QLatin1String("tripadvisor"))
-        return { QStringLiteral("TripAdvisor"), colmera::tripAdvisorGreen.now() };
+    if (rowText(review, "source") == QLatin1String("tripadvisor"))
+        return { QStringLiteral("TripAdvisor"), colmera::tripAdvisorGreen.current() };
     return { QStringLiteral("Google"), colmera::scheme().mutedText };
 }
 
 QString reviewAuthorLine(const Json& review)
 {
-    QString author = text(review, "author").trimmed();
+    QString author = rowText(review, "author").trimmed();
     if (author.isEmpty())
         author = QStringLiteral("Anonymous");
-    const QString branch = text(field(review, "branches"), "name");
+    const QString branch = rowText(rowField(review, "branches"), "name");
     if (!branch.trimmed().isEmpty())
         author += QStringLiteral(" · ") + branch;
     return author;

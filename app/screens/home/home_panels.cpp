@@ -340,7 +340,7 @@ platform::ui::BottomSheet* showBranchHealth(QWidget* from, const Rows& rows)
         l->setContentsMargins(0, 11, 0, 11);
         l->setSpacing(10);
         l->addWidget(new core::QlSeverityDot(severityOfBand(band), 7, line), 0, Qt::AlignVCenter);
-        const QString name = text(r, "name");
+        const QString name = rowText(r, "name");
         l->addWidget(oneLine(name.isEmpty() ? QStringLiteral("—") : name, QlText::body(), line), 1);
         auto* bandName = styledText(tr(healthBandName(band)), QlText::caption(), line);
         bandName->setWrap(false);

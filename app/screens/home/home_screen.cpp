@@ -911,7 +911,7 @@ QWidget* HomeScreen::_exceptionRow(const Json& alert)
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(10);
-    const bool critical = text(alert, "sev") == QLatin1String("critical");
+    const bool critical = rowText(alert, "sev") == QLatin1String("critical");
     row->addWidget(
         new core::QlSeverityDot(critical ? core::QlSeverity::critical : core::QlSeverity::attention, 8, line),
         0, Qt::AlignTop);
@@ -919,15 +919,15 @@ QWidget* HomeScreen::_exceptionRow(const Json& alert)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = oneLine(
-        homeText(homeAlertTitle(text(alert, "type")), 14, QFont::DemiBold, colmera::scheme().ink, line));
+        homeText(homeAlertTitle(rowText(alert, "type")), 14, QFont::DemiBold, colmera::scheme().ink, line));
     title->setObjectName(QStringLiteral("homeAlertTitle"));
     texts->addWidget(title);
-    const QString branch = text(alert, "branch");
+    const QString branch = rowText(alert, "branch");
     auto* where = oneLine(homeText(branch.isEmpty() ? app::tr(QStringLiteral("All branches")) : branch, 12,
         QFont::Medium, colmera::scheme().mutedText, line));
     where->setObjectName(QStringLiteral("homeAlertBranch"));
     texts->addWidget(where);
-    const QString detail = homeAlertDetail(text(alert, "message"));
+    const QString detail = homeAlertDetail(rowText(alert, "message"));
     if (!detail.isEmpty()) {
         auto* d = homeText(detail, 12, QFont::Normal, colmera::scheme().secondaryText, line);
         d->setMaxLines(2);
@@ -938,7 +938,7 @@ QWidget* HomeScreen::_exceptionRow(const Json& alert)
 
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
-    if (const auto amount = homeAlertAmount(text(alert, "type"), text(alert, "message"))) {
+    if (const auto amount = homeAlertAmount(rowText(alert, "type"), rowText(alert, "message"))) {
         auto* a = homeText(
             _hide() ? QStringLiteral("••••") : fmtEgp(*amount), 14, QFont::Bold, colmera::scheme().ink, line);
         a->setTabular(true);
@@ -946,7 +946,7 @@ QWidget* HomeScreen::_exceptionRow(const Json& alert)
         a->setObjectName(QStringLiteral("homeAlertAmount"));
         end->addWidget(a, 0, Qt::AlignTrailing);
     }
-    auto* age = homeText(homeRelTime(text(alert, "created_at"), platform::clock().nowUtc()), 11,
+    auto* age = homeText(homeRelTime(rowText(alert, "created_at"), platform::clock().nowUtc()), 11,
         QFont::Medium, colmera::scheme().mutedText, line);
     age->setHAlign(Qt::AlignTrailing);
     age->setObjectName(QStringLiteral("homeAlertAge"));
@@ -1003,10 +1003,10 @@ QWidget* HomeScreen::_branchDelta(const Json& row)
 
 void HomeScreen::_openBranch(const Json& row)
 {
-    const Json& id = field(row, "id");
+    const Json& id = rowField(row, "id");
     if (id.is_null())
         return;
-    AppState::instance().selectBranch(toText(id), text(row, "name"));
+    AppState::instance().selectBranch(toText(id), rowText(row, "name"));
 }
 
 QWidget* HomeScreen::_branchStrip(const Rows& rows)
@@ -1025,12 +1025,12 @@ QWidget* HomeScreen::_branchStrip(const Rows& rows)
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(4);
-        const QString name = text(r, "name");
+        const QString name = rowText(r, "name");
         auto* n = oneLine(homeText(
-            field(r, "name").is_null() ? kDash : name, 13, QFont::DemiBold, colmera::scheme().ink, body));
+            rowField(r, "name").is_null() ? kDash : name, 13, QFont::DemiBold, colmera::scheme().ink, body));
         n->setObjectName(QStringLiteral("homeBranchName"));
         col->addWidget(n);
-        auto* net = homeText(_money(num(r, "net")), 18, QFont::ExtraBold, colmera::scheme().ink, body, true);
+        auto* net = homeText(_money(rowNumber(r, "net")), 18, QFont::ExtraBold, colmera::scheme().ink, body, true);
         net->setFitWidth(true);
         net->setTabular(true);
         net->setObjectName(QStringLiteral("homeBranchNet"));
@@ -1041,7 +1041,7 @@ QWidget* HomeScreen::_branchStrip(const Rows& rows)
             line->addWidget(_branchDelta(r));
         line->addStretch(1);
         auto* covers = oneLine(homeText(
-            fmtNum(std::trunc(num(r, "covers"))) + QLatin1Char(' ') + app::tr(QStringLiteral("covers")), 11,
+            fmtNum(std::trunc(rowNumber(r, "covers"))) + QLatin1Char(' ') + app::tr(QStringLiteral("covers")), 11,
             QFont::Medium, colmera::scheme().mutedText, body));
         covers->setObjectName(QStringLiteral("homeBranchCovers"));
         line->addWidget(covers);
@@ -1102,12 +1102,12 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("homeBranchLine"));
         QList<QWidget*> cells;
-        auto* name = oneLine(homeText(field(r, "name").is_null() ? kDash : text(r, "name"), 14,
+        auto* name = oneLine(homeText(rowField(r, "name").is_null() ? kDash : rowText(r, "name"), 14,
             QFont::DemiBold, colmera::scheme().ink, line));
         name->setObjectName(QStringLiteral("homeBranchName"));
         cells << name;
         auto* net
-            = end(oneLine(homeText(_money(num(r, "net")), 14, QFont::Bold, colmera::scheme().ink, line)));
+            = end(oneLine(homeText(_money(rowNumber(r, "net")), 14, QFont::Bold, colmera::scheme().ink, line)));
         net->setTabular(true);
         net->setObjectName(QStringLiteral("homeBranchNet"));
         cells << net;
@@ -1127,7 +1127,7 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
         }
         cells << change;
         auto* covers = end(oneLine(homeText(
-            fmtNum(std::trunc(num(r, "covers"))), 14, QFont::Medium, colmera::scheme().secondaryText, line)));
+            fmtNum(std::trunc(rowNumber(r, "covers"))), 14, QFont::Medium, colmera::scheme().secondaryText, line)));
         covers->setTabular(true);
         covers->setObjectName(QStringLiteral("homeBranchCovers"));
         cells << covers;
@@ -1137,7 +1137,7 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(5);
         h->addStretch(1);
-        if (const auto score = homeHealthOf(_figures.healthRows, field(r, "id"))) {
+        if (const auto score = homeHealthOf(_figures.healthRows, rowField(r, "id"))) {
             const int band = healthBand(*score);
             h->addWidget(new core::QlSeverityDot(band <= 1 ? core::QlSeverity::good
                                  : band == 2               ? core::QlSeverity::attention

@@ -420,7 +420,7 @@ QWidget* LowReviewBoard::_card(const Json& review) const
     const ReviewSourceChip chip = reviewSourceChip(review);
     top->addWidget(new StatusChip(chip.text, chip.color, card));
     top->addStretch(1);
-    auto* when = styledText(_timeText ? _timeText(text(review, "review_time")) : QString(),
+    auto* when = styledText(_timeText ? _timeText(rowText(review, "review_time")) : QString(),
         core::QlText::caption(colmera::scheme().mutedText, QFont::Medium, true), card);
     when->setWrap(false);
     top->addWidget(when);
@@ -431,7 +431,7 @@ QWidget* LowReviewBoard::_card(const Json& review) const
     author->setMaxLines(1);
     col->addWidget(author);
 
-    const QString body = text(review, "text");
+    const QString body = rowText(review, "text");
     if (!body.trimmed().isEmpty()) {
         auto* t = styledText(body, core::QlText::small(colmera::scheme().secondaryText, QFont::Normal), card);
         col->addWidget(t);

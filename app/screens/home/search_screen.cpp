@@ -1,6 +1,6 @@
 #include "app/screens/home/search_screen.h"
 #include "app/widgets/flat_looks.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/qc_kit.h"
@@ -91,28 +91,28 @@ QString searchInventoryText(const QString& lowered)
 
 SearchResult searchEmployeeResult(const Json& row)
 {
-    return { QStringLiteral("Employee"), text(row, "name"), text(row, "role") };
+    return { QStringLiteral("Employee"), rowText(row, "name"), rowText(row, "role") };
 }
 
 SearchResult searchInventoryResult(const Json& row, bool isArabic)
 {
-    const Json& stock = field(row, "current_stock");
+    const Json& stock = rowField(row, "current_stock");
     return { QStringLiteral("Inventory"), localizedName(row, isArabic),
-        (stock.is_null() ? QStringLiteral("0") : toText(stock)) + QLatin1Char(' ') + text(row, "unit") };
+        (stock.is_null() ? QStringLiteral("0") : toText(stock)) + QLatin1Char(' ') + rowText(row, "unit") };
 }
 
 SearchResult searchTaskResult(const Json& row)
 {
-    return { QStringLiteral("Task"), text(row, "title"), text(row, "status") };
+    return { QStringLiteral("Task"), rowText(row, "title"), rowText(row, "status") };
 }
 
 SearchTypeLook searchTypeLook(const QString& type)
 {
     if (type == QLatin1String("Employee"))
-        return { QStringLiteral("person"), colmera::markIndigo.now() };
+        return { QStringLiteral("person"), colmera::markIndigo.current() };
     if (type == QLatin1String("Inventory"))
-        return { QStringLiteral("box"), colmera::markForest.now() };
-    return { QStringLiteral("check"), colmera::markTangerine.now() };
+        return { QStringLiteral("box"), colmera::markForest.current() };
+    return { QStringLiteral("check"), colmera::markTangerine.current() };
 }
 
 QList<SearchStep> searchSteps(const QString& filter, const QString& lowered, bool isArabic)

@@ -106,10 +106,10 @@ QCoro::Task<LoadOutcome> AttendanceScreen::_load()
             s._branches = std::move(read.branches);
             s._employeeById.clear();
             for (const Json& e : s._employees)
-                s._employeeById.insert(text(e, "id"), e);
+                s._employeeById.insert(rowText(e, "id"), e);
             s._branchName.clear();
             for (const Json& b : s._branches)
-                s._branchName.insert(text(b, "id"), text(b, "name"));
+                s._branchName.insert(rowText(b, "id"), rowText(b, "name"));
         });
 }
 
@@ -247,7 +247,7 @@ void AttendanceScreen::rebuild()
     branchPicker->addItem(platform::ui::glyphIcon(platform::ui::Glyph::Shop, colmera::scheme().ink, 16),
         app::tr(QStringLiteral("All branches")), QString());
     for (const Json& b : _branches)
-        branchPicker->addItem(text(b, "name"), text(b, "id"));
+        branchPicker->addItem(rowText(b, "name"), rowText(b, "id"));
     if (_branchFilter)
         branchPicker->setCurrentIndex(std::max(0, branchPicker->findData(*_branchFilter)));
     connect(branchPicker, &QComboBox::activated, this, [self, branchPicker](int i) {
@@ -262,7 +262,7 @@ void AttendanceScreen::rebuild()
     employeePicker->setObjectName(QStringLiteral("employeePicker"));
     employeePicker->setPlaceholderText(app::tr(QStringLiteral("Select employee to clock in")));
     for (const Json& e : _employees)
-        employeePicker->addItem(text(e, "name") + QStringLiteral(" · ") + app::tr(text(e, "role")), text(e, "id"));
+        employeePicker->addItem(rowText(e, "name") + QStringLiteral(" · ") + app::tr(rowText(e, "role")), rowText(e, "id"));
     employeePicker->setCurrentIndex(_selected ? employeePicker->findData(*_selected) : -1);
     connect(employeePicker, &QComboBox::activated, this, [self, employeePicker](int i) {
         if (self)
@@ -308,8 +308,8 @@ void AttendanceScreen::rebuild()
 
 QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
 {
-    const Json employee = _employeeById.value(text(row, "employee_id"), Json::object());
-    const QString name = text(employee, "name").trimmed();
+    const Json employee = _employeeById.value(rowText(row, "employee_id"), Json::object());
+    const QString name = rowText(employee, "name").trimmed();
     const bool in = attendanceStillIn(row);
     auto* w = new QWidget;
     auto* h = new QHBoxLayout(w);
@@ -321,12 +321,12 @@ QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
     }
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    mid->addWidget(peopleText(text(employee, "name"), 14, QFont::DemiBold, colmera::scheme().ink, w));
-    mid->addWidget(peopleText(app::tr(text(employee, "role")), 12, QFont::Normal, colmera::scheme().mutedText, w));
-    const QString branch = _branchName.value(text(row, "branch_id"));
+    mid->addWidget(peopleText(rowText(employee, "name"), 14, QFont::DemiBold, colmera::scheme().ink, w));
+    mid->addWidget(peopleText(app::tr(rowText(employee, "role")), 12, QFont::Normal, colmera::scheme().mutedText, w));
+    const QString branch = _branchName.value(rowText(row, "branch_id"));
     if (!branch.isEmpty())
         mid->addWidget(peopleText(branch, 12, QFont::Normal, colmera::scheme().mutedText, w));
-    const QString inText = text(row, "clock_in"), outText = text(row, "clock_out");
+    const QString inText = rowText(row, "clock_in"), outText = rowText(row, "clock_out");
     if (!history) {
         if (!inText.isEmpty())
             mid->addWidget(peopleText(app::tr(QStringLiteral("IN")) + QStringLiteral(": ") + fmtClockTimeIso(inText), 12, QFont::Normal,
@@ -338,7 +338,7 @@ QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
     h->addLayout(mid, 1);
     if (history) {
         auto* end = new QVBoxLayout;
-        end->addWidget(peopleText(text(row, "date"), 12, QFont::DemiBold, colmera::scheme().ink, w));
+        end->addWidget(peopleText(rowText(row, "date"), 12, QFont::DemiBold, colmera::scheme().ink, w));
         const auto time
             = [](const QString& s) { return s.isEmpty() ? QStringLiteral("--") : fmtClockTimeIso(s); };
         end->addWidget(peopleText(time(inText) + QStringLiteral(" → ") + time(outText), 12, QFont::Normal,
@@ -350,7 +350,7 @@ QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
         out->setFlat(true);
         hrLinkLook(out, colmera::danger, 700);
         QPointer<AttendanceScreen> self(this);
-        const QString id = text(row, "id");
+        const QString id = rowText(row, "id");
         connect(out, &QPushButton::clicked, this, [self, id] {
             if (self)
                 self->_clockOut(id);

@@ -39,7 +39,7 @@ const QStringList& kContractTypes()
 
 std::optional<QDate> contractEndDate(const Json& row)
 {
-    const QDate d = QDate::fromString(text(row, "end_date").left(10), Qt::ISODate);
+    const QDate d = QDate::fromString(rowText(row, "end_date").left(10), Qt::ISODate);
     if (!d.isValid())
         return std::nullopt;
     return d;
@@ -136,11 +136,11 @@ void ContractsScreen::rebuild()
         QVBoxLayout* list = hrListColumn(&host, 10);
         for (const Json& r : _rows) {
             const std::optional<QDate> end = contractEndDate(r);
-            const QColor c = contractStatusColor(text(r, "status"), end, now);
+            const QColor c = contractStatusColor(rowText(r, "status"), end, now);
             const HrCaseCard card = hrCaseCard(r);
             QWidget* body = card.body;
             QVBoxLayout* col = card.col;
-            QLabel* type = schedulePill(app::tr(text(r, "type")), c, body);
+            QLabel* type = schedulePill(app::tr(rowText(r, "type")), c, body);
             type->setObjectName(QStringLiteral("typeBadge"));
             card.head->addWidget(type);
             col->addWidget(peopleText(card.role, 12, QFont::Normal, s.mutedText, body));
@@ -148,7 +148,7 @@ void ContractsScreen::rebuild()
             dates->setSpacing(6);
             dates->addWidget(
                 new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, s.mutedText, 14, body));
-            dates->addWidget(peopleText(text(r, "start_date") + QStringLiteral(" → ") + text(r, "end_date"),
+            dates->addWidget(peopleText(rowText(r, "start_date") + QStringLiteral(" → ") + rowText(r, "end_date"),
                                  13, QFont::Normal, s.secondaryText, body),
                 1);
             col->addLayout(dates);

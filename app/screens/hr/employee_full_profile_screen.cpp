@@ -226,7 +226,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_load()
         if (!self)
             co_return;
         const Json emp = merged.front();
-        const PhotoRef ref = photoRef(text(emp, "photo_url"));
+        const PhotoRef ref = photoRef(rowText(emp, "photo_url"));
         QString link = ref.link;
         if (!ref.objectPath.isEmpty()) {
             try {
@@ -238,7 +238,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_load()
                 co_return;
         }
         Rows docs;
-        const Json& code = field(emp, "ihalvern_id");
+        const Json& code = rowField(emp, "ihalvern_id");
         if (!code.is_null()) {
             const Json d = co_await db.from(QStringLiteral("employee_documents"))
                                .select(QStringLiteral("id, doc_name, doc_path, file_name, uploaded_on"))
@@ -303,7 +303,7 @@ void EmployeeFullProfileScreen::rebuild()
               });
         actions->setObjectName(QStringLiteral("editButton"));
     }
-    _col->addWidget(new AppTopBar(_name, app::tr(text(_emp, "role")), actions, this));
+    _col->addWidget(new AppTopBar(_name, app::tr(rowText(_emp, "role")), actions, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -355,8 +355,8 @@ QWidget* EmployeeFullProfileScreen::_header()
     auto* v = new QVBoxLayout;
     v->setSpacing(3);
     v->addWidget(peopleText(_name, 18, QFont::Bold, colmera::scheme().ink, w));
-    v->addWidget(peopleText(app::tr(text(_emp, "role")), 13, QFont::Normal, colmera::scheme().mutedText, w));
-    const double base = num(_emp, "salary");
+    v->addWidget(peopleText(app::tr(rowText(_emp, "role")), 13, QFont::Normal, colmera::scheme().mutedText, w));
+    const double base = rowNumber(_emp, "salary");
     auto* pay = peopleText(app::tr(QStringLiteral("Base")) + QStringLiteral(": ") + withCurrency(fmtNum(base), QLatin1Char(' '))
             + QStringLiteral(" + ") + app::tr(QStringLiteral("Allowances")) + QStringLiteral(": ")
             + withCurrency(fmtNum(allowancesTotal(_allowances)), QLatin1Char(' ')),
@@ -374,10 +374,10 @@ QWidget* EmployeeFullProfileScreen::_infoTab()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
     const auto orDash = [this](std::string_view c) {
-        const QString s = text(_emp, c);
+        const QString s = rowText(_emp, c);
         return s.isEmpty() ? QStringLiteral("-") : s;
     };
-    const QString phone = text(_emp, "phone");
+    const QString phone = rowText(_emp, "phone");
     QWidget* phoneRow = nullptr;
     if (phone.trimmed().isEmpty()) {
         phoneRow = profileRow(QStringLiteral("Phone"), QStringLiteral("-"), w);
@@ -415,11 +415,11 @@ QWidget* EmployeeFullProfileScreen::_infoTab()
             profileRow(QStringLiteral("Branch"), orDash("branch_name"), w),
             profileRow(QStringLiteral("Department"), app::tr(orDash("department")), w),
             profileRow(QStringLiteral("Status"),
-                app::tr(field(_emp, "is_active") == Json(true) ? QStringLiteral("Active")
+                app::tr(rowField(_emp, "is_active") == Json(true) ? QStringLiteral("Active")
                                                                : QStringLiteral("Inactive")),
                 w) },
         w));
-    const double base = num(_emp, "salary"), allow = allowancesTotal(_allowances);
+    const double base = rowNumber(_emp, "salary"), allow = allowancesTotal(_allowances);
     v->addWidget(profileInfoCard(QStringLiteral("Payroll Summary"),
         { profileRow(QStringLiteral("Base Salary"), fmtEgp(base), w),
             profileRow(QStringLiteral("Total Allowances"), fmtEgp(allow), w),
@@ -439,7 +439,7 @@ QWidget* EmployeeFullProfileScreen::_documentsTab()
     for (const QString& type : documentTypes()) {
         const Json* first = nullptr;
         for (const Json& d : _docs)
-            if (text(d, "doc_name") == type) {
+            if (rowText(d, "doc_name") == type) {
                 first = &d;
                 break;
             }
@@ -449,11 +449,11 @@ QWidget* EmployeeFullProfileScreen::_documentsTab()
         v->addWidget(peopleText((first ? QStringLiteral("✓ ") : QStringLiteral("⇪ ")) + app::tr(type), 13,
             QFont::DemiBold, first ? colmera::success : colmera::mutedText, tile));
         auto* row = new QHBoxLayout;
-        if (first && !text(*first, "doc_path").isEmpty()) {
+        if (first && !rowText(*first, "doc_path").isEmpty()) {
             auto* view = new QPushButton(app::tr(QStringLiteral("View")), tile);
             view->setObjectName(QStringLiteral("view:") + type);
             view->setFlat(true);
-            const QString path = text(*first, "doc_path");
+            const QString path = rowText(*first, "doc_path");
             connect(view, &QPushButton::clicked, this, [self, path] {
                 if (self)
                     self->_openDoc(path);
@@ -489,15 +489,15 @@ QWidget* EmployeeFullProfileScreen::_bankTab()
         auto* h = new QHBoxLayout(c);
         auto* mid = new QVBoxLayout;
         mid->addWidget(peopleText(
-            QStringLiteral("🏦 ") + text(b, "bank_name"), 14, QFont::DemiBold, colmera::scheme().ink, c));
-        const QString account = text(b, "account_number");
+            QStringLiteral("🏦 ") + rowText(b, "bank_name"), 14, QFont::DemiBold, colmera::scheme().ink, c));
+        const QString account = rowText(b, "account_number");
         // Account numbers are private: shown whole only where the private fields are.
         auto* acc = peopleText(
             priv ? account : maskTail(account), 12, QFont::Normal, colmera::scheme().mutedText, c);
         acc->setObjectName(QStringLiteral("accountNumber"));
         mid->addWidget(acc);
         h->addLayout(mid, 1);
-        if (flag(b, "is_primary"))
+        if (rowFlag(b, "is_primary"))
             h->addWidget(
                 peopleText(app::tr(QStringLiteral("Primary")), 11, QFont::Bold, colmera::success, c));
         QWidget* card = peopleCard(c, w);
@@ -528,9 +528,9 @@ QWidget* EmployeeFullProfileScreen::_allowancesTab()
     for (const Json& a : _allowances) {
         auto* c = new QWidget;
         auto* h = new QHBoxLayout(c);
-        h->addWidget(peopleText(text(a, "allowance_type"), 13, QFont::DemiBold, colmera::scheme().ink, c));
+        h->addWidget(peopleText(rowText(a, "allowance_type"), 13, QFont::DemiBold, colmera::scheme().ink, c));
         h->addStretch();
-        h->addWidget(peopleText(fmtEgp(num(a, "amount")), 13, QFont::Bold, colmera::accent, c));
+        h->addWidget(peopleText(fmtEgp(rowNumber(a, "amount")), 13, QFont::Bold, colmera::accent, c));
         QWidget* card = peopleCard(c, w);
         card->setObjectName(QStringLiteral("allowanceCard"));
         v->addWidget(card);
@@ -571,7 +571,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_uploadPhoto()
 QCoro::Task<> EmployeeFullProfileScreen::_uploadDocument(QString type)
 {
     QPointer<EmployeeFullProfileScreen> self(this);
-    const Json code = field(_emp, "ihalvern_id");
+    const Json code = rowField(_emp, "ihalvern_id");
     if (code.is_null()) {
         platform::ui::showSnackBar(
             this, app::tr(QStringLiteral("This employee has no iHalvern ID linked.")), colmera::danger);
@@ -584,7 +584,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_uploadDocument(QString type)
     const std::optional<SniffedType> sniffed = profileImageType(this, picked->bytes);
     if (!sniffed)
         co_return;
-    const Json tenant = field(_emp, "tenant_id");
+    const Json tenant = rowField(_emp, "tenant_id");
     const QByteArray bytes = picked->bytes;
     const SniffedType kind = *sniffed;
     const std::function<QCoro::Task<>()> write =
@@ -607,7 +607,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_uploadDocument(QString type)
                                   .select(QStringLiteral("id"))
                                   .single()
                                   .execute();
-        const Json newId = field(inserted, "id");
+        const Json newId = rowField(inserted, "id");
         auto q = db.from(QStringLiteral("employee_documents")).remove();
         q.eq(QStringLiteral("ihalvern_id"), code).eq(QStringLiteral("doc_name"), type);
         if (!newId.is_null())
@@ -846,7 +846,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_write(
 }
 
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(EmployeeFullProfileScreen, [](const Json& args) -> QWidget* {
-    return new EmployeeFullProfileScreen(text(args, "employeeId"), text(args, "name"));
+    return new EmployeeFullProfileScreen(rowText(args, "employeeId"), rowText(args, "name"));
 })
 
 } // namespace app

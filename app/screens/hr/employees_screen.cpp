@@ -70,7 +70,7 @@ Rows EmployeesScreen::_filtered() const
     const QString q = _search.toLower();
     Rows out;
     for (const Json& e : _employees)
-        if (text(e, "name").toLower().contains(q))
+        if (rowText(e, "name").toLower().contains(q))
             out.push_back(e);
     return out;
 }
@@ -147,24 +147,24 @@ void EmployeesScreen::rebuildList()
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(4, 4, 4, 4);
         h->setSpacing(10);
-        const QString name = text(e, "name");
+        const QString name = rowText(e, "name");
         h->addWidget(peopleAvatar(
-            nameInitials(field(e, "name").is_null() ? QString() : name), 38, 14, 8, colmera::accent, w));
+            nameInitials(rowField(e, "name").is_null() ? QString() : name), 38, 14, 8, colmera::accent, w));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(2);
         mid->addWidget(peopleText(name, 14, QFont::DemiBold, colmera::scheme().ink, w));
-        const QString role = text(e, "role");
+        const QString role = rowText(e, "role");
         mid->addWidget(peopleText(app::tr(role.isEmpty() ? QStringLiteral("Staff") : role)
-                + QStringLiteral(" · ") + text(field(e, "branches"), "name"),
+                + QStringLiteral(" · ") + rowText(rowField(e, "branches"), "name"),
             12, QFont::Normal, colmera::scheme().mutedText, w));
         h->addLayout(mid, 1);
-        if (!field(e, "salary").is_null()) {
-            auto* pay = peopleText(withCurrency(fmtNum(num(e, "salary")), QLatin1Char(' ')),
+        if (!rowField(e, "salary").is_null()) {
+            auto* pay = peopleText(withCurrency(fmtNum(rowNumber(e, "salary")), QLatin1Char(' ')),
                 13, QFont::Bold, colmera::accentInk(), w);
             pay->setObjectName(QStringLiteral("salary"));
             h->addWidget(pay);
         }
-        const Json args { { "employeeId", text(e, "id").toStdString() }, { "name", name.toStdString() } };
+        const Json args { { "employeeId", rowText(e, "id").toStdString() }, { "name", name.toStdString() } };
         QWidget* card = peopleCard(w, _listHost, [self, args] {
             if (self)
                 openScreenNamed(self, QStringLiteral("EmployeeFullProfileScreen"), args);
@@ -198,7 +198,7 @@ platform::ui::BottomSheet* EmployeesScreen::_showAddEmployee()
     auto* branch = new QComboBox(body);
     branch->setObjectName(QStringLiteral("branch"));
     for (const Json& b : _branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
     col->addWidget(branch);
     auto* submit = new QPushButton(app::tr(QStringLiteral("Add Employee")), body);
     submit->setObjectName(QStringLiteral("submit"));

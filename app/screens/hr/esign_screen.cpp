@@ -89,13 +89,13 @@ QCoro::Task<Rows> readEsignDocuments()
 
 QString esignStatusOf(const Json& doc)
 {
-    const QString s = text(doc, "status");
+    const QString s = rowText(doc, "status");
     return s.isEmpty() ? QStringLiteral("draft") : s;
 }
 
 QString esignTypeOf(const Json& doc)
 {
-    const QString t = text(doc, "doc_type");
+    const QString t = rowText(doc, "doc_type");
     return t.isEmpty() ? QStringLiteral("contract") : t;
 }
 
@@ -118,7 +118,7 @@ EsignCounts esignCounts(const Rows& docs)
     EsignCounts c;
     c.documents = int(docs.size());
     for (const Json& d : docs) {
-        if (text(d, "status") == QLatin1String("signed"))
+        if (rowText(d, "status") == QLatin1String("signed"))
             ++c.signedCount;
         else
             ++c.pending;
@@ -162,10 +162,10 @@ QHash<QString, EsignUnsettled>& esignMarksUnsettled()
 
 QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature)
 {
-    Json signatureRow = esignSignatureRow(text(doc, "id"), role, signature);
+    Json signatureRow = esignSignatureRow(rowText(doc, "id"), role, signature);
     signatureRow["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    const QString docId = text(doc, "id");
-    QString seen = text(doc, "status");
+    const QString docId = rowText(doc, "id");
+    QString seen = rowText(doc, "status");
     // A document an earlier try marked signed without knowing whether its signature
     // followed: this try stores the signature, it does not mark the document again.
     const bool markedBefore = esignMarksUnsettled().contains(docId);
@@ -183,7 +183,7 @@ QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature)
     // The status first, read back when its answer is lost; then the signature (an insert
     // that reads itself back by id). The document goes back only when the signature is
     // known not to be stored.
-    if (!(markedBefore && text(doc, "status") == QLatin1String("signed"))) {
+    if (!(markedBefore && rowText(doc, "status") == QLatin1String("signed"))) {
         const WriteStep marked = co_await casesDecideStep(QStringLiteral("esign_documents"), docId, seen, status);
         if (marked.unknown()) {
             esignMarksUnsettled().insert(docId, EsignUnsettled { seen, signatureRow });
@@ -216,7 +216,7 @@ QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature)
         Json back;
         back["status"] = seen.isEmpty() ? Json(nullptr) : Json(esignU8(seen));
         const WriteStep undone
-            = co_await casesDecideStep(QStringLiteral("esign_documents"), text(doc, "id"), QStringLiteral("signed"), back);
+            = co_await casesDecideStep(QStringLiteral("esign_documents"), rowText(doc, "id"), QStringLiteral("signed"), back);
         if (undone.unknown())
             throw WriteStepsUnknown(undone.failure,
                 app::tr(QStringLiteral("Not known: whether the document was set back to unsigned. The signature was not stored.")));
@@ -312,11 +312,11 @@ void EsignScreen::rebuild()
             1);
         figures->addWidget(divider());
         figures->addWidget(
-            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::darkWords.warning, summary),
+            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::darkColors.warning, summary),
             1);
         figures->addWidget(divider());
         figures->addWidget(esignStat(QString::number(counts.signedCount), QStringLiteral("Signed"),
-                               colmera::darkWords.success, summary),
+                               colmera::darkColors.success, summary),
             1);
         list->addWidget(summary);
         auto* chips = new QHBoxLayout;
@@ -380,16 +380,16 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
     row->addWidget(tile);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    auto* title = peopleText(text(doc, "title"), 14, QFont::Bold, s.ink, body);
+    auto* title = peopleText(rowText(doc, "title"), 14, QFont::Bold, s.ink, body);
     title->setObjectName(QStringLiteral("docTitle"));
     mid->addWidget(title);
     QString sub = type == QLatin1String("po") ? app::tr(QStringLiteral("Purchase Order"))
                                               : app::tr(QStringLiteral("Contract"));
-    const QString created = text(doc, "created_at");
+    const QString created = rowText(doc, "created_at");
     if (created.size() >= 10)
         sub += QStringLiteral(" · ") + created.left(10);
     mid->addWidget(peopleText(sub, 12, QFont::Normal, s.mutedText, body));
-    const QString path = text(doc, "file_path");
+    const QString path = rowText(doc, "file_path");
     if (casesIsOpenable(path)) {
         // Only an https reference opens; anything else is shown, never launched.
         auto* open = new QPushButton(app::tr(QStringLiteral("Open document")), body);
@@ -433,7 +433,7 @@ platform::ui::BottomSheet* EsignScreen::_signDocument(const Json& doc)
     auto* sheet
         = peopleSheet(this, QStringLiteral("signSheet"), app::tr(QStringLiteral("Sign Document")), &col);
     QWidget* body = sheet->content();
-    col->addWidget(peopleText(text(doc, "title"), 13, QFont::Normal, colmera::mutedText, body));
+    col->addWidget(peopleText(rowText(doc, "title"), 13, QFont::Normal, colmera::mutedText, body));
     // The signer is the signed-in account; its name is shown, not typed.
     const CasesAccount account = casesSignedInAccount();
     col->addWidget(peopleText(QStringLiteral("Signer name"), 12, QFont::DemiBold, colmera::mutedText, body));

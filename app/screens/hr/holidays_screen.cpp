@@ -37,7 +37,7 @@ int holidaysUpcoming(const Rows& rows, const QDateTime& now)
 {
     int n = 0;
     for (const Json& r : rows) {
-        const QDate d = QDate::fromString(text(r, "date").left(10), Qt::ISODate);
+        const QDate d = QDate::fromString(rowText(r, "date").left(10), Qt::ISODate);
         if (d.isValid() && QDateTime(d, QTime(0, 0), now.timeZone()) > now)
             ++n;
     }
@@ -46,12 +46,12 @@ int holidaysUpcoming(const Rows& rows, const QDateTime& now)
 
 bool holidayIsPast(const Json& row, const QString& today)
 {
-    return text(row, "date") < today;
+    return rowText(row, "date") < today;
 }
 
 QString holidayType(const Json& row)
 {
-    const QString t = text(row, "type");
+    const QString t = rowText(row, "type");
     return t.isEmpty() ? QStringLiteral("public") : t;
 }
 
@@ -129,16 +129,16 @@ void HolidaysScreen::rebuild()
             row->addWidget(tile);
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
-            auto* name = peopleText(text(r, "name"), 14, QFont::DemiBold, past ? s.mutedText : s.ink, w);
+            auto* name = peopleText(rowText(r, "name"), 14, QFont::DemiBold, past ? s.mutedText : s.ink, w);
             name->setObjectName(QStringLiteral("holidayName"));
             mid->addWidget(name);
-            mid->addWidget(peopleText(scheduleLtr(text(r, "date")), 12, QFont::Normal, s.mutedText, w));
+            mid->addWidget(peopleText(scheduleLtr(rowText(r, "date")), 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             QLabel* pill = schedulePill(statusText(type), c, w);
             pill->setObjectName(QStringLiteral("typePill"));
             row->addWidget(pill);
             auto* swipe = new ScheduleSwipeRow(w, host);
-            const QString id = text(r, "id");
+            const QString id = rowText(r, "id");
             swipe->onSwiped = [self, id] {
                 if (self)
                     self->_delete(id);

@@ -63,10 +63,10 @@ QComboBox* casesEmployeePicker(const Rows& employees, const QString& hint, bool 
     box->setMinimumHeight(36);
     box->addItem(hint, QString());
     for (const Json& e : employees) {
-        QString label = text(e, "name");
+        QString label = rowText(e, "name");
         if (withRole)
-            label += QStringLiteral(" · ") + app::tr(text(e, "role"));
-        box->addItem(label, text(e, "id"));
+            label += QStringLiteral(" · ") + app::tr(rowText(e, "role"));
+        box->addItem(label, rowText(e, "id"));
     }
     return box;
 }
@@ -128,8 +128,8 @@ CasesAccount casesSignedInAccount()
         = platform::backend::BackendClient::instance().auth().currentSession();
     a.userId = s.userId();
     a.email = s.email();
-    const Json meta = s.user.is_object() ? field(s.user, "user_metadata") : Json(nullptr);
-    a.name = meta.is_object() ? text(meta, "full_name") : QString();
+    const Json meta = s.user.is_object() ? rowField(s.user, "user_metadata") : Json(nullptr);
+    a.name = meta.is_object() ? rowText(meta, "full_name") : QString();
     if (a.name.isEmpty())
         a.name = AppState::instance().ownerName();
     if (a.name.isEmpty())

@@ -38,7 +38,7 @@ Rows hrRowsByStatus(const Rows& rows, const QString& filter)
     Rows out;
     const QString want = filter.toLower();
     for (const Json& r : rows)
-        if (text(r, "status") == want)
+        if (rowText(r, "status") == want)
             out.push_back(r);
     return out;
 }
@@ -391,14 +391,14 @@ QCoro::Task<bool> hrSheetWrite(QWidget* screen, bool* busy, QPointer<platform::u
 HrCaseCard hrCaseCard(const Json& row)
 {
     HrCaseCard card;
-    card.employee = field(row, "employees");
+    card.employee = rowField(row, "employees");
     const bool known = card.employee.is_object();
     if (known)
-        card.role = app::tr(text(card.employee, "role"));
+        card.role = app::tr(rowText(card.employee, "role"));
     card.col = hrCardColumn(&card.body);
     card.head = new QHBoxLayout;
     card.name = peopleText(
-        known ? text(card.employee, "name") : QString(), 15, QFont::Bold, colmera::scheme().ink, card.body);
+        known ? rowText(card.employee, "name") : QString(), 15, QFont::Bold, colmera::scheme().ink, card.body);
     card.head->addWidget(card.name, 1);
     card.col->addLayout(card.head);
     return card;

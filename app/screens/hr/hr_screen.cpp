@@ -144,13 +144,13 @@ QCoro::Task<> HrScreen::_exportEmployeePdf()
             co_return;
         QStringList names;
         for (std::size_t i = 0; i < all.size() && i < 50; ++i)
-            names << text(all[i], "name");
+            names << rowText(all[i], "name");
         const auto& choose = PdfExportsScreen::pickers().choose;
         const std::optional<int> chosen
             = choose ? choose(self, app::tr(QStringLiteral("Select Employee")), names) : std::nullopt;
         if (!chosen || *chosen < 0 || *chosen >= names.size())
             co_return;
-        co_await EmployeeProfilePdf::generateAndPrint(self, text(all[std::size_t(*chosen)], "id"));
+        co_await EmployeeProfilePdf::generateAndPrint(self, rowText(all[std::size_t(*chosen)], "id"));
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
@@ -166,25 +166,25 @@ QWidget* HrScreen::_gapRow(const Json& gap, QWidget* parent)
     h->setContentsMargins(6, 4, 6, 4);
     h->addWidget(peopleText(QStringLiteral("⊘"), 16, QFont::Bold, colmera::danger, w));
     auto* mid = new QVBoxLayout;
-    const QString name = text(gap, "name");
+    const QString name = rowText(gap, "name");
     mid->addWidget(peopleText(
         name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, w));
     QStringList parts;
-    if (!text(gap, "branch_name").isEmpty())
-        parts << text(gap, "branch_name");
-    parts << app::tr(QStringLiteral("worked")) + QLatin1Char(' ') + wholeText(num(gap, "days_present"))
+    if (!rowText(gap, "branch_name").isEmpty())
+        parts << rowText(gap, "branch_name");
+    parts << app::tr(QStringLiteral("worked")) + QLatin1Char(' ') + wholeText(rowNumber(gap, "days_present"))
             + QStringLiteral("/30 ") + app::tr(QStringLiteral("days"));
     mid->addWidget(
         peopleText(peopleLine(parts.join(QStringLiteral("  ·  "))), 12, QFont::Normal, colmera::scheme().mutedText, w));
     h->addLayout(mid, 1);
     auto* end = new QVBoxLayout;
-    end->addWidget(peopleText(fmtDayCount(qint64(num(gap, "days_since"))), 15,
+    end->addWidget(peopleText(fmtDayCount(qint64(rowNumber(gap, "days_since"))), 15,
         QFont::Bold, colmera::danger, w));
     end->addWidget(
         peopleText(app::tr(QStringLiteral("since seen")), 11, QFont::Normal, colmera::scheme().mutedText, w));
     h->addLayout(end);
     QPointer<HrScreen> self(this);
-    const Json args { { "employeeId", text(gap, "employee_id").toStdString() },
+    const Json args { { "employeeId", rowText(gap, "employee_id").toStdString() },
         { "name", name.toStdString() } };
     // The row lies on the page or in the sheet of all gaps: the sheet closes before the
     // profile opens, or it would stay over the profile with its barrier.
@@ -298,7 +298,7 @@ void HrScreen::rebuild()
     if (_f.leavePending > 0) {
         QString sub;
         if (!_f.leavePreview.empty()) {
-            sub = text(_f.leavePreview.front(), "name");
+            sub = rowText(_f.leavePreview.front(), "name");
             if (_f.leavePending >= 2)
                 sub += QLatin1Char(' ') + ltrIsolated(QStringLiteral("+") + QString::number(_f.leavePending - 1))
                     + QLatin1Char(' ') + app::tr(QStringLiteral("more"));
@@ -317,12 +317,12 @@ void HrScreen::rebuild()
             fmtCount(_f.contractsExpiring, QStringLiteral("contract(s) expiring in 30 days")),
             _f.contractPreview.empty()
                 ? QString()
-                : text(_f.contractPreview.front(), "name") + QStringLiteral(" + ") + app::tr(QStringLiteral("others")),
+                : rowText(_f.contractPreview.front(), "name") + QStringLiteral(" + ") + app::tr(QStringLiteral("others")),
             QStringLiteral("Renew"), go("ContractsScreen") });
     if (hasGaps) {
         const Json& first = _f.gaps.front();
-        QString sub = text(first, "name") + QStringLiteral(" — ") + app::tr(QStringLiteral("last seen"))
-            + QLatin1Char(' ') + fmtTimeAgo(qint64(num(first, "days_since")) * 86400);
+        QString sub = rowText(first, "name") + QStringLiteral(" — ") + app::tr(QStringLiteral("last seen"))
+            + QLatin1Char(' ') + fmtTimeAgo(qint64(rowNumber(first, "days_since")) * 86400);
         if (_f.gaps.size() >= 2)
             sub += QLatin1Char(' ') + ltrIsolated(QStringLiteral("+") + QString::number(_f.gaps.size() - 1))
                 + QLatin1Char(' ') + app::tr(QStringLiteral("more"));

@@ -93,10 +93,10 @@ std::optional<int> labourIdealOf(const QString& role)
 
 double labourHourlyCost(const Json& row)
 {
-    const Json& emp = field(row, "employees");
-    if (!emp.is_object() || !flag(emp, "_private_visible"))
+    const Json& emp = rowField(row, "employees");
+    if (!emp.is_object() || !rowFlag(emp, "_private_visible"))
         return 0;
-    return toNum(field(emp, "salary")) / 26.0 / 8.0;
+    return toNum(rowField(emp, "salary")) / 26.0 / 8.0;
 }
 
 QString labourMoney(double v)
@@ -108,9 +108,9 @@ std::vector<LabourRole> labourByRole(const Rows& rows)
 {
     std::vector<LabourRole> roles;
     for (const Json& r : rows) {
-        const Json& emp = field(r, "employees");
-        QString role = text(emp, "role");
-        if (!emp.is_object() || field(emp, "role").is_null() || role.isEmpty())
+        const Json& emp = rowField(r, "employees");
+        QString role = rowText(emp, "role");
+        if (!emp.is_object() || rowField(emp, "role").is_null() || role.isEmpty())
             role = QStringLiteral("Other");
         auto it
             = std::find_if(roles.begin(), roles.end(), [&](const LabourRole& g) { return g.role == role; });
@@ -216,7 +216,7 @@ void LabourOptimizerScreen::_showBranchPicker()
     };
     add(std::nullopt, QStringLiteral("All Branches"), app::tr(QStringLiteral("All Branches")));
     for (const Json& b : _branches)
-        add(text(b, "id"), text(b, "name"), text(b, "name"));
+        add(rowText(b, "id"), rowText(b, "name"), rowText(b, "name"));
     col->addStretch();
     sheet->setContent(peopleScroll(content, nullptr));
     sheet->open();
@@ -278,9 +278,9 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
     for (int i = 0; i < g.heads; ++i) {
         const Json& r = g.rows[std::size_t(i)];
         const bool over = g.rowOver(i);
-        const Json& emp = field(r, "employees");
-        QString name = text(emp, "name");
-        if (!emp.is_object() || field(emp, "name").is_null())
+        const Json& emp = rowField(r, "employees");
+        QString name = rowText(emp, "name");
+        if (!emp.is_object() || rowField(emp, "name").is_null())
             name = QStringLiteral("Unknown");
         auto* rw = new QWidget(w);
         rw->setObjectName(over ? QStringLiteral("overRow") : QStringLiteral("staffRow"));

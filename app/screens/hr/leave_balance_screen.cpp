@@ -63,7 +63,7 @@ QColor leaveBalanceColor(int balance)
 int leaveLowBalanceCount(const Rows& rows)
 {
     return static_cast<int>(
-        std::count_if(rows.begin(), rows.end(), [](const Json& r) { return num(r, "balance") <= 5; }));
+        std::count_if(rows.begin(), rows.end(), [](const Json& r) { return rowNumber(r, "balance") <= 5; }));
 }
 
 LeaveBalanceScreen::LeaveBalanceScreen(QWidget* parent)
@@ -80,7 +80,7 @@ Rows LeaveBalanceScreen::shownRows() const
         return _rows;
     Rows out;
     for (const Json& r : _rows)
-        if (text(r, "name").contains(_search, Qt::CaseInsensitive))
+        if (rowText(r, "name").contains(_search, Qt::CaseInsensitive))
             out.push_back(r);
     return out;
 }
@@ -132,9 +132,9 @@ void LeaveBalanceScreen::rebuildList()
     scheduleClear(_listCol);
     const colmera::Scheme& s = colmera::scheme();
     for (const Json& r : shownRows()) {
-        const int entitlement = wholeInt(num(r, "entitlement")).value_or(0);
-        const int taken = wholeInt(num(r, "taken")).value_or(0);
-        const int balance = wholeInt(num(r, "balance")).value_or(0);
+        const int entitlement = wholeInt(rowNumber(r, "entitlement")).value_or(0);
+        const int taken = wholeInt(rowNumber(r, "taken")).value_or(0);
+        const int balance = wholeInt(rowNumber(r, "balance")).value_or(0);
         const QColor c = leaveBalanceColor(balance);
         auto* w = new QWidget;
         auto* col = new QVBoxLayout(w);
@@ -142,8 +142,8 @@ void LeaveBalanceScreen::rebuildList()
         col->setSpacing(6);
         auto* top = new QHBoxLayout;
         auto* names = new QVBoxLayout;
-        names->addWidget(peopleText(text(r, "name"), 14, QFont::Bold, s.ink, w));
-        names->addWidget(peopleText(app::tr(text(r, "role")), 12, QFont::Normal, s.mutedText, w));
+        names->addWidget(peopleText(rowText(r, "name"), 14, QFont::Bold, s.ink, w));
+        names->addWidget(peopleText(app::tr(rowText(r, "role")), 12, QFont::Normal, s.mutedText, w));
         top->addLayout(names, 1);
         QLabel* pill = schedulePill(fmtCount(balance, QStringLiteral("days left")), c, w);
         pill->setObjectName(QStringLiteral("balancePill"));

@@ -106,7 +106,7 @@ QCoro::Task<std::optional<double>> leaveTakenNow(QString entitlementId)
     const Rows found = rowsOf(rows);
     if (found.empty())
         co_return std::nullopt;
-    co_return num(found.front(), "taken_days");
+    co_return rowNumber(found.front(), "taken_days");
 }
 
 QString leaveBalanceNotKnown()
@@ -154,8 +154,8 @@ std::optional<Json> leaveEntitlementFor(
     const Rows& entitlements, const QString& employeeId, int year, const QString& type)
 {
     for (const Json& e : entitlements) {
-        if (text(e, "employee_id") == employeeId && wholeInt(num(e, "year")) == year
-            && text(e, "leave_type") == type)
+        if (rowText(e, "employee_id") == employeeId && wholeInt(rowNumber(e, "year")) == year
+            && rowText(e, "leave_type") == type)
             return e;
     }
     return std::nullopt;
@@ -166,12 +166,12 @@ double leaveRemaining(const Rows& entitlements, const QString& employeeId, int y
     const std::optional<Json> e = leaveEntitlementFor(entitlements, employeeId, year, type);
     if (!e)
         return std::numeric_limits<double>::quiet_NaN();
-    return num(*e, "entitled_days") + num(*e, "carried_over") - num(*e, "taken_days");
+    return rowNumber(*e, "entitled_days") + rowNumber(*e, "carried_over") - rowNumber(*e, "taken_days");
 }
 
 QString leaveStatusOf(const Json& request)
 {
-    const QString s = text(request, "status");
+    const QString s = rowText(request, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
@@ -190,16 +190,16 @@ Rows leaveBalanceRows(const Rows& employees, const Rows& approved, const QDateTi
 {
     QHash<QString, int> taken;
     for (const Json& a : approved)
-        taken[text(a, "employee_id")] += wholeInt(num(a, "days")).value_or(0);
+        taken[rowText(a, "employee_id")] += wholeInt(rowNumber(a, "days")).value_or(0);
     Rows out;
     out.reserve(employees.size());
     for (const Json& e : employees) {
         Json row = e;
-        const Json& hire = field(e, "hire_date");
+        const Json& hire = rowField(e, "hire_date");
         const std::optional<QString> hireText
             = hire.is_string() ? std::optional<QString>(toText(hire)) : std::nullopt;
         const int entitlement = leaveAnnualEntitlement(hireText, now);
-        const int t = taken.value(text(e, "id"), 0);
+        const int t = taken.value(rowText(e, "id"), 0);
         row["entitlement"] = entitlement;
         row["taken"] = t;
         row["balance"] = entitlement - t;
@@ -308,7 +308,7 @@ QCoro::Task<QString> leaveSignedInEmployeeId()
                           .limit(1)
                           .execute();
     const Rows found = rowsOf(rows);
-    co_return found.empty() ? QString() : text(found.front(), "id");
+    co_return found.empty() ? QString() : rowText(found.front(), "id");
 }
 
 LeaveDeciderSource& leaveDeciderSource()
@@ -328,8 +328,8 @@ QCoro::Task<LeaveDecider> leaveSignedInDecider()
 
 double leaveTakenChange(const Json& request, const QString& newStatus)
 {
-    const bool wasApproved = text(request, "status") == QLatin1String("approved");
-    const double days = num(request, "days");
+    const bool wasApproved = rowText(request, "status") == QLatin1String("approved");
+    const double days = rowNumber(request, "days");
     const bool toApproved = newStatus == QLatin1String("approved");
     if (toApproved && !wasApproved)
         return days;
@@ -340,14 +340,14 @@ double leaveTakenChange(const Json& request, const QString& newStatus)
 
 int leaveRequestYear(const Json& request)
 {
-    const QDate from = leaveDateOf(text(request, "from_date"));
+    const QDate from = leaveDateOf(rowText(request, "from_date"));
     return from.isValid() ? from.year() : platform::clock().nowLocal().date().year();
 }
 
 QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, Rows entitlements)
 {
-    const QString requestId = text(request, "id");
-    const QString employeeId = text(request, "employee_id");
+    const QString requestId = rowText(request, "id");
+    const QString employeeId = rowText(request, "employee_id");
 
     // Nobody but an owner decides their own request.
     LeaveDecider decider;
@@ -358,7 +358,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
     if (!leaveMayDecide(decider.role, decider.employeeId, employeeId))
         throw LeaveRefused("You cannot decide your own leave request");
 
-    const QString typeText = text(request, "leave_type");
+    const QString typeText = rowText(request, "leave_type");
     const QString type = typeText.isEmpty() ? QStringLiteral("Annual") : typeText;
     const int year = leaveRequestYear(request);
     const double change = leaveTakenChange(request, newStatus);
@@ -372,12 +372,12 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
         const auto earlier = leaveMovesUnsettled().constFind(requestId);
         if (row && earlier != leaveMovesUnsettled().cend() && earlier->newStatus == newStatus
             && earlier->employeeId == employeeId && earlier->year == year && earlier->type == type
-            && !field(*row, "taken_days").is_null() && num(*row, "taken_days") == earlier->newTaken) {
+            && !rowField(*row, "taken_days").is_null() && rowNumber(*row, "taken_days") == earlier->newTaken) {
             // An earlier try of this decision moved the balance and did not know whether
             // its status landed: the balance stands at the value that try wrote, so it is
             // not moved a second time.
             moved = *earlier;
-            undo.updatedId = text(*row, "id");
+            undo.updatedId = rowText(*row, "id");
             undo.oldTaken = earlier->oldTaken;
             undo.newTaken = earlier->newTaken;
         } else if (!row) {
@@ -398,7 +398,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
                                          .execute();
                 const Rows rows = rowsOf(written);
                 if (!rows.empty())
-                    undo.insertedId = text(rows.front(), "id");
+                    undo.insertedId = rowText(rows.front(), "id");
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();
                 if (!writeOutcomeUnknown(failure))
@@ -407,9 +407,9 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
                 throw WriteStepsUnknown(failure, leaveBalanceNotKnown());
             }
         } else {
-            const QString rowId = text(*row, "id");
-            const bool wasNull = field(*row, "taken_days").is_null();
-            const double oldTaken = num(*row, "taken_days");
+            const QString rowId = rowText(*row, "id");
+            const bool wasNull = rowField(*row, "taken_days").is_null();
+            const double oldTaken = rowNumber(*row, "taken_days");
             const double newTaken = std::max(0.0, oldTaken + change);
             moved.oldTaken = oldTaken;
             moved.newTaken = newTaken;
@@ -451,7 +451,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
     // 2. The status, only on the row still in the state the user saw. A lost answer is
     //    read back: the status stands, or the balance goes back; unreadable, nothing is
     //    put back (the days moved are remembered, so a retry does not count them twice).
-    const QString shownStatus = text(request, "status");
+    const QString shownStatus = rowText(request, "status");
     const QString decidedAt = leaveNowIso();
     const WriteStepWork writeStatus = [requestId, shownStatus, newStatus, decidedAt]() -> QCoro::Task<Json> {
             Json values;
@@ -473,7 +473,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
                                   .eq(QStringLiteral("id"), requestId)
                                   .execute();
             const Rows found = rowsOf(rows);
-            co_return !found.empty() && text(found.front(), "status") == newStatus;
+            co_return !found.empty() && rowText(found.front(), "status") == newStatus;
         };
     const WriteStep status = co_await runWriteStep(writeStatus, statusHolds);
     if (status.unknown()) {

@@ -10,7 +10,7 @@
 #include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
@@ -139,7 +139,7 @@ private:
             for (const Json& e : _employees) {
                 if (shown >= 6)
                     break;
-                const QString name = text(e, "name");
+                const QString name = rowText(e, "name");
                 if (!name.toLower().contains(q))
                     continue;
                 ++shown;
@@ -147,7 +147,7 @@ private:
                 b->setObjectName(QStringLiteral("match"));
                 b->setFlat(true);
                 b->setCursor(Qt::PointingHandCursor);
-                const QString role = app::tr(text(e, "role"));
+                const QString role = app::tr(rowText(e, "role"));
                 b->setFixedHeight(30);
                 paintBareButton(b);
                 auto* inner = new QHBoxLayout(b);
@@ -163,7 +163,7 @@ private:
                     | Qt::AlignAbsolute | Qt::AlignVCenter);
                 hrLinkLook(label, colmera::scheme().ink, 600);
                 inner->addWidget(label);
-                const QString id = text(e, "id");
+                const QString id = rowText(e, "id");
                 connect(b, &QPushButton::clicked, this, [this, id, name] { choose(id, name); });
                 mcol->addWidget(b);
             }
@@ -222,7 +222,7 @@ QCoro::Task<LoadOutcome> LeaveScreen::_load()
 
 QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)
 {
-    const QString id = text(request, "id");
+    const QString id = rowText(request, "id");
     if (id.isEmpty() || _deciding.contains(id))
         co_return false;
     QPointer<LeaveScreen> self(this);
@@ -326,29 +326,29 @@ void LeaveScreen::rebuild()
             col->setSpacing(4);
             auto* top = new QHBoxLayout;
             auto* left = new QVBoxLayout;
-            left->addWidget(peopleText(text(field(r, "employees"), "name"), 15, QFont::Bold, s.ink, w));
-            left->addWidget(peopleText(app::tr(text(r, "leave_type")) + QStringLiteral(" · ")
-                    + scheduleLtr(text(r, "from_date") + QStringLiteral(" → ") + text(r, "to_date")),
+            left->addWidget(peopleText(rowText(rowField(r, "employees"), "name"), 15, QFont::Bold, s.ink, w));
+            left->addWidget(peopleText(app::tr(rowText(r, "leave_type")) + QStringLiteral(" · ")
+                    + scheduleLtr(rowText(r, "from_date") + QStringLiteral(" → ") + rowText(r, "to_date")),
                 12, QFont::Normal, s.mutedText, w));
             top->addLayout(left, 1);
             auto* right = new QVBoxLayout;
             auto* days = peopleText(
-                fmtDaysShort(qint64(roundHalfAway(num(r, "days")))), 16, QFont::Bold, s.ink, w);
+                fmtDaysShort(qint64(roundHalfAway(rowNumber(r, "days")))), 16, QFont::Bold, s.ink, w);
             days->setObjectName(QStringLiteral("days"));
             right->addWidget(days, 0, Qt::AlignRight);
-            const bool paid = flag(r, "paid");
+            const bool paid = rowFlag(r, "paid");
             right->addWidget(schedulePill(app::tr(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID")),
-                                 paid ? colmera::success : colmera::alertRed.now(), w),
+                                 paid ? colmera::success : colmera::alertRed.current(), w),
                 0, Qt::AlignRight);
             top->addLayout(right);
             col->addLayout(top);
-            const QString notes = text(r, "notes");
+            const QString notes = rowText(r, "notes");
             if (!notes.trimmed().isEmpty())
                 col->addWidget(peopleText(notes, 12, QFont::Normal, s.mutedText, w));
             auto* bottom = new QHBoxLayout;
             bottom->addWidget(schedulePill(statusText(status).toUpper(), sc, w), 0, Qt::AlignVCenter);
             bottom->addStretch();
-            const bool busy = _deciding.contains(text(r, "id"));
+            const bool busy = _deciding.contains(rowText(r, "id"));
             auto decideBtn = [&](QPushButton* b, const QString& to) {
                 b->setEnabled(!busy);
                 connect(b, &QPushButton::clicked, this, [self, r, to] {
@@ -359,7 +359,7 @@ void LeaveScreen::rebuild()
             };
             if (status == QLatin1String("pending")) {
                 auto* reject
-                    = leaveTextButton(app::tr(QStringLiteral("Reject")), colmera::alertRed.now(), w);
+                    = leaveTextButton(app::tr(QStringLiteral("Reject")), colmera::alertRed.current(), w);
                 reject->setObjectName(QStringLiteral("reject"));
                 decideBtn(reject, QStringLiteral("rejected"));
                 auto* approve = scheduleAccentButton(app::tr(QStringLiteral("Approve")), w, colmera::success);
@@ -437,7 +437,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     days->setObjectName(QStringLiteral("days"));
     auto* paid = new QCheckBox(app::tr(QStringLiteral("Paid")), body);
     paid->setObjectName(QStringLiteral("paid"));
-    paintKindLook(paid, colmera::scheme().ink);
+    setKindInkStyle(paid, colmera::scheme().ink);
     paid->setChecked(true);
     col->addWidget(paid);
     auto* balance = peopleText({}, 12, QFont::DemiBold, s.mutedText, body);
@@ -473,7 +473,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         } else {
             balance->setText(app::tr(QStringLiteral("Balance before this request:")) + QLatin1Char(' ')
                 + fmtNum(roundHalfAway(rem)) + QLatin1Char(' ') + app::tr(QStringLiteral("days")));
-            balance->setColor(rem < 0 ? colmera::alertRed.now() : colmera::scheme().mutedText);
+            balance->setColor(rem < 0 ? colmera::alertRed.current() : colmera::scheme().mutedText);
         }
     };
     picker->onChanged = refresh;
@@ -596,7 +596,7 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
             const std::optional<Json> row
                 = leaveEntitlementFor(self->_entitlements, picker->chosenId(), year, types[i]);
             // A fractional value is shown as stored, so saving untouched keeps it.
-            edits[i]->setText(row ? toText(Json(num(*row, "entitled_days")))
+            edits[i]->setText(row ? toText(Json(rowNumber(*row, "entitled_days")))
                                         .remove(QRegularExpression(QStringLiteral("\\.0$")))
                                   : QStringLiteral("0"));
         }

@@ -67,7 +67,7 @@ int misconductPendingCount(const Rows& rows)
 {
     int n = 0;
     for (const Json& r : rows)
-        n += text(r, "status") == QLatin1String("pending") ? 1 : 0;
+        n += rowText(r, "status") == QLatin1String("pending") ? 1 : 0;
     return n;
 }
 
@@ -144,17 +144,17 @@ void MisconductScreen::rebuild()
         QWidget* host = nullptr;
         QVBoxLayout* list = hrListColumn(&host, 10);
         for (const Json& r : shown) {
-            const QString stored = text(r, "status");
+            const QString stored = rowText(r, "status");
             const QString status = stored.isEmpty() ? QStringLiteral("pending") : stored;
             const QColor c = misconductStatusColor(status);
             const HrCaseCard card = hrCaseCard(r);
             QWidget* body = card.body;
             QVBoxLayout* col = card.col;
             card.head->addWidget(casesBadge(status, c, body));
-            col->addWidget(peopleText(card.role + QStringLiteral(" · ") + app::tr(text(r, "type")), 12,
+            col->addWidget(peopleText(card.role + QStringLiteral(" · ") + app::tr(rowText(r, "type")), 12,
                 QFont::Normal, s.mutedText, body));
-            col->addWidget(peopleText(text(r, "description"), 13, QFont::Normal, s.secondaryText, body));
-            col->addWidget(peopleText(text(r, "created_at").left(10), 12, QFont::Normal, s.mutedText, body));
+            col->addWidget(peopleText(rowText(r, "description"), 13, QFont::Normal, s.secondaryText, body));
+            col->addWidget(peopleText(rowText(r, "created_at").left(10), 12, QFont::Normal, s.mutedText, body));
             if (status == QLatin1String("pending")) {
                 hrDecisionRow(col, body, 8, _busy,
                     { { app::tr(QStringLiteral("Resolve")), colmera::success, false,
@@ -178,8 +178,8 @@ QCoro::Task<bool> MisconductScreen::_updateStatus(Json row, QString status)
 {
     Json values;
     values["status"] = platform::toUtf8(status);
-    const QString id = text(row, "id");
-    const QString seen = text(row, "status");
+    const QString id = rowText(row, "id");
+    const QString seen = rowText(row, "status");
     return decideCase(
         [id, seen, values]() -> QCoro::Task<bool> {
             co_return co_await casesDecide(QStringLiteral("misconducts"), id, seen, values) > 0;

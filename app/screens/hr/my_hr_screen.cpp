@@ -131,32 +131,32 @@ QString myHrBalance(double v)
 
 QString myHrPeriod(const Json& payslip)
 {
-    const int m = wholeInt(num(payslip, "pay_mnth")).value_or(0);
+    const int m = wholeInt(rowNumber(payslip, "pay_mnth")).value_or(0);
     const QString month
         = m >= 1 && m <= 12 ? fmtDate(QDateTime(QDate(2000, m, 1), QTime(12, 0)), QStringLiteral("MMMM")) : QString();
-    return (month + QLatin1Char(' ') + text(payslip, "pay_yr")).trimmed();
+    return (month + QLatin1Char(' ') + rowText(payslip, "pay_yr")).trimmed();
 }
 
 int myHrDaysPresent(const Rows& attendance)
 {
     int n = 0;
     for (const Json& r : attendance)
-        n += text(r, "clock_in").isEmpty() ? 0 : 1;
+        n += rowText(r, "clock_in").isEmpty() ? 0 : 1;
     return n;
 }
 
 QString myHrRequestLine(const Json& request)
 {
-    QString line = app::tr(text(request, "leave_type")) + QStringLiteral(" · ") + text(request, "from_date");
-    const QString to = text(request, "to_date");
-    if (!to.isEmpty() && to != text(request, "from_date"))
+    QString line = app::tr(rowText(request, "leave_type")) + QStringLiteral(" · ") + rowText(request, "from_date");
+    const QString to = rowText(request, "to_date");
+    if (!to.isEmpty() && to != rowText(request, "from_date"))
         line += QStringLiteral("→") + to;
     return line;
 }
 
 QString myHrStatus(const Json& request)
 {
-    const QString s = text(request, "status");
+    const QString s = rowText(request, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
@@ -214,9 +214,9 @@ QCoro::Task<> MyHrScreen::_load()
         single.push_back(*employee);
         Rows merged = co_await EmployeePrivate::merge(std::move(single));
         const Json emp = merged.empty() ? *employee : merged.front();
-        const QString id = text(emp, "id");
-        const Json code = field(emp, "ihalvern_id");
-        const bool hasCode = !code.is_null() && !text(emp, "ihalvern_id").isEmpty();
+        const QString id = rowText(emp, "id");
+        const Json code = rowField(emp, "ihalvern_id");
+        const bool hasCode = !code.is_null() && !rowText(emp, "ihalvern_id").isEmpty();
         const QDate today = platform::clock().nowLocal().date();
         const QString monthStart = QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
         const QString todayText = today.toString(Qt::ISODate);
@@ -229,7 +229,7 @@ QCoro::Task<> MyHrScreen::_load()
             q.select(
                  QStringLiteral("pay_mnth, pay_yr, basic_sal, ttl_allow_pay, ttl_ern, tax, si_empl, med_ins, "
                                 "ttl_ded, net_pay, d_day, o_day, a_day, s_day, ul_day"))
-                .eq(QStringLiteral("ihalvern_id"), text(emp, "ihalvern_id"))
+                .eq(QStringLiteral("ihalvern_id"), rowText(emp, "ihalvern_id"))
                 .order(QStringLiteral("pay_yr"), platform::backend::SortOrder::Descending)
                 .order(QStringLiteral("pay_mnth"), platform::backend::SortOrder::Descending)
                 .limit(1);
@@ -245,7 +245,7 @@ QCoro::Task<> MyHrScreen::_load()
         if (hasCode) {
             auto q = db.from(QStringLiteral("leave_balances"));
             q.select(QStringLiteral("al_bal, s_bal, ph_bal, o_bal, ul_bal, a_bal"))
-                .eq(QStringLiteral("ihalvern_id"), text(emp, "ihalvern_id"))
+                .eq(QStringLiteral("ihalvern_id"), rowText(emp, "ihalvern_id"))
                 .maybeSingle();
             balanceTask.emplace(myHrRead(q));
         }
@@ -375,7 +375,7 @@ QWidget* MyHrScreen::_headerCard(QWidget* parent)
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(14);
-    const QString name = text(e, "name").trimmed();
+    const QString name = rowText(e, "name").trimmed();
     auto* avatar = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), w);
     avatar->setFixedSize(48, 48);
     avatar->setAlignment(Qt::AlignCenter);
@@ -388,8 +388,8 @@ QWidget* MyHrScreen::_headerCard(QWidget* parent)
     col->addWidget(n);
     QStringList parts;
     for (const char* k : { "role", "department", "branch_name" })
-        if (!text(e, k).isEmpty())
-            parts << (qstrcmp(k, "branch_name") == 0 ? text(e, k) : app::tr(text(e, k)));
+        if (!rowText(e, k).isEmpty())
+            parts << (qstrcmp(k, "branch_name") == 0 ? rowText(e, k) : app::tr(rowText(e, k)));
     if (!parts.isEmpty())
         col->addWidget(peopleText(parts.join(QStringLiteral(" · ")), 13, QFont::Normal,
             colmera::withOpacity(colmera::white, 0.75), w));
@@ -415,7 +415,7 @@ QWidget* MyHrScreen::_payslipCard(QWidget* parent)
         trailing = period;
         auto line = [&](const char* label, const char* key, const QColor& c, bool strong) {
             col->addWidget(myHrLine(
-                app::tr(QString::fromLatin1(label)), myHrMoney(num(p, key), ar), c, strong, content));
+                app::tr(QString::fromLatin1(label)), myHrMoney(rowNumber(p, key), ar), c, strong, content));
         };
         line("Basic salary", "basic_sal", {}, false);
         line("Allowances", "ttl_allow_pay", {}, false);
@@ -428,10 +428,10 @@ QWidget* MyHrScreen::_payslipCard(QWidget* parent)
         col->addWidget(myHrDivider(content));
         line("Net pay", "net_pay", colmera::success, true);
         const QString days = app::tr(QStringLiteral("Worked")) + QLatin1Char(' ')
-            + wholeText(roundHalfAway(num(p, "d_day"))) + QStringLiteral("d · ")
-            + app::tr(QStringLiteral("OT")) + QLatin1Char(' ') + wholeText(roundHalfAway(num(p, "o_day")))
+            + wholeText(roundHalfAway(rowNumber(p, "d_day"))) + QStringLiteral("d · ")
+            + app::tr(QStringLiteral("OT")) + QLatin1Char(' ') + wholeText(roundHalfAway(rowNumber(p, "o_day")))
             + QStringLiteral("d · ") + app::tr(QStringLiteral("Absent")) + QLatin1Char(' ')
-            + wholeText(roundHalfAway(num(p, "a_day"))) + QStringLiteral("d");
+            + wholeText(roundHalfAway(rowNumber(p, "a_day"))) + QStringLiteral("d");
         auto* d = peopleText(days, 12, QFont::Normal, s.mutedText, content);
         d->setObjectName(QStringLiteral("payDays"));
         col->addWidget(d);
@@ -455,8 +455,8 @@ QWidget* MyHrScreen::_attendanceCard(QWidget* parent)
     for (const Json& r : _attendance) {
         if (shown++ == 6)
             break;
-        col->addWidget(myHrLine(text(r, "date"),
-            myHrTime(field(r, "clock_in")) + QStringLiteral(" – ") + myHrTime(field(r, "clock_out")), {},
+        col->addWidget(myHrLine(rowText(r, "date"),
+            myHrTime(rowField(r, "clock_in")) + QStringLiteral(" – ") + myHrTime(rowField(r, "clock_out")), {},
             false, content));
     }
     return _card(app::tr(QStringLiteral("My Attendance")), count, content, parent);
@@ -476,7 +476,7 @@ QWidget* MyHrScreen::_leaveCard(QWidget* parent)
         chips->setSpacing(8);
         for (const auto& [label, key] : { std::pair { "Annual", "al_bal" }, std::pair { "Sick", "s_bal" },
                  std::pair { "Casual", "a_bal" }, std::pair { "Unpaid", "ul_bal" } }) {
-            QWidget* chip = peopleStat(myHrBalance(num(*_balance, key)), app::tr(QString::fromLatin1(label)),
+            QWidget* chip = peopleStat(myHrBalance(rowNumber(*_balance, key)), app::tr(QString::fromLatin1(label)),
                 colmera::accentInk(), content);
             chip->setObjectName(QStringLiteral("balance:") + QString::fromLatin1(label));
             chips->addWidget(chip, 1);
@@ -519,11 +519,11 @@ QWidget* MyHrScreen::_shiftsCard(QWidget* parent)
     for (const Json& r : _shifts) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(peopleText(text(r, "date"), 13, QFont::Normal, s.ink, content), 1);
-        if (!text(r, "shift_type").isEmpty())
-            row->addWidget(peopleText(app::tr(text(r, "shift_type")), 13, QFont::DemiBold, colmera::accentInk(), content));
+        row->addWidget(peopleText(rowText(r, "date"), 13, QFont::Normal, s.ink, content), 1);
+        if (!rowText(r, "shift_type").isEmpty())
+            row->addWidget(peopleText(app::tr(rowText(r, "shift_type")), 13, QFont::DemiBold, colmera::accentInk(), content));
         row->addWidget(peopleText(
-            myHrTime(field(r, "clock_in")) + QStringLiteral(" – ") + myHrTime(field(r, "clock_out")), 13,
+            myHrTime(rowField(r, "clock_in")) + QStringLiteral(" – ") + myHrTime(rowField(r, "clock_out")), 13,
             QFont::Normal, s.secondaryText, content));
         col->addLayout(row);
     }
@@ -582,7 +582,7 @@ platform::ui::BottomSheet* MyHrScreen::_requestLeave()
     col->addWidget(submit);
     QPointer<MyHrScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    const QString employeeId = text(*_employee, "id");
+    const QString employeeId = rowText(*_employee, "id");
     connect(submit, &QPushButton::clicked, sheet, [self, guard, type, range, notes, employeeId] {
         if (!self || !guard)
             return;

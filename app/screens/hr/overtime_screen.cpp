@@ -73,26 +73,26 @@ Rows overtimeMerge(const Json& punches, const Rows& logs)
     for (const Json& p : rowsOf(punches)) {
         Json e;
         e["auto"] = true;
-        e["name"] = platform::toUtf8(text(p, "name"));
-        e["hours"] = num(p, "ot_hours");
-        e["amount"] = num(p, "amount");
-        e["date"] = platform::toUtf8(text(p, "work_date"));
-        e["worked"] = num(p, "worked_hours");
+        e["name"] = platform::toUtf8(rowText(p, "name"));
+        e["hours"] = rowNumber(p, "ot_hours");
+        e["amount"] = rowNumber(p, "amount");
+        e["date"] = platform::toUtf8(rowText(p, "work_date"));
+        e["worked"] = rowNumber(p, "worked_hours");
         out.push_back(std::move(e));
     }
     for (const Json& l : logs) {
         Json e;
         e["auto"] = false;
-        e["id"] = field(l, "id");
-        e["name"] = platform::toUtf8(text(field(l, "employees"), "name"));
-        e["hours"] = num(l, "hours");
-        e["amount"] = num(l, "amount");
-        e["date"] = platform::toUtf8(text(l, "date"));
-        e["reason"] = platform::toUtf8(text(l, "reason"));
+        e["id"] = rowField(l, "id");
+        e["name"] = platform::toUtf8(rowText(rowField(l, "employees"), "name"));
+        e["hours"] = rowNumber(l, "hours");
+        e["amount"] = rowNumber(l, "amount");
+        e["date"] = platform::toUtf8(rowText(l, "date"));
+        e["reason"] = platform::toUtf8(rowText(l, "reason"));
         out.push_back(std::move(e));
     }
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return text(a, "date") > text(b, "date"); });
+        [](const Json& a, const Json& b) { return rowText(a, "date") > rowText(b, "date"); });
     return out;
 }
 
@@ -133,8 +133,8 @@ void OvertimeScreen::rebuild()
     QPointer<OvertimeScreen> self(this);
     double hours = 0, amount = 0;
     for (const Json& e : _rows) {
-        hours += num(e, "hours");
-        amount += num(e, "amount");
+        hours += rowNumber(e, "hours");
+        amount += rowNumber(e, "amount");
     }
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Overtime Tracker")),
         overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · "))
@@ -187,18 +187,18 @@ QWidget* OvertimeScreen::_card(const Json& e, QWidget* host)
     QPointer<OvertimeScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     const bool arabic = appIsArabic();
-    const bool isAuto = flag(e, "auto");
+    const bool isAuto = rowFlag(e, "auto");
     auto* w = new QWidget;
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(10);
-    const QString name = text(e, "name").trimmed();
+    const QString name = rowText(e, "name").trimmed();
     row->addWidget(peopleAvatar(
         name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 38, 15, 19, colmera::deepGreen, w));
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
-    auto* n = peopleText(text(e, "name"), 14, QFont::DemiBold, s.ink, w);
+    auto* n = peopleText(rowText(e, "name"), 14, QFont::DemiBold, s.ink, w);
     n->setMaxLines(1);
     nameRow->addWidget(n, 1);
     if (isAuto) {
@@ -207,17 +207,17 @@ QWidget* OvertimeScreen::_card(const Json& e, QWidget* host)
         nameRow->addWidget(badge);
     }
     mid->addLayout(nameRow);
-    mid->addWidget(peopleText(overtimeOneDecimal(num(e, "hours")) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("hrs OT")) + QStringLiteral(" · ") + text(e, "date"),
+    mid->addWidget(peopleText(overtimeOneDecimal(rowNumber(e, "hours")) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("hrs OT")) + QStringLiteral(" · ") + rowText(e, "date"),
         12, QFont::Normal, s.mutedText, w));
     const QString third = isAuto
         ? peopleLine(QStringLiteral("BioTime · ") + app::tr(QStringLiteral("worked")) + QLatin1Char(' ')
-            + overtimeOneDecimal(num(e, "worked")) + app::tr(QStringLiteral("h")))
-        : text(e, "reason");
+            + overtimeOneDecimal(rowNumber(e, "worked")) + app::tr(QStringLiteral("h")))
+        : rowText(e, "reason");
     if (!third.isEmpty())
         mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
     row->addLayout(mid, 1);
-    auto* money = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
+    auto* money = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(rowNumber(e, "amount")), 14,
         QFont::Bold, scheduleInk(colmera::warning), w);
     money->setObjectName(QStringLiteral("amount"));
     row->addWidget(money);
@@ -226,7 +226,7 @@ QWidget* OvertimeScreen::_card(const Json& e, QWidget* host)
     if (isAuto)
         return card;
     auto* swipe = new ScheduleSwipeRow(card, host);
-    const QString id = text(e, "id");
+    const QString id = rowText(e, "id");
     swipe->onSwiped = [self, id] {
         if (self)
             self->_delete(id);
@@ -265,7 +265,7 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     auto* pick = new QComboBox(dialog);
     pick->setObjectName(QStringLiteral("employee"));
     for (const Json& e : employees)
-        pick->addItem(text(e, "name"), text(e, "id"));
+        pick->addItem(rowText(e, "name"), rowText(e, "id"));
     pick->setCurrentIndex(-1);
     col->addWidget(pick);
     // Hours are a typed amount; a refused one says why under the field.
@@ -300,8 +300,8 @@ QCoro::Task<bool> OvertimeScreen::_save(
     }
     double salary = 0;
     for (const Json& e : _dialogEmployees)
-        if (text(e, "id") == employeeId)
-            salary = num(e, "salary");
+        if (rowText(e, "id") == employeeId)
+            salary = rowNumber(e, "salary");
     Json row;
     row["tenant_id"] = platform::toUtf8(AppState::tenantId());
     row["employee_id"] = platform::toUtf8(employeeId);

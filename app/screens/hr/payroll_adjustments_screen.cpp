@@ -14,7 +14,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/data/finance_reads.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -102,16 +102,16 @@ QList<PayrollAdjustmentRoll> payrollAdjustmentRolls(const Rows& lines)
         if (!at.contains(code)) {
             PayrollAdjustmentRoll r;
             r.code = code;
-            const Json& emp = field(l, "employees");
-            const QString name = text(emp, "name");
+            const Json& emp = rowField(l, "employees");
+            const QString name = rowText(emp, "name");
             r.name = name.isEmpty() ? QStringLiteral("Employee %1").arg(code) : name;
-            r.role = text(emp, "role");
-            r.salary = num(emp, "salary");
+            r.role = rowText(emp, "role");
+            r.salary = rowNumber(emp, "salary");
             at.insert(code, rolls.size());
             rolls.append(r);
         }
         PayrollAdjustmentRoll& r = rolls[at.value(code)];
-        if (text(l, "type") == QLatin1String("deduction")) {
+        if (rowText(l, "type") == QLatin1String("deduction")) {
             r.deductions.push_back(l);
             r.dedTotal = payrollFromPiastres(payrollPiastres(r.dedTotal) + payrollPiastres(amount));
         } else {
@@ -144,7 +144,7 @@ QList<int> payrollAdjustmentMonths(const Rows& rows)
 {
     std::set<int> months;
     for (const Json& r : rows) {
-        const Json& m = field(r, "month");
+        const Json& m = rowField(r, "month");
         if (const std::optional<int> month = m.is_number() ? wholeInt(m.get<double>()) : std::nullopt)
             months.insert(*month);
     }
@@ -324,12 +324,12 @@ void PayrollAdjustmentsScreen::rebuildList()
             1);
         auto* plus
             = payrollAdjustmentsPill(egp() + QStringLiteral(" + ") + payrollWhole(payrollFromPiastres(earn)),
-                colmera::gainOnInk.now(), band);
+                colmera::gainOnInk.current(), band);
         plus->setObjectName(QStringLiteral("totalEarn"));
         br->addWidget(plus);
         auto* minus
             = payrollAdjustmentsPill(egp() + QStringLiteral(" − ") + payrollWhole(payrollFromPiastres(ded)),
-                colmera::lossOnInk.now(), band);
+                colmera::lossOnInk.current(), band);
         minus->setObjectName(QStringLiteral("totalDed"));
         br->addWidget(minus);
         _col->addWidget(band);
@@ -399,10 +399,10 @@ QWidget* PayrollAdjustmentsScreen::_card(const PayrollAdjustmentRoll& roll)
             app::tr(QStringLiteral("Fixed salary")), roll.salary, colmera::mutedText, QString(), details));
     for (const Json& l : roll.earnings)
         dc->addWidget(payrollAdjustmentsLine(
-            text(l, "reason"), num(l, "amount"), colmera::success, QStringLiteral("+ "), details));
+            rowText(l, "reason"), rowNumber(l, "amount"), colmera::success, QStringLiteral("+ "), details));
     for (const Json& l : roll.deductions)
         dc->addWidget(payrollAdjustmentsLine(
-            text(l, "reason"), num(l, "amount"), colmera::danger, QStringLiteral("− "), details));
+            rowText(l, "reason"), rowNumber(l, "amount"), colmera::danger, QStringLiteral("− "), details));
     auto* rule = new QFrame(details);
     rule->setFrameShape(QFrame::HLine);
     dc->addWidget(rule);

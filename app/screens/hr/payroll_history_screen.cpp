@@ -76,7 +76,7 @@ private:
 
 double payrollHistoryNumber(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0;
     if (v.is_number())
@@ -90,7 +90,7 @@ QMap<QString, PayrollHistoryMonth> payrollHistoryMonths(const Json& answer)
     if (!answer.is_array())
         return out;
     for (const Json& r : answer) {
-        const QString key = text(r, "month");
+        const QString key = rowText(r, "month");
         if (key.isEmpty())
             continue;
         PayrollHistoryMonth m;
@@ -111,7 +111,7 @@ QList<PayrollHistoryBranch> payrollHistoryBranches(const Json& answer)
         return out;
     for (const Json& r : answer) {
         PayrollHistoryBranch b;
-        b.branch = text(r, "branch");
+        b.branch = rowText(r, "branch");
         b.gross = payrollHistoryNumber(r, "gross");
         b.net = payrollHistoryNumber(r, "net");
         b.tax = payrollHistoryNumber(r, "tax");

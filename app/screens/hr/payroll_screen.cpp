@@ -146,7 +146,7 @@ QCoro::Task<QSet<QString>> payrollEmployeesWithRows(QString month, QStringList e
                               .limit(1000)
                               .execute();
         for (const Json& r : rowsOf(rows))
-            have.insert(text(r, "employee_id"));
+            have.insert(rowText(r, "employee_id"));
     }
     co_return have;
 }
@@ -162,7 +162,7 @@ QCoro::Task<QStringList> payrollAdvancesMarked(QStringList ids, QString month)
                           .execute();
     QStringList out;
     for (const Json& r : rowsOf(rows))
-        out.append(text(r, "id"));
+        out.append(rowText(r, "id"));
     co_return out;
 }
 
@@ -258,7 +258,7 @@ QCoro::Task<> PayrollScreen::_openOnLatestMonth()
                                 .execute();
         const Rows rows = rowsOf(answer);
         if (!rows.empty())
-            latest = text(rows.front(), "month");
+            latest = rowText(rows.front(), "month");
     } catch (...) {
         // Without an answer the screen opens on this month; its load reports the failure.
     }
@@ -393,7 +393,7 @@ QCoro::Task<> PayrollScreen::_load()
         self->_employees = std::move(employees);
         self->_employeesById.clear();
         for (const Json& e : self->_employees)
-            self->_employeesById.insert(text(e, "id"), e);
+            self->_employeesById.insert(rowText(e, "id"), e);
         self->_rows = rowsOf(rowsAnswer);
         self->_advances = payrollOpenAdvances(rowsOf(advAnswer));
         self->_overtime = payrollSumByEmployee(otAnswer);
@@ -422,13 +422,13 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
     try {
         QStringList candidates;
         for (const Json& e : _employees) {
-            const QString id = text(e, "id");
+            const QString id = rowText(e, "id");
             if (!id.isEmpty())
                 candidates.append(id);
         }
         QSet<QString> existing;
         for (const Json& r : _rows)
-            existing.insert(text(r, "employee_id"));
+            existing.insert(rowText(r, "employee_id"));
         existing.unite(co_await payrollEmployeesWithRows(month, candidates));
         // Advances already marked for this month whose employee has no row of it: an
         // earlier try marked them and did not know what became of the marks. They are
@@ -445,11 +445,11 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
         PayrollAdvances advances = self->_advances;
         QStringList carried;
         for (const Json& a : rowsOf(carriedAnswer)) {
-            const QString who = text(a, "employee_id");
-            const QString id = text(a, "id");
+            const QString who = rowText(a, "employee_id");
+            const QString id = rowText(a, "id");
             if (existing.contains(who) || advances.ids.value(who).contains(id))
                 continue;
-            advances.sum[who] += payrollPiastres(num(a, "amount"));
+            advances.sum[who] += payrollPiastres(rowNumber(a, "amount"));
             advances.ids[who].append(id);
             carried.append(id);
         }
@@ -504,7 +504,7 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
                     stamped += *markedNow;
                 else
                     for (const Json& m : rowsOf(marks.answer))
-                        stamped.append(text(m, "id"));
+                        stamped.append(rowText(m, "id"));
                 if (stamped.size() != run.advanceIds.size())
                     throw std::runtime_error(payrollAdvancesMoved);
             }
@@ -645,9 +645,9 @@ QCoro::Task<QString> PayrollScreen::_exportBankFiles()
 
 QCoro::Task<bool> PayrollScreen::saveEntry(Json row, QString overtime, QString bonus, QString deductions)
 {
-    const std::optional<double> ot = payrollFieldValue(overtime, num(row, "overtime"));
-    const std::optional<double> bo = payrollFieldValue(bonus, num(row, "bonus"));
-    const std::optional<double> de = payrollFieldValue(deductions, num(row, "deductions_total"));
+    const std::optional<double> ot = payrollFieldValue(overtime, rowNumber(row, "overtime"));
+    const std::optional<double> bo = payrollFieldValue(bonus, rowNumber(row, "bonus"));
+    const std::optional<double> de = payrollFieldValue(deductions, rowNumber(row, "deductions_total"));
     if (!ot || !bo || !de) {
         platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter a valid amount")), colmera::danger);
         co_return false;
@@ -663,7 +663,7 @@ QCoro::Task<bool> PayrollScreen::saveEntry(Json row, QString overtime, QString b
         co_await payrollDb()
             .from(QStringLiteral("payroll"))
             .update(std::move(values))
-            .eq(QStringLiteral("id"), text(row, "id"))
+            .eq(QStringLiteral("id"), rowText(row, "id"))
             .execute();
         ok = true;
     } catch (...) {
@@ -683,10 +683,10 @@ QCoro::Task<bool> PayrollScreen::saveEntry(Json row, QString overtime, QString b
 platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
 {
     QVBoxLayout* col = nullptr;
-    const Json& emp = field(row, "employees");
-    auto* sheet = peopleSheet(this, QStringLiteral("payrollEntrySheet"), text(emp, "name"), &col);
+    const Json& emp = rowField(row, "employees");
+    auto* sheet = peopleSheet(this, QStringLiteral("payrollEntrySheet"), rowText(emp, "name"), &col);
     QWidget* body = sheet->content();
-    const QString who = text(row, "employee_id");
+    const QString who = rowText(row, "employee_id");
     const double adv = _advances.of(who);
     const double ot = payrollFromPiastres(_overtime.value(who));
     auto readRow = [&](const QString& label, double amount, const QColor& colour) {
@@ -699,11 +699,11 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
         col->addLayout(line);
     };
     const QColor plain = colmera::scheme().ink;
-    readRow(QStringLiteral("Base"), num(row, "base_salary"), plain);
-    readRow(QStringLiteral("Allowances"), num(row, "allowances_total"), plain);
-    readRow(QStringLiteral("Insurance (empl.)"), num(row, "insurance_employee"), colmera::danger);
-    readRow(QStringLiteral("Insurance (co.)"), num(row, "insurance_company"), colmera::mutedText);
-    readRow(QStringLiteral("Income tax"), num(row, "income_tax"), colmera::danger);
+    readRow(QStringLiteral("Base"), rowNumber(row, "base_salary"), plain);
+    readRow(QStringLiteral("Allowances"), rowNumber(row, "allowances_total"), plain);
+    readRow(QStringLiteral("Insurance (empl.)"), rowNumber(row, "insurance_employee"), colmera::danger);
+    readRow(QStringLiteral("Insurance (co.)"), rowNumber(row, "insurance_company"), colmera::mutedText);
+    readRow(QStringLiteral("Income tax"), rowNumber(row, "income_tax"), colmera::danger);
     if (moneySign(adv) > 0)
         readRow(QStringLiteral("Advances (ref.)"), adv, colmera::mutedText);
     auto* rule = new QFrame(body);
@@ -722,15 +722,15 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     }
     const NumberRules money = NumberRules::amount().optional();
     NumberField* otBox = peopleNumberField(
-        app::tr(QStringLiteral("Overtime (EGP)")), payrollFieldText(num(row, "overtime")), money, body, col);
+        app::tr(QStringLiteral("Overtime (EGP)")), payrollFieldText(rowNumber(row, "overtime")), money, body, col);
     QLineEdit* otEdit = otBox->edit();
     otEdit->setObjectName(QStringLiteral("overtimeField"));
     NumberField* bonusBox = peopleNumberField(
-        app::tr(QStringLiteral("Bonus (EGP)")), payrollFieldText(num(row, "bonus")), money, body, col);
+        app::tr(QStringLiteral("Bonus (EGP)")), payrollFieldText(rowNumber(row, "bonus")), money, body, col);
     QLineEdit* bonusEdit = bonusBox->edit();
     bonusEdit->setObjectName(QStringLiteral("bonusField"));
     NumberField* dedBox = peopleNumberField(app::tr(QStringLiteral("Deductions (EGP)")),
-        payrollFieldText(num(row, "deductions_total")), money, body, col);
+        payrollFieldText(rowNumber(row, "deductions_total")), money, body, col);
     QLineEdit* dedEdit = dedBox->edit();
     dedEdit->setObjectName(QStringLiteral("deductionsField"));
     auto* box = new QWidget(body);
@@ -738,15 +738,15 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     auto* bl = new QHBoxLayout(box);
     bl->addWidget(
         peopleText(app::tr(QStringLiteral("Net pay")), 14, QFont::DemiBold, colmera::scheme().ink, box), 1);
-    auto* net = peopleText(payrollMoney(num(row, "net_pay")), 20, QFont::Bold, colmera::scheme().green, box);
+    auto* net = peopleText(payrollMoney(rowNumber(row, "net_pay")), 20, QFont::Bold, colmera::scheme().green, box);
     net->setObjectName(QStringLiteral("liveNet"));
     bl->addWidget(net);
     col->addWidget(box);
     const Json fixed = row;
     auto recompute = [fixed, otEdit, bonusEdit, dedEdit, net] {
-        const double o = payrollFieldValue(otEdit->text(), num(fixed, "overtime")).value_or(0);
-        const double b = payrollFieldValue(bonusEdit->text(), num(fixed, "bonus")).value_or(0);
-        const double d = payrollFieldValue(dedEdit->text(), num(fixed, "deductions_total")).value_or(0);
+        const double o = payrollFieldValue(otEdit->text(), rowNumber(fixed, "overtime")).value_or(0);
+        const double b = payrollFieldValue(bonusEdit->text(), rowNumber(fixed, "bonus")).value_or(0);
+        const double d = payrollFieldValue(dedEdit->text(), rowNumber(fixed, "deductions_total")).value_or(0);
         net->setText(payrollMoney(payrollEditorPay(fixed, o, b, d).net));
     };
     for (QLineEdit* e : { otEdit, bonusEdit, dedEdit })
@@ -938,38 +938,38 @@ void PayrollScreen::rebuild()
 
 QWidget* PayrollScreen::_rowCard(const Json& row)
 {
-    const Json& emp = field(row, "employees");
+    const Json& emp = rowField(row, "employees");
     const QString status = payrollStatus(row);
     const QColor colour = payrollStatusColor(status);
     auto* inner = new QWidget;
     auto* r = new QHBoxLayout(inner);
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(10);
-    r->addWidget(payrollAvatar(text(emp, "name"), inner), 0, Qt::AlignTop);
+    r->addWidget(payrollAvatar(rowText(emp, "name"), inner), 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(3);
-    auto* name = peopleText(text(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = peopleText(rowText(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("rowName"));
     mid->addWidget(name);
-    mid->addWidget(peopleText(app::tr(text(emp, "role")), 12, QFont::Normal, colmera::scheme().mutedText, inner));
-    QList<QWidget*> chips { payrollAmountChip(QStringLiteral("Base"), num(row, "base_salary"), false, inner),
-        payrollAmountChip(QStringLiteral("Allow"), num(row, "allowances_total"), false, inner),
-        payrollAmountChip(QStringLiteral("Ins"), num(row, "insurance_employee"), true, inner),
-        payrollAmountChip(QStringLiteral("Tax"), num(row, "income_tax"), true, inner) };
-    const double adv = _advances.of(text(row, "employee_id"));
+    mid->addWidget(peopleText(app::tr(rowText(emp, "role")), 12, QFont::Normal, colmera::scheme().mutedText, inner));
+    QList<QWidget*> chips { payrollAmountChip(QStringLiteral("Base"), rowNumber(row, "base_salary"), false, inner),
+        payrollAmountChip(QStringLiteral("Allow"), rowNumber(row, "allowances_total"), false, inner),
+        payrollAmountChip(QStringLiteral("Ins"), rowNumber(row, "insurance_employee"), true, inner),
+        payrollAmountChip(QStringLiteral("Tax"), rowNumber(row, "income_tax"), true, inner) };
+    const double adv = _advances.of(rowText(row, "employee_id"));
     if (moneySign(adv) > 0)
         chips << payrollAmountChip(QStringLiteral("Adv"), adv, true, inner);
-    chips << payrollAmountChip(QStringLiteral("Ded"), num(row, "deductions_total"), true, inner);
+    chips << payrollAmountChip(QStringLiteral("Ded"), rowNumber(row, "deductions_total"), true, inner);
     mid->addWidget(payrollChipRows(chips, inner));
     r->addLayout(mid, 1);
     auto* end = new QVBoxLayout;
     end->setSpacing(3);
     auto* net
-        = peopleText(payrollMoney(num(row, "net_pay")), 15, QFont::Bold, colmera::scheme().green, inner);
+        = peopleText(payrollMoney(rowNumber(row, "net_pay")), 15, QFont::Bold, colmera::scheme().green, inner);
     net->setObjectName(QStringLiteral("rowNet"));
     net->setHAlign(Qt::AlignTrailing);
     end->addWidget(net);
-    auto* gross = peopleText(app::tr(QStringLiteral("gross")) + QLatin1Char(' ') + payrollWhole(num(row, "gross_pay")), 11,
+    auto* gross = peopleText(app::tr(QStringLiteral("gross")) + QLatin1Char(' ') + payrollWhole(rowNumber(row, "gross_pay")), 11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     gross->setHAlign(Qt::AlignTrailing);
     end->addWidget(gross);
@@ -1042,13 +1042,13 @@ QWidget* PayrollScreen::_cashierGroupCard(const PayrollCashGroup& group)
     head->addLayout(totals);
     col->addLayout(head);
     for (const Json& r : group.rows) {
-        const Json& emp = field(r, "employees");
+        const Json& emp = rowField(r, "employees");
         auto* line = new QHBoxLayout;
-        line->addWidget(peopleText(text(emp, "name") + QStringLiteral(" · ") + app::tr(text(emp, "role")), 12,
+        line->addWidget(peopleText(rowText(emp, "name") + QStringLiteral(" · ") + app::tr(rowText(emp, "role")), 12,
                             QFont::Normal, colmera::scheme().secondaryText, inner),
             1);
         line->addWidget(
-            peopleText(payrollMoney(num(r, "net_pay")), 12, QFont::DemiBold, colmera::scheme().ink, inner));
+            peopleText(payrollMoney(rowNumber(r, "net_pay")), 12, QFont::DemiBold, colmera::scheme().ink, inner));
         col->addLayout(line);
     }
     QWidget* card = peopleCard(inner, nullptr);

@@ -83,13 +83,13 @@ QString pendingEditsChangeLine(const std::string& fieldName, const Json& change,
     const QString column = platform::fromUtf8(fieldName);
     const QString english = column.contains(QLatin1Char('_')) ? EditApproval::fieldWord(table, column) : column;
     return (appIsArabic() ? trFor(u"PendingEditsScreen", EditApproval::fieldWord(table, column)) : english)
-        + QStringLiteral("  ") + app::tr(pendingEditsShow(field(change, "old")))
-        + QStringLiteral("  →  ") + app::tr(pendingEditsShow(field(change, "new")));
+        + QStringLiteral("  ") + app::tr(pendingEditsShow(rowField(change, "old")))
+        + QStringLiteral("  →  ") + app::tr(pendingEditsShow(rowField(change, "new")));
 }
 
 QString pendingEditsStatus(const Json& row)
 {
-    const QString s = text(row, "status");
+    const QString s = rowText(row, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
@@ -104,16 +104,16 @@ QColor pendingEditsStatusColor(const QString& status)
 
 QString pendingEditsSubtitle(const Json& row)
 {
-    const QString kind = text(row, "target_table") == QLatin1String("branches") ? QStringLiteral("Branch")
+    const QString kind = rowText(row, "target_table") == QLatin1String("branches") ? QStringLiteral("Branch")
                                                                                 : QStringLiteral("Employee");
-    return app::tr(kind) + QStringLiteral(" · ") + text(row, "requested_by_name");
+    return app::tr(kind) + QStringLiteral(" · ") + rowText(row, "requested_by_name");
 }
 
 Rows pendingEditsPending(const Rows& rows)
 {
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "status") == QLatin1String("pending"))
+        if (rowText(r, "status") == QLatin1String("pending"))
             out.push_back(r);
     return out;
 }
@@ -122,7 +122,7 @@ Rows pendingEditsHistory(const Rows& rows)
 {
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "status") != QLatin1String("pending"))
+        if (rowText(r, "status") != QLatin1String("pending"))
             out.push_back(r);
     return out;
 }
@@ -204,7 +204,7 @@ QCoro::Task<bool> PendingEditsScreen::decide(Json row, bool approve)
     if (!_deciding.isEmpty() || !mayDecide() || pendingEditsStatus(row) != QLatin1String("pending"))
         co_return false;
     QPointer<PendingEditsScreen> self(this);
-    _deciding = text(row, "id");
+    _deciding = rowText(row, "id");
     rebuild();
     QString why;
     bool ok = false;
@@ -272,7 +272,7 @@ QWidget* PendingEditsScreen::_card(const Json& row, bool actions)
     auto* head = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    const QString label = text(row, "target_label");
+    const QString label = rowText(row, "target_label");
     auto* title = styledText(label.isEmpty() ? QStringLiteral("-") : label,
         TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
     title->setObjectName(QStringLiteral("editTitle"));
@@ -286,10 +286,10 @@ QWidget* PendingEditsScreen::_card(const Json& row, bool actions)
     chip->setObjectName(QStringLiteral("editStatus"));
     head->addWidget(chip, 0, Qt::AlignTop);
     col->addLayout(head);
-    const Json& changes = field(row, "changes");
+    const Json& changes = rowField(row, "changes");
     if (changes.is_object()) {
         for (auto it = changes.begin(); it != changes.end(); ++it) {
-            auto* line = styledText(pendingEditsChangeLine(it.key(), it.value(), text(row, "target_table")),
+            auto* line = styledText(pendingEditsChangeLine(it.key(), it.value(), rowText(row, "target_table")),
                 TextStyle::of(13, QFont::Normal, colmera::scheme().secondaryText), inner);
             line->setObjectName(QStringLiteral("changeLine"));
             line->setWrap(true);

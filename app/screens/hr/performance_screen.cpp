@@ -70,7 +70,7 @@ double performanceAverage(const Rows& rows)
         return 0;
     double sum = 0;
     for (const Json& r : rows)
-        sum += num(r, "rating");
+        sum += rowNumber(r, "rating");
     return sum / static_cast<double>(rows.size());
 }
 
@@ -145,9 +145,9 @@ void PerformanceScreen::rebuild()
         list->setContentsMargins(16, 10, 16, 16);
         list->setSpacing(8);
         for (const Json& r : _rows) {
-            const Json& emp = field(r, "employees");
-            const QString name = text(emp, "name");
-            const double rating = num(r, "rating");
+            const Json& emp = rowField(r, "employees");
+            const QString name = rowText(emp, "name");
+            const double rating = rowNumber(r, "rating");
             auto* w = new QWidget;
             w->setObjectName(QStringLiteral("reviewCard"));
             auto* col = new QVBoxLayout(w);
@@ -164,7 +164,7 @@ void PerformanceScreen::rebuild()
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
             mid->addWidget(peopleText(name, 14, QFont::DemiBold, s.ink, w));
-            mid->addWidget(peopleText(app::tr(text(emp, "role")) + QStringLiteral(" · ") + text(r, "quarter"), 12,
+            mid->addWidget(peopleText(app::tr(rowText(emp, "role")) + QStringLiteral(" · ") + rowText(r, "quarter"), 12,
                 QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             auto* right = new QVBoxLayout;
@@ -177,7 +177,7 @@ void PerformanceScreen::rebuild()
             right->addWidget(performanceStars(rating, w));
             row->addLayout(right);
             col->addLayout(row);
-            if (const QString notes = text(r, "notes"); !notes.isEmpty()) {
+            if (const QString notes = rowText(r, "notes"); !notes.isEmpty()) {
                 auto* n = peopleText(notes, 12, QFont::Normal, s.secondaryText, w);
                 n->setWrap(true);
                 col->addWidget(n);
@@ -229,7 +229,7 @@ QDialog* PerformanceScreen::_openDialog(const Rows& employees)
     auto* employee = new QComboBox(dialog);
     employee->setObjectName(QStringLiteral("employee"));
     for (const Json& e : employees)
-        employee->addItem(text(e, "name"), text(e, "id"));
+        employee->addItem(rowText(e, "name"), rowText(e, "id"));
     employee->setCurrentIndex(-1);
     col->addWidget(employee);
     // The quarter the device's date falls in, as a reviewer most often means it.

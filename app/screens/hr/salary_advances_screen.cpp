@@ -160,7 +160,7 @@ platform::ui::BottomSheet* SalaryAdvancesScreen::_addAdvance()
     who->setMinimumHeight(36);
     who->setPlaceholderText(app::tr(QStringLiteral("Select employee")));
     for (const Json& e : _employees)
-        who->addItem(text(e, "name") + QStringLiteral(" — ") + fmtEgp(num(e, "salary")), text(e, "id"));
+        who->addItem(rowText(e, "name") + QStringLiteral(" — ") + fmtEgp(rowNumber(e, "salary")), rowText(e, "id"));
     who->setCurrentIndex(-1);
     col->addWidget(who);
     NumberField* amountBox = peopleNumberField(QString(), QString(), NumberRules::amount(), body, col);
@@ -251,27 +251,27 @@ QWidget* SalaryAdvancesScreen::_card(const Json& row)
 {
     const QString status = salaryAdvancesStatus(row);
     const QColor colour = salaryAdvancesColor(status);
-    const Json& emp = field(row, "employees");
+    const Json& emp = rowField(row, "employees");
     auto* inner = new QWidget;
     auto* r = new QHBoxLayout(inner);
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(10);
-    const QString name = text(emp, "name");
+    const QString name = rowText(emp, "name");
     auto* avatar = payrollAvatar(name, inner);
     r->addWidget(avatar);
     auto* mid = new QVBoxLayout;
     auto* n = peopleText(name, 14, QFont::Bold, colmera::scheme().ink, inner);
     n->setObjectName(QStringLiteral("advanceName"));
     mid->addWidget(n);
-    auto* why = peopleText(salaryAdvancesCleanReason(field(row, "reason")), 12, QFont::Normal,
+    auto* why = peopleText(salaryAdvancesCleanReason(rowField(row, "reason")), 12, QFont::Normal,
         colmera::scheme().mutedText, inner);
     why->setObjectName(QStringLiteral("advanceReasonText"));
     mid->addWidget(why);
     r->addLayout(mid, 1);
     auto* end = new QVBoxLayout;
-    const Json& amount = field(row, "amount");
+    const Json& amount = rowField(row, "amount");
     auto* a = peopleText(egp() + QLatin1Char(' ')
-            + (amount.is_null() ? QStringLiteral("0") : payrollWhole(num(row, "amount"))),
+            + (amount.is_null() ? QStringLiteral("0") : payrollWhole(rowNumber(row, "amount"))),
         14, QFont::Bold, colmera::scheme().ink, inner);
     a->setObjectName(QStringLiteral("advanceAmountText"));
     a->setHAlign(Qt::AlignTrailing);

@@ -58,7 +58,7 @@ Rows scheduleShiftsForDay(const Rows& shifts, const QDateTime& day)
     const QString d = scheduleDateText(day);
     Rows out;
     for (const Json& s : shifts)
-        if (text(s, "date") == d)
+        if (rowText(s, "date") == d)
             out.push_back(s);
     return out;
 }
@@ -68,14 +68,14 @@ int scheduleCountForDay(const Rows& shifts, const QDateTime& day)
     const QString d = scheduleDateText(day);
     int n = 0;
     for (const Json& s : shifts)
-        if (text(s, "date").startsWith(d))
+        if (rowText(s, "date").startsWith(d))
             ++n;
     return n;
 }
 
 QString scheduleShiftType(const Json& shift)
 {
-    const QString t = text(shift, "shift_type");
+    const QString t = rowText(shift, "shift_type");
     return t.isEmpty() ? QStringLiteral("Morning") : t;
 }
 

@@ -198,7 +198,7 @@ void ScheduleScreen::rebuild()
     cr->addWidget(
         peopleText(app::tr(QStringLiteral("Drag onto a day:")), 12, QFont::DemiBold, s.mutedText, chips));
     for (const Json& e : _employees)
-        cr->addWidget(new ScheduleEmployeeChip(text(e, "id"), text(e, "name"), chips));
+        cr->addWidget(new ScheduleEmployeeChip(rowText(e, "id"), rowText(e, "name"), chips));
     cr->addStretch();
     auto* chipScroll = new QScrollArea(this);
     chipScroll->setFrameShape(QFrame::NoFrame);
@@ -248,16 +248,16 @@ void ScheduleScreen::rebuild()
                 new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, c, 18, tile), 0, Qt::AlignCenter);
             row->addWidget(tile);
             auto* mid = new QVBoxLayout;
-            mid->addWidget(peopleText(text(field(sh, "employees"), "name"), 14, QFont::DemiBold, s.ink, w));
+            mid->addWidget(peopleText(rowText(rowField(sh, "employees"), "name"), 14, QFont::DemiBold, s.ink, w));
             mid->addWidget(
-                peopleText(app::tr(text(field(sh, "employees"), "role")), 12, QFont::Normal, s.mutedText, w));
+                peopleText(app::tr(rowText(rowField(sh, "employees"), "role")), 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             auto* end = new QVBoxLayout;
             auto* tt = peopleText(app::tr(type), 13, QFont::Bold, c, w);
             tt->setObjectName(QStringLiteral("shiftType"));
             end->addWidget(tt, 0, Qt::AlignRight);
             end->addWidget(
-                peopleText(scheduleLtr(text(sh, "date").left(10)), 11, QFont::Normal, s.mutedText, w), 0,
+                peopleText(scheduleLtr(rowText(sh, "date").left(10)), 11, QFont::Normal, s.mutedText, w), 0,
                 Qt::AlignRight);
             row->addLayout(end);
             QWidget* card = peopleCard(w, host, {}, c);
@@ -284,7 +284,7 @@ platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QS
     pick->setObjectName(QStringLiteral("employee"));
     pick->setPlaceholderText(app::tr(QStringLiteral("Select employee")));
     for (const Json& e : _employees)
-        pick->addItem(text(e, "name"), text(e, "id"));
+        pick->addItem(rowText(e, "name"), rowText(e, "id"));
     pick->setCurrentIndex(employeeId.isEmpty() ? -1 : pick->findData(employeeId));
     col->addWidget(pick);
     auto* type = new QComboBox(body);

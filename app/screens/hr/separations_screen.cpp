@@ -55,7 +55,7 @@ const QStringList& kSeparationReasons()
 
 QString separationStatusOf(const Json& row)
 {
-    const QString s = text(row, "status");
+    const QString s = rowText(row, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
@@ -77,7 +77,7 @@ Rows separationPending(const Rows& rows)
 {
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "status") == QLatin1String("pending"))
+        if (rowText(r, "status") == QLatin1String("pending"))
             out.push_back(r);
     return out;
 }
@@ -86,7 +86,7 @@ Rows separationArchived(const Rows& rows)
 {
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "status") != QLatin1String("pending"))
+        if (rowText(r, "status") != QLatin1String("pending"))
             out.push_back(r);
     return out;
 }
@@ -105,9 +105,9 @@ Json separationRequestRow(const SeparationDraft& draft)
 
 QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus)
 {
-    const QString requestId = text(request, "id");
-    const QString employeeId = text(request, "employee_id");
-    const QString seen = text(request, "status");
+    const QString requestId = rowText(request, "id");
+    const QString employeeId = rowText(request, "employee_id");
+    const QString seen = rowText(request, "status");
     LeaveDecider decider;
     if (leaveDeciderSource())
         decider = co_await leaveDeciderSource()();
@@ -140,7 +140,7 @@ QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus)
         throw SeparationNotDecided("The employee record was not found; the request stays pending");
     Json leaver;
     leaver["is_active"] = false;
-    leaver["separation_date"] = field(request, "last_working_day");
+    leaver["separation_date"] = rowField(request, "last_working_day");
     // A lost answer is read back before anything else; unreadable, nothing more is written.
     const WriteStepWork deactivate = [employeeId, leaver]() -> QCoro::Task<Json> {
         const Json written = co_await platform::backend::BackendClient::instance()
@@ -175,8 +175,8 @@ QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus)
         co_return SeparationOutcome::Decided;
     }
     Json restore;
-    restore["is_active"] = field(before, "is_active").is_boolean() ? field(before, "is_active") : Json(true);
-    restore["separation_date"] = field(before, "separation_date");
+    restore["is_active"] = rowField(before, "is_active").is_boolean() ? rowField(before, "is_active") : Json(true);
+    restore["separation_date"] = rowField(before, "separation_date");
     const WriteStepWork reactivate = rowUpdate(QStringLiteral("employees"), employeeId, restore);
     const WriteStepCheck reactivated = rowHolds(QStringLiteral("employees"), employeeId, restore);
     const WriteStep back = co_await runWriteStep(reactivate, reactivated);
@@ -287,11 +287,11 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
         card.name->setObjectName(QStringLiteral("employeeName"));
         card.head->addWidget(casesBadge(status, c, body));
         col->addWidget(peopleText(card.role, 12, QFont::Normal, s.mutedText, body));
-        col->addWidget(peopleText(app::tr(QStringLiteral("Reason")) + QStringLiteral(": ") + app::tr(text(r, "reason"))
+        col->addWidget(peopleText(app::tr(QStringLiteral("Reason")) + QStringLiteral(": ") + app::tr(rowText(r, "reason"))
                 + QStringLiteral("    ") + app::tr(QStringLiteral("Last Day")) + QStringLiteral(": ")
-                + text(r, "last_working_day"),
+                + rowText(r, "last_working_day"),
             13, QFont::Normal, s.secondaryText, body));
-        const QString notes = text(r, "notes");
+        const QString notes = rowText(r, "notes");
         if (!notes.isEmpty()) {
             auto* n = peopleText(notes, 13, QFont::Normal, s.secondaryText, body);
             n->setMaxLines(2);

@@ -166,7 +166,7 @@ void ShiftsScreen::rebuild()
     sr->addWidget(
         peopleText(app::tr(QStringLiteral("Drag onto a day:")), 12, QFont::DemiBold, s.mutedText, strip));
     for (const Json& e : _employees)
-        sr->addWidget(new ScheduleEmployeeChip(text(e, "id"), text(e, "name"), strip));
+        sr->addWidget(new ScheduleEmployeeChip(rowText(e, "id"), rowText(e, "name"), strip));
     sr->addStretch();
     auto* stripScroll = new QScrollArea(this);
     stripScroll->setFrameShape(QFrame::NoFrame);
@@ -237,7 +237,7 @@ void ShiftsScreen::rebuild()
             dot->setFixedSize(8, 8);
             hrFillLook(dot, c, 4);
             rl->addWidget(dot);
-            const QString name = text(field(sh, "employees"), "name");
+            const QString name = rowText(rowField(sh, "employees"), "name");
             auto* n = peopleText(
                 name.isEmpty() ? app::tr(QStringLiteral("Unknown")) : name, 12, QFont::DemiBold, s.ink, row);
             n->setMaxLines(1);
@@ -271,7 +271,7 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
     auto* pick = new QComboBox(body);
     pick->setObjectName(QStringLiteral("employee"));
     for (const Json& e : _employees)
-        pick->addItem(text(e, "name") + QStringLiteral(" — ") + app::tr(text(e, "role")), text(e, "id"));
+        pick->addItem(rowText(e, "name") + QStringLiteral(" — ") + app::tr(rowText(e, "role")), rowText(e, "id"));
     pick->setCurrentIndex(employeeId.isEmpty() ? -1 : pick->findData(employeeId));
     col->addWidget(pick);
     auto type = std::make_shared<QString>(QStringLiteral("Morning"));

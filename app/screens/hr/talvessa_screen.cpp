@@ -8,7 +8,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -125,7 +125,7 @@ void TalvessaScreen::rebuild()
     auto* hero = new QWidget(host);
     hero->setObjectName(QStringLiteral("hero"));
     hero->setAttribute(Qt::WA_StyledBackground);
-    paintGradientBox(hero, colmera::talentTealDeep.now(), colmera::talentTeal.now(), 16);
+    paintGradientBox(hero, colmera::talentTealDeep.current(), colmera::talentTeal.current(), 16);
     auto* hc = new QVBoxLayout(hero);
     hc->setContentsMargins(18, 16, 18, 16);
     hc->setSpacing(8);
@@ -137,7 +137,7 @@ void TalvessaScreen::rebuild()
     head->addWidget(peopleText(app::tr(QStringLiteral("Talvessa")), 20, QFont::Bold, Qt::white, hero));
     auto* badge = new QLabel(talvessaText(kTalvessaBadge), hero);
     badge->setTextFormat(Qt::PlainText);
-    paintPill(badge, cssColor(colmera::white), cssColor(colmera::talentTealDeep.now()), 10, QStringLiteral("2px 10px"),
+    paintPill(badge, cssColor(colmera::white), cssColor(colmera::talentTealDeep.current()), 10, QStringLiteral("2px 10px"),
         QStringLiteral("border:1px solid %1;font-weight:700;font-size:11px;")
             .arg(cssColor(colmera::withOpacity(colmera::white, 0.5))));
     head->addWidget(badge);
@@ -154,7 +154,7 @@ void TalvessaScreen::rebuild()
         row->setContentsMargins(2, 0, 2, 0);
         row->setSpacing(12);
         row->addWidget(new platform::ui::GlyphWidget(
-                           platform::ui::Glyph::CheckCircle, scheduleInk(colmera::talentTeal.now()), 22, w),
+                           platform::ui::Glyph::CheckCircle, scheduleInk(colmera::talentTeal.current()), 22, w),
             0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -176,7 +176,7 @@ void TalvessaScreen::rebuild()
         col->addWidget(box);
     }
     // The label and its icon sit together in the middle of the button in both directions.
-    QPushButton* open = scheduleAccentButton(QString(), host, colmera::talentTeal.now());
+    QPushButton* open = scheduleAccentButton(QString(), host, colmera::talentTeal.current());
     open->setObjectName(QStringLiteral("openService"));
     open->setMinimumHeight(46);
     open->setEnabled(!_opening);

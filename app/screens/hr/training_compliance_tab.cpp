@@ -7,7 +7,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -58,7 +58,7 @@ QLabel* complianceMark(bool passed, QWidget* parent)
     m->setFixedSize(22, 22);
     m->setAlignment(Qt::AlignCenter);
     m->setObjectName(passed ? QStringLiteral("passedMark") : QStringLiteral("missingMark"));
-    hrFillLook(m, passed ? colmera::trainingDone.now() : colmera::trainingMissingMark.now(), 11);
+    hrFillLook(m, passed ? colmera::trainingDone.current() : colmera::trainingMissingMark.current(), 11);
     if (passed)
         m->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::Check, Qt::white, 14));
     return m;
@@ -158,7 +158,7 @@ QCoro::Task<> TrainingComplianceTab::_load()
         if (!self->_employees.empty() && !self->_programs.isEmpty()) {
             QStringList ids;
             for (const Json& e : self->_employees)
-                ids << text(e, "id");
+                ids << rowText(e, "id");
             auto passQuery = db.from(QStringLiteral("training_enrollments"));
             passQuery.select(QStringLiteral("employee_id, training_sessions(program_id)"))
                 .eq(QStringLiteral("status"), QStringLiteral("passed"))
@@ -194,7 +194,7 @@ void TrainingComplianceTab::rebuild()
     branch->setObjectName(QStringLiteral("branchChoice"));
     branch->setPlaceholderText(app::tr(QStringLiteral("Select Branch")));
     for (const Json& b : _branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
     branch->setCurrentIndex(_branchId ? branch->findData(*_branchId) : -1);
     connect(branch, &QComboBox::activated, this, [self, branch](int i) {
         if (self)
@@ -219,13 +219,13 @@ void TrainingComplianceTab::rebuild()
     const TrainingComplianceCounts c = counts();
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(complianceStatBox(QStringLiteral("Compliant"), c.compliant, colmera::trainingDone.now(),
+    boxes->addWidget(complianceStatBox(QStringLiteral("Compliant"), c.compliant, colmera::trainingDone.current(),
                          QStringLiteral("compliant")),
         1);
     boxes->addWidget(
-        complianceStatBox(QStringLiteral("Partial"), c.partial, colmera::trainingUnderway.now(), QStringLiteral("partial")),
+        complianceStatBox(QStringLiteral("Partial"), c.partial, colmera::trainingUnderway.current(), QStringLiteral("partial")),
         1);
-    boxes->addWidget(complianceStatBox(QStringLiteral("No Training"), c.noTraining, colmera::alertRed.now(),
+    boxes->addWidget(complianceStatBox(QStringLiteral("No Training"), c.noTraining, colmera::alertRed.current(),
                          QStringLiteral("noTraining")),
         1);
     list->addLayout(boxes);
@@ -253,10 +253,10 @@ void TrainingComplianceTab::rebuild()
         auto* nc = new QVBoxLayout(names);
         nc->setContentsMargins(0, 0, 0, 0);
         nc->setSpacing(1);
-        auto* n = peopleText(text(e, "name"), 13, QFont::DemiBold, s.ink, names);
+        auto* n = peopleText(rowText(e, "name"), 13, QFont::DemiBold, s.ink, names);
         n->setMaxLines(1);
         nc->addWidget(n);
-        if (const QString dept = text(e, "department"); !dept.isEmpty())
+        if (const QString dept = rowText(e, "department"); !dept.isEmpty())
             nc->addWidget(peopleText(dept, 10, QFont::Normal, s.mutedText, names));
         r->addWidget(names);
         if (_programs.isEmpty()) {
@@ -264,7 +264,7 @@ void TrainingComplianceTab::rebuild()
                              QFont::Normal, s.mutedText, row),
                 1);
         } else {
-            const auto it = _passes.find(text(e, "id"));
+            const auto it = _passes.find(rowText(e, "id"));
             for (const TrainingProg& p : _programs)
                 r->addWidget(complianceMark(it != _passes.end() && it->second.contains(p.id), row), 1,
                     Qt::AlignCenter);

@@ -4,7 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -150,7 +150,7 @@ QLabel* trainingMandatoryTag(QWidget* parent)
     auto* l = new QLabel(app::tr(QStringLiteral("MANDATORY")), parent);
     l->setObjectName(QStringLiteral("mandatory"));
     l->setTextFormat(Qt::PlainText);
-    hrLabelPillLook(l, colmera::mandatoryInk.now(), colmera::mandatoryGround.now(), 5, QStringLiteral("1px 6px"),
+    hrLabelPillLook(l, colmera::mandatoryInk.current(), colmera::mandatoryGround.current(), 5, QStringLiteral("1px 6px"),
         QStringLiteral("font-size:10px;font-weight:700;"));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
@@ -351,7 +351,7 @@ TrainingAddSessionDialog::TrainingAddSessionDialog(
     branch->setObjectName(QStringLiteral("branch"));
     branch->addItem(app::tr(QStringLiteral("All Branches")), QString());
     for (const Json& b : branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
     col->addWidget(branch);
     col->addWidget(trainingLabel(app::tr(QStringLiteral("Session Date")), this));
     _dateButton = new QPushButton(this);
@@ -587,7 +587,7 @@ void TrainingSessionSheet::rebuild()
         const bool start = _session.status == QLatin1String("scheduled");
         QPushButton* b = scheduleAccentButton(
             app::tr(start ? QStringLiteral("Start Session") : QStringLiteral("Mark Completed")), content,
-            start ? colmera::trainingUnderway.now() : colmera::trainingDone.now());
+            start ? colmera::trainingUnderway.current() : colmera::trainingDone.current());
         b->setObjectName(start ? QStringLiteral("startSession") : QStringLiteral("completeSession"));
         b->setIcon(platform::ui::glyphIcon(
             start ? platform::ui::Glyph::Play : platform::ui::Glyph::Check, Qt::white, 18));
@@ -659,7 +659,7 @@ void TrainingSessionSheet::rebuild()
                         outcome->count() - 1, scheduleInk(trainingOutcomeColor(o)), Qt::ForegroundRole);
                 }
                 outcome->setCurrentIndex(trainingOutcomes().indexOf(e.status));
-                paintKindLook(outcome, c, QStringLiteral("font-weight:600;"));
+                setKindInkStyle(outcome, c, QStringLiteral("font-weight:600;"));
                 const QString id = e.id;
                 connect(outcome, &QComboBox::activated, row, [self, id, outcome](int i) {
                     if (self)
@@ -739,7 +739,7 @@ Rows TrainingEnrollDialog::shown() const
     Rows out;
     const QString needle = _search.toLower();
     for (const Json& e : _offered)
-        if (needle.isEmpty() || text(e, "name").toLower().contains(needle))
+        if (needle.isEmpty() || rowText(e, "name").toLower().contains(needle))
             out.push_back(e);
     return out;
 }
@@ -775,9 +775,9 @@ void TrainingEnrollDialog::rebuildList()
     }
     QPointer<TrainingEnrollDialog> self(this);
     for (const Json& e : shown()) {
-        const QString id = text(e, "id");
-        QString label = text(e, "name");
-        if (const QString dept = text(e, "department"); !dept.isEmpty())
+        const QString id = rowText(e, "id");
+        QString label = rowText(e, "name");
+        if (const QString dept = rowText(e, "department"); !dept.isEmpty())
             label += QLatin1Char('\n') + app::tr(dept);
         auto* box = new QCheckBox(label);
         box->setObjectName(QStringLiteral("employee_") + id);
@@ -806,7 +806,7 @@ QCoro::Task<> TrainingEnrollDialog::_load()
             co_return;
         Rows offered;
         for (const Json& r : rowsOf(rows))
-            if (!self->_enrolled.contains(text(r, "id")))
+            if (!self->_enrolled.contains(rowText(r, "id")))
                 offered.push_back(r);
         self->_offered = std::move(offered);
         self->_loading = false;
@@ -850,7 +850,7 @@ QCoro::Task<> TrainingEnrollDialog::_invite(TrainingSess session, QStringList id
         QStringLiteral("notify-sms"), std::move(body));
     // An answer that names an error did not send either.
     if (answer.is_object() && answer.contains("error") && !answer["error"].is_null())
-        throw std::runtime_error(text(answer, "error").toStdString());
+        throw std::runtime_error(rowText(answer, "error").toStdString());
 }
 
 QCoro::Task<bool> TrainingEnrollDialog::_save()

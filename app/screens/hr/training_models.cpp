@@ -25,7 +25,7 @@ namespace {
 // The column as text; nullopt when null or missing; a failure for any other type.
 std::optional<QString> trainingOptText(const Json& row, const char* column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_string())
@@ -43,7 +43,7 @@ QString trainingReqText(const Json& row, const char* column)
 
 std::optional<int> trainingOptInt(const Json& row, const char* column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_number_integer())
@@ -53,7 +53,7 @@ std::optional<int> trainingOptInt(const Json& row, const char* column)
 
 std::optional<bool> trainingOptBool(const Json& row, const char* column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_boolean())
@@ -64,7 +64,7 @@ std::optional<bool> trainingOptBool(const Json& row, const char* column)
 // The embedded row, or null when absent; a failure when it is not a map.
 const Json& trainingEmbedded(const Json& row, const char* column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (!v.is_null() && !v.is_object())
         trainingBadRow(column);
     return v;
@@ -117,7 +117,7 @@ TrainingProg TrainingProg::fromMap(const Json& row)
     trainingOptText(row, "name_ar");
     p.category = trainingOptText(row, "category").value_or(QStringLiteral("general"));
     p.description = trainingOptText(row, "description");
-    const Json& hours = field(row, "duration_hours");
+    const Json& hours = rowField(row, "duration_hours");
     if (!hours.is_null() && !hours.is_number())
         trainingBadRow("duration_hours");
     p.durationHours = hours.is_null() ? 1.0 : hours.get<double>();
@@ -172,7 +172,7 @@ TrainingSess TrainingSess::fromMap(const Json& row)
     if (!s.sessionDate.isValid())
         trainingBadRow("session_date");
     s.capacity = trainingOptInt(row, "capacity");
-    const Json& enrolments = field(row, "training_enrollments");
+    const Json& enrolments = rowField(row, "training_enrollments");
     if (!enrolments.is_null() && !enrolments.is_array())
         trainingBadRow("training_enrollments");
     s.enrolledCount = enrolments.is_array() ? static_cast<int>(enrolments.size()) : 0;
@@ -269,7 +269,7 @@ TrainingComplianceCounts trainingComplianceCounts(
 {
     TrainingComplianceCounts c;
     for (const Json& e : employees) {
-        const auto it = passes.find(text(e, "id"));
+        const auto it = passes.find(rowText(e, "id"));
         const QSet<QString> none;
         switch (trainingComplianceOf(it == passes.end() ? none : it->second, mandatoryIds)) {
         case TrainingCompliance::Compliant:
@@ -290,11 +290,11 @@ std::map<QString, QSet<QString>> trainingPassMap(const Rows& rows)
 {
     std::map<QString, QSet<QString>> out;
     for (const Json& r : rows) {
-        const Json& session = field(r, "training_sessions");
-        const Json& program = field(session, "program_id");
+        const Json& session = rowField(r, "training_sessions");
+        const Json& program = rowField(session, "program_id");
         if (!session.is_object() || program.is_null())
             continue;
-        out[text(r, "employee_id")].insert(toText(program));
+        out[rowText(r, "employee_id")].insert(toText(program));
     }
     return out;
 }
@@ -334,7 +334,7 @@ QStringList trainingInvitationPhones(const Rows& rows)
 {
     QStringList phones;
     for (const Json& r : rows) {
-        const QString p = text(r, "phone");
+        const QString p = rowText(r, "phone");
         if (!p.trimmed().isEmpty())
             phones << p;
     }

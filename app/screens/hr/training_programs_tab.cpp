@@ -5,7 +5,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -117,7 +117,7 @@ QWidget* TrainingProgramsTab::_card(const TrainingProg& p)
         row->addWidget(trainingMandatoryTag(w), 0, Qt::AlignTop);
     AppCard::Options options;
     if (p.mandatory)
-        options.borderColor = colmera::mandatoryEdge.now();
+        options.borderColor = colmera::mandatoryEdge.current();
     return new AppCard(w, options);
 }
 

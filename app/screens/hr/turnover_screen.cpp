@@ -46,7 +46,7 @@ namespace {
 
 int turnoverPart(const Json& row, int from, int length)
 {
-    const QString d = text(row, "ter_date");
+    const QString d = rowText(row, "ter_date");
     if (d.size() < from + length)
         return 0;
     bool ok = false;
@@ -56,7 +56,7 @@ int turnoverPart(const Json& row, int from, int length)
 
 QString turnoverBranchOf(const Json& row)
 {
-    return text(row, "branch_name").trimmed();
+    return rowText(row, "branch_name").trimmed();
 }
 
 // A whole number from a number column; nullopt when null; throws when not a number.
@@ -287,7 +287,7 @@ std::pair<int, int> turnoverDefaultPeriod(const QDate& today, const QList<int>& 
 
 bool turnoverMatchesNoMonth(const Json& row, const TurnoverFilters& f)
 {
-    return turnoverYearOf(row) == f.year && f.reasons.contains(text(row, "ter_reason"))
+    return turnoverYearOf(row) == f.year && f.reasons.contains(rowText(row, "ter_reason"))
         && f.branches.contains(turnoverBranchOf(row));
 }
 
@@ -311,7 +311,7 @@ TurnoverFigures turnoverFigures(const Rows& filtered)
 {
     TurnoverFigures f;
     for (const Json& r : filtered) {
-        const QString reason = text(r, "ter_reason");
+        const QString reason = rowText(r, "ter_reason");
         f.resignations += reason == QLatin1String("resignation") ? 1 : 0;
         f.terminations += reason == QLatin1String("termination") ? 1 : 0;
     }
@@ -337,13 +337,13 @@ std::vector<TurnoverBranchGroup> turnoverByBranch(const Rows& filtered)
 {
     std::vector<TurnoverBranchGroup> groups;
     for (const Json& r : filtered) {
-        const QString name = text(r, "branch_name");
+        const QString name = rowText(r, "branch_name");
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.name == name; });
         if (it == groups.end()) {
             groups.push_back(TurnoverBranchGroup { name });
             it = groups.end() - 1;
         }
-        const QString reason = text(r, "ter_reason");
+        const QString reason = rowText(r, "ter_reason");
         it->resignations += reason == QLatin1String("resignation") ? 1 : 0;
         it->terminations += reason == QLatin1String("termination") ? 1 : 0;
         it->rows.push_back(r);
@@ -352,7 +352,7 @@ std::vector<TurnoverBranchGroup> turnoverByBranch(const Rows& filtered)
         [](const auto& a, const auto& b) { return a.rows.size() > b.rows.size(); });
     for (TurnoverBranchGroup& g : groups)
         std::stable_sort(g.rows.begin(), g.rows.end(),
-            [](const Json& a, const Json& b) { return text(a, "ter_date") > text(b, "ter_date"); });
+            [](const Json& a, const Json& b) { return rowText(a, "ter_date") > rowText(b, "ter_date"); });
     return groups;
 }
 
@@ -360,7 +360,7 @@ std::map<qint64, Json> turnoverEmployeeIndex(const Rows& employees)
 {
     std::map<qint64, Json> index;
     for (const Json& e : employees)
-        if (const std::optional<qint64> n = turnoverWhole(field(e, "ihalvern_id"), true))
+        if (const std::optional<qint64> n = turnoverWhole(rowField(e, "ihalvern_id"), true))
             index[*n] = e;
     return index;
 }
@@ -371,8 +371,8 @@ std::map<int, int> turnoverHires(const Json& answer)
         throw std::runtime_error("unexpected answer of quillora_hires_by_year");
     std::map<int, int> hires;
     for (const Json& r : rowsOf(answer)) {
-        const std::optional<qint64> y = turnoverWhole(field(r, "yr"), true);
-        const std::optional<qint64> h = turnoverWhole(field(r, "hires"), true);
+        const std::optional<qint64> y = turnoverWhole(rowField(r, "yr"), true);
+        const std::optional<qint64> h = turnoverWhole(rowField(r, "hires"), true);
         if (y && h)
             hires[int(*y)] = int(*h);
     }
@@ -381,14 +381,14 @@ std::map<int, int> turnoverHires(const Json& answer)
 
 QString turnoverLeaverName(const Json& row, const std::map<qint64, Json>& index)
 {
-    const std::optional<qint64> n = turnoverWhole(field(row, "ihalvern_id"), false);
+    const std::optional<qint64> n = turnoverWhole(rowField(row, "ihalvern_id"), false);
     const auto it = n ? index.find(*n) : index.end();
     if (it == index.end())
         return QStringLiteral("Unknown employee");
-    const QString name = text(it->second, "name").trimmed();
+    const QString name = rowText(it->second, "name").trimmed();
     if (!name.isEmpty())
         return name;
-    const QString ar = text(it->second, "name_ar").trimmed();
+    const QString ar = rowText(it->second, "name_ar").trimmed();
     return ar.isEmpty() ? QStringLiteral("Unknown employee") : ar;
 }
 
@@ -602,22 +602,22 @@ QWidget* TurnoverScreen::_leaverCard(const Json& r)
     auto* name = peopleText(turnoverLeaverName(r, _employees), 14, QFont::DemiBold, s.ink, w);
     name->setObjectName(QStringLiteral("leaverName"));
     top->addWidget(name, 1);
-    const bool resign = text(r, "ter_reason") == QLatin1String("resignation");
+    const bool resign = rowText(r, "ter_reason") == QLatin1String("resignation");
     top->addWidget(turnoverBadge(app::tr(resign ? QStringLiteral("Resign") : QStringLiteral("Term")),
         resign ? colmera::warning : colmera::danger, w));
     col->addLayout(top);
-    const std::optional<qint64> n = turnoverWhole(field(r, "ihalvern_id"), false);
+    const std::optional<qint64> n = turnoverWhole(rowField(r, "ihalvern_id"), false);
     const auto it = n ? _employees.find(*n) : _employees.end();
     if (it != _employees.end()) {
         QStringList parts;
         for (const char* c : { "department", "position_ar" })
-            if (const QString v = text(it->second, c).trimmed(); !v.isEmpty())
+            if (const QString v = rowText(it->second, c).trimmed(); !v.isEmpty())
                 parts << v;
         if (!parts.isEmpty())
             col->addWidget(peopleText(parts.join(QStringLiteral(" · ")), 12, QFont::Normal, s.mutedText, w));
     }
-    col->addWidget(peopleText(scheduleLtr(text(r, "ter_date")), 12, QFont::Normal, s.mutedText, w));
-    if (const QString why = text(r, "reason").trimmed(); !why.isEmpty()) {
+    col->addWidget(peopleText(scheduleLtr(rowText(r, "ter_date")), 12, QFont::Normal, s.mutedText, w));
+    if (const QString why = rowText(r, "reason").trimmed(); !why.isEmpty()) {
         auto* reason = new QLabel(why, w);
         reason->setObjectName(QStringLiteral("leaverReason"));
         reason->setTextFormat(Qt::PlainText);

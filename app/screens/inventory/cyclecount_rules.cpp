@@ -28,7 +28,7 @@ QDateTime cycParseMoment(const Json& v)
 
 const Json& cycRequireText(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (!v.is_string())
         throw std::invalid_argument("cycle count line: " + std::string(column) + " is not text");
     return v;
@@ -36,7 +36,7 @@ const Json& cycRequireText(const Json& row, std::string_view column)
 
 std::optional<double> cycOptionalNumber(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return std::nullopt;
     if (!v.is_number())
@@ -49,27 +49,27 @@ std::optional<double> cycOptionalNumber(const Json& row, std::string_view column
 CycSession CycSession::fromMap(const Json& row)
 {
     CycSession s;
-    if (field(row, "id").is_null() || field(row, "branch_id").is_null())
+    if (rowField(row, "id").is_null() || rowField(row, "branch_id").is_null())
         throw std::invalid_argument("cycle count without id or branch");
-    s.id = text(row, "id");
-    s.branchId = text(row, "branch_id");
-    const Json& b = field(row, "branches");
-    if (b.is_object() && !field(b, "name").is_null())
-        s.branchName = text(b, "name");
-    if (!field(row, "count_type").is_null())
-        s.countType = text(row, "count_type");
-    if (!field(row, "status").is_null())
-        s.status = text(row, "status");
-    if (!field(row, "category_filter").is_null())
-        s.categoryFilter = text(row, "category_filter");
-    s.opened = cycParseMoment(field(row, "opened_at"));
-    if (field(row, "opened_at").is_null())
-        s.opened = cycParseMoment(field(row, "created_at"));
-    const Json& lines = field(row, "cycle_count_lines");
+    s.id = rowText(row, "id");
+    s.branchId = rowText(row, "branch_id");
+    const Json& b = rowField(row, "branches");
+    if (b.is_object() && !rowField(b, "name").is_null())
+        s.branchName = rowText(b, "name");
+    if (!rowField(row, "count_type").is_null())
+        s.countType = rowText(row, "count_type");
+    if (!rowField(row, "status").is_null())
+        s.status = rowText(row, "status");
+    if (!rowField(row, "category_filter").is_null())
+        s.categoryFilter = rowText(row, "category_filter");
+    s.opened = cycParseMoment(rowField(row, "opened_at"));
+    if (rowField(row, "opened_at").is_null())
+        s.opened = cycParseMoment(rowField(row, "created_at"));
+    const Json& lines = rowField(row, "cycle_count_lines");
     if (lines.is_array()) {
         s.lineCount = int(lines.size());
         for (const Json& l : lines)
-            if (!field(l, "counted_qty").is_null())
+            if (!rowField(l, "counted_qty").is_null())
                 ++s.countedCount;
     }
     return s;
@@ -81,10 +81,10 @@ CycLine CycLine::fromMap(const Json& row)
     l.id = QString::fromStdString(cycRequireText(row, "id").get<std::string>());
     cycRequireText(row, "session_id");
     cycRequireText(row, "product_id");
-    if (!field(row, "product_name").is_null())
-        l.productName = text(row, "product_name");
-    if (!field(row, "unit").is_null())
-        l.unit = text(row, "unit");
+    if (!rowField(row, "product_name").is_null())
+        l.productName = rowText(row, "product_name");
+    if (!rowField(row, "unit").is_null())
+        l.unit = rowText(row, "unit");
     l.systemQty = cycOptionalNumber(row, "system_qty").value_or(0);
     l.unitCost = cycOptionalNumber(row, "unit_cost").value_or(0);
     l.countedQty = cycOptionalNumber(row, "counted_qty");

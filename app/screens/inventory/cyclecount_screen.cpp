@@ -6,7 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -92,7 +92,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const qreal r = height() / 2.0;
-        p.setBrush(colmera::cycleTile.now());
+        p.setBrush(colmera::cycleTile.current());
         p.drawRoundedRect(rect(), r, r);
         QRectF fill(0, 0, width() * _fraction, height());
         if (layoutDirection() == Qt::RightToLeft)
@@ -181,7 +181,7 @@ QWidget* cycEmptyState(const QString& message, QWidget* parent)
     auto* w = new QWidget(parent);
     auto* col = new QVBoxLayout(w);
     col->addStretch();
-    auto* icon = invIconLabel(deptIconPixmap(QStringLiteral("general"), colmera::cycleGrey.now(), 56), w);
+    auto* icon = invIconLabel(deptIconPixmap(QStringLiteral("general"), colmera::cycleGrey.current(), 56), w);
     icon->setAlignment(Qt::AlignHCenter);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     auto* t = invLabel(message, colmera::scheme().mutedText, 14, false, w);
@@ -244,7 +244,7 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
     _branchBox->setObjectName(QStringLiteral("cycBranch"));
     _branchBox->addItem(QString(), QString());
     for (const Json& b : _branches)
-        _branchBox->addItem(text(b, "name"), text(b, "id"));
+        _branchBox->addItem(rowText(b, "name"), rowText(b, "id"));
     connect(_branchBox, &QComboBox::currentIndexChanged, this,
         [this](int) { _branchId = _branchBox->currentData().toString(); });
     col->addWidget(_branchBox);
@@ -488,7 +488,7 @@ QWidget* CycleCountScreen::_sessionCard(const CycSession& s)
     }
     col->addWidget(invLabel(cycOpenedText(s.opened), colmera::scheme().mutedText, 11, false, inner));
     AppCard::Options o;
-    o.borderColor = colmera::cycleLine.now();
+    o.borderColor = colmera::cycleLine.current();
     QPointer<CycleCountScreen> self(this);
     o.onTap = [self, s] {
         if (self)
@@ -590,7 +590,7 @@ QCoro::Task<> CycleCountScreen::_onCreated(Json inserted)
     co_await _load();
     if (!self)
         co_return;
-    const QString id = text(inserted, "id");
+    const QString id = rowText(inserted, "id");
     for (const CycSession& s : self->_sessions)
         if (s.id == id) {
             self->openCount(s);
@@ -763,7 +763,7 @@ void CountDetailScreen::rebuild()
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(16, 10, 16, 10);
             h->setSpacing(10);
-            h->addWidget(new CycDot(l.countedQty ? l.varColor() : colmera::cycleEmptyDot.now(), row));
+            h->addWidget(new CycDot(l.countedQty ? l.varColor() : colmera::cycleEmptyDot.current(), row));
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
             auto* name = invLabel(l.productName, colmera::scheme().ink, 14, true, row);
@@ -777,7 +777,7 @@ void CountDetailScreen::rebuild()
             auto* end = new QVBoxLayout;
             end->setSpacing(2);
             if (!l.countedQty) {
-                auto* dash = invLabel(QStringLiteral("—"), colmera::cycleDash.now(), 18, false, row);
+                auto* dash = invLabel(QStringLiteral("—"), colmera::cycleDash.current(), 18, false, row);
                 dash->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 end->addWidget(dash);
             } else {
@@ -794,11 +794,11 @@ void CountDetailScreen::rebuild()
             }
             h->addLayout(end);
             auto* mark = invLabel(l.countedQty ? QStringLiteral("✎") : QStringLiteral("⊕"),
-                l.countedQty ? colmera::cycleDash.now() : kCycAccent, 18, true, row);
+                l.countedQty ? colmera::cycleDash.current() : kCycAccent, 18, true, row);
             h->addWidget(mark);
             AppCard::Options o;
             o.padding = {};
-            o.borderColor = colmera::cycleRowLine.now();
+            o.borderColor = colmera::cycleRowLine.current();
             const QString id = l.id;
             if (!locked)
                 o.onTap = [self, id] {
@@ -863,10 +863,10 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         const QString unit = line.unit.value_or(QString());
         col->addWidget(stockSheetLabel(QStringLiteral("System quantity: ") + cycQtyText(line.systemQty)
                 + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit),
-            colmera::cycleQuietText.now(), 13, false, content));
+            colmera::cycleQuietText.current(), 13, false, content));
         col->addWidget(
             stockSheetLabel(QStringLiteral("Counted Qty ") + (unit.isEmpty() ? QString() : "(" + unit + ")"),
-                colmera::cycleQuietText.now(), 12, false, content));
+                colmera::cycleQuietText.current(), 12, false, content));
         auto* field = new QLineEdit(content);
         field->setObjectName(QStringLiteral("cycQtyField"));
         field->setAlignment(Qt::AlignHCenter);
@@ -1027,7 +1027,7 @@ QCoro::Task<> CountDetailScreen::_submitForReview()
             co_return;
         }
         const QString message = app::tr(QStringLiteral("Submitted for review"));
-        platform::ui::showSnackBar(self->window(), message, colmera::cyclePurple.now());
+        platform::ui::showSnackBar(self->window(), message, colmera::cyclePurple.current());
         emit self->finished(message);
         self->leave();
         co_return;

@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/data/finance_reads.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -49,7 +49,7 @@ const QColor& kInvScrIn = colmera::success;
 
 QString invScrUnit(const Json& row)
 {
-    const Json& u = field(row, "unit");
+    const Json& u = rowField(row, "unit");
     return u.is_null() ? QStringLiteral("kg") : toText(u);
 }
 
@@ -124,8 +124,8 @@ QString invScrSubtitle(int products, double totalValue)
 
 QString invScrRowLine(const Json& row)
 {
-    return invScrFixed(num(row, "qty_on_hand"), 1) + QLatin1Char(' ') + app::tr(invScrUnit(row))
-        + app::tr(QStringLiteral(" · avg ")) + withCurrency(invScrFixed(num(row, "avg_cost"), 0), QLatin1Char(' '))
+    return invScrFixed(rowNumber(row, "qty_on_hand"), 1) + QLatin1Char(' ') + app::tr(invScrUnit(row))
+        + app::tr(QStringLiteral(" · avg ")) + withCurrency(invScrFixed(rowNumber(row, "avg_cost"), 0), QLatin1Char(' '))
         + QLatin1Char('/') + app::tr(invScrUnit(row)); // the cost of the item's own unit
 }
 
@@ -141,16 +141,16 @@ Rows invScrFiltered(const Rows& rows, const QString& search, const QString& sort
     Rows out;
     const QString needle = search.toLower();
     for (const Json& r : rows)
-        if (needle.isEmpty() || text(r, "product_name").toLower().contains(needle))
+        if (needle.isEmpty() || rowText(r, "product_name").toLower().contains(needle))
             out.push_back(r);
     if (sortKey == QLatin1String("name"))
         std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
-            return QString::compare(text(a, "product_name"), text(b, "product_name"), Qt::CaseSensitive) < 0;
+            return QString::compare(rowText(a, "product_name"), rowText(b, "product_name"), Qt::CaseSensitive) < 0;
         });
     else {
         const std::string column = sortKey == QLatin1String("qty") ? "qty_on_hand" : "total_value";
         std::stable_sort(out.begin(), out.end(),
-            [&column](const Json& a, const Json& b) { return num(a, column) > num(b, column); });
+            [&column](const Json& a, const Json& b) { return rowNumber(a, column) > rowNumber(b, column); });
     }
     return out;
 }
@@ -159,7 +159,7 @@ double invScrTotalValue(const Rows& rows)
 {
     double sum = 0;
     for (const Json& r : rows)
-        sum += num(r, "total_value");
+        sum += rowNumber(r, "total_value");
     return sum;
 }
 
@@ -205,7 +205,7 @@ std::optional<Json> invScrPickProduct(const Rows& found, const QString& name)
         return found.front();
     std::optional<Json> exact;
     for (const Json& r : found)
-        if (text(r, "name") == name) {
+        if (rowText(r, "name") == name) {
             if (exact)
                 return std::nullopt;
             exact = r;
@@ -313,13 +313,13 @@ void InventoryScreen::rebuild()
                 h->setContentsMargins(0, 0, 0, 0);
                 auto* names = new QVBoxLayout;
                 names->setSpacing(3);
-                auto* name = invLabel(text(r, "product_name"), colmera::scheme().ink, 14, true, inner);
+                auto* name = invLabel(rowText(r, "product_name"), colmera::scheme().ink, 14, true, inner);
                 name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 names->addWidget(name);
                 names->addWidget(invLabel(invScrRowLine(r), colmera::scheme().mutedText, 12, false, inner));
                 h->addLayout(names, 1);
                 auto* value = invLabel(
-                    invScrValueText(num(r, "total_value")), colmera::scheme().ink, 14, true, inner);
+                    invScrValueText(rowNumber(r, "total_value")), colmera::scheme().ink, 14, true, inner);
                 value->setObjectName(QStringLiteral("invScrValue"));
                 h->addWidget(value);
                 AppCard::Options o;
@@ -367,7 +367,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
             = co_await platform::backend::BackendClient::instance()
                   .from(QStringLiteral("inventory_movements"))
                   .select(QStringLiteral("id, movement_type, movement_date, qty, unit_cost, notes"))
-                  .eq(QStringLiteral("product_id"), field(row, "product_id"))
+                  .eq(QStringLiteral("product_id"), rowField(row, "product_id"))
                   .order(QStringLiteral("movement_date"), platform::backend::SortOrder::Descending)
                   .limit(50)
                   .execute();
@@ -391,10 +391,10 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         const QString unit = invScrUnit(row);
         const QColor& ink = colmera::scheme().ink;
         const QColor& muted = colmera::mutedText;
-        col->addWidget(stockSheetLabel(text(row, "product_name"), ink, 17, true, content));
-        col->addWidget(stockSheetLabel(invScrFixed(num(row, "qty_on_hand"), 2) + QLatin1Char(' ') + app::tr(unit)
+        col->addWidget(stockSheetLabel(rowText(row, "product_name"), ink, 17, true, content));
+        col->addWidget(stockSheetLabel(invScrFixed(rowNumber(row, "qty_on_hand"), 2) + QLatin1Char(' ') + app::tr(unit)
                 + app::tr(QStringLiteral(" on hand · avg "))
-                + withCurrency(invScrFixed(num(row, "avg_cost"), 2), QLatin1Char(' ')) + QLatin1Char('/')
+                + withCurrency(invScrFixed(rowNumber(row, "avg_cost"), 2), QLatin1Char(' ')) + QLatin1Char('/')
                 + app::tr(unit),
             muted, 12, false, content));
         col->addSpacing(6);
@@ -405,7 +405,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         if (moves.empty())
             lc->addWidget(stockSheetLabel(app::tr(QStringLiteral("No movements")), muted, 13, false, list));
         for (const Json& m : moves) {
-            const double q = num(m, "qty");
+            const double q = rowNumber(m, "qty");
             const QColor tone = q > 0 ? kInvScrIn : colmera::danger;
             auto* line = new QWidget(list);
             auto* h = new QHBoxLayout(line);
@@ -413,9 +413,9 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
             h->addWidget(
                 stockSheetLabel(q > 0 ? QStringLiteral("↓") : QStringLiteral("↑"), tone, 18, true, line));
             auto* mid = new QVBoxLayout;
-            mid->addWidget(stockSheetLabel(app::tr(invScrTypeLabel(text(m, "movement_type"))), ink, 13, true, line));
+            mid->addWidget(stockSheetLabel(app::tr(invScrTypeLabel(rowText(m, "movement_type"))), ink, 13, true, line));
             mid->addWidget(stockSheetLabel(
-                text(m, "movement_date") + QStringLiteral(" · ") + text(m, "notes"), muted, 11, false, line));
+                rowText(m, "movement_date") + QStringLiteral(" · ") + rowText(m, "notes"), muted, 11, false, line));
             h->addLayout(mid, 1);
             auto* end = new QVBoxLayout;
             auto* amount = stockSheetLabel(
@@ -426,9 +426,9 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
             amount->setObjectName(QStringLiteral("invScrMoveQty"));
             amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             end->addWidget(amount);
-            if (!field(m, "unit_cost").is_null()) {
+            if (!rowField(m, "unit_cost").is_null()) {
                 auto* at = stockSheetLabel(
-                    QStringLiteral("@") + invScrFixed(num(m, "unit_cost"), 2), muted, 11, false, line);
+                    QStringLiteral("@") + invScrFixed(rowNumber(m, "unit_cost"), 2), muted, 11, false, line);
                 at->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 end->addWidget(at);
             }
@@ -545,7 +545,7 @@ QCoro::Task<bool> InventoryScreen::_recordMovement(InvScrMovementForm form)
             co_return false;
         }
         Json row = Json::object();
-        row["product_id"] = field(*product, "id");
+        row["product_id"] = rowField(*product, "id");
         for (const auto& [k, v] : check.row->items())
             row[k] = v;
         co_await db.from(QStringLiteral("inventory_movements")).insert(row).execute();

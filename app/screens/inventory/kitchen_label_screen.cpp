@@ -454,7 +454,7 @@ void KitchenLabelScreen::rebuild()
             invLabel(app::tr(QStringLiteral("Recent Labels")), colmera::scheme().ink, 15, true, page));
         const QDateTime now = platform::clock().nowLocal();
         for (const Json& r : _recent) {
-            const QString expiry = text(r, "expiry_date");
+            const QString expiry = rowText(r, "expiry_date");
             const KitchenExpiry state = kitchenExpiryState(expiry, now);
             const QColor tone = state == KitchenExpiry::Expired ? kKitchenRed
                 : state == KitchenExpiry::Expiring              ? kKitchenAmber
@@ -464,13 +464,13 @@ void KitchenLabelScreen::rebuild()
             h->setContentsMargins(0, 0, 0, 0);
             h->addWidget(invLabel(QStringLiteral("▦"), kKitchenAccent, 20, true, inner));
             auto* mid = new QVBoxLayout;
-            mid->addWidget(invLabel(text(r, "name"), colmera::scheme().ink, 14, true, inner));
+            mid->addWidget(invLabel(rowText(r, "name"), colmera::scheme().ink, 14, true, inner));
             auto* b = invLabel(
-                app::tr(QStringLiteral("Batch: ")) + text(r, "batch"), colmera::scheme().mutedText, 11, false, inner);
+                app::tr(QStringLiteral("Batch: ")) + rowText(r, "batch"), colmera::scheme().mutedText, 11, false, inner);
             b->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             mid->addWidget(b);
             h->addLayout(mid, 1);
-            const QString shown = field(r, "expiry_date").is_null() ? QStringLiteral("—") : expiry.left(10);
+            const QString shown = rowField(r, "expiry_date").is_null() ? QStringLiteral("—") : expiry.left(10);
             const QString mark = state == KitchenExpiry::Expired ? QStringLiteral("⚠ ")
                 : state == KitchenExpiry::Expiring               ? QStringLiteral("◷ ")
                                                                  : QString();
@@ -549,7 +549,7 @@ QCoro::Task<> KitchenLabelScreen::_generate()
                                 .execute();
         const Rows rows = rowsOf(answer);
         if (!rows.empty())
-            insertedId = text(rows.front(), "id");
+            insertedId = rowText(rows.front(), "id");
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)

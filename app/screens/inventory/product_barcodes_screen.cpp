@@ -4,7 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -68,7 +68,7 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
             colmera::strongLine.name());
     else
         paintOutlineButton(b, kBarcodeAccent, 10, QStringLiteral("padding:8px 12px;font-weight:600;"), 1,
-            colmera::barcodeOffInk.now(), colmera::strongLine);
+            colmera::barcodeOffInk.current(), colmera::strongLine);
     return b;
 }
 
@@ -103,8 +103,8 @@ QCoro::Task<Rows> readProductBarcodes(QString search)
 QString barcodeItemName(const Json& row)
 {
     // The name in the language shown, else the other one.
-    const QString en = text(row, "name_en").trimmed();
-    const QString ar = text(row, "name_ar").trimmed();
+    const QString en = rowText(row, "name_en").trimmed();
+    const QString ar = rowText(row, "name_ar").trimmed();
     const QString first = appIsArabic() ? ar : en;
     const QString second = appIsArabic() ? en : ar;
     if (!first.isEmpty())
@@ -114,7 +114,7 @@ QString barcodeItemName(const Json& row)
 
 bool barcodeHasCode(const Json& row)
 {
-    return !text(row, "barcode").isEmpty();
+    return !rowText(row, "barcode").isEmpty();
 }
 
 QString barcodeCleanSearch(const QString& text)
@@ -133,7 +133,7 @@ BarcodeSummary barcodeSummary(const Rows& rows)
     for (const Json& r : rows) {
         if (barcodeHasCode(r))
             ++s.withCode;
-        if (text(r, "barcode_status") == QLatin1String("unverified"))
+        if (rowText(r, "barcode_status") == QLatin1String("unverified"))
             ++s.unverified;
     }
     s.coverage = s.total == 0 ? 0 : int(roundHalfAway(s.withCode * 100.0 / s.total));
@@ -146,7 +146,7 @@ Rows barcodeVisible(const Rows& rows, const QString& filter)
     for (const Json& r : rows) {
         if (filter == QLatin1String("missing") && barcodeHasCode(r))
             continue;
-        if (filter == QLatin1String("unverified") && text(r, "barcode_status") != QLatin1String("unverified"))
+        if (filter == QLatin1String("unverified") && rowText(r, "barcode_status") != QLatin1String("unverified"))
             continue;
         out.push_back(r);
     }
@@ -170,12 +170,12 @@ QString barcodeLookupUnavailable()
 BarcodeLookup barcodeReadLookup(const Json& answer)
 {
     BarcodeLookup out;
-    if (!answer.is_object() || !field(answer, "ok").is_boolean() || !field(answer, "ok").get<bool>()) {
+    if (!answer.is_object() || !rowField(answer, "ok").is_boolean() || !rowField(answer, "ok").get<bool>()) {
         out.message = barcodeLookupUnavailable();
         return out;
     }
-    for (const Json& c : rowsOf(field(answer, "candidates")))
-        out.suggestions.push_back({ text(c, "code"), text(c, "name"), text(c, "brands") });
+    for (const Json& c : rowsOf(rowField(answer, "candidates")))
+        out.suggestions.push_back({ rowText(c, "code"), rowText(c, "name"), rowText(c, "brands") });
     if (out.suggestions.isEmpty())
         out.message = QStringLiteral("No online match found");
     return out;
@@ -194,7 +194,7 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
 {
     setObjectName(QStringLiteral("BarcodeEditor"));
     _source
-        = field(_row, "barcode_source").is_null() ? QStringLiteral("manual") : text(_row, "barcode_source");
+        = rowField(_row, "barcode_source").is_null() ? QStringLiteral("manual") : rowText(_row, "barcode_source");
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
@@ -204,7 +204,7 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     _field->setPlaceholderText(app::tr(QStringLiteral("Barcode / EAN")));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
     stockSheetFieldLook(_field, QStringLiteral("8px 12px"));
-    _field->setText(text(_row, "barcode"));
+    _field->setText(rowText(_row, "barcode"));
     connect(_field, &QLineEdit::textEdited, this, [this](const QString&) {
         _source = QStringLiteral("manual");
         emit changed();
@@ -389,7 +389,7 @@ QCoro::Task<bool> BarcodeEditor::save()
         const Json answer = co_await platform::backend::BackendClient::instance()
                                 .from(QStringLiteral("product_master"))
                                 .update(values)
-                                .eq(QStringLiteral("id"), field(_row, "id"))
+                                .eq(QStringLiteral("id"), rowField(_row, "id"))
                                 .select(QStringLiteral("id"))
                                 .execute();
         if (!self)
@@ -453,7 +453,7 @@ BarcodeScanPage::BarcodeScanPage(QWidget* anchor)
     : platform::ui::OverlayDialog(anchor)
 {
     setObjectName(QStringLiteral("BarcodeScanPage"));
-    setBarrierColor(colmera::cameraGround.now());
+    setBarrierColor(colmera::cameraGround.current());
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -484,7 +484,7 @@ BarcodeScanPage::BarcodeScanPage(QWidget* anchor)
     auto* type = new QPushButton(app::tr(QStringLiteral("Type the code")), fallback);
     type->setCursor(Qt::PointingHandCursor);
     paintOutlineButton(type, colmera::white, 10, QStringLiteral("padding:8px 12px;font-weight:600;"), 1,
-        colmera::photoSoftText.now(), colmera::photoSoftText.now());
+        colmera::photoSoftText.current(), colmera::photoSoftText.current());
     type->setObjectName(QStringLiteral("typeCode"));
     type->setMaximumWidth(360);
     connect(type, &QPushButton::clicked, this, &QDialog::reject);
@@ -602,10 +602,10 @@ void ProductBarcodesScreen::rebuild()
             mid->addWidget(name);
             QString sub;
             if (has) {
-                sub = text(r, "barcode");
+                sub = rowText(r, "barcode");
             } else {
-                const QString dept = text(r, "department");
-                const QString code = text(r, "code");
+                const QString dept = rowText(r, "department");
+                const QString code = rowText(r, "code");
                 sub = (dept.isEmpty() ? QString() : reqDeptLabel(dept, appIsArabic()) + QStringLiteral(" · "))
                     + (code.isEmpty() ? app::tr(QStringLiteral("no barcode"))
                                       : app::tr(QStringLiteral("code ")) + code);
@@ -613,7 +613,7 @@ void ProductBarcodesScreen::rebuild()
             mid->addWidget(invLabel(sub, colmera::scheme().mutedText, 12, false, inner));
             h->addLayout(mid, 1);
             if (has) {
-                const bool unverified = text(r, "barcode_status") == QLatin1String("unverified");
+                const bool unverified = rowText(r, "barcode_status") == QLatin1String("unverified");
                 h->addWidget(barcodePill(
                     app::tr(unverified ? QStringLiteral("Unverified") : QStringLiteral("Confirmed")),
                     unverified ? kBarcodeAmber : kBarcodeGreen, inner));

@@ -50,21 +50,21 @@ QUILLORA_REGISTER_SCREEN(ReplenishScreen)
 
 bool replenishListed(const Json& row)
 {
-    if (field(row, "quantity").is_null())
+    if (rowField(row, "quantity").is_null())
         return false;
-    const double minimum = num(row, "min_quantity");
-    return minimum > 0 && num(row, "quantity") <= minimum;
+    const double minimum = rowNumber(row, "min_quantity");
+    return minimum > 0 && rowNumber(row, "quantity") <= minimum;
 }
 
 QString replenishFigures(const Json& row)
 {
-    const Json& b = field(row, "branches");
+    const Json& b = rowField(row, "branches");
     // A Latin branch name inside an Arabic line is its own direction isolate.
-    QString branch = b.is_object() ? text(b, "name") : QString();
+    QString branch = b.is_object() ? rowText(b, "name") : QString();
     if (appIsArabic() && !branch.isEmpty())
         branch = QChar(0x2068) + branch + QChar(0x2069);
-    return (branch + QStringLiteral(" · ") + QString::number(num(row, "quantity"), 'f', 1) + QLatin1Char('/')
-        + QString::number(num(row, "min_quantity"), 'f', 1) + QLatin1Char(' ') + app::tr(text(row, "unit")))
+    return (branch + QStringLiteral(" · ") + QString::number(rowNumber(row, "quantity"), 'f', 1) + QLatin1Char('/')
+        + QString::number(rowNumber(row, "min_quantity"), 'f', 1) + QLatin1Char(' ') + app::tr(rowText(row, "unit")))
         .trimmed();
 }
 
@@ -138,8 +138,8 @@ void ReplenishScreen::rebuild()
         c->addWidget(box);
     }
     for (const Json& r : _items) {
-        const QString id = text(r, "id");
-        const double q = num(r, "quantity");
+        const QString id = rowText(r, "id");
+        const double q = rowNumber(r, "quantity");
         auto* card = new platform::ui::Surface;
         card->setObjectName(QStringLiteral("replenishCard"));
         card->setProperty("itemId", id);
@@ -151,7 +151,7 @@ void ReplenishScreen::rebuild()
             = invIconLabel(shellIconPixmap(QStringLiteral("warning"), invInk(colmera::danger), 20), card);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
-        paintRoundedFill(tile, colmera::withOpacity(colmera::lightWords.danger, 0.08).name(QColor::HexArgb), 10);
+        paintRoundedFill(tile, colmera::withOpacity(colmera::lightColors.danger, 0.08).name(QColor::HexArgb), 10);
         h->addWidget(tile);
         auto* v = new QVBoxLayout;
         v->setSpacing(2);

@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -67,10 +67,10 @@ QCoro::Task<StockAlertRows> readStockAlerts()
 
 StockAlertKind stockAlertKind(const Json& row)
 {
-    const Json& stock = field(row, "current_stock");
+    const Json& stock = rowField(row, "current_stock");
     if (stock.is_null())
         return StockAlertKind::none;
-    const double minimum = num(row, "minimum_stock");
+    const double minimum = rowNumber(row, "minimum_stock");
     if (!(minimum > 0))
         return StockAlertKind::none;
     const double q = toNum(stock);
@@ -90,11 +90,11 @@ PurchaseOrderDraft stockAlertDraft(const Rows& alerts)
     d.notes = QStringLiteral("Auto-generated from low stock alert");
     for (const Json& r : alerts) {
         PurchaseOrderLine l;
-        l.itemName = text(r, "name_en");
-        if (field(r, "name_en").is_null())
-            l.itemName = field(r, "name").is_null() ? QStringLiteral("Unknown") : text(r, "name");
-        l.quantity = 2 * num(r, "minimum_stock");
-        l.unit = field(r, "unit").is_null() ? QStringLiteral("kg") : text(r, "unit");
+        l.itemName = rowText(r, "name_en");
+        if (rowField(r, "name_en").is_null())
+            l.itemName = rowField(r, "name").is_null() ? QStringLiteral("Unknown") : rowText(r, "name");
+        l.quantity = 2 * rowNumber(r, "minimum_stock");
+        l.unit = rowField(r, "unit").is_null() ? QStringLiteral("kg") : rowText(r, "unit");
         l.notes = QStringLiteral("Low stock alert");
         d.lines << l;
     }
@@ -103,10 +103,10 @@ PurchaseOrderDraft stockAlertDraft(const Rows& alerts)
 
 QString stockAlertStockLine(const Json& row)
 {
-    const QString unit = app::tr(text(row, "unit"));
+    const QString unit = app::tr(rowText(row, "unit"));
     QString s
-        = app::tr(QStringLiteral("Stock: ")) + alertsOneDecimal(num(row, "current_stock")) + QLatin1Char(' ') + unit;
-    const double minimum = num(row, "minimum_stock");
+        = app::tr(QStringLiteral("Stock: ")) + alertsOneDecimal(rowNumber(row, "current_stock")) + QLatin1Char(' ') + unit;
+    const double minimum = rowNumber(row, "minimum_stock");
     if (minimum > 0)
         s = s.trimmed() + app::tr(QStringLiteral(" / Min: ")) + alertsOneDecimal(minimum) + QLatin1Char(' ')
             + unit;
@@ -306,7 +306,7 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     tile->setAlignment(Qt::AlignCenter);
     const QColor ground = out
         ? colmera::withOpacity(colmera::danger, 0.08)
-        : colmera::lowStockGround.now();
+        : colmera::lowStockGround.current();
     paintRoundedFill(tile, ground.name(QColor::HexArgb), 10);
     h->addWidget(tile);
     auto* v = new QVBoxLayout;
@@ -317,13 +317,13 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     QLabel* n = stockLabel(name, sc.ink, 14, true, this, card);
     n->setObjectName(QStringLiteral("alertName"));
     v->addWidget(n);
-    const Json& branch = field(row, "branches");
-    if (branch.is_object() && !text(branch, "name").isEmpty())
-        v->addWidget(stockLabel(text(branch, "name"), sc.mutedText, 12, false, this, card));
+    const Json& branch = rowField(row, "branches");
+    if (branch.is_object() && !rowText(branch, "name").isEmpty())
+        v->addWidget(stockLabel(rowText(branch, "name"), sc.mutedText, 12, false, this, card));
     // The stock in the card's colour, the minimum after it in grey.
     const QString line = stockAlertStockLine(row);
     const QString minPart = app::tr(QStringLiteral(" / Min: "));
-    const int cut = num(row, "minimum_stock") > 0 ? int(line.indexOf(minPart)) : -1;
+    const int cut = rowNumber(row, "minimum_stock") > 0 ? int(line.indexOf(minPart)) : -1;
     auto* stockRow = new QHBoxLayout;
     stockRow->setSpacing(0);
     QLabel* stock = invLabel(cut < 0 ? line : line.left(cut), tone, 12, true, card);

@@ -9,7 +9,7 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/data/finance_reads.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -104,25 +104,25 @@ StockCcFigures stockCcCompute(const Rows& valuation, const Rows& inventory, qint
     StockCcFigures f;
     f.skuCount = int(valuation.size());
     for (const Json& r : valuation)
-        f.stockValue += num(r, "total_value");
+        f.stockValue += rowNumber(r, "total_value");
     Rows sorted = valuation;
     std::stable_sort(sorted.begin(), sorted.end(),
-        [](const Json& a, const Json& b) { return num(a, "total_value") > num(b, "total_value"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "total_value") > rowNumber(b, "total_value"); });
     for (std::size_t i = 0; i < sorted.size() && i < 6; ++i) {
-        QString name = text(sorted[i], "product_name");
+        QString name = rowText(sorted[i], "product_name");
         if (name.isEmpty())
             name = QStringLiteral("—");
-        f.topHoldings.append({ name, num(sorted[i], "total_value") });
+        f.topHoldings.append({ name, rowNumber(sorted[i], "total_value") });
     }
     for (const Json& r : inventory) {
         const QString name = stockCcName(r);
-        const double minimum = num(r, "min_quantity");
-        if (num(r, "reorder_qty") > 0)
+        const double minimum = rowNumber(r, "min_quantity");
+        if (rowNumber(r, "reorder_qty") > 0)
             ++f.reorder;
-        if (field(r, "quantity").is_null() || minimum <= 0)
+        if (rowField(r, "quantity").is_null() || minimum <= 0)
             continue;
         ++f.tracked;
-        const double q = num(r, "quantity");
+        const double q = rowNumber(r, "quantity");
         if (q > 0 && q > minimum)
             continue;
         if (q > 0) {
@@ -138,7 +138,7 @@ StockCcFigures stockCcCompute(const Rows& valuation, const Rows& inventory, qint
     }
     f.pendingTransfers = pendingTransfers;
     for (const Json& w : wasteToday)
-        f.wasteToday += num(w, "cost");
+        f.wasteToday += rowNumber(w, "cost");
     f.unreadAlerts = unreadAlerts;
     return f;
 }
@@ -355,8 +355,8 @@ void StockCommandCenterScreen::_needsAttention(QVBoxLayout* c)
         w->setObjectName(QStringLiteral("allClear"));
         w->setWordWrap(true);
         AppCard::Options o;
-        o.color = colmera::stockClearGround.now();
-        o.borderColor = colmera::stockClearLine.now();
+        o.color = colmera::stockClearGround.current();
+        o.borderColor = colmera::stockClearLine.current();
         v->addWidget(new AppCard(w, o));
     }
     c->addWidget(box);
@@ -463,7 +463,7 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
         bar->setFixedHeight(6);
         bar->setRange(0, 1000);
         bar->setValue(largest > 0 ? int(std::clamp(value / largest, 0.0, 1.0) * 1000) : 0);
-        paintProgressBar(bar, colmera::stockBarTrack.now(), colmera::accent, 3);
+        paintProgressBar(bar, colmera::stockBarTrack.current(), colmera::accent, 3);
         left->addWidget(bar);
         h->addLayout(left, 1);
         QLabel* amount = stockCcText(stockCcEgp(value), 13, true, sc.ink, row);

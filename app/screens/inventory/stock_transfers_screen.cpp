@@ -105,9 +105,9 @@ QColor transferStatusColor(const QString& status)
 
 QString transferTitle(const Json& transfer)
 {
-    if (!field(transfer, "transfer_no").is_null())
-        return text(transfer, "transfer_no");
-    return QLatin1Char('#') + text(transfer, "id").left(8);
+    if (!rowField(transfer, "transfer_no").is_null())
+        return rowText(transfer, "transfer_no");
+    return QLatin1Char('#') + rowText(transfer, "id").left(8);
 }
 
 QString transferNextStep(const QString& status)
@@ -130,21 +130,21 @@ QString transferNextStepLabel(const QString& status)
 
 QString transferSentText(const Json& line)
 {
-    const QString unit = field(line, "unit").is_null() || text(line, "unit").isEmpty() ? QStringLiteral("kg")
-                                                                                       : text(line, "unit");
-    return transferOneDecimal(num(line, "qty_sent")) + QLatin1Char(' ') + app::tr(unit);
+    const QString unit = rowField(line, "unit").is_null() || rowText(line, "unit").isEmpty() ? QStringLiteral("kg")
+                                                                                       : rowText(line, "unit");
+    return transferOneDecimal(rowNumber(line, "qty_sent")) + QLatin1Char(' ') + app::tr(unit);
 }
 
 std::optional<QString> transferReceivedText(const Json& line)
 {
-    if (field(line, "qty_received").is_null())
+    if (rowField(line, "qty_received").is_null())
         return std::nullopt;
-    return QStringLiteral(" → ") + transferOneDecimal(num(line, "qty_received"));
+    return QStringLiteral(" → ") + transferOneDecimal(rowNumber(line, "qty_received"));
 }
 
 QColor transferReceivedColor(const Json& line)
 {
-    return num(line, "qty_received") >= num(line, "qty_sent") ? colmera::success : colmera::danger;
+    return rowNumber(line, "qty_received") >= rowNumber(line, "qty_sent") ? colmera::success : colmera::danger;
 }
 
 std::variant<QString, QList<TransferPlanLine>> transferPlan(const std::optional<QString>& from,
@@ -189,10 +189,10 @@ Json transferHeaderRow(const QString& number, const QDate& date, const QString& 
 std::optional<QString> transferProductId(const Rows& matches, const QString& name)
 {
     if (matches.size() == 1)
-        return text(matches.front(), "id");
+        return rowText(matches.front(), "id");
     for (const Json& m : matches)
-        if (text(m, "name") == name)
-            return text(m, "id");
+        if (rowText(m, "name") == name)
+            return rowText(m, "id");
     return std::nullopt;
 }
 
@@ -249,7 +249,7 @@ void StockTransfersScreen::rebuild()
     QVBoxLayout* c = nullptr;
     _col->addWidget(taskScrollColumn(this, 24, 8, &c), 1);
     for (const Json& t : _transfers) {
-        const QString status = text(t, "status");
+        const QString status = rowText(t, "status");
         auto* w = new QWidget;
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
@@ -263,7 +263,7 @@ void StockTransfersScreen::rebuild()
         QLabel* title = stockLabel(transferTitle(t), sc.ink, 14, true, this, w);
         title->setObjectName(QStringLiteral("transferTitle"));
         v->addWidget(title);
-        v->addWidget(stockLabel(text(t, "transfer_date"), sc.mutedText, 12, false, this, w));
+        v->addWidget(stockLabel(rowText(t, "transfer_date"), sc.mutedText, 12, false, this, w));
         h->addLayout(v, 1);
         h->addWidget(transferChip(status, w, false), 0, Qt::AlignVCenter);
         AppCard::Options o;
@@ -275,7 +275,7 @@ void StockTransfersScreen::rebuild()
         };
         auto* card = new AppCard(w, o);
         card->setObjectName(QStringLiteral("transferCard"));
-        card->setProperty("transferId", text(t, "id"));
+        card->setProperty("transferId", rowText(t, "id"));
         c->addWidget(card);
     }
     c->addStretch(1);
@@ -289,7 +289,7 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
         const Json rows = co_await platform::backend::BackendClient::instance()
                               .from(QStringLiteral("stock_transfer_lines"))
                               .select(QStringLiteral("id, product_name, qty_sent, qty_received, unit"))
-                              .eq(QStringLiteral("transfer_id"), text(transfer, "id"))
+                              .eq(QStringLiteral("transfer_id"), rowText(transfer, "id"))
                               .limit(200)
                               .execute();
         lines = rowsOf(rows);
@@ -302,22 +302,22 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
     }
     if (!self)
         co_return;
-    const QString status = text(transfer, "status");
+    const QString status = rowText(transfer, "status");
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(self, QStringLiteral("transferSheet"),
         app::tr(QStringLiteral("Transfer")) + QLatin1Char(' ')
-            + (field(transfer, "transfer_no").is_null() ? QString() : ltrIsolated(text(transfer, "transfer_no"))),
+            + (rowField(transfer, "transfer_no").is_null() ? QString() : ltrIsolated(rowText(transfer, "transfer_no"))),
         &col);
     QWidget* content = col->parentWidget();
     col->addWidget(transferChip(status, content, true), 0, Qt::AlignLeading);
     col->addWidget(
-        transferSheetText(text(transfer, "transfer_date"), colmera::mutedText, 12, false, content));
+        transferSheetText(rowText(transfer, "transfer_date"), colmera::mutedText, 12, false, content));
     for (const Json& l : lines) {
         auto* row = new QWidget(content);
         row->setObjectName(QStringLiteral("transferLine"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
-        h->addWidget(transferSheetText(text(l, "product_name"), colmera::ink, 14, false, row), 1);
+        h->addWidget(transferSheetText(rowText(l, "product_name"), colmera::ink, 14, false, row), 1);
         QLabel* sent = transferSheetText(transferSentText(l), colmera::ink, 14, true, row);
         sent->setObjectName(QStringLiteral("lineSent"));
         h->addWidget(sent);
@@ -356,7 +356,7 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
 
 QCoro::Task<bool> StockTransfersScreen::_advance(Json transfer)
 {
-    const QString status = text(transfer, "status");
+    const QString status = rowText(transfer, "status");
     const QString fn = transferNextStep(status);
     if (fn.isEmpty() || _busy)
         co_return false;
@@ -364,7 +364,7 @@ QCoro::Task<bool> StockTransfersScreen::_advance(Json transfer)
     _busy = true;
     try {
         Json params = Json::object();
-        params["p_transfer_id"] = field(transfer, "id");
+        params["p_transfer_id"] = rowField(transfer, "id");
         co_await platform::backend::BackendClient::instance().rpc(fn, params);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
@@ -438,7 +438,7 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
                                 .single()
                                 .execute();
         // From here the transfer is written to its end even when the screen was closed.
-        const QString transferId = text(header, "id");
+        const QString transferId = rowText(header, "id");
         for (int i = 0; i < lines.size(); ++i) {
             const TransferPlanLine& l = lines[i];
             rows.push_back(Json { { "transfer_id", platform::toUtf8(transferId) },
@@ -511,7 +511,7 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
         box->setMinimumHeight(40);
         box->addItem(app::tr(hint), QString());
         for (const Json& b : _branches)
-            box->addItem(text(b, "name"), text(b, "id"));
+            box->addItem(rowText(b, "name"), rowText(b, "id"));
         connect(box, &QComboBox::currentIndexChanged, content, [form, box, source](int) {
             const QString id = box->currentData().toString();
             (source ? form->from : form->to) = id.isEmpty() ? std::nullopt : std::optional<QString>(id);

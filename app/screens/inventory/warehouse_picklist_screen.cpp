@@ -7,7 +7,7 @@
 #include "app/screens/inventory/stock_kit.h"
 #include "app/domain/operations/store_requisition_rules.h"
 #include "app/data/finance_reads.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -49,8 +49,8 @@ QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
 
 QString pickBranchName(const Json& row)
 {
-    const Json& b = field(row, "branches");
-    return b.is_object() ? text(b, "name") : QString();
+    const Json& b = rowField(row, "branches");
+    return b.is_object() ? rowText(b, "name") : QString();
 }
 
 } // namespace
@@ -62,18 +62,18 @@ QList<Rows> pickGroup(const Rows& requisitions)
 
 double pickStockFor(const QMap<QString, double>& stock, const Json& item)
 {
-    return stock.value(text(item, "product_master_id"), 0.0);
+    return stock.value(rowText(item, "product_master_id"), 0.0);
 }
 
 QString pickItemName(const Json& item, bool arabic)
 {
     if (!arabic) {
-        const Json& p = field(item, "product_master");
-        const QString en = p.is_object() ? text(p, "name_en") : QString();
+        const Json& p = rowField(item, "product_master");
+        const QString en = p.is_object() ? rowText(p, "name_en") : QString();
         if (!en.isEmpty())
             return en;
     }
-    const QString ar = text(item, "name_ar");
+    const QString ar = rowText(item, "name_ar");
     return ar.isEmpty() ? QStringLiteral("—") : ar;
 }
 
@@ -96,7 +96,7 @@ double pickClampSend(double quantity)
 PickLineFigures pickLineFigures(const Json& item, const QMap<QString, double>& stock, bool stockKnown)
 {
     PickLineFigures f;
-    f.requested = num(item, "qty_requested");
+    f.requested = rowNumber(item, "qty_requested");
     f.stock = pickStockFor(stock, item);
     f.isShort = stockKnown && f.requested > f.stock;
     f.shortage = f.isShort ? std::max(0.0, f.requested - f.stock) : 0;
@@ -108,7 +108,7 @@ bool pickBatchExceedsStock(const Rows& batch, const QMap<QString, double>& stock
     if (!stockKnown)
         return false;
     for (const Json& req : batch)
-        for (const Json& item : rowsOf(field(req, "store_requisition_items")))
+        for (const Json& item : rowsOf(rowField(req, "store_requisition_items")))
             if (pickLineFigures(item, stock, true).isShort)
                 return true;
     return false;
@@ -118,23 +118,23 @@ Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sen
     QMap<QString, double>* onHand, QStringList* held, bool arabic)
 {
     Json out = Json::array();
-    for (const Json& item : rowsOf(field(requisition, "store_requisition_items"))) {
-        const QString id = text(item, "id");
-        double q = sends.contains(id) ? sends.value(id) : num(item, "qty_requested");
-        const QString product = text(item, "product_master_id");
+    for (const Json& item : rowsOf(rowField(requisition, "store_requisition_items"))) {
+        const QString id = rowText(item, "id");
+        double q = sends.contains(id) ? sends.value(id) : rowNumber(item, "qty_requested");
+        const QString product = rowText(item, "product_master_id");
         if (onHand && !product.isEmpty()) {
             const double left = std::max(0.0, onHand->value(product, 0.0));
             if (q > left) {
                 if (held)
                     *held << (pickItemName(item, arabic) + QLatin1Char(' ') + reqQtyText(left)
                         + (arabic ? QStringLiteral(" من ") : QStringLiteral(" of ")) + reqQtyText(q)
-                        + QLatin1Char(' ') + text(item, "unit"))
+                        + QLatin1Char(' ') + rowText(item, "unit"))
                                  .trimmed();
                 q = left;
             }
             (*onHand)[product] = left - q;
         }
-        out.push_back(Json { { "item_id", field(item, "id") }, { "qty_dispatched", q } });
+        out.push_back(Json { { "item_id", rowField(item, "id") }, { "qty_dispatched", q } });
     }
     return out;
 }
@@ -201,13 +201,13 @@ QCoro::Task<> WarehousePicklistScreen::_load()
             co_return;
         self->_reqs = rowsOf(answer);
         for (const Json& req : self->_reqs) {
-            QMap<QString, double>& sends = self->_sends[text(req, "id")];
-            for (const Json& item : rowsOf(field(req, "store_requisition_items"))) {
-                const QString id = text(item, "id");
+            QMap<QString, double>& sends = self->_sends[rowText(req, "id")];
+            for (const Json& item : rowsOf(rowField(req, "store_requisition_items"))) {
+                const QString id = rowText(item, "id");
                 if (sends.contains(id))
                     continue;
-                const Json& d = field(item, "qty_dispatched");
-                sends.insert(id, !d.is_null() ? toNum(d) : num(item, "qty_requested"));
+                const Json& d = rowField(item, "qty_dispatched");
+                sends.insert(id, !d.is_null() ? toNum(d) : rowNumber(item, "qty_requested"));
             }
         }
         co_await self->_loadWarehouseStock();
@@ -235,7 +235,7 @@ QCoro::Task<> WarehousePicklistScreen::_loadWarehouseStock()
         }
         auto rowsQuery = platform::backend::BackendClient::instance().from(QStringLiteral("inventory"));
         rowsQuery.select(QStringLiteral("product_master_id, quantity"))
-            .eq(QStringLiteral("branch_id"), text(wh, "id"))
+            .eq(QStringLiteral("branch_id"), rowText(wh, "id"))
             .whereNot(platform::backend::Condition::is(
                 QStringLiteral("product_master_id"), platform::backend::IsValue::Null));
         const Rows rows = co_await readAllPages(std::move(rowsQuery));
@@ -243,7 +243,7 @@ QCoro::Task<> WarehousePicklistScreen::_loadWarehouseStock()
             co_return;
         self->_stock.clear();
         for (const Json& r : rows)
-            self->_stock[text(r, "product_master_id")] += num(r, "quantity");
+            self->_stock[rowText(r, "product_master_id")] += rowNumber(r, "quantity");
         self->_stockKnown = true;
     } catch (...) {
         if (self)
@@ -256,7 +256,7 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
     QPointer<WarehousePicklistScreen> self(this);
     QStringList ids;
     for (const Json& r : batch)
-        ids << text(r, "id");
+        ids << rowText(r, "id");
     for (const QString& id : ids)
         if (_dispatching.contains(id))
             co_return; // this batch is already being sent
@@ -273,7 +273,7 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
         onHand = _stock;
     QStringList held;
     for (const Json& req : batch) {
-        const QString id = text(req, "id");
+        const QString id = rowText(req, "id");
         const QString dept = pickDeptLabel(reqRowDepartment(req), ar);
         if (!failure.isEmpty()) {
             notSent << dept;
@@ -368,7 +368,7 @@ void WarehousePicklistScreen::rebuild()
     pv->setSpacing(12);
     Rows approved, dispatched;
     for (const Json& r : _reqs)
-        (text(r, "status") == QLatin1String("approved") ? approved : dispatched).push_back(r);
+        (rowText(r, "status") == QLatin1String("approved") ? approved : dispatched).push_back(r);
     auto pick = std::make_shared<const QList<Rows>>(pickGroup(approved));
     auto waiting = std::make_shared<const QList<Rows>>(pickGroup(dispatched));
     auto heading = [&](const QString& title, int count, const QString& name) {
@@ -428,7 +428,7 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     QLabel* branch = invLabel(pickBranchName(first), sc.ink, 15, true, card);
     branch->setObjectName(QStringLiteral("pickBranch"));
     names->addWidget(branch);
-    names->addWidget(invLabel(text(first, "created_at").left(10), sc.mutedText, 12, false, card));
+    names->addWidget(invLabel(rowText(first, "created_at").left(10), sc.mutedText, 12, false, card));
     header->addLayout(names, 1);
     if (batch.size() > 1) {
         QLabel* p = pickPill(
@@ -439,7 +439,7 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     }
     col->addLayout(header);
     for (const Json& req : batch) {
-        const QString dept = text(req, "department");
+        const QString dept = rowText(req, "department");
         auto* dh = new QHBoxLayout;
         dh->addWidget(invIconLabel(
             deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, colmera::accent, 18), card));
@@ -447,8 +447,8 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
         dl->setObjectName(QStringLiteral("pickDept"));
         dh->addWidget(dl, 1);
         col->addLayout(dh);
-        for (const Json& item : rowsOf(field(req, "store_requisition_items")))
-            col->addWidget(_pickLine(text(req, "id"), item));
+        for (const Json& item : rowsOf(rowField(req, "store_requisition_items")))
+            col->addWidget(_pickLine(rowText(req, "id"), item));
     }
     if (pickBatchExceedsStock(batch, _stock, _stockKnown)) {
         QLabel* warn = invLabel(ar ? QStringLiteral("بعض الأصناف أقل من المتاح — أرسل المتاح وسجّل النقص")
@@ -460,7 +460,7 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     }
     bool busy = false;
     for (const Json& r : batch)
-        busy = busy || _dispatching.contains(text(r, "id"));
+        busy = busy || _dispatching.contains(rowText(r, "id"));
     auto* send = new QPushButton(busy ? QStringLiteral("…")
                                       : (ar ? QStringLiteral("إرسال إلى") : QStringLiteral("Send to"))
                 + QLatin1Char(' ') + pickBranchName(first),
@@ -487,17 +487,17 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     const PickLineFigures f = pickLineFigures(item, _stock, _stockKnown);
-    const QString itemId = text(item, "id");
+    const QString itemId = rowText(item, "id");
     const double send = _sends.value(reqId).contains(itemId) ? sendOf(reqId, itemId) : f.requested;
-    const QString unit = app::tr(text(item, "unit"));
+    const QString unit = app::tr(rowText(item, "unit"));
     auto* line = new QWidget;
     line->setObjectName(QStringLiteral("pickLine"));
     line->setProperty("itemId", itemId);
     line->setProperty("short", f.isShort);
     line->setAttribute(Qt::WA_StyledBackground);
     if (f.isShort)
-        paintBox(line, colmera::withOpacity(colmera::lightWords.danger, 0.05),
-            colmera::withOpacity(colmera::lightWords.danger, 0.35), 10);
+        paintBox(line, colmera::withOpacity(colmera::lightColors.danger, 0.05),
+            colmera::withOpacity(colmera::lightColors.danger, 0.35), 10);
     else
         paintBox(line, {}, sc.line, 10);
     auto* col = new QVBoxLayout(line);
@@ -583,30 +583,30 @@ QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
     card->setObjectName(QStringLiteral("awaitingCard"));
     applyInvCardDecoration(card);
     if (!sc.dark)
-        card->setFill(colmera::waitingBatchGround.now());
+        card->setFill(colmera::waitingBatchGround.current());
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
     const Json& first = batch.front();
     auto* header = new QHBoxLayout;
     header->addWidget(
-        invLabel(pickBranchName(first) + QStringLiteral("  ·  ") + text(first, "created_at").left(10), sc.ink,
+        invLabel(pickBranchName(first) + QStringLiteral("  ·  ") + rowText(first, "created_at").left(10), sc.ink,
             14, true, card),
         1);
     header->addWidget(new StatusBadge(QStringLiteral("dispatched"), ar, card));
     col->addLayout(header);
     for (const Json& req : batch) {
-        const QString dept = text(req, "department");
+        const QString dept = rowText(req, "department");
         auto* dh = new QHBoxLayout;
         dh->addWidget(invIconLabel(
-            deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, colmera::storeBrown.now(), 16), card));
+            deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, colmera::storeBrown.current(), 16), card));
         dh->addWidget(invLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card), 1);
         col->addLayout(dh);
-        for (const Json& item : rowsOf(field(req, "store_requisition_items"))) {
+        for (const Json& item : rowsOf(rowField(req, "store_requisition_items"))) {
             auto* r = new QHBoxLayout;
             r->addWidget(invLabel(pickItemName(item, ar), sc.ink, 13, false, card), 1);
             r->addWidget(invLabel(
-                (reqQtyText(num(item, "qty_dispatched")) + QLatin1Char(' ') + app::tr(text(item, "unit"))).trimmed(),
+                (reqQtyText(rowNumber(item, "qty_dispatched")) + QLatin1Char(' ') + app::tr(rowText(item, "unit"))).trimmed(),
                 sc.secondaryText, 13, true, card));
             col->addLayout(r);
         }

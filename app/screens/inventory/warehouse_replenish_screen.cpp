@@ -67,8 +67,8 @@ QString whWithUnit(const QString& figure, const QString& unit)
 
 QString whStoredText(const Json& row, const char* column)
 {
-    const double v = num(row, column);
-    return field(row, column).is_null() || v == 0 ? QString() : reqQtyText(v);
+    const double v = rowNumber(row, column);
+    return rowField(row, column).is_null() || v == 0 ? QString() : reqQtyText(v);
 }
 
 QPushButton* whChip(const QString& label, bool on, bool enabled, QWidget* parent)
@@ -99,14 +99,14 @@ StockLevel whLevel(double quantity, double minimum)
 
 StockLevel whRowLevel(const Json& row)
 {
-    return whLevel(num(row, "quantity"), num(row, "min_quantity"));
+    return whLevel(rowNumber(row, "quantity"), rowNumber(row, "min_quantity"));
 }
 
 double whSuggested(const Json& row)
 {
     const double target
-        = field(row, "max_quantity").is_null() ? num(row, "min_quantity") : num(row, "max_quantity");
-    const double s = target - num(row, "quantity");
+        = rowField(row, "max_quantity").is_null() ? rowNumber(row, "min_quantity") : rowNumber(row, "max_quantity");
+    const double s = target - rowNumber(row, "quantity");
     return s > 0 ? s : 0;
 }
 
@@ -125,8 +125,8 @@ std::optional<double> whOrderQty(const Json& row, const WhEdits& edits)
     const auto it = edits.constFind(QStringLiteral("reorder_qty"));
     if (it != edits.constEnd() && it.value())
         return *it.value();
-    if (!field(row, "reorder_qty").is_null())
-        return num(row, "reorder_qty");
+    if (!rowField(row, "reorder_qty").is_null())
+        return rowNumber(row, "reorder_qty");
     return std::nullopt;
 }
 
@@ -137,13 +137,13 @@ bool whAccepted(const WhEdits& edits)
 
 std::optional<QString> whSupplierName(const Json& row)
 {
-    const Json& pm = field(row, "product_master");
-    const Json& s = field(pm, "suppliers");
+    const Json& pm = rowField(row, "product_master");
+    const Json& s = rowField(pm, "suppliers");
     if (!s.is_object())
         return std::nullopt;
-    QString n = text(s, "name_en");
+    QString n = rowText(s, "name_en");
     if (n.isEmpty())
-        n = text(s, "name_ar");
+        n = rowText(s, "name_ar");
     return n;
 }
 
@@ -151,10 +151,10 @@ QList<QPair<QString, QString>> whBrandList(const Rows& rows)
 {
     QList<QPair<QString, QString>> out;
     for (const Json& r : rows) {
-        const QString id = text(r, "brand_id");
+        const QString id = rowText(r, "brand_id");
         if (id.isEmpty() || std::any_of(out.begin(), out.end(), [&](const auto& b) { return b.first == id; }))
             continue;
-        QString name = text(field(r, "brands"), "name");
+        QString name = rowText(rowField(r, "brands"), "name");
         if (name.isEmpty())
             name = id;
         out.append({ id, name });
@@ -207,7 +207,7 @@ int WarehouseReplenishScreen::invalidFields() const
 const Json* WarehouseReplenishScreen::rowById(const QString& id) const
 {
     for (const Json& r : _rows)
-        if (text(r, "id") == id)
+        if (rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -286,7 +286,7 @@ void WarehouseReplenishScreen::refreshCard(const QString& itemId)
             if (whAccepted(edits)) {
                 const std::optional<double> q = whOrderQty(*row, edits);
                 b->setText((ar ? QStringLiteral("اطلب") : QStringLiteral("Order")) + QLatin1Char(' ')
-                    + whWithUnit(reqQtyText(q ? *q : whSuggested(*row)), text(*row, "unit")));
+                    + whWithUnit(reqQtyText(q ? *q : whSuggested(*row)), rowText(*row, "unit")));
             }
         }
     }
@@ -303,7 +303,7 @@ void WarehouseReplenishScreen::refreshCard(const QString& itemId)
         const bool bad = _invalid.value(itemId).contains(col);
         e->setProperty("invalid", bad);
         e->setStyleSheet(
-            bad ? QStringLiteral("QLineEdit{border:2px solid %1;border-radius:8px;}").arg(colmera::lightWords.danger.name())
+            bad ? QStringLiteral("QLineEdit{border:2px solid %1;border-radius:8px;}").arg(colmera::lightColors.danger.name())
                 : QString());
         // The reason shows under the field that holds the refused text.
         if (auto* field = qobject_cast<NumberField*>(e->parentWidget()))
@@ -326,7 +326,7 @@ QCoro::Task<> WarehouseReplenishScreen::_bootstrap()
             settleLoad(self.data(), self->_loading, &WarehouseReplenishScreen::rebuild);
             co_return;
         }
-        self->_warehouseId = text(wh, "id");
+        self->_warehouseId = rowText(wh, "id");
         const Json brandRows = co_await db.from(QStringLiteral("inventory"))
                                    .select(QStringLiteral("brand_id, brands(name)"))
                                    .eq(QStringLiteral("branch_id"), *self->_warehouseId)
@@ -450,9 +450,9 @@ QCoro::Task<> WarehouseReplenishScreen::_save()
 QCoro::Task<bool> WarehouseReplenishScreen::_setSupplier(QString itemId, std::optional<QString> supplierId)
 {
     const Json* row = rowById(itemId);
-    if (!row || field(*row, "product_master_id").is_null())
+    if (!row || rowField(*row, "product_master_id").is_null())
         co_return false;
-    const QString pm = text(*row, "product_master_id");
+    const QString pm = rowText(*row, "product_master_id");
     QPointer<WarehouseReplenishScreen> self(this);
     Json values = Json::object();
     values["supplier_id"] = supplierId ? Json(platform::toUtf8(*supplierId)) : Json(nullptr);
@@ -473,11 +473,11 @@ QCoro::Task<bool> WarehouseReplenishScreen::_setSupplier(QString itemId, std::op
     Json supplier = nullptr;
     if (supplierId)
         for (const Json& s : self->_suppliers)
-            if (text(s, "id") == *supplierId)
-                supplier = Json { { "name_en", field(s, "name_en") }, { "name_ar", field(s, "name_ar") } };
+            if (rowText(s, "id") == *supplierId)
+                supplier = Json { { "name_en", rowField(s, "name_en") }, { "name_ar", rowField(s, "name_ar") } };
     for (Json& r : self->_rows)
-        if (text(r, "id") == itemId) {
-            Json pmRow = field(r, "product_master").is_object() ? r["product_master"] : Json::object();
+        if (rowText(r, "id") == itemId) {
+            Json pmRow = rowField(r, "product_master").is_object() ? r["product_master"] : Json::object();
             pmRow["supplier_id"] = supplierId ? Json(platform::toUtf8(*supplierId)) : Json(nullptr);
             pmRow["suppliers"] = supplier;
             r["product_master"] = pmRow;
@@ -489,7 +489,7 @@ QCoro::Task<bool> WarehouseReplenishScreen::_setSupplier(QString itemId, std::op
 void WarehouseReplenishScreen::_pickSupplier(const QString& itemId)
 {
     const Json* row = rowById(itemId);
-    if (!row || field(*row, "product_master_id").is_null())
+    if (!row || rowField(*row, "product_master_id").is_null())
         return; // an item without a catalogue product has no supplier to set
     const bool ar = app::isArabic();
     QVBoxLayout* col = nullptr;
@@ -514,10 +514,10 @@ void WarehouseReplenishScreen::_pickSupplier(const QString& itemId)
     };
     entry(ar ? QStringLiteral("بدون مورد") : QStringLiteral("No supplier"), std::nullopt);
     for (const Json& s : _suppliers) {
-        QString n = text(s, "name_en");
+        QString n = rowText(s, "name_en");
         if (n.isEmpty())
-            n = text(s, "name_ar");
-        entry(n, text(s, "id"));
+            n = rowText(s, "name_ar");
+        entry(n, rowText(s, "id"));
     }
     sheet->open();
 }
@@ -678,8 +678,8 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
 {
     const bool ar = app::isArabic();
     const colmera::Scheme& sc = colmera::scheme();
-    const QString id = text(row, "id");
-    const QString unit = text(row, "unit");
+    const QString id = rowText(row, "id");
+    const QString unit = rowText(row, "unit");
     const StockLevel level = whRowLevel(row);
     const QColor tone = stockLevelColor(level);
     const WhEdits edits = _pending.value(id);
@@ -717,7 +717,7 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
         return s.isEmpty() ? QStringLiteral("—") : whWithUnit(s, unit);
     };
     metric(ar ? QStringLiteral("الحالي") : QStringLiteral("Current"),
-        whWithUnit(reqQtyText(num(row, "quantity")), unit), tone, QStringLiteral("metricCurrent"));
+        whWithUnit(reqQtyText(rowNumber(row, "quantity")), unit), tone, QStringLiteral("metricCurrent"));
     metric(ar ? QStringLiteral("الحد") : QStringLiteral("Min"), dashOr("min_quantity"), sc.ink,
         QStringLiteral("metricMin"));
     metric(ar ? QStringLiteral("الأقصى") : QStringLiteral("Max"), dashOr("max_quantity"), sc.ink,
@@ -761,7 +761,7 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
             fields->addLayout(fv, 1);
         };
         fieldOf(ar ? QStringLiteral("متاح") : QStringLiteral("On-hand"), QStringLiteral("-q"),
-            QStringLiteral("quantity"), reqQtyText(num(row, "quantity")), false);
+            QStringLiteral("quantity"), reqQtyText(rowNumber(row, "quantity")), false);
         fieldOf(ar ? QStringLiteral("حد") : QStringLiteral("Min"), QStringLiteral("-mn"),
             QStringLiteral("min_quantity"), whStoredText(row, "min_quantity"), false);
         fieldOf(ar ? QStringLiteral("أقصى") : QStringLiteral("Max"), QStringLiteral("-mx"),

@@ -69,19 +69,19 @@ Rows warehouseShownRows(const Rows& rows, const QString& filter)
         return rows;
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "branch_id") == filter)
+        if (rowText(r, "branch_id") == filter)
             out.push_back(r);
     return out;
 }
 
 QString warehouseBranchName(const Json& row, const Rows& branches)
 {
-    const QString id = text(row, "branch_id");
+    const QString id = rowText(row, "branch_id");
     if (id.isEmpty())
         return {};
     for (const Json& b : branches)
-        if (text(b, "id") == id)
-            return text(b, "name");
+        if (rowText(b, "id") == id)
+            return rowText(b, "name");
     return {};
 }
 
@@ -89,7 +89,7 @@ QList<QPair<QString, Rows>> warehouseSections(const Rows& shown)
 {
     QList<QPair<QString, Rows>> out;
     for (const Json& r : shown) {
-        QString cat = text(r, "category");
+        QString cat = rowText(r, "category");
         if (cat.isEmpty())
             cat = QStringLiteral("Other");
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& s) { return s.first == cat; });
@@ -145,7 +145,7 @@ QCoro::Task<> WarehouseScreen::_updateQty(QString id, double current, int step)
     // Only while the row still holds the quantity the card showed.
     std::optional<double> before;
     for (const Json& r : _rows)
-        if (text(r, "id") == id && !field(r, "quantity").is_null())
+        if (rowText(r, "id") == id && !rowField(r, "quantity").is_null())
             before = current;
     const StockWriteOutcome done = co_await stockGuardedQuantityWrite(
         id, warehouseSteppedQty(current, step), before, QStringLiteral("Could not update quantity: "));
@@ -185,9 +185,9 @@ QWidget* WarehouseScreen::_itemCard(const Json& row)
     const colmera::Scheme& sc = colmera::scheme();
     const bool ar = app::isArabic();
     const bool low = warehouseIsLow(row);
-    const QString id = text(row, "id");
-    const double q = num(row, "quantity");
-    const QString unit = app::tr(text(row, "unit"));
+    const QString id = rowText(row, "id");
+    const double q = rowNumber(row, "quantity");
+    const QString unit = app::tr(rowText(row, "unit"));
     auto* card = new platform::ui::Surface;
     card->setObjectName(QStringLiteral("warehouseItem"));
     card->setProperty("itemId", id);
@@ -199,7 +199,7 @@ QWidget* WarehouseScreen::_itemCard(const Json& row)
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     v->addWidget(stockLabel(localizedName(row, ar), sc.ink, 14, true, this, card));
-    QLabel* min = invLabel((app::tr(QStringLiteral("Min: ")) + QString::number(num(row, "min_quantity"), 'f', 1)
+    QLabel* min = invLabel((app::tr(QStringLiteral("Min: ")) + QString::number(rowNumber(row, "min_quantity"), 'f', 1)
                                + QLatin1Char(' ') + unit)
                                .trimmed(),
         low ? colmera::danger : sc.mutedText, 12, false, card);
@@ -249,7 +249,7 @@ void WarehouseScreen::rebuild()
     chips->setSpacing(8);
     chips->addWidget(_branchBtn(QStringLiteral("all"), app::tr(QStringLiteral("All Branches"))));
     for (const Json& b : _branches)
-        chips->addWidget(_branchBtn(text(b, "id"), text(b, "name"))); // a branch name as stored
+        chips->addWidget(_branchBtn(rowText(b, "id"), rowText(b, "name"))); // a branch name as stored
     chips->addStretch(1);
     _col->addWidget(chipRow);
     if (_loading) {

@@ -121,7 +121,7 @@ void FamilyEnrollmentScreen::fillEmployees()
     _picker->clear();
     _picker->addItem(QString(), QString());
     for (const Json& e : _employees)
-        _picker->addItem(text(e, "name"), text(e, "id"));
+        _picker->addItem(rowText(e, "name"), rowText(e, "id"));
     const int at = _picker->findData(_selected);
     _picker->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -215,21 +215,21 @@ QWidget* FamilyEnrollmentScreen::card(const Json& row)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     const QString relation
-        = field(row, "relation").is_null() ? QStringLiteral("other") : text(row, "relation");
+        = rowField(row, "relation").is_null() ? QStringLiteral("other") : rowText(row, "relation");
     line->addWidget(
         medicalBadge(familyRelationSymbol(_relationIcon(relation)), s.accent, inner), 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    auto* name = styledText(text(row, "name"), TextStyle::of(14, QFont::Bold, s.ink), inner);
+    auto* name = styledText(rowText(row, "name"), TextStyle::of(14, QFont::Bold, s.ink), inner);
     name->setObjectName(QStringLiteral("memberName"));
     col->addWidget(name);
     auto* sub = styledText(
         medicalLtr(medicalMemberLine(row)), TextStyle::of(12, QFont::Normal, s.mutedText), inner);
     sub->setObjectName(QStringLiteral("memberLine"));
     col->addWidget(sub);
-    const Json& policy = field(row, "medical_policies");
+    const Json& policy = rowField(row, "medical_policies");
     if (policy.is_object()) {
-        auto* p = styledText(QStringLiteral("🛡 ") + text(policy, "name"),
+        auto* p = styledText(QStringLiteral("🛡 ") + rowText(policy, "name"),
             TextStyle::of(12, QFont::DemiBold, medicalBlue()), inner);
         p->setObjectName(QStringLiteral("memberPolicy"));
         col->addWidget(p);
@@ -263,7 +263,7 @@ platform::ui::BottomSheet* FamilyEnrollmentScreen::_addMember()
             QStringLiteral("policyCombo"), body, col);
     policy->addItem(medicalText(QStringLiteral("None"), QStringLiteral("بلا")), QString());
     for (const Json& p : _policies)
-        policy->addItem(text(p, "name"), text(p, "id"));
+        policy->addItem(rowText(p, "name"), rowText(p, "id"));
     std::weak_ptr<MedicalMemberDraft> weak = _draft;
     connect(name, &QLineEdit::textChanged, body, [weak](const QString& t) {
         if (auto d = weak.lock())

@@ -1,6 +1,6 @@
 #include "app/screens/medical/medical_command_center_screen.h"
 #include "app/widgets/flat_looks.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/l10n/language.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -276,8 +276,8 @@ QWidget* MedicalCommandCenterScreen::_needsAttention(QWidget* page)
         AppCard::Options o;
         o.padding = QMargins(14, 12, 14, 12);
         if (!s.dark) {
-            o.color = colmera::allClearGround.now();
-            o.borderColor = colmera::allClearLine.now();
+            o.color = colmera::allClearGround.current();
+            o.borderColor = colmera::allClearLine.current();
         }
         auto* card = new AppCard(inner, o);
         card->setObjectName(QStringLiteral("allClearCard"));

@@ -111,7 +111,7 @@ void MedicalListScreen::addTextsAndDelete(QHBoxLayout* line, QVBoxLayout* texts,
     auto* del = medicalDeleteButton(inner);
     line->addWidget(del, 0, Qt::AlignVCenter);
     QPointer<MedicalListScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     connect(del, &QToolButton::clicked, this, [self, id, onDelete = std::move(onDelete)] {
         if (self)
             onDelete(id);

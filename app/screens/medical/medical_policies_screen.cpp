@@ -113,10 +113,10 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
     head->addWidget(medicalBadge(QStringLiteral("⚕"), colmera::info, inner), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = styledText(text(row, "name"), TextStyle::of(15, QFont::Bold, s.ink), inner);
+    auto* name = styledText(rowText(row, "name"), TextStyle::of(15, QFont::Bold, s.ink), inner);
     name->setObjectName(QStringLiteral("policyName"));
     names->addWidget(name);
-    const QString provider = text(row, "provider");
+    const QString provider = rowText(row, "provider");
     if (!provider.isEmpty()) {
         auto* p = styledText(provider, TextStyle::of(12, QFont::Normal, s.mutedText), inner);
         p->setObjectName(QStringLiteral("policyProvider"));
@@ -133,13 +133,13 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
         if (self)
             self->_edit(row);
     });
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     connect(del, &QToolButton::clicked, this, [self, id] {
         if (self)
             self->_delete(id);
     });
-    const Json& coverage = field(row, "coverage_amount");
-    const Json& premium = field(row, "premium");
+    const Json& coverage = rowField(row, "coverage_amount");
+    const Json& premium = rowField(row, "premium");
     if (!coverage.is_null() || !premium.is_null()) {
         auto* figures = new QHBoxLayout;
         figures->setSpacing(16);
@@ -161,7 +161,7 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
         figures->addStretch(1);
         col->addLayout(figures);
     }
-    const QString notes = text(row, "notes");
+    const QString notes = rowText(row, "notes");
     if (!notes.isEmpty()) {
         TextStyle st = TextStyle::of(12, QFont::Normal, s.mutedText);
         auto* n = styledText(notes, st, inner);
@@ -182,7 +182,7 @@ platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
         &col);
     QWidget* body = sheet->content();
     const auto initial
-        = [&](const char* column) { return editing ? medicalPlainNumber(field(row, column)) : QString(); };
+        = [&](const char* column) { return editing ? medicalPlainNumber(rowField(row, column)) : QString(); };
     auto* name = peopleField(
         medicalText(QStringLiteral("Name"), QStringLiteral("الاسم")), initial("name"), body, col);
     name->setObjectName(QStringLiteral("nameField"));
@@ -229,7 +229,7 @@ QCoro::Task<> MedicalPoliciesScreen::save(QPointer<platform::ui::BottomSheet> sh
     }
     const Json written = *built.row;
     const bool editing = row.is_object();
-    const QString id = editing ? text(row, "id") : QString();
+    const QString id = editing ? rowText(row, "id") : QString();
     const std::function<QCoro::Task<QString>()> write = [written, editing, id]() -> QCoro::Task<QString> {
             auto& db = platform::backend::BackendClient::instance();
             if (!editing) {

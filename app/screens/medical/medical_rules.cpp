@@ -43,7 +43,7 @@ std::string medicalCodeKey(const Json& v)
 
 QString medicalPolicyName(const Json& row)
 {
-    const Json& v = field(row, "pol_name");
+    const Json& v = rowField(row, "pol_name");
     if (v.is_null())
         return QStringLiteral("Unknown");
     return toText(v);
@@ -69,7 +69,7 @@ QString medicalText(const QString& en, const QString& ar)
 
 double medicalArchiveNumber(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0;
     if (v.is_number())
@@ -84,8 +84,8 @@ qint64 medicalPiastres(double egp)
 
 QString medicalMonthKey(const Json& row)
 {
-    const Json& y = field(row, "ded_yr");
-    const Json& m = field(row, "ded_mnth");
+    const Json& y = rowField(row, "ded_yr");
+    const Json& m = rowField(row, "ded_mnth");
     if (y.is_null() || m.is_null())
         return {};
     return toText(y) + QLatin1Char('-') + QStringLiteral("%1").arg(toText(m), 2, QLatin1Char('0'));
@@ -114,7 +114,7 @@ Rows medicalForMonth(const Rows& rows, const QString& key)
     const double year = parts.at(0).toDouble();
     const double month = parts.at(1).toDouble();
     for (const Json& r : rows) {
-        if (field(r, "ded_yr").is_null() || field(r, "ded_mnth").is_null())
+        if (rowField(r, "ded_yr").is_null() || rowField(r, "ded_mnth").is_null())
             continue;
         if (medicalArchiveNumber(r, "ded_yr") == year && medicalArchiveNumber(r, "ded_mnth") == month)
             out.push_back(r);
@@ -147,7 +147,7 @@ MedicalMonthFigures medicalMonthFigures(const Rows& monthRows)
     for (const Json& r : monthRows) {
         const qint64 p = medicalPiastres(medicalArchiveNumber(r, "per_amt"));
         medicalArchiveNumber(r, "ihalvern_id");
-        const std::string code = medicalCodeKey(field(r, "ihalvern_id"));
+        const std::string code = medicalCodeKey(rowField(r, "ihalvern_id"));
         f.totalPiastres += p;
         codes.insert(code);
         const QString name = medicalPolicyName(r);
@@ -155,7 +155,7 @@ MedicalMonthFigures medicalMonthFigures(const Rows& monthRows)
         b.name = name;
         b.piastres += p;
         // A missing code counts as the value 0 within a policy.
-        bucketCodes[name].insert(field(r, "ihalvern_id").is_null() ? medicalCodeKey(Json(0)) : code);
+        bucketCodes[name].insert(rowField(r, "ihalvern_id").is_null() ? medicalCodeKey(Json(0)) : code);
     }
     for (auto& [name, share] : buckets)
         share.employees = int(bucketCodes[name].size());
@@ -252,7 +252,7 @@ MedicalCentreFigures medicalCentreFigures(const Rows& deductions, qint64 activeS
         b.name = name;
         b.piastres += p;
         auto& codes = bucketCodes[name];
-        const Json& code = field(r, "ihalvern_id");
+        const Json& code = rowField(r, "ihalvern_id");
         if (!code.is_null()) {
             covered.insert(medicalCodeKey(code));
             codes.insert(medicalCodeKey(code));
@@ -267,7 +267,7 @@ MedicalCentreFigures medicalCentreFigures(const Rows& deductions, qint64 activeS
     f.appPolicies = appPolicies;
     std::set<QString> enrolled;
     for (const Json& r : enrollments) {
-        const QString id = toText(field(r, "employee_id"));
+        const QString id = toText(rowField(r, "employee_id"));
         if (!id.isEmpty())
             enrolled.insert(id);
     }
@@ -334,7 +334,7 @@ QColor medicalSeverityColor(const QString& severity)
 
 bool medicalEnrollmentActive(const Json& row, const QDateTime& now)
 {
-    const QString end = text(row, "end_date");
+    const QString end = rowText(row, "end_date");
     if (end.isEmpty())
         return true;
     QDateTime at;
@@ -397,24 +397,24 @@ QString medicalRelationIcon(const QString& relation)
 
 QString medicalMemberLine(const Json& row)
 {
-    QString rel = text(row, "relation");
-    if (field(row, "relation").is_null())
+    QString rel = rowText(row, "relation");
+    if (rowField(row, "relation").is_null())
         rel = QStringLiteral("other");
-    const QString dob = text(row, "date_of_birth");
+    const QString dob = rowText(row, "date_of_birth");
     return dob.isEmpty() ? rel : rel + QStringLiteral(" · ") + dob.left(10);
 }
 
 QString medicalEnrollmentPolicyLine(const Json& row)
 {
-    const Json& p = field(row, "medical_policies");
-    const QString name = text(p, "name");
-    return (name.isEmpty() ? QStringLiteral("—") : name) + QStringLiteral(" · ") + text(p, "provider");
+    const Json& p = rowField(row, "medical_policies");
+    const QString name = rowText(p, "name");
+    return (name.isEmpty() ? QStringLiteral("—") : name) + QStringLiteral(" · ") + rowText(p, "provider");
 }
 
 QString medicalEnrollmentDates(const Json& row)
 {
-    const QString end = text(row, "end_date");
-    return text(row, "start_date").left(10) + QStringLiteral(" → ")
+    const QString end = rowText(row, "end_date");
+    return rowText(row, "start_date").left(10) + QStringLiteral(" → ")
         + (end.isEmpty() ? QStringLiteral("...") : end.left(10));
 }
 

@@ -52,7 +52,7 @@ void staffEnrollmentFill(QComboBox* combo, const Rows& rows)
 {
     combo->addItem(QString(), QString());
     for (const Json& r : rows)
-        combo->addItem(text(r, "name"), text(r, "id"));
+        combo->addItem(rowText(r, "name"), rowText(r, "id"));
 }
 
 } // namespace
@@ -144,7 +144,7 @@ QWidget* StaffEnrollmentScreen::card(const Json& row)
     line->addWidget(dot, 0, Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    const QString name = text(field(row, "employees"), "name");
+    const QString name = rowText(rowField(row, "employees"), "name");
     auto* who = styledText(
         name.isEmpty() ? QStringLiteral("—") : name, TextStyle::of(14, QFont::Bold, s.ink), inner);
     who->setObjectName(QStringLiteral("enrollmentName"));

@@ -51,8 +51,8 @@ QCoro::Task<QString> onShiftNow()
         QSet<QString> ids;
         if (rows.is_array())
             for (const Json& r : rows)
-                if (!field(r, "employee_id").is_null())
-                    ids.insert(text(r, "employee_id"));
+                if (!rowField(r, "employee_id").is_null())
+                    ids.insert(rowText(r, "employee_id"));
         co_return QString::number(ids.size());
     } catch (...) {
         co_return kFailed;
@@ -71,7 +71,7 @@ QCoro::Task<QString> salesToday()
         double sum = 0;
         if (rows.is_array())
             for (const Json& r : rows)
-                sum += num(r, "amount") + num(r, "discount_amount");
+                sum += rowNumber(r, "amount") + rowNumber(r, "discount_amount");
         co_return fmtEgpCompact(sum);
     } catch (...) {
         co_return kFailed;

@@ -68,7 +68,7 @@ QString moderationNoRowText()
 
 QString moderationWeightText(const Json& row)
 {
-    return text(row, "weight") + QLatin1Char(' ') + app::tr(text(row, "unit"));
+    return rowText(row, "weight") + QLatin1Char(' ') + app::tr(rowText(row, "unit"));
 }
 
 AdminModerationScreen::AdminModerationScreen(QWidget* parent)
@@ -216,32 +216,32 @@ void AdminModerationScreen::rebuild()
 
 QWidget* AdminModerationScreen::_card(const Json& row)
 {
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     auto* first = new QHBoxLayout;
-    auto* name = moreWrappedText(text(row, "name"), 15, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = moreWrappedText(rowText(row, "name"), 15, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("productName"));
     first->addWidget(name, 1);
-    const bool passed = flag(row, "ai_passed");
+    const bool passed = rowFlag(row, "ai_passed");
     auto* badge = moderationChip(app::tr(passed ? QStringLiteral("AI Passed") : QStringLiteral("AI Flagged")),
         passed ? colmera::success : colmera::danger, inner);
     badge->setObjectName(QStringLiteral("aiBadge"));
     first->addWidget(badge, 0, Qt::AlignTop);
     col->addLayout(first);
     col->addWidget(
-        moreWrappedText(text(row, "brand"), 12, QFont::Normal, colmera::scheme().mutedText, inner));
+        moreWrappedText(rowText(row, "brand"), 12, QFont::Normal, colmera::scheme().mutedText, inner));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     chips->addWidget(
-        moderationChip(app::tr(QStringLiteral("Barcode:")) + QLatin1Char(' ') + text(row, "barcode"), colmera::info, inner));
+        moderationChip(app::tr(QStringLiteral("Barcode:")) + QLatin1Char(' ') + rowText(row, "barcode"), colmera::info, inner));
     chips->addWidget(moderationChip(moderationWeightText(row), colmera::mutedText, inner));
-    chips->addWidget(moderationChip(app::tr(text(row, "category")), colmera::accentInk(), inner));
+    chips->addWidget(moderationChip(app::tr(rowText(row, "category")), colmera::accentInk(), inner));
     chips->addStretch();
     col->addLayout(chips);
-    const Json& check = field(row, "ai_check");
+    const Json& check = rowField(row, "ai_check");
     if (!check.is_null()) {
         auto* box = new QLabel(app::tr(QStringLiteral("AI:")) + QLatin1Char(' ') + toText(check), inner);
         box->setObjectName(QStringLiteral("aiCheck"));

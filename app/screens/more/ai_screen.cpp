@@ -106,9 +106,9 @@ Json aiRequestBody(const QList<AiMessage>& messages, const QString& model)
 
 QString aiReplyFrom(const Json& answer)
 {
-    const Json& ok = field(answer, "ok");
+    const Json& ok = rowField(answer, "ok");
     if (answer.is_object() && ok.is_boolean() && ok.get<bool>())
-        return text(answer, "text");
+        return rowText(answer, "text");
     return QStringLiteral("Sorry, I could not connect right now. Please try again in a moment.");
 }
 

@@ -84,10 +84,10 @@ QDate analyticsWindowStart(const QDate& today)
 bool analyticsIsLow(const Json& row)
 {
     auto first = [&](const char* a, const char* b) {
-        const Json& x = field(row, a);
+        const Json& x = rowField(row, a);
         if (!x.is_null())
             return toNum(x);
-        const Json& y = field(row, b);
+        const Json& y = rowField(row, b);
         return y.is_null() ? 0.0 : toNum(y);
     };
     return first("current_stock", "quantity") <= first("minimum_stock", "min_quantity");
@@ -112,13 +112,13 @@ AnalyticsFigures analyticsCompute(const Rows& sales, const Rows& employees, qint
     QList<double> daySums(14, 0.0);
     QList<QPair<QString, double>> branches;
     for (const Json& r : sales) {
-        const double g = num(r, "amount") + num(r, "discount_amount");
-        const QDate d = QDate::fromString(text(r, "date").left(10), Qt::ISODate);
+        const double g = rowNumber(r, "amount") + rowNumber(r, "discount_amount");
+        const QDate d = QDate::fromString(rowText(r, "date").left(10), Qt::ISODate);
         if (d.isValid() && d >= monthStart) {
             f.monthRevenue += g;
-            const Json& embed = field(r, "branches");
+            const Json& embed = rowField(r, "branches");
             const QString name
-                = field(embed, "name").is_null() ? QStringLiteral("Unknown") : text(embed, "name");
+                = rowField(embed, "name").is_null() ? QStringLiteral("Unknown") : rowText(embed, "name");
             auto it = std::find_if(
                 branches.begin(), branches.end(), [&](const auto& p) { return p.first == name; });
             if (it == branches.end())
@@ -144,7 +144,7 @@ AnalyticsFigures analyticsCompute(const Rows& sales, const Rows& employees, qint
     f.branchRevenue = branches;
     f.totalEmployees = int(employees.size());
     for (const Json& e : employees)
-        f.monthlyPayroll += num(e, "salary");
+        f.monthlyPayroll += rowNumber(e, "salary");
     f.openAlerts = openAlerts;
     for (const Json& i : inventory)
         f.lowStock += analyticsIsLow(i) ? 1 : 0;

@@ -1,5 +1,5 @@
 #include "app/screens/more/audit_log_screen.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -69,7 +69,7 @@ Rows auditFiltered(const Rows& rows, const QString& category)
         return rows;
     Rows out;
     for (const Json& r : rows)
-        if (text(r, "category") == category)
+        if (rowText(r, "category") == category)
             out.push_back(r);
     return out;
 }
@@ -79,9 +79,9 @@ QColor auditCategoryColor(const QString& category)
     if (category == QLatin1String("Sales"))
         return colmera::success;
     if (category == QLatin1String("HR"))
-        return colmera::markIndigo.now();
+        return colmera::markIndigo.current();
     if (category == QLatin1String("Inventory"))
-        return colmera::markBrightGreen.now();
+        return colmera::markBrightGreen.current();
     if (category == QLatin1String("Finance"))
         return colmera::info;
     if (category == QLatin1String("Auth"))
@@ -235,7 +235,7 @@ void AuditLogScreen::rebuild()
 QWidget* AuditLogScreen::_entry(const Json& row)
 {
     const QString category
-        = field(row, "category").is_null() ? QStringLiteral("General") : text(row, "category");
+        = rowField(row, "category").is_null() ? QStringLiteral("General") : rowText(row, "category");
     const QColor c = auditCategoryColor(category);
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
@@ -244,13 +244,13 @@ QWidget* AuditLogScreen::_entry(const Json& row)
     h->addWidget(new ShellIconTile(auditCategoryIcon(category), c, colmera::withOpacity(c, 0.12), 38, inner));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QString action = field(row, "action").is_null() ? QStringLiteral("Action") : text(row, "action");
+    const QString action = rowField(row, "action").is_null() ? QStringLiteral("Action") : rowText(row, "action");
     auto* a = styledText(auditActionText(action), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), inner);
     a->setObjectName(QStringLiteral("auditAction"));
     a->setMaxLines(2);
     texts->addWidget(a);
     const QString who
-        = field(row, "user_name").is_null() ? app::tr(QStringLiteral("System")) : text(row, "user_name");
+        = rowField(row, "user_name").is_null() ? app::tr(QStringLiteral("System")) : rowText(row, "user_name");
     // In Arabic the category leads (it reads first from the right).
     auto* line = styledText(appIsArabic() ? app::tr(category) + QStringLiteral(" · ") + who
                                           : who + QStringLiteral(" · ") + app::tr(category),
@@ -258,7 +258,7 @@ QWidget* AuditLogScreen::_entry(const Json& row)
     line->setObjectName(QStringLiteral("auditWho"));
     texts->addWidget(line);
     h->addLayout(texts, 1);
-    auto* age = styledText(auditAge(text(row, "created_at"), platform::clock().nowUtc()),
+    auto* age = styledText(auditAge(rowText(row, "created_at"), platform::clock().nowUtc()),
         TextStyle::of(11, QFont::Medium, colmera::scheme().mutedText), inner);
     age->setObjectName(QStringLiteral("auditAge"));
     h->addWidget(age);

@@ -52,7 +52,7 @@ QList<QPair<QString, Rows>> bestSellersByBrand(const Rows& rows)
 {
     QList<QPair<QString, Rows>> out;
     for (const Json& r : rows) {
-        const QString brand = field(r, "brand").is_null() ? QStringLiteral("Other") : text(r, "brand");
+        const QString brand = rowField(r, "brand").is_null() ? QStringLiteral("Other") : rowText(r, "brand");
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& g) { return g.first == brand; });
         if (it == out.end())
             out.append({ brand, Rows { r } });
@@ -132,7 +132,7 @@ void BestSellersBreakdown::rebuild()
     }
     double largest = 0;
     for (const Json& r : _rows)
-        largest = std::max(largest, num(r, "units"));
+        largest = std::max(largest, rowNumber(r, "units"));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -145,19 +145,19 @@ void BestSellersBreakdown::rebuild()
         auto* v = new QVBoxLayout(entry);
         v->setContentsMargins(0, 4, 0, 4);
         auto* row = new QHBoxLayout;
-        const QString id = text(r, "branch_id");
+        const QString id = rowText(r, "branch_id");
         auto* name = execText(_names.contains(id) ? _names.value(id) : QStringLiteral("—"), 11,
             QFont::DemiBold, colmera::scheme().ink, entry, false);
         name->setObjectName(QStringLiteral("branchName"));
         row->addWidget(name, 1);
         row->addWidget(
-            execText(fmtPlain(num(r, "units"), 0) + QStringLiteral(" · ") + fmtEgpTenths(num(r, "revenue")),
+            execText(fmtPlain(rowNumber(r, "units"), 0) + QStringLiteral(" · ") + fmtEgpTenths(rowNumber(r, "revenue")),
                 11, QFont::Bold, colmera::scheme().ink, entry, false));
         v->addLayout(row);
         auto* bar = new QProgressBar(entry);
         bar->setObjectName(QStringLiteral("unitsBar"));
         bar->setRange(0, 1000);
-        bar->setValue(int(bestSellersFill(num(r, "units"), largest) * 1000));
+        bar->setValue(int(bestSellersFill(rowNumber(r, "units"), largest) * 1000));
         bar->setTextVisible(false);
         bar->setFixedHeight(5);
         moreTrackLook(bar, colmera::scheme().line, colmera::accent, 2);
@@ -214,7 +214,7 @@ QCoro::Task<> BestSellersScreen::_load()
             co_return;
         QHash<QString, QString> names;
         for (const Json& b : branches)
-            names.insert(text(b, "id"), text(b, "name"));
+            names.insert(rowText(b, "id"), rowText(b, "name"));
         self->_branchNames = names;
         Json params { { "p_days", self->_period }, { "p_limit", 25 },
             { "p_sort", self->_sort.toStdString() } };
@@ -235,8 +235,8 @@ QCoro::Task<> BestSellersScreen::_load()
 
 BestSellersBreakdown* BestSellersScreen::_openBreakdown(const Json& row)
 {
-    const QString code = text(row, "item_code");
-    const QString title = field(row, "item_name").is_null() ? code : text(row, "item_name");
+    const QString code = rowText(row, "item_code");
+    const QString title = rowField(row, "item_name").is_null() ? code : rowText(row, "item_name");
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("breakdownSheet"), title, &col);
     sheet->setPanelColor(colmera::scheme().surface);
@@ -253,7 +253,7 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
     const auto& s = colmera::scheme();
     double total = 0;
     for (const Json& r : rows)
-        total += num(r, "revenue");
+        total += rowNumber(r, "revenue");
     QVBoxLayout* list = nullptr;
     auto* col = execBoardColumn(
         brand, fmtEgpTenths(total), fmtCount(rows.size(), QStringLiteral("items")), &list, this);
@@ -267,14 +267,14 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
         auto* mid = new QVBoxLayout;
         mid->setSpacing(1);
         // The whole name on one line: the row makes room for it.
-        auto* name = execText(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile, false);
+        auto* name = execText(rowText(r, "item_name"), 11, QFont::DemiBold, s.ink, tile, false);
         name->setObjectName(QStringLiteral("itemName"));
-        name->setToolTip(text(r, "item_name"));
+        name->setToolTip(rowText(r, "item_name"));
         mid->addWidget(name);
-        mid->addWidget(execText(fmtPlain(num(r, "units"), 0) + QLatin1Char(' ') + app::tr(QStringLiteral("sold")), 9, QFont::Normal,
+        mid->addWidget(execText(fmtPlain(rowNumber(r, "units"), 0) + QLatin1Char(' ') + app::tr(QStringLiteral("sold")), 9, QFont::Normal,
             s.mutedText, tile, false));
         h->addLayout(mid, 1);
-        h->addWidget(execText(fmtEgpTenths(num(r, "revenue")), 11, QFont::Bold, s.ink, tile, false));
+        h->addWidget(execText(fmtEgpTenths(rowNumber(r, "revenue")), 11, QFont::Bold, s.ink, tile, false));
         AppCard::Options o;
         o.padding = QMargins(10, 8, 10, 8);
         const Json row = r;

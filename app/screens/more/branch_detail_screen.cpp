@@ -30,7 +30,7 @@
 namespace app {
 
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(BranchDetailScreen, [](const ::app::Json& args) -> QWidget* {
-    return new BranchDetailScreen(text(args, "branch_id"), text(args, "branch_name"));
+    return new BranchDetailScreen(rowText(args, "branch_id"), rowText(args, "branch_name"));
 })
 
 namespace {
@@ -40,7 +40,7 @@ using platform::backend::IsValue;
 
 double branchN(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
@@ -78,8 +78,8 @@ BranchDetailFigures branchDetailCompute(const Rows& sales, const Rows& alerts, c
     auto sumOn = [&](const QString& d) {
         double s = 0;
         for (const Json& r : sales)
-            if (text(r, "date") == d)
-                s += num(r, "amount") + num(r, "discount_amount");
+            if (rowText(r, "date") == d)
+                s += rowNumber(r, "amount") + rowNumber(r, "discount_amount");
         return s;
     };
     for (int k = 13; k >= 0; --k) {
@@ -98,12 +98,12 @@ BranchDetailFigures branchDetailCompute(const Rows& sales, const Rows& alerts, c
             f.lowStock.push_back(i);
     QSet<QString> staff;
     for (const Json& a : attendance)
-        if (!field(a, "clock_in").is_null())
-            staff.insert(text(a, "employee_id"));
+        if (!rowField(a, "clock_in").is_null())
+            staff.insert(rowText(a, "employee_id"));
     f.clockedIn = int(staff.size());
     if (rating.is_object()) {
-        if (field(rating, "rating").is_number())
-            f.rating = field(rating, "rating").get<double>();
+        if (rowField(rating, "rating").is_number())
+            f.rating = rowField(rating, "rating").get<double>();
         f.reviewCount = wholeNumber(branchN(rating, "review_count")).value_or(0);
     }
     f.reviews = reviews;
@@ -296,14 +296,14 @@ void BranchDetailScreen::rebuild()
         body->addWidget(r);
         for (const Json& rv : f.reviews) {
             auto* row = new QHBoxLayout;
-            row->addWidget(execText(fmtPlain(num(rv, "rating"), 0) + QStringLiteral("★"), 10, QFont::Bold,
+            row->addWidget(execText(fmtPlain(rowNumber(rv, "rating"), 0) + QStringLiteral("★"), 10, QFont::Bold,
                 colmera::warning, nullptr, false));
-            row->addWidget(execText(text(rv, "author"), 10, QFont::DemiBold, s.ink, nullptr, false), 1);
+            row->addWidget(execText(rowText(rv, "author"), 10, QFont::DemiBold, s.ink, nullptr, false), 1);
             row->addWidget(
                 execText(reviewsAgeText(rv), 9, QFont::Normal, s.mutedText, nullptr, false));
             body->addLayout(row);
-            if (!text(rv, "text").isEmpty()) {
-                auto* t = execText(text(rv, "text"), 10, QFont::Normal, s.secondaryText);
+            if (!rowText(rv, "text").isEmpty()) {
+                auto* t = execText(rowText(rv, "text"), 10, QFont::Normal, s.secondaryText);
                 t->setMaximumHeight(t->fontMetrics().lineSpacing() * 3 + 2);
                 body->addWidget(t);
             }
@@ -320,7 +320,7 @@ void BranchDetailScreen::rebuild()
         auto* row = new QHBoxLayout;
         row->addWidget(
             execText(QStringLiteral("●"), 9, QFont::Bold, colmera::danger, nullptr, false), 0, Qt::AlignTop);
-        auto* l = execText(text(a, "message"), 10, QFont::Normal, s.ink);
+        auto* l = execText(rowText(a, "message"), 10, QFont::Normal, s.ink);
         l->setObjectName(QStringLiteral("alertLine"));
         row->addWidget(l, 1);
         body->addLayout(row);
@@ -332,11 +332,11 @@ void BranchDetailScreen::rebuild()
     for (std::size_t i = 0; i < std::min<std::size_t>(12, f.lowStock.size()); ++i) {
         const Json& it = f.lowStock[i];
         auto* row = new QHBoxLayout;
-        auto* name = execText(text(it, "name"), 10, QFont::Normal, s.ink, nullptr, false);
+        auto* name = execText(rowText(it, "name"), 10, QFont::Normal, s.ink, nullptr, false);
         name->setObjectName(QStringLiteral("lowStockItem"));
         row->addWidget(name, 1);
-        row->addWidget(execText(fmtPlain(num(it, "quantity"), 0) + QLatin1Char('/')
-                + fmtPlain(num(it, "min_quantity"), 0) + QLatin1Char(' ') + app::tr(text(it, "unit")),
+        row->addWidget(execText(fmtPlain(rowNumber(it, "quantity"), 0) + QLatin1Char('/')
+                + fmtPlain(rowNumber(it, "min_quantity"), 0) + QLatin1Char(' ') + app::tr(rowText(it, "unit")),
             10, QFont::Bold, colmera::danger, nullptr, false));
         body->addLayout(row);
     }

@@ -203,25 +203,25 @@ void BroadcastScreen::rebuildList()
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(4);
         auto* head = new QHBoxLayout;
-        auto* title = dlvText(text(r, "title"), 14, QFont::Bold, s.ink, inner);
+        auto* title = dlvText(rowText(r, "title"), 14, QFont::Bold, s.ink, inner);
         title->setObjectName(QStringLiteral("rowTitle"));
         head->addWidget(title, 1);
-        auto* age = dlvText(_when(text(r, "created_at")), 11, QFont::Normal, s.mutedText, inner);
+        auto* age = dlvText(_when(rowText(r, "created_at")), 11, QFont::Normal, s.mutedText, inner);
         age->setObjectName(QStringLiteral("rowAge"));
         head->addWidget(age);
         v->addLayout(head);
-        auto* body = dlvText(text(r, "body"), 13, QFont::Normal, s.secondaryText, inner);
+        auto* body = dlvText(rowText(r, "body"), 13, QFont::Normal, s.secondaryText, inner);
         body->setObjectName(QStringLiteral("rowBody"));
         body->setWrap(true);
         v->addWidget(body);
-        const QString by = text(r, "created_by_name");
+        const QString by = rowText(r, "created_by_name");
         if (!by.isEmpty()) {
             auto* sender = dlvText(QStringLiteral("— ") + by, 11, QFont::Normal, s.mutedText, inner);
             sender->setObjectName(QStringLiteral("rowSender"));
             v->addWidget(sender);
         }
         auto* card = new AppCard(inner, box);
-        card->setObjectName(QStringLiteral("broadcastRow_") + text(r, "id"));
+        card->setObjectName(QStringLiteral("broadcastRow_") + rowText(r, "id"));
         _list->addWidget(card);
     }
 }
@@ -278,7 +278,7 @@ QCoro::Task<> BroadcastScreen::_send()
             auto& prefs = platform::prefs();
             const QStringList seen = prefs.getStringList(kBroadcastSeenKey).value_or(QStringList());
             prefs.setStringList(
-                kBroadcastSeenKey, seenBroadcastsToSave(broadcastSeenWith(seen, text(created, "id"))));
+                kBroadcastSeenKey, seenBroadcastsToSave(broadcastSeenWith(seen, rowText(created, "id"))));
         } catch (...) {
         }
         bool pushed = true;

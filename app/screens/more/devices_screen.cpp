@@ -1,6 +1,6 @@
 #include "app/screens/more/devices_screen.h"
 #include "app/core/widgets/submit_guard.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -63,7 +63,7 @@ QString devicePlatformIcon(const std::optional<QString>& p)
 
 std::optional<QString> deviceOptText(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return std::nullopt;
     return toText(v);
@@ -108,18 +108,18 @@ QWidget* deviceLabelled(const QString& label, QWidget* control)
 Device Device::fromMap(const Json& row)
 {
     Device d;
-    const Json& id = field(row, "id");
+    const Json& id = rowField(row, "id");
     if (id.is_null())
         throw std::runtime_error("device without id");
     d.id = toText(id);
-    d.name = field(row, "device_name").is_null() ? QStringLiteral("Unknown") : text(row, "device_name");
-    d.type = field(row, "device_type").is_null() ? QStringLiteral("mobile") : text(row, "device_type");
+    d.name = rowField(row, "device_name").is_null() ? QStringLiteral("Unknown") : rowText(row, "device_name");
+    d.type = rowField(row, "device_type").is_null() ? QStringLiteral("mobile") : rowText(row, "device_type");
     d.platform = deviceOptText(row, "platform");
     d.appVersion = deviceOptText(row, "app_version");
     d.notes = deviceOptText(row, "notes");
-    const Json& active = field(row, "is_active");
+    const Json& active = rowField(row, "is_active");
     d.active = !active.is_boolean() || active.get<bool>();
-    d.registeredAt = parseIsoDateTime(text(row, "registered_at"));
+    d.registeredAt = parseIsoDateTime(rowText(row, "registered_at"));
     if (!d.registeredAt.isValid())
         throw std::runtime_error("device without registered_at");
     if (const auto seen = deviceOptText(row, "last_seen")) {
@@ -127,9 +127,9 @@ Device Device::fromMap(const Json& row)
         if (at.isValid())
             d.lastSeen = at;
     }
-    const Json& branch = field(row, "branches");
+    const Json& branch = rowField(row, "branches");
     if (branch.is_object())
-        d.branchName = text(branch, "name");
+        d.branchName = rowText(branch, "name");
     return d;
 }
 
@@ -484,7 +484,7 @@ QWidget* DevicesScreen::_card(const Device& d)
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     if (!d.active)
-        o.color = colmera::quietGround.now();
+        o.color = colmera::quietGround.current();
     auto* card = new AppCard(inner, o);
     card->setObjectName(QStringLiteral("device_") + d.id);
     return card;
@@ -530,7 +530,7 @@ AddDeviceDialog::AddDeviceDialog(QWidget* parent, const Rows& branches, std::fun
         p.branch->setObjectName(QStringLiteral("deviceBranch"));
         p.branch->addItem(app::tr(QStringLiteral("No branch")), QVariant());
         for (const Json& b : branches)
-            p.branch->addItem(text(b, "name"), text(b, "id"));
+            p.branch->addItem(rowText(b, "name"), rowText(b, "id"));
         col->addWidget(deviceLabelled(app::tr(QStringLiteral("Branch (optional)")), p.branch));
         p.version = new QLineEdit;
         p.version->setObjectName(QStringLiteral("deviceVersion"));

@@ -35,9 +35,9 @@ EtaxHeader etaxHeaderOf(const Rows& rows)
 {
     EtaxHeader h;
     for (const Json& r : rows)
-        if (text(r, "status") == QLatin1String("pending")) {
+        if (rowText(r, "status") == QLatin1String("pending")) {
             ++h.pending;
-            h.due += num(r, "amount");
+            h.due += rowNumber(r, "amount");
         }
     return h;
 }
@@ -290,7 +290,7 @@ void EtaxScreen::rebuild()
         col->setContentsMargins(16, 16, 16, 16);
         col->setSpacing(8);
         for (const Json& r : _rows) {
-            const bool filed = text(r, "status") == QLatin1String("filed");
+            const bool filed = rowText(r, "status") == QLatin1String("filed");
             auto* inner = new QWidget;
             auto* h = new QHBoxLayout(inner);
             h->setContentsMargins(0, 0, 0, 0);
@@ -301,19 +301,19 @@ void EtaxScreen::rebuild()
             auto* names = new QVBoxLayout;
             names->setSpacing(2);
             // The period is stored as "Feb 2026": shown with the language's month name.
-            const QDate month = QLocale(QLocale::English).toDate(text(r, "period"), QStringLiteral("MMM yyyy"));
+            const QDate month = QLocale(QLocale::English).toDate(rowText(r, "period"), QStringLiteral("MMM yyyy"));
             const QString period = month.isValid()
                 ? fmtDate(month.startOfDay(), QStringLiteral("MMM yyyy"))
-                : text(r, "period");
-            auto* title = intakeText(period + QStringLiteral(" — ") + app::tr(text(r, "type")), 14,
+                : rowText(r, "period");
+            auto* title = intakeText(period + QStringLiteral(" — ") + app::tr(rowText(r, "type")), 14,
                 QFont::Bold, colmera::scheme().ink, inner);
             title->setObjectName(QStringLiteral("filingTitle"));
             names->addWidget(title);
-            if (!text(r, "ref").isEmpty())
-                names->addWidget(intakeText(app::tr(QStringLiteral("Ref:")) + QLatin1Char(' ') + text(r, "ref"), 11, QFont::Normal,
+            if (!rowText(r, "ref").isEmpty())
+                names->addWidget(intakeText(app::tr(QStringLiteral("Ref:")) + QLatin1Char(' ') + rowText(r, "ref"), 11, QFont::Normal,
                     colmera::scheme().mutedText, inner));
-            if (!text(r, "due_date").isEmpty()) {
-                auto* due = intakeText(app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + text(r, "due_date"), 11, QFont::Normal,
+            if (!rowText(r, "due_date").isEmpty()) {
+                auto* due = intakeText(app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + rowText(r, "due_date"), 11, QFont::Normal,
                     colmera::scheme().mutedText, inner);
                 due->setObjectName(QStringLiteral("dueLine"));
                 names->addWidget(due);
@@ -321,7 +321,7 @@ void EtaxScreen::rebuild()
             h->addLayout(names, 1);
             auto* end = new QVBoxLayout;
             end->setSpacing(4);
-            auto* amount = intakeText(egp() + QLatin1Char(' ') + etaxAmount(num(r, "amount")), 14,
+            auto* amount = intakeText(egp() + QLatin1Char(' ') + etaxAmount(rowNumber(r, "amount")), 14,
                 QFont::Bold, colmera::scheme().ink, inner);
             amount->setObjectName(QStringLiteral("filingAmount"));
             amount->setHAlign(Qt::AlignTrailing);
@@ -336,8 +336,8 @@ void EtaxScreen::rebuild()
                 auto* mark = intakeOutlined(app::tr(QStringLiteral("Mark Filed")), colmera::warning, inner);
                 mark->setObjectName(QStringLiteral("markFiled"));
                 mark->setMinimumHeight(30);
-                const QString id = text(r, "id");
-                const QString seen = text(r, "status");
+                const QString id = rowText(r, "id");
+                const QString seen = rowText(r, "status");
                 mark->setEnabled(!_marking.contains(id));
                 connect(mark, &QPushButton::clicked, this, [self, id, seen] {
                     if (self)

@@ -29,7 +29,7 @@ QString execDay(const QDate& d)
 
 double execGross(const Json& row)
 {
-    return num(row, "amount") + num(row, "discount_amount");
+    return rowNumber(row, "amount") + rowNumber(row, "discount_amount");
 }
 
 bool execHasAny(const QString& type, std::initializer_list<const char*> words)
@@ -57,7 +57,7 @@ Json execBranchJson(const std::optional<ExecBranch>& b)
 
 double execN(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0;
     if (v.is_number())
@@ -78,14 +78,14 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
     auto rev = [&](const QString& day) {
         double s = 0;
         for (const Json& r : in.recentSales)
-            if (text(r, "date") == day)
+            if (rowText(r, "date") == day)
                 s += execGross(r);
         return s;
     };
     auto cov = [&](const QString& day) {
         double s = 0;
         for (const Json& r : in.recentSales)
-            if (text(r, "date") == day)
+            if (rowText(r, "date") == day)
                 s += execN(r, "covers");
         return s;
     };
@@ -108,7 +108,7 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
     const QString from = execDay(lmFirst), to = execDay(lmLast);
     double R = 0, C = 0, G = 0;
     for (const Json& r : in.foodCost) {
-        const QString d = text(r, "date");
+        const QString d = rowText(r, "date");
         if (d < from || d > to)
             continue;
         R += execN(r, "revenue");
@@ -137,17 +137,17 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
     QList<ExecBranch> all;
     QHash<QString, int> at;
     for (const Json& b : in.branches) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         if (at.contains(id))
             continue;
         at.insert(id, int(all.size()));
-        all.append(ExecBranch { id, text(b, "name"), 0, 0, 0 });
+        all.append(ExecBranch { id, rowText(b, "name"), 0, 0, 0 });
     }
     for (const Json& r : in.recentSales) {
-        const QString id = text(r, "branch_id");
+        const QString id = rowText(r, "branch_id");
         if (id.isEmpty() || !at.contains(id))
             continue;
-        const QString d = text(r, "date");
+        const QString d = rowText(r, "date");
         ExecBranch& b = all[at.value(id)];
         if (thisWeek.contains(d))
             b.thisWeek += execGross(r);
@@ -164,7 +164,7 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
         [](const ExecBranch& a, const ExecBranch& b) { return a.thisWeek > b.thisWeek; });
 
     for (const Json& r : in.inventory) {
-        if (!field(r, "quantity").is_null()) {
+        if (!rowField(r, "quantity").is_null()) {
             const double q = execN(r, "quantity");
             const double min = execN(r, "min_quantity");
             if (min > 0 && q <= 0)
@@ -184,13 +184,13 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
     QMap<QString, Json> latest;
     QStringList order;
     for (const Json& r : in.ratings) {
-        const QString id = text(r, "branch_id");
+        const QString id = rowText(r, "branch_id");
         if (!at.contains(id))
             continue;
         if (!latest.contains(id)) {
             latest.insert(id, r);
             order << id;
-        } else if (text(r, "snapshot_date") > text(latest.value(id), "snapshot_date"))
+        } else if (rowText(r, "snapshot_date") > rowText(latest.value(id), "snapshot_date"))
             latest[id] = r;
     }
     double rw = 0, w = 0;
@@ -215,7 +215,7 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
         const double c = execN(r, "review_count");
         const double weight = c > 0 ? c : 1;
         if (rating > 0) {
-            auto& s = byDate[text(r, "snapshot_date")];
+            auto& s = byDate[rowText(r, "snapshot_date")];
             s.first += rating * weight;
             s.second += weight;
         }
@@ -272,7 +272,7 @@ int execCriticalAlertCount(const Rows& alerts)
 {
     int n = 0;
     for (const Json& a : alerts)
-        n += execSeverity(text(a, "type")) == 0 ? 1 : 0;
+        n += execSeverity(rowText(a, "type")) == 0 ? 1 : 0;
     return n;
 }
 
@@ -468,7 +468,7 @@ QStringList execRecList(const ExecFigures& f)
                 + QStringLiteral(" tomorrow — it is leading the network.");
     int payments = 0;
     for (const Json& a : f.alerts)
-        payments += execAlertCategory(text(a, "type")) == QLatin1String("Payments") ? 1 : 0;
+        payments += execAlertCategory(rowText(a, "type")) == QLatin1String("Payments") ? 1 : 0;
     if (payments > 0)
         out << QStringLiteral("Review the ") + QString::number(payments)
                 + QStringLiteral(" flagged card-settlement variance(s).");
@@ -486,9 +486,9 @@ QList<ExecAlertGroup> execAlertGroups(const Rows& alerts)
     for (const char* c : { "Payments", "Inventory", "Operations", "Finance", "Other" }) {
         ExecAlertGroup g { QString::fromLatin1(c), {}, 2 };
         for (const Json& a : alerts)
-            if (execAlertCategory(text(a, "type")) == g.category) {
+            if (execAlertCategory(rowText(a, "type")) == g.category) {
                 g.alerts.push_back(a);
-                g.level = std::min(g.level, execSeverity(text(a, "type")));
+                g.level = std::min(g.level, execSeverity(rowText(a, "type")));
             }
         if (!g.alerts.empty())
             out << g;

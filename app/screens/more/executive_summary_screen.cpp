@@ -125,7 +125,7 @@ QCoro::Task<> ExecutiveSummaryScreen::_load()
             co_return;
         for (const Json& b : branches)
             in.branches.push_back(
-                Json { { "id", text(b, "id").toStdString() }, { "name", text(b, "name").toStdString() } });
+                Json { { "id", rowText(b, "id").toStdString() }, { "name", rowText(b, "name").toStdString() } });
         PageRoutine inventoryPage = [](int first, int last) {
             return platform::backend::BackendClient::instance()
                 .from(QStringLiteral("inventory"))
@@ -223,18 +223,18 @@ QCoro::Task<> ExecutiveSummaryScreen::_load()
 
 bool ExecutiveSummaryScreen::applyBriefingAnswer(const Json& data)
 {
-    if (!data.is_object() || !field(data, "narrative").is_string()
-        || text(data, "narrative").trimmed().isEmpty())
+    if (!data.is_object() || !rowField(data, "narrative").is_string()
+        || rowText(data, "narrative").trimmed().isEmpty())
         return false;
     QStringList recs;
-    const Json& list = field(data, "recommendations");
+    const Json& list = rowField(data, "recommendations");
     if (list.is_array())
         for (const Json& r : list) {
             const QString t = toText(r);
             if (!t.isEmpty())
                 recs << t;
         }
-    _aiNarrative = text(data, "narrative").trimmed();
+    _aiNarrative = rowText(data, "narrative").trimmed();
     if (!recs.isEmpty())
         _aiRecs = recs;
     return true;
@@ -542,7 +542,7 @@ QWidget* ExecutiveSummaryScreen::_criticalAlertsGrouped()
         tv->addLayout(row);
         if (open)
             for (std::size_t i = 0; i < std::min<std::size_t>(8, g.alerts.size()); ++i) {
-                auto* line = execText(QStringLiteral("• ") + text(g.alerts[i], "message"), 10, QFont::Normal,
+                auto* line = execText(QStringLiteral("• ") + rowText(g.alerts[i], "message"), 10, QFont::Normal,
                     s.secondaryText, tile);
                 line->setObjectName(QStringLiteral("alertLine"));
                 tv->addWidget(line);

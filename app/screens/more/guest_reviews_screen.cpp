@@ -101,7 +101,7 @@ QColor reviewsInk(const QColor& c)
 
 double reviewsRating(const Json& row, const char* column)
 {
-    const std::optional<double> v = parseNum(text(row, column));
+    const std::optional<double> v = parseNum(rowText(row, column));
     return v ? *v : 0.0;
 }
 
@@ -110,7 +110,7 @@ Rows reviewsLatestPerBranch(const Rows& snapshots)
     Rows kept;
     QSet<QString> seen;
     for (const Json& r : snapshots) {
-        const QString id = text(r, "branch_id");
+        const QString id = rowText(r, "branch_id");
         if (seen.contains(id))
             continue;
         seen.insert(id);
@@ -135,7 +135,7 @@ qint64 reviewsTotalCount(const Rows& branchRows)
 {
     qint64 n = 0;
     for (const Json& r : branchRows)
-        n += wholeNumber(num(r, "review_count")).value_or(0);
+        n += wholeNumber(rowNumber(r, "review_count")).value_or(0);
     return n;
 }
 
@@ -153,7 +153,7 @@ Rows reviewsLatestLow(const Rows& reviews)
 {
     Rows low;
     for (const Json& r : reviews) {
-        const double rating = field(r, "rating").is_null() ? 5.0 : num(r, "rating");
+        const double rating = rowField(r, "rating").is_null() ? 5.0 : rowNumber(r, "rating");
         if (rating < 5)
             low.push_back(r);
         if (low.size() == 3)
@@ -164,7 +164,7 @@ Rows reviewsLatestLow(const Rows& reviews)
 
 QString reviewsBranchName(const Json& row)
 {
-    return text(field(row, "branches"), "name");
+    return rowText(rowField(row, "branches"), "name");
 }
 
 Rows reviewsFiltered(const Rows& reviews, const std::optional<QString>& branch)
@@ -218,14 +218,14 @@ QString reviewsFmtTime(const QString& isoText)
 
 QString reviewsTimeText(const Json& row)
 {
-    const QString t = reviewsFmtTime(text(row, "review_time"));
-    return t.isEmpty() ? text(row, "relative_time") : t;
+    const QString t = reviewsFmtTime(rowText(row, "review_time"));
+    return t.isEmpty() ? rowText(row, "relative_time") : t;
 }
 
 QString reviewsAgeText(const Json& row)
 {
-    const QDateTime at = parseIsoDateTime(text(row, "review_time"));
-    return at.isValid() ? fmtTimeAgo(at.secsTo(platform::clock().nowUtc())) : text(row, "relative_time");
+    const QDateTime at = parseIsoDateTime(rowText(row, "review_time"));
+    return at.isValid() ? fmtTimeAgo(at.secsTo(platform::clock().nowUtc())) : rowText(row, "relative_time");
 }
 
 QString reviewsChipLabel(const QString& branchName, const QStringList& branchNames)
@@ -341,8 +341,8 @@ QCoro::Task<> GuestReviewsScreen::_load()
         self->_reviews = rowsOf(reviews);
         self->_tripAdvisor.clear();
         for (const Json& b : rowsOf(branches))
-            if (!field(b, "tripadvisor_rating").is_null() || !field(b, "tripadvisor_url").is_null())
-                self->_tripAdvisor.insert(text(b, "id"), b);
+            if (!rowField(b, "tripadvisor_rating").is_null() || !rowField(b, "tripadvisor_url").is_null())
+                self->_tripAdvisor.insert(rowText(b, "id"), b);
         self->_loading = false;
         self->rebuildBar();
         self->rebuild();
@@ -421,7 +421,7 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
 {
     QString name = reviewsBranchName(row);
     if (name.isEmpty())
-        name = text(row, "branch_id");
+        name = rowText(row, "branch_id");
     const QString branchName = reviewsBranchName(row);
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
@@ -439,10 +439,10 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
     line->addWidget(guestText(
         QString::number(roundHalfAway(rating, 1), 'f', 1), 13, QFont::Bold, colmera::scheme().ink, inner));
     line->addWidget(
-        guestText(QStringLiteral("(") + wholeText(num(row, "review_count")) + QLatin1Char(')'),
+        guestText(QStringLiteral("(") + wholeText(rowNumber(row, "review_count")) + QLatin1Char(')'),
             11, QFont::Normal, colmera::scheme().mutedText, inner));
     col->addLayout(line);
-    const QString id = text(row, "branch_id");
+    const QString id = rowText(row, "branch_id");
     QPointer<GuestReviewsScreen> self(this);
     if (_tripAdvisor.contains(id)) {
         const Json ta = _tripAdvisor.value(id);
@@ -457,8 +457,8 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
         th->addWidget(guestText(
             app::tr(QStringLiteral("TripAdvisor")), 11, QFont::Normal, colmera::scheme().mutedText, taRow));
         th->addStretch();
-        const QString url = text(ta, "tripadvisor_url");
-        if (field(ta, "tripadvisor_rating").is_null()) {
+        const QString url = rowText(ta, "tripadvisor_url");
+        if (rowField(ta, "tripadvisor_rating").is_null()) {
             th->addWidget(
                 guestText(app::tr(QStringLiteral("View")), 12, QFont::Bold, colmera::success, taRow));
         } else {
@@ -467,7 +467,7 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
             th->addWidget(guestText(QString::number(roundHalfAway(tr, 1), 'f', 1), 13, QFont::Bold,
                 colmera::scheme().ink, taRow));
             th->addWidget(guestText(QStringLiteral("(")
-                    + wholeText(num(ta, "tripadvisor_review_count")) + QLatin1Char(')'),
+                    + wholeText(rowNumber(ta, "tripadvisor_review_count")) + QLatin1Char(')'),
                 11, QFont::Normal, colmera::scheme().mutedText, taRow));
         }
         if (!url.isEmpty()) {
@@ -509,8 +509,8 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
 QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
 {
     const QString author
-        = field(row, "author").is_null() ? app::tr(QStringLiteral("Anonymous")) : text(row, "author");
-    const double rating = num(row, "rating");
+        = rowField(row, "author").is_null() ? app::tr(QStringLiteral("Anonymous")) : rowText(row, "author");
+    const double rating = rowNumber(row, "rating");
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
@@ -519,7 +519,7 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
     auto* avatar = new QLabel(inner);
     avatar->setObjectName(QStringLiteral("reviewAvatar"));
     avatar->setTextFormat(Qt::PlainText);
-    avatar->setText(reviewsInitials(text(row, "author")));
+    avatar->setText(reviewsInitials(rowText(row, "author")));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(38, 38);
     paintPill(avatar, ac.name(), cssColor(colmera::withOpacity(ac, 0.12)), 19, QStringLiteral("0"),
@@ -532,7 +532,7 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
     auto* name = guestText(author, 13, QFont::Bold, colmera::scheme().ink, inner);
     name->setMaxLines(1);
     top->addWidget(name, 1);
-    const bool ta = text(row, "source") == QLatin1String("tripadvisor");
+    const bool ta = rowText(row, "source") == QLatin1String("tripadvisor");
     top->addWidget(guestPill(app::tr(ta ? QStringLiteral("TripAdvisor") : QStringLiteral("Google")),
         ta ? colmera::success : colmera::mutedText, inner));
     top->addWidget(_starRow(rating, 12, inner));
@@ -544,13 +544,13 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
         QFont::Normal, colmera::scheme().mutedText, inner);
     meta->setObjectName(QStringLiteral("reviewMeta"));
     col->addWidget(meta);
-    const QString body = text(row, "text");
+    const QString body = rowText(row, "text");
     if (!body.isEmpty()) {
         auto* t = guestText(body, 13, QFont::Normal, colmera::scheme().ink, inner);
         t->setWrap(true);
         col->addWidget(t);
     }
-    const QString url = text(row, "source_url");
+    const QString url = rowText(row, "source_url");
     const bool openable = !reviewsOpenableUrl(url).isEmpty();
     if (!url.isEmpty() && !openable) {
         auto* addr = guestText(url, 10, QFont::Normal, colmera::scheme().mutedText, inner);

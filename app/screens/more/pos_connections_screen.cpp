@@ -89,7 +89,7 @@ const QList<PosProvider>& posProviders()
 std::optional<Json> posActiveConnection(const Rows& rows, const QString& provider)
 {
     for (const Json& r : rows)
-        if (text(r, "provider") == provider && text(r, "status") != QLatin1String("disabled"))
+        if (rowText(r, "provider") == provider && rowText(r, "status") != QLatin1String("disabled"))
             return r;
     return std::nullopt;
 }
@@ -98,11 +98,11 @@ PosCardLine posCardLine(const PosProvider& p, const std::optional<Json>& conn)
 {
     if (!conn)
         return { p.tagline, false };
-    const bool error = text(*conn, "status") == QLatin1String("error");
-    const QString lastError = text(*conn, "last_error");
+    const bool error = rowText(*conn, "status") == QLatin1String("error");
+    const QString lastError = rowText(*conn, "last_error");
     if (error && !lastError.isEmpty())
         return { lastError, true };
-    const Json& last = field(*conn, "last_sync_at");
+    const Json& last = rowField(*conn, "last_sync_at");
     if (last.is_null())
         return { app::tr(QStringLiteral("Connected — first sync within 15 minutes")), error };
     QString when = toText(last).left(16);
@@ -177,7 +177,7 @@ QWidget* PosConnectionsScreen::_providerCard(const PosProvider& p, QWidget* pare
         h->addWidget(new platform::ui::GlyphWidget(
             platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 18, inner));
     } else {
-        const bool error = text(*conn, "status") == QLatin1String("error");
+        const bool error = rowText(*conn, "status") == QLatin1String("error");
         auto* chip = new StatusChip(error ? QStringLiteral("Error") : QStringLiteral("Connected"),
             error ? colmera::danger : colmera::mutedText, inner);
         chip->setObjectName(QStringLiteral("cardChip"));
@@ -233,7 +233,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
         ref = intakeField(col, {}, app::tr(QStringLiteral("Name of your POS (e.g. Odoo, Toast…)")),
             QStringLiteral("refField"));
         if (conn)
-            ref->setText(text(*conn, "account_ref"));
+            ref->setText(rowText(*conn, "account_ref"));
     }
     // The token is write-only: the field starts empty every time.
     QLineEdit* token = intakeField(col, {}, app::tr(provider.tokenLabel), QStringLiteral("tokenField"));
@@ -243,7 +243,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
     col->addWidget(connect);
     QPointer<PosConnectionsScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    const QString keptRef = conn ? text(*conn, "account_ref") : QString();
+    const QString keptRef = conn ? rowText(*conn, "account_ref") : QString();
     QObject::connect(
         connect, &QPushButton::clicked, sheet, [self, guard, provider, token, ref, keptRef, connect] {
             if (!self || !guard || self->_saving)
@@ -261,7 +261,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
     if (conn) {
         auto* disconnect = intakeTextButton(app::tr(QStringLiteral("Disconnect")), colmera::danger, content);
         disconnect->setObjectName(QStringLiteral("disconnectButton"));
-        const QString id = text(*conn, "id");
+        const QString id = rowText(*conn, "id");
         QObject::connect(disconnect, &QPushButton::clicked, sheet, [self, guard, id, disconnect] {
             if (!self || !guard)
                 return;

@@ -149,14 +149,14 @@ Json posConfigRecord(
 
 bool posBranchConnected(const std::optional<Json>& config)
 {
-    return config && flag(*config, "_key_saved");
+    return config && rowFlag(*config, "_key_saved");
 }
 
 QString posBranchLine(const std::optional<Json>& config)
 {
     if (!posBranchConnected(config))
         return app::tr(QStringLiteral("Tap to configure POS"));
-    const QString id = text(*config, "pos_brand");
+    const QString id = rowText(*config, "pos_brand");
     const QString name = posBrandKnown(id) ? posBrandOf(id).name : id;
     // In Arabic the state leads and the system's name follows it.
     if (appIsArabic())
@@ -216,12 +216,12 @@ QCoro::Task<> PosIntegrationScreen::_load()
             co_return;
         QSet<QString> withKey;
         for (const Json& k : rowsOf(keyed))
-            withKey.insert(text(k, "branch_id"));
+            withKey.insert(rowText(k, "branch_id"));
         self->_branches = branches;
         self->_configs.clear();
         for (Json c : rowsOf(configs)) {
-            c["_key_saved"] = withKey.contains(text(c, "branch_id"));
-            self->_configs.insert(text(c, "branch_id"), c);
+            c["_key_saved"] = withKey.contains(rowText(c, "branch_id"));
+            self->_configs.insert(rowText(c, "branch_id"), c);
         }
         app::settleLoad(self.data(), self->_loading, &PosIntegrationScreen::rebuild);
     } catch (...) {
@@ -262,8 +262,8 @@ void PosIntegrationScreen::_setUpBrand(const PosBrand& brand)
         auto* inner = new QWidget;
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(intakeText(text(b, "name"), 14, QFont::DemiBold, colmera::scheme().ink, inner), 1);
-        if (configOf(text(b, "id")))
+        h->addWidget(intakeText(rowText(b, "name"), 14, QFont::DemiBold, colmera::scheme().ink, inner), 1);
+        if (configOf(rowText(b, "id")))
             h->addWidget(
                 intakeText(app::tr(QStringLiteral("Configured")), 12, QFont::Bold, colmera::success, inner));
         h->addWidget(new platform::ui::GlyphWidget(
@@ -285,19 +285,19 @@ void PosIntegrationScreen::_setUpBrand(const PosBrand& brand)
 
 platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& branch, const QString& brandId)
 {
-    const QString branchId = text(branch, "id");
+    const QString branchId = rowText(branch, "id");
     const std::optional<Json> config = configOf(branchId);
     const bool keySaved = posBranchConnected(config);
     auto selected = std::make_shared<QString>(!brandId.isEmpty()
             ? brandId
-            : (config && !text(*config, "pos_brand").isEmpty() ? text(*config, "pos_brand")
+            : (config && !rowText(*config, "pos_brand").isEmpty() ? rowText(*config, "pos_brand")
                                                                : QStringLiteral("foodics")));
 
     QVBoxLayout* col = nullptr;
     auto* sheet = intakeSheet(this, QStringLiteral("configureSheet"), &col);
     QWidget* content = col->parentWidget();
     col->addWidget(intakeText(
-        app::tr(QStringLiteral("POS for %1")).arg(text(branch, "name")), 17, QFont::Bold, colmera::scheme().ink, content));
+        app::tr(QStringLiteral("POS for %1")).arg(rowText(branch, "name")), 17, QFont::Bold, colmera::scheme().ink, content));
     col->addWidget(intakeText(app::tr(QStringLiteral("Select POS System")), 13, QFont::DemiBold,
         colmera::scheme().secondaryText, content));
 
@@ -326,7 +326,7 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
     QLineEdit* endpoint = intakeField(eb, app::tr(QStringLiteral("API Endpoint URL")),
         QStringLiteral("https://api.example-pos.com/v1"), QStringLiteral("endpointField"));
     if (config)
-        endpoint->setText(text(*config, "endpoint"));
+        endpoint->setText(rowText(*config, "endpoint"));
     col->addWidget(endpointBox);
     QLineEdit* key = intakeField(col, app::tr(QStringLiteral("API Key")),
         keySaved ? app::tr(QStringLiteral("Key saved — leave empty to keep it"))
@@ -459,7 +459,7 @@ void PosIntegrationScreen::rebuild()
     col->addWidget(intakeText(
         app::tr(QStringLiteral("Branch POS Configuration")), 15, QFont::Bold, colmera::scheme().ink, page));
     for (const Json& b : _branches) {
-        const std::optional<Json> config = configOf(text(b, "id"));
+        const std::optional<Json> config = configOf(rowText(b, "id"));
         const bool connected = posBranchConnected(config);
         auto* inner = new QWidget;
         auto* h = new QHBoxLayout(inner);
@@ -469,7 +469,7 @@ void PosIntegrationScreen::rebuild()
             connected ? colmera::success : colmera::scheme().mutedText, 40, inner));
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        names->addWidget(intakeText(text(b, "name"), 14, QFont::Bold, colmera::scheme().ink, inner));
+        names->addWidget(intakeText(rowText(b, "name"), 14, QFont::Bold, colmera::scheme().ink, inner));
         auto* line = intakeText(posBranchLine(config), 12, QFont::DemiBold,
             connected ? colmera::success : colmera::scheme().mutedText, inner);
         line->setObjectName(QStringLiteral("branchLine"));

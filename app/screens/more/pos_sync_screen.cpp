@@ -45,8 +45,8 @@ double posSyncTodayTotal(const Rows& rows, const QString& today)
 {
     double sum = 0;
     for (const Json& r : rows)
-        if (text(r, "date") == today)
-            sum += num(r, "amount") + num(r, "discount_amount");
+        if (rowText(r, "date") == today)
+            sum += rowNumber(r, "amount") + rowNumber(r, "discount_amount");
     return sum;
 }
 
@@ -57,8 +57,8 @@ SyncAnswer readSyncAnswer(const Json& answer)
         a.why = answer.is_string() ? QString::fromStdString(answer.get<std::string>()) : toText(answer);
         return a;
     }
-    const Json& synced = field(answer, "synced");
-    const Json& total = field(answer, "grand_total");
+    const Json& synced = rowField(answer, "synced");
+    const Json& total = rowField(answer, "grand_total");
     if (!synced.is_null() && !synced.is_number()) {
         a.kind = SyncAnswer::Kind::failed;
         a.why = QStringLiteral("synced is not a number");
@@ -70,7 +70,7 @@ SyncAnswer readSyncAnswer(const Json& answer)
         return a;
     }
     if (synced.is_null()) {
-        const Json& error = field(answer, "error");
+        const Json& error = rowField(answer, "error");
         a.why = error.is_null() ? toText(answer) : toText(error);
         return a;
     }
@@ -230,19 +230,19 @@ void PosSyncScreen::rebuild()
         // A week of every branch's days: the rows are made as they are seen.
         const QString todayText = cairoBusinessToday();
         feedRowsAsSeen(scroll, col, _rows, [todayText, page](const Json& r) -> QWidget* {
-            const bool isToday = text(r, "date") == todayText;
+            const bool isToday = rowText(r, "date") == todayText;
             auto* inner = new QWidget;
             auto* h = new QHBoxLayout(inner);
             h->setContentsMargins(0, 0, 0, 0);
             auto* names = new QVBoxLayout;
             names->setSpacing(2);
-            const Json& branch = field(field(r, "branches"), "name");
+            const Json& branch = rowField(rowField(r, "branches"), "name");
             names->addWidget(intakeText(branch.is_null() ? QStringLiteral("Unknown") : toText(branch), 14,
                 QFont::Bold, colmera::scheme().ink, inner));
             names->addWidget(
-                intakeText(text(r, "date"), 11, QFont::Normal, colmera::scheme().mutedText, inner));
+                intakeText(rowText(r, "date"), 11, QFont::Normal, colmera::scheme().mutedText, inner));
             h->addLayout(names, 1);
-            auto* amount = intakeText(posSyncFmt(num(r, "amount") + num(r, "discount_amount")), 14,
+            auto* amount = intakeText(posSyncFmt(rowNumber(r, "amount") + rowNumber(r, "discount_amount")), 14,
                 QFont::Bold, isToday ? colmera::success : colmera::scheme().ink, inner);
             amount->setObjectName(isToday ? QStringLiteral("todayAmount") : QStringLiteral("dayAmount"));
             h->addWidget(amount);

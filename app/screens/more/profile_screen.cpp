@@ -178,9 +178,9 @@ void ProfileScreen::rebuild()
         if (_employee) {
             const Json& e = *_employee;
             col->addWidget(_infoCard(
-                { { QStringLiteral("Phone"), profileOr(ltrIsolated(text(e, "phone")), QStringLiteral("-")) },
-                    { QStringLiteral("Position"), profileOr(text(e, "role"), QStringLiteral("-")) },
-                    { QStringLiteral("Joined"), profileOr(text(e, "hire_date"), QStringLiteral("-")) } },
+                { { QStringLiteral("Phone"), profileOr(ltrIsolated(rowText(e, "phone")), QStringLiteral("-")) },
+                    { QStringLiteral("Position"), profileOr(rowText(e, "role"), QStringLiteral("-")) },
+                    { QStringLiteral("Joined"), profileOr(rowText(e, "hire_date"), QStringLiteral("-")) } },
                 QStringLiteral("employeeCard")));
         }
         // A push button reads "&" as a shortcut marker: doubled, it shows as written.

@@ -60,7 +60,7 @@ constexpr int kCentreSecondsIn30Days = 2'592'000;
 // fails the load.
 double centreAmount(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0;
     if (!v.is_number())
@@ -71,7 +71,7 @@ double centreAmount(const Json& row, std::string_view column)
 // A whole number as it arrives: a missing one is 0, a fraction or any other kind fails.
 qint64 centreWhole(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return 0;
     if (v.is_number_integer())
@@ -87,18 +87,18 @@ qint64 centreWhole(const Json& row, std::string_view column)
 // The sales amount with the discount added back, through the shared number rule.
 double centreRevenue(const Json& row)
 {
-    return num(row, "amount") + num(row, "discount_amount");
+    return rowNumber(row, "amount") + rowNumber(row, "discount_amount");
 }
 
 QString centreText(const Json& row, std::string_view column, const QString& missing)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_null() ? missing : toText(v);
 }
 
 QString centreBranchName(const Json& row)
 {
-    const Json& b = field(row, "branches");
+    const Json& b = rowField(row, "branches");
     return b.is_object() ? centreText(b, "name", QString()) : QString();
 }
 
@@ -110,7 +110,7 @@ QString centreFigure(double v, int decimals, CentreFigures figures)
 }
 QString centreCount(const Json& record, std::string_view column)
 {
-    return QString::number(num(record, column), 'f', 0);
+    return QString::number(rowNumber(record, column), 'f', 0);
 }
 
 // Records grouped by a key, in the order the keys first occur.
@@ -134,15 +134,15 @@ private:
 
 void centreAdd(Json& record, const char* column, double by)
 {
-    record[column] = toNum(field(record, column)) + by;
+    record[column] = toNum(rowField(record, column)) + by;
 }
 
 Rows centreSortedDesc(Rows rows, const char* column, bool asText = false)
 {
     std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) {
         if (asText)
-            return text(a, column) > text(b, column);
-        return num(a, column) > num(b, column);
+            return rowText(a, column) > rowText(b, column);
+        return rowNumber(a, column) > rowNumber(b, column);
     });
     return rows;
 }
@@ -249,17 +249,17 @@ QCoro::Task<Rows> centreTraining()
     const Rows programs = rowsOf(programAnswer);
     Rows out;
     for (const Json& p : programs) {
-        const Json sessionAnswer = co_await centreSessionsRequest(text(p, "id"));
+        const Json sessionAnswer = co_await centreSessionsRequest(rowText(p, "id"));
         QStringList ids;
         for (const Json& s : rowsOf(sessionAnswer))
-            ids << text(s, "id");
+            ids << rowText(s, "id");
         qint64 passed = 0;
         if (!ids.isEmpty()) {
             const Json passedAnswer = co_await centrePassedRequest(ids);
             passed = static_cast<qint64>(rowsOf(passedAnswer).size());
         }
         Json record = Json::object();
-        record["program"] = text(p, "name").toStdString();
+        record["program"] = rowText(p, "name").toStdString();
         record["passed"] = passed;
         out.push_back(std::move(record));
     }
@@ -345,7 +345,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(card, 14, 14);
         p.fillPath(path, s.surface);
-        p.setPen(QPen(colmera::withOpacity(_def.accent.now(), 0.2), 1));
+        p.setPen(QPen(colmera::withOpacity(_def.accent.current(), 0.2), 1));
         p.drawPath(path);
 
         const platform::ui::Mirror mirror = platform::ui::Mirror::of(this);
@@ -353,7 +353,7 @@ protected:
         const QRectF iconBox = mirror.rect(QRectF(pad, pad, 36, 36));
         QPainterPath iconPath;
         iconPath.addRoundedRect(iconBox, 10, 10);
-        p.fillPath(iconPath, colmera::withOpacity(_def.accent.now(), 0.12));
+        p.fillPath(iconPath, colmera::withOpacity(_def.accent.current(), 0.12));
         QFont emoji = font();
         emoji.setPointSizeF(16);
         p.setFont(emoji);
@@ -480,30 +480,30 @@ QStringList reportCentreRowValues(const QString& key, const Json& r, CentreFigur
     const auto centreMoney = [figures](double v) { return centreFigure(v, 2, figures); };
     const auto centreGrouped = [figures](double v) { return centreFigure(v, 0, figures); };
     if (key == QLatin1String("sales_daily"))
-        return { text(r, "date"), text(r, "branch"), centreMoney(num(r, "amount")),
+        return { rowText(r, "date"), rowText(r, "branch"), centreMoney(rowNumber(r, "amount")),
             centreCount(r, "covers") };
     if (key == QLatin1String("sales_monthly"))
-        return { text(r, "month"), centreMoney(num(r, "amount")) };
+        return { rowText(r, "month"), centreMoney(rowNumber(r, "amount")) };
     if (key == QLatin1String("covers_avg"))
-        return { text(r, "branch"), centreCount(r, "covers"), centreMoney(num(r, "amount")),
-            centreMoney(num(r, "avg_check")) };
+        return { rowText(r, "branch"), centreCount(r, "covers"), centreMoney(rowNumber(r, "amount")),
+            centreMoney(rowNumber(r, "avg_check")) };
     if (key == QLatin1String("expense_claims"))
-        return { text(r, "status"), centreCount(r, "count"), centreMoney(num(r, "amount")) };
+        return { rowText(r, "status"), centreCount(r, "count"), centreMoney(rowNumber(r, "amount")) };
     if (key == QLatin1String("petty_cash"))
-        return { text(r, "branch"), centreCount(r, "count"), centreMoney(num(r, "amount")) };
+        return { rowText(r, "branch"), centreCount(r, "count"), centreMoney(rowNumber(r, "amount")) };
     if (key == QLatin1String("inventory_moves"))
-        return { text(r, "type").replace(QLatin1Char('_'), QLatin1Char(' ')), centreCount(r, "count"),
-            centreMoney(num(r, "value")) };
+        return { rowText(r, "type").replace(QLatin1Char('_'), QLatin1Char(' ')), centreCount(r, "count"),
+            centreMoney(rowNumber(r, "value")) };
     if (key == QLatin1String("attendance_sum"))
-        return { text(r, "branch"), centreCount(r, "days") };
+        return { rowText(r, "branch"), centreCount(r, "days") };
     if (key == QLatin1String("training_compliance"))
-        return { text(r, "program"), centreCount(r, "passed") };
+        return { rowText(r, "program"), centreCount(r, "passed") };
     if (key == QLatin1String("sms_usage"))
-        return { text(r, "label"), centreGrouped(num(r, "value")) };
+        return { rowText(r, "label"), centreGrouped(rowNumber(r, "value")) };
     if (key == QLatin1String("headcount"))
-        return { text(r, "branch"), centreCount(r, "count") };
+        return { rowText(r, "branch"), centreCount(r, "count") };
     // Status and count: purchase orders, maintenance, cycle counts.
-    return { text(r, "status"), centreCount(r, "count") };
+    return { rowText(r, "status"), centreCount(r, "count") };
 }
 
 namespace {
@@ -592,20 +592,20 @@ Rows centreFoldSales(const QString& key, const Rows& rows)
     CentreGroups groups;
     for (const Json& row : rows) {
         if (daily) {
-            Json& rec = groups.at(text(row, "date") + QLatin1Char('|') + text(row, "branch_id"));
-            rec["date"] = text(row, "date").toStdString();
+            Json& rec = groups.at(rowText(row, "date") + QLatin1Char('|') + rowText(row, "branch_id"));
+            rec["date"] = rowText(row, "date").toStdString();
             rec["branch"] = centreBranchName(row).toStdString();
             centreAdd(rec, "amount", centreRevenue(row));
             centreAdd(rec, "covers", static_cast<double>(centreWhole(row, "covers")));
         } else if (monthly) {
-            const QString month = text(row, "date").left(7);
+            const QString month = rowText(row, "date").left(7);
             Json& rec = groups.at(month);
             rec["month"] = month.toStdString();
             centreAdd(rec, "amount", centreRevenue(row));
         } else {
-            Json& rec = groups.at(text(row, "branch_id"));
+            Json& rec = groups.at(rowText(row, "branch_id"));
             const QString name = centreBranchName(row);
-            rec["branch"] = (name.isEmpty() ? text(row, "branch_id") : name).toStdString();
+            rec["branch"] = (name.isEmpty() ? rowText(row, "branch_id") : name).toStdString();
             centreAdd(rec, "amount", centreRevenue(row));
             centreAdd(rec, "covers", static_cast<double>(centreWhole(row, "covers")));
         }
@@ -616,8 +616,8 @@ Rows centreFoldSales(const QString& key, const Rows& rows)
     if (monthly)
         return centreSortedDesc(std::move(out), "month", true);
     for (Json& rec : out) {
-        const double covers = num(rec, "covers");
-        rec["avg_check"] = covers >= 1 ? num(rec, "amount") / covers : 0.0;
+        const double covers = rowNumber(rec, "covers");
+        rec["avg_check"] = covers >= 1 ? rowNumber(rec, "amount") / covers : 0.0;
     }
     return centreSortedDesc(std::move(out), "amount");
 }
@@ -861,8 +861,8 @@ std::optional<QString> _ReportDetailScreen::branchName() const
     if (!_branchId)
         return std::nullopt;
     for (const Json& b : _branches)
-        if (text(b, "id") == *_branchId)
-            return text(b, "name");
+        if (rowText(b, "id") == *_branchId)
+            return rowText(b, "name");
     return std::nullopt;
 }
 
@@ -969,7 +969,7 @@ void _ReportDetailScreen::rebuildFilters()
         _branchPicker->setObjectName(QStringLiteral("branchPicker"));
         _branchPicker->addItem(app::tr(QStringLiteral("All Branches")), QString());
         for (const Json& b : _branches)
-            _branchPicker->addItem(text(b, "name"), text(b, "id"));
+            _branchPicker->addItem(rowText(b, "name"), rowText(b, "id"));
         if (_branchId) {
             const int at = _branchPicker->findData(*_branchId);
             _branchPicker->setCurrentIndex(at < 0 ? 0 : at);

@@ -6,7 +6,7 @@
 // table and the PDF / CSV export.
 
 #include "app/utils/json.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include <QColor>
 #include <QDate>

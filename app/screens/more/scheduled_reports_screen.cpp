@@ -1,5 +1,5 @@
 #include "app/screens/more/scheduled_reports_screen.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -57,13 +57,13 @@ constexpr std::array<const char*, 7> kScheduleWeekdays { "Sunday", "Monday", "Tu
 
 std::optional<int> scheduleWhole(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_number() ? wholeInt(v.get<double>()) : std::nullopt;
 }
 
 QString scheduleTextOr(const Json& row, std::string_view column, const QString& fallback)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_null() ? fallback : toText(v);
 }
 
@@ -224,7 +224,7 @@ QWidget* scheduleLabelled(const QString& label, QWidget* control, QWidget* paren
 
 platform::ui::TextBlock* scheduleErrorLine(QWidget* parent)
 {
-    auto* t = scheduleText({}, 12, QFont::Medium, colmera::scheduleRed.now(), parent);
+    auto* t = scheduleText({}, 12, QFont::Medium, colmera::scheduleRed.current(), parent);
     t->setWrap(true);
     t->hide();
     return t;
@@ -312,10 +312,10 @@ QString display12hFromHHMM(const QString& hhmm)
 ReportSchedule ReportSchedule::fromMap(const Json& row)
 {
     ReportSchedule s;
-    s.id = text(row, "id");
+    s.id = rowText(row, "id");
     s.name = scheduleTextOr(row, "name", {});
     s.reportType = scheduleTextOr(row, "report_type", {});
-    const Json& types = field(row, "report_types");
+    const Json& types = rowField(row, "report_types");
     if (types.is_array())
         for (const Json& t : types) {
             const QString key = toText(t);
@@ -329,13 +329,13 @@ ReportSchedule ReportSchedule::fromMap(const Json& row)
     s.channel = scheduleTextOr(row, "channel", QStringLiteral("whatsapp"));
     s.dayOfWeek = scheduleWhole(row, "day_of_week");
     s.dayOfMonth = scheduleWhole(row, "day_of_month");
-    const Json& recipients = field(row, "recipients");
+    const Json& recipients = rowField(row, "recipients");
     if (recipients.is_array())
         for (const Json& r : recipients)
             s.recipients << toText(r);
-    const Json& active = field(row, "is_active");
+    const Json& active = rowField(row, "is_active");
     s.active = !active.is_boolean() || active.get<bool>();
-    const Json& sent = field(row, "last_sent_at");
+    const Json& sent = rowField(row, "last_sent_at");
     if (!sent.is_null()) {
         const QString written = toText(sent);
         QDateTime m = parseIsoDateTime(written);
@@ -406,12 +406,12 @@ QString ReportSchedule::lastSentLine() const
 ScheduleChannelLook scheduleChannelLook(const QString& channel)
 {
     if (channel == QLatin1String("whatsapp"))
-        return { colmera::channelWhatsapp.now(), ScheduleChannelIcon::Chat };
+        return { colmera::channelWhatsapp.current(), ScheduleChannelIcon::Chat };
     if (channel == QLatin1String("email"))
-        return { colmera::channelEmail.now(), ScheduleChannelIcon::Envelope };
+        return { colmera::channelEmail.current(), ScheduleChannelIcon::Envelope };
     if (channel == QLatin1String("sms"))
-        return { colmera::channelSms.now(), ScheduleChannelIcon::Message };
-    return { colmera::channelOther.now(), ScheduleChannelIcon::Send };
+        return { colmera::channelSms.current(), ScheduleChannelIcon::Message };
+    return { colmera::channelOther.current(), ScheduleChannelIcon::Send };
 }
 
 QStringList scheduleRecipientsFrom(const QString& text)

@@ -1,6 +1,6 @@
 #include "app/screens/more/setup_wizard_screen.h"
 #include "app/core/widgets/submit_guard.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -646,10 +646,10 @@ QCoro::Task<> SetupWizardScreen::_finish()
             self->_saving = false;
             emit self->finished(true);
             if (nav && platform::ui::Navigator::popFrom(self))
-                platform::ui::showSnackBar(nav, app::tr(QStringLiteral("Setup complete!")), colmera::setupDoneGreen.now());
+                platform::ui::showSnackBar(nav, app::tr(QStringLiteral("Setup complete!")), colmera::setupDoneGreen.current());
             else if (self)
                 platform::ui::showSnackBar(
-                    self, app::tr(QStringLiteral("Setup complete!")), colmera::setupDoneGreen.now());
+                    self, app::tr(QStringLiteral("Setup complete!")), colmera::setupDoneGreen.current());
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

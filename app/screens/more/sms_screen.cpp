@@ -397,7 +397,7 @@ void SmsComposeTab::_refreshTarget()
     _branchPick->clear();
     _branchPick->addItem(app::tr(QStringLiteral("Select Branch")), QString());
     for (const Json& b : _branches)
-        _branchPick->addItem(text(b, "name"), text(b, "id"));
+        _branchPick->addItem(rowText(b, "name"), rowText(b, "id"));
     const int bi = _branchId.isEmpty() ? 0 : _branchPick->findData(_branchId);
     _branchPick->setCurrentIndex(std::max(0, bi));
     const int di = _dept.isEmpty() ? 0 : _deptPick->findData(_dept);
@@ -513,7 +513,7 @@ QCoro::Task<> SmsComposeTab::_send()
                                .execute();
         QStringList phones;
         for (const Json& r : rowsOf(staff))
-            if (const QString p = text(r, "phone"); !p.isEmpty())
+            if (const QString p = rowText(r, "phone"); !p.isEmpty())
                 phones << p;
         if (phones.isEmpty()) {
             if (self)

@@ -41,7 +41,7 @@ namespace {
 
 std::optional<QString> smsOptionalText(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (!v.is_string())
         return std::nullopt;
     return toText(v);
@@ -110,13 +110,13 @@ platform::ui::TextBlock* smsClampedText(const QString& s, const QString& name, Q
 
 std::optional<SmsTemplate> SmsTemplate::fromMap(const Json& row)
 {
-    const Json& id = field(row, "id");
+    const Json& id = rowField(row, "id");
     if (!id.is_string())
         return std::nullopt;
     SmsTemplate t;
     t.id = toText(id);
-    t.name = text(row, "name");
-    t.category = text(row, "category");
+    t.name = rowText(row, "name");
+    t.category = rowText(row, "category");
     if (t.category.isEmpty())
         t.category = QStringLiteral("general");
     t.messageEn = smsOptionalText(row, "message_en");
@@ -148,23 +148,23 @@ Json smsTemplateInsert(const QString& name, const QString& en, const QString& ar
 
 std::optional<SmsBroadcastRecord> SmsBroadcastRecord::fromMap(const Json& row)
 {
-    const Json& id = field(row, "id");
+    const Json& id = rowField(row, "id");
     if (!id.is_string())
         return std::nullopt;
     SmsBroadcastRecord b;
     b.id = toText(id);
-    b.createdAt = parseIsoDateTime(text(row, "created_at"));
+    b.createdAt = parseIsoDateTime(rowText(row, "created_at"));
     if (!b.createdAt.isValid())
         return std::nullopt;
-    b.name = text(row, "name");
-    b.message = text(row, "message");
-    b.status = text(row, "status");
+    b.name = rowText(row, "name");
+    b.message = rowText(row, "message");
+    b.status = rowText(row, "status");
     if (b.status.isEmpty())
         b.status = QStringLiteral("draft");
     b.recipientCount = smsWhole(row, "recipient_count");
     b.sentCount = smsWhole(row, "sent_count");
     b.failedCount = smsWhole(row, "failed_count");
-    const QDateTime sent = parseIsoDateTime(text(row, "sent_at"));
+    const QDateTime sent = parseIsoDateTime(rowText(row, "sent_at"));
     if (sent.isValid())
         b.sentAt = sent;
     return b;
@@ -189,7 +189,7 @@ QString smsHistoryTime(const SmsBroadcastRecord& b)
 
 QString smsActivityTime(const Json& entry)
 {
-    const QDateTime at = smsLocalMoment(text(entry, "created_at"));
+    const QDateTime at = smsLocalMoment(rowText(entry, "created_at"));
     return at.isValid() ? fmtDate(at, QStringLiteral("d MMM · HH:mm")) : QString();
 }
 
@@ -699,7 +699,7 @@ void SmsCreditsTab::rebuild()
             h->setContentsMargins(0, 0, 0, 0);
             auto* names = new QVBoxLayout;
             names->setSpacing(1);
-            auto* label = dlvText(smsReasonLabel(text(e, "reason")), 13, QFont::DemiBold, s.ink, line);
+            auto* label = dlvText(smsReasonLabel(rowText(e, "reason")), 13, QFont::DemiBold, s.ink, line);
             label->setObjectName(QStringLiteral("activityLabel"));
             names->addWidget(label);
             auto* when = dlvText(smsActivityTime(e), 11, QFont::Normal, s.mutedText, line);

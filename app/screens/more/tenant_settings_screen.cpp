@@ -114,8 +114,8 @@ QCoro::Task<> TenantSettingsScreen::_load()
                              .execute();
         if (!self)
             co_return;
-        const Json& brands = field(row, "brands");
-        const Json& features = field(row, "features");
+        const Json& brands = rowField(row, "brands");
+        const Json& features = rowField(row, "features");
         if (!brands.is_null() && !brands.is_array())
             throw std::runtime_error("brands is not a list");
         if (!features.is_null() && !features.is_object())
@@ -130,7 +130,7 @@ QCoro::Task<> TenantSettingsScreen::_load()
         } else {
             list = AppState::brands();
         }
-        self->_nameText = text(row, "name");
+        self->_nameText = rowText(row, "name");
         self->_brands = list;
         self->_features = features.is_object() ? features : Json::object();
         self->_loading = false;

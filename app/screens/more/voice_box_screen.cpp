@@ -94,7 +94,7 @@ const QList<VoiceCategory>& voiceCategories()
 
 QString voiceCategoryKey(const Json& row)
 {
-    const QString k = text(row, "category");
+    const QString k = rowText(row, "category");
     return k.isEmpty() ? QStringLiteral("other") : k;
 }
 
@@ -109,12 +109,12 @@ const VoiceCategory& voiceCategoryOf(const Json& row)
 
 bool voiceUnread(const Json& row)
 {
-    return !flag(row, "is_read");
+    return !rowFlag(row, "is_read");
 }
 
 QString voiceSender(const Json& row, bool* anonymous)
 {
-    const QString s = text(row, "sender_name");
+    const QString s = rowText(row, "sender_name");
     const bool anon = s.trimmed().isEmpty();
     if (anonymous)
         *anonymous = anon;
@@ -123,7 +123,7 @@ QString voiceSender(const Json& row, bool* anonymous)
 
 QString voiceDeviceShort(const Json& row)
 {
-    QString d = text(row, "device_id");
+    QString d = rowText(row, "device_id");
     d.remove(QLatin1Char('-'));
     return d.left(6).toUpper();
 }
@@ -132,7 +132,7 @@ QHash<QString, int> voiceDeviceCounts(const Rows& letters)
 {
     QHash<QString, int> counts;
     for (const Json& l : letters) {
-        const QString d = text(l, "device_id");
+        const QString d = rowText(l, "device_id");
         if (!d.isEmpty())
             ++counts[d];
     }
@@ -141,7 +141,7 @@ QHash<QString, int> voiceDeviceCounts(const Rows& letters)
 
 int voiceSameDeviceCount(const Json& row, const QHash<QString, int>& counts)
 {
-    const QString d = text(row, "device_id");
+    const QString d = rowText(row, "device_id");
     return d.isEmpty() ? 1 : counts.value(d, 1);
 }
 
@@ -178,7 +178,7 @@ QString voiceSubtitle(int unread)
 
 QString voiceFmtTime(const Json& row, const QString& pattern)
 {
-    const QDateTime at = parseIsoDateTime(text(row, "created_at"));
+    const QDateTime at = parseIsoDateTime(rowText(row, "created_at"));
     if (!at.isValid())
         return {};
     return fmtDate(at.toTimeZone(platform::clock().localZone()), pattern);
@@ -237,13 +237,13 @@ QByteArray voiceQrSheet(const Rows& branches, const QString& formAddress)
     w.addText(app::tr(QStringLiteral("Locker-room QR")), title);
     platform::documents::PdfStyle small;
     small.pointSize = 9;
-    small.color = colmera::lightWords.mutedText; // documents print on white
+    small.color = colmera::lightColors.mutedText; // documents print on white
     w.addText(app::tr(QStringLiteral(
                   "Print each branch's QR and post it in that branch's locker room. Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
         small);
     int k = 0;
     for (const Json& b : branches) {
-        const QUrl url = voiceUrl(formAddress, text(b, "id"));
+        const QUrl url = voiceUrl(formAddress, rowText(b, "id"));
         if (url.isEmpty())
             continue;
         if (k > 0 && k % 2 == 0)
@@ -253,7 +253,7 @@ QByteArray voiceQrSheet(const Rows& branches, const QString& formAddress)
         name.pointSize = 14;
         name.bold = true;
         name.align = Qt::AlignHCenter;
-        const QString n = text(b, "name");
+        const QString n = rowText(b, "name");
         w.addText(n.isEmpty() ? QStringLiteral("—") : n, name);
         w.addImage(voiceQrImage(url.toString(QUrl::FullyEncoded), 600), 220);
         platform::documents::PdfStyle tag;
@@ -462,7 +462,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(guestPill(app::tr(cat.label), cat.color, inner));
-    const QString branch = text(field(row, "branches"), "name");
+    const QString branch = rowText(rowField(row, "branches"), "name");
     auto* b = guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 12, QFont::Normal,
         colmera::scheme().mutedText, inner);
     b->setMaxLines(1);
@@ -483,7 +483,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     }
     col->addLayout(top);
     auto* body = guestText(
-        text(row, "body"), 13, unread ? QFont::DemiBold : QFont::Normal, colmera::scheme().ink, inner);
+        rowText(row, "body"), 13, unread ? QFont::DemiBold : QFont::Normal, colmera::scheme().ink, inner);
     body->setObjectName(QStringLiteral("letterBody"));
     body->setWrap(true);
     body->setMaxLines(3);
@@ -504,7 +504,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     AppCard::Options o;
     o.padding = QMargins(12, 10, 12, 10);
     o.borderColor = unread ? colmera::withOpacity(cat.color, 0.5) : colmera::scheme().line;
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     QPointer<VoiceBoxScreen> self(this);
     o.onTap = [self, id] {
         if (self)
@@ -518,7 +518,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
 void VoiceBoxScreen::_markRead(const QString& id)
 {
     for (Json& l : _letters) {
-        if (text(l, "id") != id || !voiceUnread(l))
+        if (rowText(l, "id") != id || !voiceUnread(l))
             continue;
         l["is_read"] = true;
         rebuildBar();
@@ -534,7 +534,7 @@ QWidget* VoiceBoxScreen::_openLetter(const QString& id)
     _markRead(id);
     Json row;
     for (const Json& l : _letters)
-        if (text(l, "id") == id)
+        if (rowText(l, "id") == id)
             row = l;
     if (row.is_null())
         return nullptr;
@@ -548,13 +548,13 @@ QWidget* VoiceBoxScreen::_openLetter(const QString& id)
     const VoiceCategory& cat = voiceCategoryOf(row);
     auto* top = new QHBoxLayout;
     top->addWidget(guestPill(app::tr(cat.label), cat.color, content));
-    const QString branch = text(field(row, "branches"), "name");
+    const QString branch = rowText(rowField(row, "branches"), "name");
     top->addWidget(guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 13, QFont::DemiBold,
                        colmera::scheme().ink, content),
         1);
     col->addLayout(top);
     col->addWidget(guestDivider(content));
-    auto* body = guestText(text(row, "body"), 14, QFont::Normal, colmera::scheme().ink, content);
+    auto* body = guestText(rowText(row, "body"), 14, QFont::Normal, colmera::scheme().ink, content);
     body->setObjectName(QStringLiteral("sheetBody"));
     body->setWrap(true);
     col->addWidget(body);
@@ -698,7 +698,7 @@ void VoiceQrScreen::rebuild()
         code->setObjectName(QStringLiteral("qrCode"));
         code->setFixedSize(96, 96);
         paintRoundedFill(code, colmera::white.name(), 6);
-        const QUrl url = voiceUrl(address, text(b, "id"));
+        const QUrl url = voiceUrl(address, rowText(b, "id"));
         if (!url.isEmpty()) {
             const QImage img = voiceQrImage(url.toString(QUrl::FullyEncoded), 192);
             QPixmap pm
@@ -710,7 +710,7 @@ void VoiceQrScreen::rebuild()
         h->addWidget(code);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        const QString name = text(b, "name");
+        const QString name = rowText(b, "name");
         texts->addWidget(guestText(
             name.isEmpty() ? QStringLiteral("—") : name, 15, QFont::Bold, colmera::scheme().ink, inner));
         texts->addWidget(guestText(QStringLiteral("🔒 ") + app::tr(QStringLiteral("100% anonymous Speak-Up")),

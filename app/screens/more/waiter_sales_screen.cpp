@@ -77,9 +77,9 @@ QSet<QString> waiterFoodCodes(const Rows& categories)
         QStringLiteral("Juices & Cocktails"), QStringLiteral("Soft Drinks") };
     QSet<QString> out;
     for (const Json& r : categories) {
-        const Json& c = field(r, "category");
+        const Json& c = rowField(r, "category");
         if (c.is_null() || !drinks.contains(toText(c)))
-            out.insert(text(r, "item_code"));
+            out.insert(rowText(r, "item_code"));
     }
     return out;
 }
@@ -88,8 +88,8 @@ QHash<QString, QString> waiterNames(const Rows& employees)
 {
     QHash<QString, QString> out;
     for (const Json& e : employees)
-        if (!field(e, "ihalvern_id").is_null() && !field(e, "name").is_null())
-            out.insert(text(e, "ihalvern_id"), text(e, "name"));
+        if (!rowField(e, "ihalvern_id").is_null() && !rowField(e, "name").is_null())
+            out.insert(rowText(e, "ihalvern_id"), rowText(e, "name"));
     return out;
 }
 
@@ -97,10 +97,10 @@ Rows waiterFiltered(const Rows& lines, bool foodOnly, const QSet<QString>& foodC
 {
     Rows out;
     for (const Json& l : lines) {
-        if (num(l, "revenue") <= 0)
+        if (rowNumber(l, "revenue") <= 0)
             continue;
         if (foodOnly && !foodCodes.isEmpty()
-            && (field(l, "item_code").is_null() || !foodCodes.contains(text(l, "item_code"))))
+            && (rowField(l, "item_code").is_null() || !foodCodes.contains(rowText(l, "item_code"))))
             continue;
         out.push_back(l);
     }
@@ -112,8 +112,8 @@ QList<WaiterBranch> waiterByBranch(const Rows& counted)
     QList<WaiterBranch> out;
     const QString dash = QStringLiteral("—");
     for (const Json& l : counted) {
-        const QString b = field(l, "branch_name").is_null() ? dash : text(l, "branch_name");
-        const QString w = field(l, "waiter_name").is_null() ? dash : text(l, "waiter_name");
+        const QString b = rowField(l, "branch_name").is_null() ? dash : rowText(l, "branch_name");
+        const QString w = rowField(l, "waiter_name").is_null() ? dash : rowText(l, "waiter_name");
         auto bi = std::find_if(out.begin(), out.end(), [&](const WaiterBranch& x) { return x.name == b; });
         if (bi == out.end()) {
             out.append(WaiterBranch { b, 0, {} });
@@ -125,10 +125,10 @@ QList<WaiterBranch> waiterByBranch(const Rows& counted)
             bi->waiters.append(WaiterEntry { w, 0, 0, {} });
             wi = bi->waiters.end() - 1;
         }
-        wi->revenue += num(l, "revenue");
-        wi->qty += num(l, "qty");
+        wi->revenue += rowNumber(l, "revenue");
+        wi->qty += rowNumber(l, "qty");
         wi->lines.push_back(l);
-        bi->total += num(l, "revenue");
+        bi->total += rowNumber(l, "revenue");
     }
     for (WaiterBranch& b : out)
         std::stable_sort(b.waiters.begin(), b.waiters.end(),
@@ -240,7 +240,7 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
         10, QFont::Normal, colmera::scheme().secondaryText, content));
     Rows lines = waiter.lines;
     std::stable_sort(lines.begin(), lines.end(),
-        [](const Json& a, const Json& b) { return num(a, "revenue") > num(b, "revenue"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "revenue") > rowNumber(b, "revenue"); });
     auto* scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -249,14 +249,14 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
     list->setContentsMargins(0, 0, 0, 0);
     for (const Json& l : lines) {
         auto* row = new QHBoxLayout;
-        auto* name = execText(text(l, "item_name"), 11, QFont::Normal, colmera::scheme().ink, inner, false);
+        auto* name = execText(rowText(l, "item_name"), 11, QFont::Normal, colmera::scheme().ink, inner, false);
         name->setObjectName(QStringLiteral("detailItem"));
         row->addWidget(name, 1);
-        row->addWidget(execText(QStringLiteral("×") + fmtPlain(num(l, "qty"), 0), 11, QFont::Normal,
+        row->addWidget(execText(QStringLiteral("×") + fmtPlain(rowNumber(l, "qty"), 0), 11, QFont::Normal,
             colmera::scheme().secondaryText, inner, false));
         row->addSpacing(12);
         row->addWidget(
-            execText(fmtEgpTenthsSigned(num(l, "revenue")), 11, QFont::Bold, colmera::scheme().ink, inner, false));
+            execText(fmtEgpTenthsSigned(rowNumber(l, "revenue")), 11, QFont::Bold, colmera::scheme().ink, inner, false));
         list->addLayout(row);
     }
     list->addStretch(1);

@@ -40,7 +40,7 @@ namespace {
 
 QString migrationAdminOr(const Json& row, const char* column)
 {
-    const QString s = text(row, column);
+    const QString s = rowText(row, column);
     return s.isEmpty() ? QStringLiteral("—") : s;
 }
 
@@ -132,7 +132,7 @@ Rows migrationRowsWith(const Rows& rows, const QString& status)
 {
     Rows out;
     for (const Json& r : rows)
-        if (field(r, "status").is_string() && text(r, "status") == status)
+        if (rowField(r, "status").is_string() && rowText(r, "status") == status)
             out.push_back(r);
     return out;
 }
@@ -242,7 +242,7 @@ QWidget* MigrationAdminScreen::_buildList(const Rows& rows)
     col->setContentsMargins(16, 12, 16, 24);
     col->setSpacing(8);
     for (const Json& r : rows) {
-        const QString status = text(r, "status");
+        const QString status = rowText(r, "status");
         const QColor color = migrationStatusColor(status);
         auto* inner = new QWidget;
         auto* v = new QVBoxLayout(inner);
@@ -260,19 +260,19 @@ QWidget* MigrationAdminScreen::_buildList(const Rows& rows)
             12, QFont::Normal, colmera::scheme().secondaryText, inner));
         auto* chips = new QHBoxLayout;
         chips->setSpacing(6);
-        const Json& branches = field(r, "branches_count");
+        const Json& branches = rowField(r, "branches_count");
         auto* b = intakeText(
             (branches.is_null() ? QStringLiteral("?") : toText(branches)) + QLatin1Char(' ') + app::tr(QStringLiteral("branches")), 11,
             QFont::DemiBold, colmera::scheme().ink, nullptr);
         b->setObjectName(QStringLiteral("branchesChip"));
         chips->addWidget(intakeTintBox(b, colmera::scheme().raised, colmera::scheme().line, inner));
-        auto* src = intakeText(migrationSourcesStr(field(r, "data_sources")), 11, QFont::DemiBold,
+        auto* src = intakeText(migrationSourcesStr(rowField(r, "data_sources")), 11, QFont::DemiBold,
             colmera::scheme().ink, nullptr);
         src->setMaxLines(1);
         src->setWrap(false);
         chips->addWidget(intakeTintBox(src, colmera::scheme().raised, colmera::scheme().line, inner), 1);
         chips->addWidget(intakeText(
-            migrationFmtDate(field(r, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner));
+            migrationFmtDate(rowField(r, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner));
         v->addLayout(chips);
         // The status edge along the start side.
         auto* row = new QWidget;
@@ -322,19 +322,19 @@ platform::ui::DraggableSheet* MigrationAdminScreen::_showDetail(const Json& row)
         t->setWrap(true);
         col->addWidget(t);
     };
-    const Json& branches = field(row, "branches_count");
+    const Json& branches = rowField(row, "branches_count");
     info(QStringLiteral("Branches"), branches.is_null() ? QStringLiteral("—") : toText(branches));
-    info(QStringLiteral("Data Sources"), migrationSourcesStr(field(row, "data_sources")));
-    if (field(row, "notes").is_string() && !text(row, "notes").isEmpty())
-        info(QStringLiteral("Notes"), text(row, "notes"));
-    info(QStringLiteral("Submitted"), migrationFmtDate(field(row, "created_at")));
+    info(QStringLiteral("Data Sources"), migrationSourcesStr(rowField(row, "data_sources")));
+    if (rowField(row, "notes").is_string() && !rowText(row, "notes").isEmpty())
+        info(QStringLiteral("Notes"), rowText(row, "notes"));
+    info(QStringLiteral("Submitted"), migrationFmtDate(rowField(row, "created_at")));
     col->addSpacing(8);
     col->addWidget(intakeText(
         app::tr(QStringLiteral("UPDATE STATUS")), 11, QFont::Black, colmera::scheme().mutedText, content));
     auto* chips = new QWidget(content);
     auto* flow = new platform::ui::FlowLayout(chips, 8);
-    const QString current = text(row, "status");
-    const QString id = text(row, "id");
+    const QString current = rowText(row, "status");
+    const QString id = rowText(row, "id");
     QPointer<MigrationAdminScreen> self(this);
     QPointer<platform::ui::DraggableSheet> guard(sheet);
     for (const MigrationStatus& s : migrationStatuses()) {

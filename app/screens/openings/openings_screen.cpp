@@ -56,16 +56,16 @@ int openingsActiveCount(const Rows& rows)
 {
     int n = 0;
     for (const Json& r : rows)
-        n += text(r, "status") == QStringLiteral("active") ? 1 : 0;
+        n += rowText(r, "status") == QStringLiteral("active") ? 1 : 0;
     return n;
 }
 
 QString openingsLine(const Json& row)
 {
-    const Json& embedded = field(row, "branches");
-    QString branch = embedded.is_object() && !field(embedded, "name").is_null() ? text(embedded, "name")
-                                                                                : text(row, "branch_name");
-    const QString type = field(row, "type").is_null() ? QStringLiteral("Full-time") : text(row, "type");
+    const Json& embedded = rowField(row, "branches");
+    QString branch = embedded.is_object() && !rowField(embedded, "name").is_null() ? rowText(embedded, "name")
+                                                                                : rowText(row, "branch_name");
+    const QString type = rowField(row, "type").is_null() ? QStringLiteral("Full-time") : rowText(row, "type");
     return peopleLine(branch + QStringLiteral(" · ") + app::tr(type));
 }
 
@@ -134,7 +134,7 @@ void OpeningsScreen::rebuild()
 
 QWidget* OpeningsScreen::_card(const Json& row)
 {
-    const bool active = text(row, "status") == QStringLiteral("active");
+    const bool active = rowText(row, "status") == QStringLiteral("active");
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
@@ -146,8 +146,8 @@ QWidget* OpeningsScreen::_card(const Json& row)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(
-        styledText(app::tr(text(row, "title")), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
-    if (flag(row, "urgent"))
+        styledText(app::tr(rowText(row, "title")), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+    if (rowFlag(row, "urgent"))
         titleRow->addWidget(openingsChip(
             app::tr(QStringLiteral("Urgent")), colmera::danger, QStringLiteral("urgentChip"), inner));
     titleRow->addStretch(1);
@@ -161,11 +161,11 @@ QWidget* OpeningsScreen::_card(const Json& row)
     col->addLayout(top);
     auto* meta = new QHBoxLayout;
     meta->addWidget(styledText(
-        wholeText(num(row, "applicants")) + QLatin1Char(' ') + app::tr(QStringLiteral("applicants")),
+        wholeText(rowNumber(row, "applicants")) + QLatin1Char(' ') + app::tr(QStringLiteral("applicants")),
         TextStyle::of(12, QFont::Normal, colmera::scheme().secondaryText), inner));
     meta->addStretch(1);
     meta->addWidget(styledText(app::trFor(u"OpeningsScreen", QStringLiteral("Posted")) + QStringLiteral(": ")
-            + (field(row, "posted_at").is_null() ? QStringLiteral("—") : text(row, "posted_at")),
+            + (rowField(row, "posted_at").is_null() ? QStringLiteral("—") : rowText(row, "posted_at")),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
     col->addLayout(meta);
     if (active) {
@@ -175,7 +175,7 @@ QWidget* OpeningsScreen::_card(const Json& row)
         paintChip(fill, colmera::withOpacity(colmera::accent, 0.12), colmera::accentInk(), {}, 10,
             QStringLiteral("font-weight:700;"));
         QPointer<OpeningsScreen> self(this);
-        const QString id = text(row, "id");
+        const QString id = rowText(row, "id");
         connect(fill, &QPushButton::clicked, this, [self, id] {
             if (self)
                 self->_fill(id);

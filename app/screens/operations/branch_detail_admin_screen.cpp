@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/edit_approval.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -183,7 +183,7 @@ private:
 // The green of "In" and the presence dot, lighter on the dark page.
 QColor branchDetailPresentGreen()
 {
-    return colmera::branchGoodInk.now();
+    return colmera::branchGoodInk.current();
 }
 
 QString branchDetailSheetText(const QString& english)
@@ -222,13 +222,13 @@ Json BranchDetailAdminScreen::updatedRecord(const Json& typed)
 {
     Json out = Json::object();
     for (const auto& [column, label] : editableFields())
-        out[column.toStdString()] = text(typed, column.toStdString()).trimmed().toStdString();
+        out[column.toStdString()] = rowText(typed, column.toStdString()).trimmed().toStdString();
     return out;
 }
 
 QString BranchDetailAdminScreen::refusal(const Json& updated)
 {
-    if (text(updated, "name").trimmed().isEmpty())
+    if (rowText(updated, "name").trimmed().isEmpty())
         return QStringLiteral("Enter the branch name");
     return {};
 }
@@ -314,9 +314,9 @@ void BranchDetailAdminScreen::rebuild()
     QWidget* inner = scroll->widget();
 
     QPointer<BranchDetailAdminScreen> self(this);
-    const QString location = text(_record, "location");
-    const QString phone = text(_record, "phone");
-    const QString managerPhone = text(_record, "manager_phone");
+    const QString location = rowText(_record, "location");
+    const QString phone = rowText(_record, "phone");
+    const QString managerPhone = rowText(_record, "manager_phone");
     const auto callOf = [self](const QString& number) -> std::function<void()> {
         if (number.isEmpty())
             return {};
@@ -401,11 +401,11 @@ QWidget* BranchDetailAdminScreen::_tapRow(int icon, const QString& label, const 
 QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
 {
     const auto& s = colmera::scheme();
-    const Json& presentValue = field(member, "present");
+    const Json& presentValue = rowField(member, "present");
     const bool present = presentValue.is_boolean() && presentValue.get<bool>();
-    const QString id = text(member, "id");
-    const QString name = text(member, "name");
-    const QString phone = text(member, "phone");
+    const QString id = rowText(member, "id");
+    const QString name = rowText(member, "name");
+    const QString phone = rowText(member, "phone");
     const QColor green = branchDetailPresentGreen();
     QPointer<BranchDetailAdminScreen> self(this);
     auto* row = new BranchDetailTapRow(
@@ -430,7 +430,7 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     auto* who = styledText(name, TextStyle::of(14, QFont::Bold, s.ink), row);
     who->setObjectName(QStringLiteral("memberName"));
     names->addWidget(who);
-    auto* role = styledText(app::tr(text(member, "role")), TextStyle::of(11, QFont::Normal, s.mutedText), row);
+    auto* role = styledText(app::tr(rowText(member, "role")), TextStyle::of(11, QFont::Normal, s.mutedText), row);
     role->setObjectName(QStringLiteral("memberRole"));
     names->addWidget(role);
     h->addLayout(names, 1);
@@ -511,7 +511,7 @@ platform::ui::BottomSheet* BranchDetailAdminScreen::_editBranch()
         col->addWidget(
             styledText(app::tr(label), TextStyle::of(12, QFont::DemiBold, s.secondaryText), content));
         auto* edit = taskHintField(app::tr(label), QStringLiteral("field_") + column, 42, content);
-        edit->setText(text(current, column.toStdString()));
+        edit->setText(rowText(current, column.toStdString()));
         if (column.contains(QLatin1String("phone")))
             edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         col->addWidget(edit);
@@ -599,10 +599,10 @@ QCoro::Task<bool> BranchDetailAdminScreen::_save(
 
 // Opened from the register with the branch's "id" (or "branchId") and "name".
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(BranchDetailAdminScreen, [](const Json& args) -> QWidget* {
-    QString id = text(args, "branchId");
+    QString id = rowText(args, "branchId");
     if (id.isEmpty())
-        id = text(args, "id");
-    return new BranchDetailAdminScreen(id, text(args, "name"));
+        id = rowText(args, "id");
+    return new BranchDetailAdminScreen(id, rowText(args, "name"));
 })
 
 } // namespace app

@@ -139,15 +139,15 @@ QWidget* BranchScreen::_card(const Json& row)
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(
-        styledText(text(row, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
-    if (!field(row, "location").is_null()) {
+        styledText(rowText(row, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+    if (!rowField(row, "location").is_null()) {
         auto* where = styledText(
-            text(row, "location"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
+            rowText(row, "location"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
         where->setObjectName(QStringLiteral("locationText"));
         names->addWidget(where);
     }
     h->addLayout(names, 1);
-    const Json& active = field(row, "is_active");
+    const Json& active = rowField(row, "is_active");
     h->addWidget(branchRegPill(!active.is_boolean() || active.get<bool>(), inner));
     h->addWidget(new platform::ui::GlyphWidget(
         platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 18, inner));
@@ -159,7 +159,7 @@ QWidget* BranchScreen::_card(const Json& row)
             return;
         auto* nav = platform::ui::Navigator::of(self);
         const bool opened = openScreenNamed(self, QStringLiteral("BranchDetailAdminScreen"),
-            Json { { "id", text(row, "id").toStdString() }, { "name", text(row, "name").toStdString() } });
+            Json { { "id", rowText(row, "id").toStdString() }, { "name", rowText(row, "name").toStdString() } });
         if (!opened || !nav)
             return;
         // The list reloads once the detail page has gone and this screen is on top again.

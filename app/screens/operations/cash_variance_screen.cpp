@@ -63,7 +63,7 @@ QString cashVarianceFigure(double variance)
 
 QString cashVarianceStored(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return QStringLiteral("0");
     if (v.is_number_integer())
@@ -152,7 +152,7 @@ QCoro::Task<> CashVarianceScreen::_load()
         self->_branches = branches;
         self->_records = rowsOf(rows);
         if (!self->_branch && !branches.empty())
-            self->_branch = text(branches.front(), "id");
+            self->_branch = rowText(branches.front(), "id");
         self->_loading = false;
         self->_failure.clear();
         self->rebuild();
@@ -274,7 +274,7 @@ QComboBox* CashVarianceScreen::_branchBox(QWidget* parent, bool compact, bool re
 {
     auto* box = new QComboBox(parent);
     for (const Json& b : _branches)
-        box->addItem(text(b, "name"), text(b, "id"));
+        box->addItem(rowText(b, "name"), rowText(b, "id"));
     if (_branch) {
         const int i = box->findData(*_branch);
         box->setCurrentIndex(i);
@@ -310,7 +310,7 @@ void CashVarianceScreen::rebuild()
         f->setParent(this);
         f->hide();
     }
-    QVBoxLayout* col = renewScreenBody(_col, _body, this, {}, -1);
+    QVBoxLayout* col = replaceBody(_col, _body, this, bodyPlacedByCaller, {}, -1);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading variance records...")), _body), 1);
@@ -427,15 +427,15 @@ void CashVarianceScreen::rebuild()
 QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
 {
     const auto& s = colmera::scheme();
-    const double variance = num(row, "variance");
+    const double variance = rowNumber(row, "variance");
     const bool over = moneySign(variance) >= 0;
     const QColor tone = over ? colmera::success : colmera::danger;
     auto* card = revenueBox(
-        parent, QStringLiteral("record_") + text(row, "id"), s.surface, colmera::withOpacity(tone, 0.45));
+        parent, QStringLiteral("record_") + rowText(row, "id"), s.surface, colmera::withOpacity(tone, 0.45));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 12, 10);
     h->setSpacing(10);
-    auto* iconBox = revenueBox(card, QStringLiteral("icon_") + text(row, "id"),
+    auto* iconBox = revenueBox(card, QStringLiteral("icon_") + rowText(row, "id"),
         colmera::withOpacity(tone, 0.12), colmera::withOpacity(tone, 0.12));
     iconBox->setFixedSize(38, 38);
     auto* ib = new QHBoxLayout(iconBox);
@@ -447,16 +447,16 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
     h->addWidget(iconBox, 0, Qt::AlignTop);
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
-    const Json& branch = field(row, "branches");
-    const QString name = branch.is_object() ? text(branch, "name") : QString();
+    const Json& branch = rowField(row, "branches");
+    const QString name = branch.is_object() ? rowText(branch, "name") : QString();
     v->addWidget(
         revenueText(name.isEmpty() ? app::tr(QStringLiteral("Unknown")) : name, 14, QFont::Bold, s.ink, card));
-    v->addWidget(revenueText(text(row, "date"), 11, QFont::Normal, s.mutedText, card));
+    v->addWidget(revenueText(rowText(row, "date"), 11, QFont::Normal, s.mutedText, card));
     v->addWidget(revenueText(app::tr(QStringLiteral("Expected: ")) + withCurrency(cashVarianceStored(row, "expected"))
             + QStringLiteral("  ") + app::tr(QStringLiteral("Actual: "))
             + withCurrency(cashVarianceStored(row, "actual")),
         12, QFont::Normal, s.secondaryText, card));
-    const QString notes = text(row, "notes");
+    const QString notes = rowText(row, "notes");
     if (!notes.isEmpty()) {
         auto* n = styledText(notes, TextStyle::of(11, QFont::Normal, s.mutedText), card);
         QFont f = n->textFont();

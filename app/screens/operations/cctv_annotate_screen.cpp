@@ -2,7 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/screens/operations/ops_widgets.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/widgets/flat_looks.h"
 #include "platform/ui/spinner.h"
@@ -27,7 +27,7 @@ namespace app {
 
 namespace {
 
-const QColor& kAnnotateRed = colmera::lightWords.danger;
+const QColor& kAnnotateRed = colmera::lightColors.danger;
 constexpr qreal kAnnotateCircle = 44;
 
 } // namespace
@@ -42,7 +42,7 @@ void cctvPaintMarked(QPainter& p, const QSizeF& box, const QImage& photo, const 
     if (!photo.isNull())
         p.drawImage(r, photo);
     else
-        p.fillRect(r, colmera::photoGround.now());
+        p.fillRect(r, colmera::photoGround.current());
     QFont f = p.font();
     f.setPointSizeF(15);
     f.setWeight(QFont::Black);
@@ -176,7 +176,7 @@ CctvAnnotateScreen::CctvAnnotateScreen(QByteArray photo, QWidget* anchor)
 
     auto* hint = opsText(
         app::tr(QStringLiteral("Tap the screenshot where the problem is — each tap adds a marker.")), 12,
-        QFont::Normal, colmera::photoSoftText.now(), this);
+        QFont::Normal, colmera::photoSoftText.current(), this);
     hint->setHAlign(Qt::AlignHCenter);
     hint->setWrap(true);
     col->addWidget(hint);

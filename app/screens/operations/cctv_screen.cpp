@@ -9,7 +9,7 @@
 #include "app/screens/operations/cctv_annotate_screen.h"
 #include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -86,18 +86,18 @@ QString cctvIsolate(const QString& s)
 
 QString cctvBranchName(const Json& report)
 {
-    return text(field(report, "branches"), "name");
+    return rowText(rowField(report, "branches"), "name");
 }
 
 QString cctvEmployeeName(const Json& report)
 {
-    return text(field(report, "employees"), "name");
+    return rowText(rowField(report, "employees"), "name");
 }
 
 QString cctvPreferred(const Json& report, std::string_view translated, std::string_view original)
 {
-    const QString t = text(report, translated);
-    return t.isEmpty() ? text(report, original) : t;
+    const QString t = rowText(report, translated);
+    return t.isEmpty() ? rowText(report, original) : t;
 }
 
 FieldLook cctvFieldLook()
@@ -260,7 +260,7 @@ const QStringList& cctvManagerActions()
 
 bool cctvActedOn(const Json& report)
 {
-    const Json& v = field(report, "mgr_action");
+    const Json& v = rowField(report, "mgr_action");
     if (v.is_null())
         return false;
     const QString a = toText(v);
@@ -271,7 +271,7 @@ std::optional<QDateTime> cctvLastReportDate(const Rows& reports)
 {
     if (reports.empty())
         return std::nullopt;
-    return cctvWrittenMoment(text(reports.front(), "created_at"));
+    return cctvWrittenMoment(rowText(reports.front(), "created_at"));
 }
 
 int cctvDaysSince(const Rows& reports, const QDate& today)
@@ -298,7 +298,7 @@ QString cctvStaleBannerText(const Rows& reports, const QDate& today)
 
 QString cctvCardDate(const Json& report)
 {
-    const std::optional<QDateTime> at = cctvWrittenMoment(text(report, "created_at"));
+    const std::optional<QDateTime> at = cctvWrittenMoment(rowText(report, "created_at"));
     return at ? fmtDate(*at, QStringLiteral("d MMM yyyy")) : QString();
 }
 
@@ -308,7 +308,7 @@ Rows cctvFiltered(const Rows& reports, const std::optional<QString>& branchId)
         return reports;
     Rows out;
     for (const Json& r : reports)
-        if (text(r, "branch_id") == *branchId)
+        if (rowText(r, "branch_id") == *branchId)
             out.push_back(r);
     return out;
 }
@@ -316,8 +316,8 @@ Rows cctvFiltered(const Rows& reports, const std::optional<QString>& branchId)
 QList<QPair<QString, QString>> cctvMedia(const Json& report)
 {
     QList<QPair<QString, QString>> out;
-    const Json& urls = field(report, "media_urls");
-    const Json& types = field(report, "media_types");
+    const Json& urls = rowField(report, "media_urls");
+    const Json& types = rowField(report, "media_types");
     if (urls.is_array()) {
         for (std::size_t i = 0; i < urls.size(); ++i) {
             QString kind = QStringLiteral("photo");
@@ -327,7 +327,7 @@ QList<QPair<QString, QString>> cctvMedia(const Json& report)
         }
     }
     if (out.isEmpty()) {
-        const QString image = text(report, "image_url");
+        const QString image = rowText(report, "image_url");
         if (!image.isEmpty())
             out.append({ image, QStringLiteral("photo") });
     }
@@ -336,8 +336,8 @@ QList<QPair<QString, QString>> cctvMedia(const Json& report)
 
 bool cctvHasMedia(const Json& report)
 {
-    const Json& urls = field(report, "media_urls");
-    return !text(report, "image_url").isEmpty() || (urls.is_array() && !urls.empty());
+    const Json& urls = rowField(report, "media_urls");
+    return !rowText(report, "image_url").isEmpty() || (urls.is_array() && !urls.empty());
 }
 
 QString cctvAiInstruction()
@@ -376,10 +376,10 @@ CctvAiSuggestion cctvParseAiReply(const QString& reply)
     const Json obj = Json::parse(reply.mid(first, last - first + 1).toStdString());
     if (!obj.is_object())
         throw std::runtime_error("the suggestion is not a JSON object");
-    const QString category = text(obj, "category");
+    const QString category = rowText(obj, "category");
     if (cctvIsCategory(category))
         out.category = category;
-    const QString details = text(obj, "details");
+    const QString details = rowText(obj, "details");
     if (!details.isEmpty())
         out.details = details;
     return out;
@@ -490,7 +490,7 @@ void CctvScreen::rebuild()
         h->setSpacing(8);
         h->addWidget(_filterChip(app::tr(QStringLiteral("All")), std::nullopt));
         for (const Json& b : _branches)
-            h->addWidget(_filterChip(app::tr(text(b, "name")), text(b, "id")));
+            h->addWidget(_filterChip(app::tr(rowText(b, "name")), rowText(b, "id")));
         h->addStretch();
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
@@ -504,13 +504,13 @@ void CctvScreen::rebuild()
     if (!_loading && cctvShowsStaleBanner(_reports, today)) {
         auto* band = new platform::ui::Surface(this);
         band->setObjectName(QStringLiteral("staleBanner"));
-        band->setFill(colmera::staleBannerGround.now());
+        band->setFill(colmera::staleBannerGround.current());
         auto* h = new QHBoxLayout(band);
         h->setContentsMargins(16, 10, 16, 10);
         h->addWidget(
-            new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, colmera::staleBannerInk.now(), 18, band));
+            new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, colmera::staleBannerInk.current(), 18, band));
         auto* t = opsText(
-            cctvStaleBannerText(_reports, today), 12, QFont::DemiBold, colmera::staleBannerInk.now(), band);
+            cctvStaleBannerText(_reports, today), 12, QFont::DemiBold, colmera::staleBannerInk.current(), band);
         t->setObjectName(QStringLiteral("staleText"));
         t->setWrap(true);
         h->addWidget(t, 1);
@@ -593,7 +593,7 @@ QWidget* CctvScreen::_card(const Json& report)
     col->setSpacing(4);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    auto* category = opsText(cctvCategoryName(text(report, "report_type"), appIsArabic()), 14, QFont::Bold,
+    auto* category = opsText(cctvCategoryName(rowText(report, "report_type"), appIsArabic()), 14, QFont::Bold,
         colmera::scheme().ink, inner);
     category->setObjectName(QStringLiteral("category"));
     top->addWidget(category, 1);
@@ -603,7 +603,7 @@ QWidget* CctvScreen::_card(const Json& report)
         cam->setObjectName(QStringLiteral("mediaMark"));
         top->addWidget(cam);
     }
-    const Json& actionValue = field(report, "mgr_action");
+    const Json& actionValue = rowField(report, "mgr_action");
     auto* chip
         = opsTag(app::trFor(u"CctvScreen", actionValue.is_null() ? QStringLiteral("No Action") : toText(actionValue)),
             c, 0.10, inner);
@@ -615,7 +615,7 @@ QWidget* CctvScreen::_card(const Json& report)
     const QString date = cctvCardDate(report);
     if (!date.isEmpty())
         line += QStringLiteral("  ·  ") + cctvIsolate(date);
-    const QString time = text(report, "incident_time");
+    const QString time = rowText(report, "incident_time");
     if (!time.isEmpty())
         line += QStringLiteral("  ·  ") + cctvIsolate(time);
     auto* meta = opsText(line, 11, QFont::Normal, colmera::scheme().mutedText, inner);
@@ -662,7 +662,7 @@ QWidget* CctvScreen::_card(const Json& report)
             self->_managerAction(copy);
     };
     auto* card = new AppCard(inner, o);
-    card->setObjectName(QStringLiteral("report_") + text(report, "id"));
+    card->setObjectName(QStringLiteral("report_") + rowText(report, "id"));
     return card;
 }
 
@@ -722,7 +722,7 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     _branchPicker->setObjectName(QStringLiteral("branchPicker"));
     _branchPicker->setPlaceholderText(app::tr(QStringLiteral("Select Branch")));
     for (const Json& b : _branches)
-        _branchPicker->addItem(text(b, "name"), text(b, "id"));
+        _branchPicker->addItem(rowText(b, "name"), rowText(b, "id"));
     _branchPicker->setCurrentIndex(-1);
     connect(_branchPicker, &QComboBox::currentIndexChanged, this, [this](int i) {
         _branchId = i < 0 ? std::nullopt : std::optional<QString>(_branchPicker->itemData(i).toString());
@@ -977,7 +977,7 @@ QCoro::Task<> CctvReportSheet::analyse()
         const Json answer = co_await platform::backend::BackendClient::instance().invoke(
             QStringLiteral("claude-proxy"), std::move(body));
         if (self) {
-            const QString reply = answer.is_object() ? text(answer, "text") : QString();
+            const QString reply = answer.is_object() ? rowText(answer, "text") : QString();
             const CctvAiSuggestion s = cctvParseAiReply(reply);
             if (s.category)
                 self->setCategory(*s.category);
@@ -1089,12 +1089,12 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
 {
     setObjectName(QStringLiteral("cctvActionSheet"));
     setTopRadius(20);
-    const QString stored = text(_report, "employee_id");
+    const QString stored = rowText(_report, "employee_id");
     if (!stored.isEmpty())
         _employeeId = stored;
-    const QString action = text(_report, "mgr_action");
+    const QString action = rowText(_report, "mgr_action");
     _action = action.isEmpty() ? QStringLiteral("No Action") : action;
-    _comment = text(_report, "mgr_comment");
+    _comment = rowText(_report, "mgr_comment");
 
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
@@ -1102,12 +1102,12 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     col->setSpacing(10);
     col->addWidget(
         opsText(app::tr(QStringLiteral("Manager Action")), 18, QFont::Bold, colmera::scheme().ink, content));
-    auto* category = opsText(cctvCategoryName(text(_report, "report_type"), appIsArabic()), 15,
+    auto* category = opsText(cctvCategoryName(rowText(_report, "report_type"), appIsArabic()), 15,
         QFont::DemiBold, colmera::scheme().secondaryText, content);
     category->setObjectName(QStringLiteral("shownCategory"));
     col->addWidget(category);
     col->addWidget(opsText(cctvIsolate(cctvBranchName(_report)) + QStringLiteral("  ·  ")
-            + cctvIsolate(text(_report, "incident_time")),
+            + cctvIsolate(rowText(_report, "incident_time")),
         12, QFont::Normal, colmera::scheme().mutedText, content));
     if (QWidget* gallery = _mediaGallery()) {
         col->addSpacing(12);
@@ -1118,7 +1118,7 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     _employeePicker->setObjectName(QStringLiteral("employeePicker"));
     _employeePicker->setPlaceholderText(app::tr(QStringLiteral("Identify Employee")));
     for (const Json& e : _employees)
-        _employeePicker->addItem(text(e, "name") + QStringLiteral(" · ") + text(e, "role"), text(e, "id"));
+        _employeePicker->addItem(rowText(e, "name") + QStringLiteral(" · ") + rowText(e, "role"), rowText(e, "id"));
     _employeePicker->setCurrentIndex(_employeeId ? _employeePicker->findData(*_employeeId) : -1);
     cctvOnPick(_employeePicker, this, [this](const QString& id) { _employeeId = id; });
     col->addWidget(_employeePicker);
@@ -1229,16 +1229,16 @@ QCoro::Task<> CctvActionSheet::save()
     QPointer<CctvActionSheet> self(this);
     QPointer<CctvScreen> screen = _screen;
     _saving = true;
-    const QString id = text(_report, "id");
+    const QString id = rowText(_report, "id");
     const std::optional<QString> employee = _employeeId;
     const QString action = _action;
     const QString comment = _comment.trimmed();
-    const QString category = text(_report, "report_type");
-    const QString description = text(_report, "details");
+    const QString category = rowText(_report, "report_type");
+    const QString description = rowText(_report, "details");
     // The case this report already opened for this employee, if it was saved with
     // "Misconduct" before: a re-save must not open a second one.
-    const bool wasMisconduct = text(_report, "mgr_action") == QLatin1String("Misconduct") && employee
-        && text(_report, "employee_id") == *employee;
+    const bool wasMisconduct = rowText(_report, "mgr_action") == QLatin1String("Misconduct") && employee
+        && rowText(_report, "employee_id") == *employee;
     try {
         auto& db = platform::backend::BackendClient::instance();
         Json values { { "employee_id", employee ? Json(employee->toStdString()) : Json(nullptr) },

@@ -1,7 +1,7 @@
 #include "app/screens/operations/daily_sales_pdf.h"
 
 #include "app/l10n/translations.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/file_download_io.h"
 #include "app/utils/values.h"
@@ -49,7 +49,7 @@ QCoro::Task<QByteArray> dailySalesPhoto(QString path)
 
 QString dailySalesCell(const Json& row, std::string_view column, const QString& missing)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     return v.is_null() ? missing : toText(v);
 }
 
@@ -66,11 +66,11 @@ DailySalesPdfDoc dailySalesPdfDoc(
             dailySalesCell(r, "amount", QStringLiteral("0")), dailySalesCell(r, "covers"),
             dailySalesCell(r, "cash"), dailySalesCell(r, "card"), dailySalesCell(r, "notes") });
     for (const Json& r : rows) {
-        const QString path = text(r, "receipt_path");
+        const QString path = rowText(r, "receipt_path");
         const auto it = photos.constFind(path);
         if (path.isEmpty() || it == photos.cend() || it->isEmpty())
             continue;
-        doc.photos.append({ text(r, "date") + QStringLiteral(" — original receipt"), *it });
+        doc.photos.append({ rowText(r, "date") + QStringLiteral(" — original receipt"), *it });
     }
     doc.jobName = QStringLiteral("daily_sales_") + branchName;
     return doc;
@@ -92,7 +92,7 @@ QByteArray dailySalesPdfBytes(const DailySalesPdfDoc& doc)
     pdf.addText(doc.title, title);
     docs::PdfStyle dates;
     dates.pointSize = 10;
-    dates.color = colmera::documentDatesInk.now();
+    dates.color = colmera::documentDatesInk.current();
     pdf.addText(doc.dateLine, dates);
     pdf.addSpace(10);
     docs::PdfTable table;
@@ -140,7 +140,7 @@ QCoro::Task<QString> exportDailySalesPdf(QString branchId, QString branchName, Q
     const Rows rows = rowsOf(answer);
     QMap<QString, QByteArray> photos;
     for (const Json& r : rows) {
-        const QString path = text(r, "receipt_path");
+        const QString path = rowText(r, "receipt_path");
         if (path.isEmpty() || photos.contains(path))
             continue;
         const QByteArray bytes = co_await dailySalesPhoto(path);

@@ -76,36 +76,36 @@ Rows dlvListOf(const Json& answer, const char* what)
 
 qint64 dlvCount(const Json& row, std::string_view column)
 {
-    return wholeNumber(num(row, column)).value_or(0);
+    return wholeNumber(rowNumber(row, column)).value_or(0);
 }
 
 double dlvAmount(const Json& row, std::string_view column)
 {
     bool ok = false;
-    const double v = toText(field(row, column)).trimmed().toDouble(&ok);
+    const double v = toText(rowField(row, column)).trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
 QString dlvBrandOf(const Json& order)
 {
-    const QString b = text(order, "brand").trimmed();
+    const QString b = rowText(order, "brand").trimmed();
     return b.isEmpty() ? QStringLiteral("Other") : b;
 }
 
 QString dlvCodeOf(const Json& order)
 {
-    return text(order, "branch_code").trimmed();
+    return rowText(order, "branch_code").trimmed();
 }
 
 QString dlvStoreOf(const Json& order)
 {
-    const QString s = text(order, "branch").trimmed();
+    const QString s = rowText(order, "branch").trimmed();
     return s.isEmpty() ? dlvBrandOf(order) : s;
 }
 
 bool dlvIsCash(const Json& order)
 {
-    return text(order, "payment_method") == QLatin1String("CASH");
+    return rowText(order, "payment_method") == QLatin1String("CASH");
 }
 
 QString dlvMoney(double amount, bool arabic)
@@ -124,7 +124,7 @@ QStringList dlvBrands(const Rows& summary)
 {
     QStringList out { QStringLiteral("All") };
     for (const Json& r : summary)
-        if (const QString b = text(r, "brand"); !b.isEmpty())
+        if (const QString b = rowText(r, "brand"); !b.isEmpty())
             out << b;
     return out;
 }
@@ -135,7 +135,7 @@ Rows dlvBrandStores(const Rows& byStore, const QString& brand)
     if (brand == QLatin1String("All"))
         return out;
     for (const Json& r : byStore)
-        if (text(r, "brand") == brand)
+        if (rowText(r, "brand") == brand)
             out.push_back(r);
     return out;
 }
@@ -145,11 +145,11 @@ DeliveryTotals dlvTotals(const Rows& summary, const Rows& byStore, const Deliver
     Rows rows;
     if (f.storeCode) {
         for (const Json& r : dlvBrandStores(byStore, f.brand))
-            if (text(r, "branch_code") == *f.storeCode)
+            if (rowText(r, "branch_code") == *f.storeCode)
                 rows.push_back(r);
     } else {
         for (const Json& r : summary)
-            if (f.brand == QLatin1String("All") || text(r, "brand") == f.brand)
+            if (f.brand == QLatin1String("All") || rowText(r, "brand") == f.brand)
                 rows.push_back(r);
     }
     DeliveryTotals t;
@@ -164,7 +164,7 @@ DeliveryTotals dlvTotals(const Rows& summary, const Rows& byStore, const Deliver
 
 QString dlvStoreLabel(const Json& storeRow, const QString& brand)
 {
-    const QString label = text(storeRow, "branch");
+    const QString label = rowText(storeRow, "branch");
     if (label == QLatin1String("Unassigned"))
         return app::tr(label);
     const QString prefix = brand + QLatin1Char(' ');
@@ -182,8 +182,8 @@ Rows dlvFilterOrders(const Rows& orders, const DeliveryFilter& f)
             continue;
         if (f.storeCode && dlvCodeOf(o) != *f.storeCode)
             continue;
-        if (!q.isEmpty() && !text(o, "customer_name").toLower().contains(q)
-            && !text(o, "customer_phone").contains(q))
+        if (!q.isEmpty() && !rowText(o, "customer_name").toLower().contains(q)
+            && !rowText(o, "customer_phone").contains(q))
             continue;
         out.push_back(o);
     }
@@ -197,7 +197,7 @@ Rows dlvMatchCustomers(const Rows& customers, const QString& search)
         return customers;
     Rows out;
     for (const Json& c : customers)
-        if (text(c, "name").toLower().contains(q) || text(c, "phone").contains(q))
+        if (rowText(c, "name").toLower().contains(q) || rowText(c, "phone").contains(q))
             out.push_back(c);
     return out;
 }
@@ -212,8 +212,8 @@ Rows dlvPickerMatches(const Rows& customers, const QString& query)
 
 QString dlvPlaceOf(const Json& customer)
 {
-    const QString branch = text(customer, "last_branch").trimmed();
-    return branch.isEmpty() ? text(customer, "last_brand").trimmed() : branch;
+    const QString branch = rowText(customer, "last_branch").trimmed();
+    return branch.isEmpty() ? rowText(customer, "last_brand").trimmed() : branch;
 }
 
 // --- the screen
@@ -320,7 +320,7 @@ void DeliveryScreen::rebuild()
 {
     _updateSubtitle();
     _searchRow->setVisible(_tabIndex <= CustomersTab);
-    opsRetire(_col, _body);
+    replaceBody(_col, _body, bodyLeavesAtOnce);
     if (_loading) {
         _body = new LoadingWidget({}, this);
         _body->setObjectName(QStringLiteral("deliveryLoading"));
@@ -554,7 +554,7 @@ QWidget* DeliveryScreen::_chipRow(bool today)
         all->setProperty("selected", !_filter.storeCode);
         storeChips << all;
         for (const Json& s : stores) {
-            const QString code = text(s, "branch_code");
+            const QString code = rowText(s, "branch_code");
             const bool on = _filter.storeCode == code;
             const qint64 count = dlvCount(s, today ? "today_count" : "total_count");
             auto* chip
@@ -692,20 +692,20 @@ QWidget* DeliveryScreen::_orderCard(const Json& order)
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
     auto* first = new QHBoxLayout;
-    const QString name = text(order, "customer_name");
-    auto* title = dlvText(name.isEmpty() ? QStringLiteral("#") + text(order, "order_no") : name, 14,
+    const QString name = rowText(order, "customer_name");
+    auto* title = dlvText(name.isEmpty() ? QStringLiteral("#") + rowText(order, "order_no") : name, 14,
         QFont::Bold, colmera::scheme().ink, card);
     title->setObjectName(QStringLiteral("orderTitle"));
     title->setMaxLines(1);
     first->addWidget(title, 1);
     QString where = dlvStoreOf(order);
-    if (const QString time = text(order, "order_time"); !time.isEmpty())
+    if (const QString time = rowText(order, "order_time"); !time.isEmpty())
         where += QStringLiteral(" · ") + time;
     auto* whereText = dlvText(where, 11, QFont::Normal, colmera::scheme().mutedText, card);
     whereText->setObjectName(QStringLiteral("orderWhere"));
     first->addWidget(whereText);
     mid->addLayout(first);
-    QString items = text(order, "items");
+    QString items = rowText(order, "items");
     if (items.isEmpty())
         items = fmtCount(dlvCount(order, "item_count"), QStringLiteral("items"));
     auto* itemsText = dlvText(items, 12, QFont::Normal, colmera::scheme().secondaryText, card);
@@ -728,7 +728,7 @@ QWidget* DeliveryScreen::_orderCard(const Json& order)
         },
         12);
     tap->setObjectName(QStringLiteral("orderCard"));
-    tap->setProperty("orderNo", text(order, "order_no"));
+    tap->setProperty("orderNo", rowText(order, "order_no"));
     return tap;
 }
 
@@ -742,18 +742,18 @@ void DeliveryScreen::_showDetail(const Json& order)
     const bool ar = appIsArabic();
     const bool cash = dlvIsCash(order);
     auto* head = new QHBoxLayout;
-    const Json& nameValue = field(order, "customer_name");
+    const Json& nameValue = rowField(order, "customer_name");
     head->addWidget(dlvText(nameValue.is_null() ? QStringLiteral("Order") : toText(nameValue), 17,
                         QFont::Bold, colmera::scheme().ink, content),
         1);
     const QColor payColour = cash ? colmera::success : dlvCardBlue();
     head->addWidget(dlvPill(cash ? QStringLiteral("Cash") : QStringLiteral("Card"), payColour, content));
     col->addLayout(head);
-    col->addWidget(dlvText(dlvStoreOf(order) + QStringLiteral(" · ") + text(order, "order_time"), 12,
+    col->addWidget(dlvText(dlvStoreOf(order) + QStringLiteral(" · ") + rowText(order, "order_time"), 12,
         QFont::Normal, colmera::scheme().mutedText, content));
     col->addSpacing(6);
-    col->addWidget(dlvKv(QStringLiteral("Order #"), text(order, "order_no"), content));
-    const QString phone = text(order, "customer_phone").trimmed();
+    col->addWidget(dlvKv(QStringLiteral("Order #"), rowText(order, "order_no"), content));
+    const QString phone = rowText(order, "customer_phone").trimmed();
     if (!phone.isEmpty()) {
         auto* row = dlvKv(app::tr(QStringLiteral("Phone")), phone, content, colmera::scheme().accent);
         const QUrl tel = platform::launcher::telUrl(phone);
@@ -769,7 +769,7 @@ void DeliveryScreen::_showDetail(const Json& order)
         col->addWidget(tap);
     }
     col->addWidget(dlvKv(QStringLiteral("Date"),
-        text(order, "order_date") + QLatin1Char(' ') + text(order, "order_time"), content));
+        rowText(order, "order_date") + QLatin1Char(' ') + rowText(order, "order_time"), content));
     col->addWidget(dlvKv(QStringLiteral("Items"), QString::number(dlvCount(order, "item_count")), content));
     col->addWidget(dlvKv(QStringLiteral("Subtotal"), dlvMoney(dlvAmount(order, "subtotal"), ar), content));
     for (const auto& [label, column] :
@@ -786,7 +786,7 @@ void DeliveryScreen::_showDetail(const Json& order)
         app::tr(QStringLiteral("Total")), dlvMoney(dlvAmount(order, "total"), ar), content, colmera::scheme().accent);
     total->setObjectName(QStringLiteral("detailTotal"));
     col->addWidget(total);
-    if (const QString items = text(order, "items"); !items.isEmpty()) {
+    if (const QString items = rowText(order, "items"); !items.isEmpty()) {
         col->addSpacing(6);
         col->addWidget(dlvText(
             app::tr(QStringLiteral("Items ordered")), 13, QFont::Bold, colmera::scheme().ink, content));
@@ -852,8 +852,8 @@ QWidget* DeliveryScreen::_customerCard(int rank, const Json& customer)
     h->addWidget(badge, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    const QString name = text(customer, "name");
-    const QString phone = text(customer, "phone");
+    const QString name = rowText(customer, "name");
+    const QString phone = rowText(customer, "phone");
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
     auto* title = dlvText(name.isEmpty() ? phone : name, 14, QFont::Bold, colmera::scheme().ink, card);
@@ -872,12 +872,12 @@ QWidget* DeliveryScreen::_customerCard(int rank, const Json& customer)
     QStringList parts;
     if (const QString place = dlvPlaceOf(customer); !place.isEmpty())
         parts << place;
-    if (const QString last = text(customer, "last_order_date"); !last.isEmpty())
+    if (const QString last = rowText(customer, "last_order_date"); !last.isEmpty())
         parts << last;
     if (!parts.isEmpty())
         mid->addWidget(
             dlvText(parts.join(QStringLiteral(" · ")), 11, QFont::Normal, colmera::scheme().mutedText, card));
-    if (const QString items = text(customer, "last_items"); !items.isEmpty()) {
+    if (const QString items = rowText(customer, "last_items"); !items.isEmpty()) {
         auto* t = dlvText(items, 11, QFont::Normal, colmera::scheme().mutedText, card);
         t->setMaxLines(1);
         mid->addWidget(t);
@@ -925,8 +925,8 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest(QWidget* over)
         v->setSpacing(2);
         int i = 0;
         for (const Json& c : dlvPickerMatches(customers, q)) {
-            const QString name = text(c, "name");
-            const QString phone = text(c, "phone");
+            const QString name = rowText(c, "name");
+            const QString phone = rowText(c, "phone");
             auto* entry = new QWidget;
             auto* ev = new QVBoxLayout(entry);
             ev->setContentsMargins(10, 8, 10, 8);

@@ -73,14 +73,14 @@ DlvAudience dlvAudience(const Rows& customers, const QString& brand, const QStri
     std::set<QString> brands, branches;
     DlvAudience a;
     for (const Json& c : customers) {
-        if (text(c, "phone").trimmed().isEmpty())
+        if (rowText(c, "phone").trimmed().isEmpty())
             continue;
-        const QString b = text(c, "last_brand").trimmed();
+        const QString b = rowText(c, "last_brand").trimmed();
         if (!b.isEmpty())
             brands.insert(b);
         if (!anyBrand && b != brand)
             continue;
-        const QString place = text(c, "last_branch").trimmed();
+        const QString place = rowText(c, "last_branch").trimmed();
         if (!place.isEmpty())
             branches.insert(place);
         if ((anyBranch || place == branch) && a.listed.size() < std::size_t(kDlvAudienceCap))
@@ -109,7 +109,7 @@ QStringList dlvToggleAll(const QStringList& selection, const Rows& listed)
 {
     QStringList phones;
     for (const Json& c : listed)
-        phones << text(c, "phone");
+        phones << rowText(c, "phone");
     const bool all = !phones.isEmpty()
         && std::all_of(phones.begin(), phones.end(), [&](const QString& p) { return selection.contains(p); });
     QStringList out = selection;
@@ -418,7 +418,7 @@ void DeliverySmsTab::_rebuildAudience()
     }
     _listedPhones.clear();
     for (const Json& c : a.listed)
-        _listedPhones << text(c, "phone");
+        _listedPhones << rowText(c, "phone");
     _counter = _counterRow();
     av->addWidget(_counter);
     auto listed = std::make_shared<const Rows>(std::move(a.listed));
@@ -427,7 +427,7 @@ void DeliverySmsTab::_rebuildAudience()
             return nullptr;
         const auto& s = colmera::scheme();
         const Json& c = (*listed)[std::size_t(i)];
-        const QString phone = text(c, "phone");
+        const QString phone = rowText(c, "phone");
         const bool on = self->_selection.contains(phone);
         auto* row = new DlvPanel(s.surface, on ? colmera::accent : s.line, 10);
         auto* rh = new QHBoxLayout(row);
@@ -440,11 +440,11 @@ void DeliverySmsTab::_rebuildAudience()
         rh->addWidget(box);
         auto* mid = new QVBoxLayout;
         mid->setSpacing(0);
-        const QString name = text(c, "name");
+        const QString name = rowText(c, "name");
         mid->addWidget(dlvText(name.isEmpty() ? phone : name, 13, QFont::DemiBold, s.ink, row));
         QStringList where;
         for (const char* col : { "last_brand", "last_branch" })
-            if (const QString v = text(c, col); !v.isEmpty())
+            if (const QString v = rowText(c, col); !v.isEmpty())
                 where << v;
         if (!where.isEmpty())
             mid->addWidget(dlvText(where.join(QStringLiteral(" · ")), 11, QFont::Normal, s.mutedText, row));
@@ -564,7 +564,7 @@ QCoro::Task<> DeliverySmsTab::_send()
     std::map<QString, QString> names;
     if (screen)
         for (const Json& c : screen->customers())
-            names[text(c, "phone")] = text(c, "name");
+            names[rowText(c, "phone")] = rowText(c, "name");
     const QString brand = _voucherBrand;
     const QString scope = _scope;
     _setSending(true);
@@ -579,7 +579,7 @@ QCoro::Task<> DeliverySmsTab::_send()
         d.validDays = days;
         try {
             const Json row = co_await dlvInsertVoucher(d);
-            const QString link = dlvVoucherLink(text(row, "token"));
+            const QString link = dlvVoucherLink(rowText(row, "token"));
             if (link.isEmpty())
                 throw std::runtime_error("no voucher page");
             const QStringList one { phone };

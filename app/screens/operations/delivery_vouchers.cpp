@@ -172,9 +172,9 @@ void dlvPickPhoto(QWidget* context, std::function<void(QByteArray)> done)
 
 QString dlvVoucherState(const Json& voucher, const QDateTime& nowUtc)
 {
-    if (text(voucher, "status") == QLatin1String("redeemed"))
+    if (rowText(voucher, "status") == QLatin1String("redeemed"))
         return QStringLiteral("used");
-    const QDateTime expires = parseIsoDateTime(text(voucher, "expires_at"));
+    const QDateTime expires = parseIsoDateTime(rowText(voucher, "expires_at"));
     if (expires.isValid() && expires < nowUtc)
         return QStringLiteral("expired");
     return QStringLiteral("active");
@@ -257,8 +257,8 @@ QString dlvVoucherSmsText(const QString& brand, double discountPct, const QStrin
 
 QString dlvVoucherSmsText(const Json& voucher)
 {
-    return dlvVoucherSmsText(text(voucher, "brand"), num(voucher, "discount_pct"), text(voucher, "scope"),
-        text(voucher, "expires_at"), dlvVoucherLink(text(voucher, "token")));
+    return dlvVoucherSmsText(rowText(voucher, "brand"), rowNumber(voucher, "discount_pct"), rowText(voucher, "scope"),
+        rowText(voucher, "expires_at"), dlvVoucherLink(rowText(voucher, "token")));
 }
 
 QString dlvProofObjectName(const QString& prefix, qint64 epochMs, const QString& extension)
@@ -335,7 +335,7 @@ QCoro::Task<bool> dlvRedeemVoucher(QString id, QByteArray voucherPhoto, std::opt
                              .limit(1)
                              .execute();
     const Rows found = rowsOf(current);
-    if (found.empty() || text(found.front(), "status") != QLatin1String("active"))
+    if (found.empty() || rowText(found.front(), "status") != QLatin1String("active"))
         co_return false;
     const QString voucherName = co_await dlvUploadProof(voucherPhoto, QStringLiteral("v_") + id);
     std::optional<QString> chequeName;
@@ -448,12 +448,12 @@ QWidget* DeliveryVouchers::vouchersTab()
         auto* mid = new QVBoxLayout;
         mid->setContentsMargins(0, 10, 0, 10);
         mid->setSpacing(2);
-        const Json& guest = field(v, "guest_name");
+        const Json& guest = rowField(v, "guest_name");
         mid->addWidget(dlvText(guest.is_null() ? QStringLiteral("-") : toText(guest), 14, QFont::Bold,
             colmera::scheme().ink, card));
-        auto* line = dlvText(text(v, "brand") + QStringLiteral(" · ")
-                + QString::number(dlvWholeDiscount(num(v, "discount_pct"))) + app::tr(QStringLiteral("% off "))
-                + app::tr(dlvScopeShown(text(v, "scope"))),
+        auto* line = dlvText(rowText(v, "brand") + QStringLiteral(" · ")
+                + QString::number(dlvWholeDiscount(rowNumber(v, "discount_pct"))) + app::tr(QStringLiteral("% off "))
+                + app::tr(dlvScopeShown(rowText(v, "scope"))),
             12, QFont::Normal, colmera::scheme().secondaryText, card);
         line->setObjectName(QStringLiteral("voucherLine"));
         mid->addWidget(line);
@@ -469,7 +469,7 @@ QWidget* DeliveryVouchers::vouchersTab()
             },
             12);
         tap->setObjectName(QStringLiteral("voucherRow"));
-        tap->setProperty("voucherId", text(v, "id"));
+        tap->setProperty("voucherId", rowText(v, "id"));
         tap->setProperty("state", state);
         return tap;
     };
@@ -487,21 +487,21 @@ void DeliveryVouchers::_voucherDetail(const Json& voucher)
         return;
     const QString state = dlvVoucherState(voucher, platform::clock().nowUtc());
     const QColor colour = dlvVoucherColour(state);
-    const QString link = dlvVoucherLink(text(voucher, "token"));
+    const QString link = dlvVoucherLink(rowText(voucher, "token"));
     auto* sheet = dlvSheet(_screen, QStringLiteral("voucherSheet"));
     sheet->setProperty("link", link);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(8);
-    auto* heading = dlvText(text(voucher, "brand") + QStringLiteral(" · ")
-            + QString::number(dlvWholeDiscount(num(voucher, "discount_pct"))) + QStringLiteral("% OFF"),
+    auto* heading = dlvText(rowText(voucher, "brand") + QStringLiteral(" · ")
+            + QString::number(dlvWholeDiscount(rowNumber(voucher, "discount_pct"))) + QStringLiteral("% OFF"),
         18, QFont::Bold, colmera::scheme().ink, content);
     heading->setObjectName(QStringLiteral("voucherHeading"));
     heading->setHAlign(Qt::AlignHCenter);
     col->addWidget(heading);
     auto* scope = dlvText(
-        app::tr(dlvScopeShown(text(voucher, "scope"))), 13, QFont::Normal, colmera::scheme().mutedText, content);
+        app::tr(dlvScopeShown(rowText(voucher, "scope"))), 13, QFont::Normal, colmera::scheme().mutedText, content);
     scope->setHAlign(Qt::AlignHCenter);
     col->addWidget(scope);
     auto* qr = new QLabel(content);
@@ -509,7 +509,7 @@ void DeliveryVouchers::_voucherDetail(const Json& voucher)
     qr->setFixedSize(180, 180);
     qr->setPixmap(QPixmap::fromImage(dlvQrImage(link, 180)));
     col->addWidget(qr, 0, Qt::AlignHCenter);
-    auto* guest = dlvText(text(voucher, "guest_name"), 15, QFont::Bold, colmera::scheme().ink, content);
+    auto* guest = dlvText(rowText(voucher, "guest_name"), 15, QFont::Bold, colmera::scheme().ink, content);
     guest->setHAlign(Qt::AlignHCenter);
     col->addWidget(guest);
     auto* word = dlvText(statusText(state), 13, QFont::Bold, colour, content);
@@ -583,10 +583,10 @@ QCoro::Task<bool> DeliveryVouchers::_sendVoucherSms(Json voucher)
 {
     QPointer<DeliveryVouchers> self(this);
     QPointer<DeliveryScreen> screen = _screen;
-    const QString id = text(voucher, "id");
+    const QString id = rowText(voucher, "id");
     if (_smsInFlight.contains(id))
         co_return false; // that voucher's SMS is on its way
-    const QString phone = text(voucher, "guest_phone");
+    const QString phone = rowText(voucher, "guest_phone");
     if (phone.trimmed().isEmpty()) {
         if (screen)
             platform::ui::showSnackBar(
@@ -594,7 +594,7 @@ QCoro::Task<bool> DeliveryVouchers::_sendVoucherSms(Json voucher)
         emit smsFinished(false);
         co_return false;
     }
-    const QString link = dlvVoucherLink(text(voucher, "token"));
+    const QString link = dlvVoucherLink(rowText(voucher, "token"));
     if (link.isEmpty()) {
         if (screen)
             platform::ui::showSnackBar(screen, dlvNoVoucherPageText(), colmera::danger);
@@ -636,7 +636,7 @@ void DeliveryVouchers::_redeemVoucher(const Json& voucher)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(10);
-    col->addWidget(dlvText(QStringLiteral("Redeem — ") + text(voucher, "guest_name"), 17, QFont::Bold,
+    col->addWidget(dlvText(QStringLiteral("Redeem — ") + rowText(voucher, "guest_name"), 17, QFont::Bold,
         colmera::scheme().ink, content));
     auto* hint = dlvText(
         app::tr(QStringLiteral(
@@ -701,7 +701,7 @@ void DeliveryVouchers::_redeemVoucher(const Json& voucher)
     col->addWidget(confirm);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     QPointer<DeliveryVouchers> self(this);
-    const QString id = text(voucher, "id");
+    const QString id = rowText(voucher, "id");
     connect(confirm, &QPushButton::clicked, content, [self, guard, photos, refresh, id] {
         if (!photos->voucher || photos->busy)
             return; // one redemption at a time
@@ -883,9 +883,9 @@ void DeliveryVouchers::startNewVoucher()
                 if (!guest)
                     co_return;
                 if (n)
-                    n->setText(text(*guest, "name"));
+                    n->setText(rowText(*guest, "name"));
                 if (p)
-                    p->setText(text(*guest, "phone"));
+                    p->setText(rowText(*guest, "phone"));
             } catch (...) {
             }
         }(self->_screen, guard, nameGuard, phoneGuard);

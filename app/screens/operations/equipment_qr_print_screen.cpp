@@ -59,7 +59,7 @@ QStringList equipmentQrCategories(const Rows& rows)
 {
     QStringList cats;
     for (const Json& r : rows) {
-        const QString c = text(r, "category");
+        const QString c = rowText(r, "category");
         if (!c.isEmpty() && !cats.contains(c))
             cats << c;
     }
@@ -74,13 +74,13 @@ Rows equipmentQrFiltered(const Rows& rows, const EquipmentQrFilter& f)
     Rows out;
     const QString needle = f.search.toLower();
     for (const Json& r : rows) {
-        if (f.branch != QLatin1String("All") && text(r, "branch_id") != f.branch)
+        if (f.branch != QLatin1String("All") && rowText(r, "branch_id") != f.branch)
             continue;
-        if (f.brand != QLatin1String("All") && text(r, "brand_id") != f.brand)
+        if (f.brand != QLatin1String("All") && rowText(r, "brand_id") != f.brand)
             continue;
-        if (f.category != QLatin1String("All") && text(r, "category") != f.category)
+        if (f.category != QLatin1String("All") && rowText(r, "category") != f.category)
             continue;
-        if (!needle.isEmpty() && !text(r, "name").toLower().contains(needle))
+        if (!needle.isEmpty() && !rowText(r, "name").toLower().contains(needle))
             continue;
         out.push_back(r);
     }
@@ -91,7 +91,7 @@ Rows equipmentQrSelected(const Rows& rows, const QSet<QString>& selection)
 {
     Rows out;
     for (const Json& r : rows)
-        if (selection.contains(text(r, "id")))
+        if (selection.contains(rowText(r, "id")))
             out.push_back(r);
     return out;
 }
@@ -172,7 +172,7 @@ void EquipmentQrPrintScreen::_toggle(const QString& id)
 void EquipmentQrPrintScreen::_selectAllShown()
 {
     for (const Json& r : equipmentQrFiltered(_rows, _filter))
-        _selection.insert(text(r, "id"));
+        _selection.insert(rowText(r, "id"));
     rebuildList();
 }
 
@@ -222,11 +222,11 @@ void EquipmentQrPrintScreen::rebuild()
     QList<QPair<QString, QString>> branchEntries { { QStringLiteral("All"),
         app::tr(QStringLiteral("All branches")) } };
     for (const Json& b : _branches)
-        branchEntries.append({ text(b, "id"), text(b, "name") });
+        branchEntries.append({ rowText(b, "id"), rowText(b, "name") });
     QList<QPair<QString, QString>> brandEntries { { QStringLiteral("All"),
         app::tr(QStringLiteral("All brands")) } };
     for (const Json& b : _brands)
-        brandEntries.append({ text(b, "id"), text(b, "name") });
+        brandEntries.append({ rowText(b, "id"), rowText(b, "name") });
     QList<QPair<QString, QString>> categoryEntries { { QStringLiteral("All"),
         app::tr(QStringLiteral("All categories")) } };
     for (const QString& c : equipmentQrCategories(_rows).mid(1))
@@ -322,7 +322,7 @@ void EquipmentQrPrintScreen::rebuildList()
                 if (!self)
                     return nullptr;
                 const Json& r = (*rows)[std::size_t(i)];
-                const QString id = text(r, "id");
+                const QString id = rowText(r, "id");
                 const bool on = self->_selection.contains(id);
                 auto* w = new QWidget;
                 w->setObjectName(QStringLiteral("assetRow"));
@@ -334,13 +334,13 @@ void EquipmentQrPrintScreen::rebuildList()
                 h->addWidget(box);
                 h->addWidget(new EquipmentQrView(EquipmentQrPdf::codeOf(r), 40, w));
                 auto* v = new QVBoxLayout;
-                auto* name = new QLabel(text(r, "name"), w);
+                auto* name = new QLabel(rowText(r, "name"), w);
                 name->setTextFormat(Qt::PlainText);
                 paintInk(name, colmera::scheme().ink, 0, 700);
                 v->addWidget(name);
                 QStringList parts;
                 for (const QString& p :
-                    { app::tr(text(r, "category")), text(field(r, "branches"), "name"), text(r, "model") })
+                    { app::tr(rowText(r, "category")), rowText(rowField(r, "branches"), "name"), rowText(r, "model") })
                     if (!p.trimmed().isEmpty())
                         parts << p;
                 auto* sub = new QLabel(parts.join(QStringLiteral(" · ")), w);

@@ -136,7 +136,7 @@ QString equipmentPmStatus(const Rows& tasks, const QDate& today)
     if (tasks.empty())
         return QStringLiteral("none");
     for (const Json& t : tasks) {
-        const int d = equipmentDaysUntil(text(t, "next_due_at"), today);
+        const int d = equipmentDaysUntil(rowText(t, "next_due_at"), today);
         if (d == kEquipmentNoDue)
             continue;
         if (d <= 0)
@@ -150,10 +150,10 @@ QString equipmentPmStatus(const Rows& tasks, const QDate& today)
 QString equipmentTaskLine(const Rows& tasks, const QDate& today)
 {
     for (const Json& t : tasks) {
-        const int d = equipmentDaysUntil(text(t, "next_due_at"), today);
+        const int d = equipmentDaysUntil(rowText(t, "next_due_at"), today);
         if (d == kEquipmentNoDue || d > 7)
             continue;
-        const QString name = text(t, "task_name");
+        const QString name = rowText(t, "task_name");
         if (d < 0)
             return name + QStringLiteral(" — ") + QString::number(-d) + QStringLiteral("d ")
                 + app::tr(QStringLiteral("overdue"));
@@ -172,8 +172,8 @@ QString equipmentOverdueMarker(const QString& taskId)
 
 QString equipmentOverdueMessage(const Json& task, const Json& asset)
 {
-    return equipmentOverdueMarker(text(task, "id")) + QLatin1Char(' ')
-        + app::tr(QStringLiteral("%1 overdue on %2")).arg(text(task, "task_name"), text(asset, "name"));
+    return equipmentOverdueMarker(rowText(task, "id")) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("%1 overdue on %2")).arg(rowText(task, "task_name"), rowText(asset, "name"));
 }
 
 Rows equipmentOverdueAlerts(
@@ -182,21 +182,21 @@ Rows equipmentOverdueAlerts(
     const QString todayText = today.toString(Qt::ISODate);
     Rows out;
     for (const Json& asset : assets) {
-        const auto it = tasks.constFind(text(asset, "id"));
+        const auto it = tasks.constFind(rowText(asset, "id"));
         if (it == tasks.constEnd())
             continue;
         for (const Json& task : *it) {
-            const QString due = text(task, "next_due_at");
+            const QString due = rowText(task, "next_due_at");
             if (due.isEmpty() || due > todayText)
                 continue;
             // One alert a task, whichever language an earlier one was posted in.
-            const QString marker = equipmentOverdueMarker(text(task, "id"));
+            const QString marker = equipmentOverdueMarker(rowText(task, "id"));
             if (std::any_of(known.cbegin(), known.cend(), [&](const QString& m) { return m.startsWith(marker); }))
                 continue;
             const QString message = equipmentOverdueMessage(task, asset);
             known.insert(message);
             out.push_back(Json { { "type", "pm_overdue" }, { "message", eqStd(message) },
-                { "branch_id", field(asset, "branch_id") }, { "is_read", false },
+                { "branch_id", rowField(asset, "branch_id") }, { "is_read", false },
                 { "tenant_id", eqStd(AppState::tenantId()) } });
         }
     }
@@ -246,7 +246,7 @@ QComboBox* equipmentCombo(const QString& name, QWidget* parent)
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setMinimumHeight(40);
-    paintKindLook(box, QColor(), QStringLiteral("min-height:30px;padding:4px 10px;"));
+    setKindInkStyle(box, QColor(), QStringLiteral("min-height:30px;padding:4px 10px;"));
     return box;
 }
 
@@ -377,7 +377,7 @@ Rows EquipmentScreen::_filtered() const
 {
     Rows out;
     for (const Json& r : _rows)
-        if (_search.isEmpty() || text(r, "name").contains(_search, Qt::CaseInsensitive))
+        if (_search.isEmpty() || rowText(r, "name").contains(_search, Qt::CaseInsensitive))
             out.push_back(r);
     return out;
 }
@@ -435,8 +435,8 @@ QCoro::Task<> EquipmentScreen::_load()
         const Rows assetRows = rowsOf(assets);
         QStringList ids;
         for (const Json& a : assetRows)
-            if (!field(a, "id").is_null())
-                ids << text(a, "id");
+            if (!rowField(a, "id").is_null())
+                ids << rowText(a, "id");
         QHash<QString, Rows> grouped;
         if (!ids.isEmpty()) {
             const Json tasks
@@ -451,7 +451,7 @@ QCoro::Task<> EquipmentScreen::_load()
             if (!self)
                 co_return;
             for (const Json& t : rowsOf(tasks))
-                grouped[text(t, "equipment_id")].push_back(t);
+                grouped[rowText(t, "equipment_id")].push_back(t);
         }
         if (generation != self->_generation)
             co_return;
@@ -484,7 +484,7 @@ QCoro::Task<> EquipmentScreen::_fireOverdueAlerts(Rows assets, QHash<QString, Ro
         const Json unread = co_await query.execute();
         QSet<QString> known;
         for (const Json& a : rowsOf(unread))
-            known.insert(text(a, "message"));
+            known.insert(rowText(a, "message"));
         const Rows posts = equipmentOverdueAlerts(assets, tasks, equipmentLocalToday(), known);
         for (const Json& row : posts)
             co_await eqDb().from(QStringLiteral("alerts")).insert(row).execute();
@@ -539,9 +539,9 @@ void EquipmentScreen::rebuild()
     int overdue = 0;
     int repair = 0;
     for (const Json& r : _rows) {
-        if (_pmStatus(text(r, "id")) == QLatin1String("overdue"))
+        if (_pmStatus(rowText(r, "id")) == QLatin1String("overdue"))
             ++overdue;
-        if (text(r, "status") != QLatin1String("Operational"))
+        if (rowText(r, "status") != QLatin1String("Operational"))
             ++repair;
     }
     counters->addWidget(equipmentStatTile(
@@ -610,10 +610,10 @@ void EquipmentScreen::rebuild()
 
 QWidget* EquipmentScreen::_card(const Json& row)
 {
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     const Rows& tasks = _tasks.value(id);
     const QString statusText
-        = text(row, "status").isEmpty() ? QStringLiteral("Operational") : text(row, "status");
+        = rowText(row, "status").isEmpty() ? QStringLiteral("Operational") : rowText(row, "status");
     const QColor sc = equipmentStatusColor(statusText);
     const QString pm = _pmStatus(id);
     auto* inner = new QWidget;
@@ -627,12 +627,12 @@ QWidget* EquipmentScreen::_card(const Json& row)
     h->addWidget(edge);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    mid->addWidget(equipmentText(text(row, "name"), 14, true, colmera::scheme().ink, inner));
+    mid->addWidget(equipmentText(rowText(row, "name"), 14, true, colmera::scheme().ink, inner));
     mid->addWidget(eqCaption(
-        app::tr(text(row, "category")) + QStringLiteral(" · ") + text(field(row, "branches"), "name"),
+        app::tr(rowText(row, "category")) + QStringLiteral(" · ") + rowText(rowField(row, "branches"), "name"),
         inner));
-    if (!text(row, "model").isEmpty())
-        mid->addWidget(eqCaption(text(row, "model"), inner));
+    if (!rowText(row, "model").isEmpty())
+        mid->addWidget(eqCaption(rowText(row, "model"), inner));
     const QString line = equipmentTaskLine(tasks, equipmentLocalToday());
     if (!line.isEmpty()) {
         auto* l = equipmentText(
@@ -668,7 +668,7 @@ QWidget* EquipmentScreen::_card(const Json& row)
 void EquipmentScreen::_openDetail(const Json& row)
 {
     QPointer<EquipmentScreen> self(this);
-    auto* detail = new EquipmentDetailScreen(row, _tasks.value(text(row, "id")), [self] {
+    auto* detail = new EquipmentDetailScreen(row, _tasks.value(rowText(row, "id")), [self] {
         if (self)
             self->_load();
     });
@@ -690,7 +690,7 @@ QWidget* EquipmentScreen::_addEquipment()
     auto* branch = equipmentCombo(QStringLiteral("branchBox"), sheet);
     branch->addItem(app::tr(QStringLiteral("Select Branch")), QString());
     for (const Json& b : _branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
     col->addWidget(eqCaption(QStringLiteral("Branch"), sheet));
     col->addWidget(branch);
     auto* save = equipmentWideButton(
@@ -754,7 +754,7 @@ QCoro::Task<> EquipmentDetailScreen::_loadLogs()
         const Json logs = co_await eqDb()
                               .from(QStringLiteral("equipment_service_logs"))
                               .select(QStringLiteral("id, task_name, done_at, done_by_name, notes"))
-                              .eq(QStringLiteral("equipment_id"), text(_asset, "id"))
+                              .eq(QStringLiteral("equipment_id"), rowText(_asset, "id"))
                               .order(QStringLiteral("done_at"), db::SortOrder::Descending)
                               .limit(30)
                               .execute();
@@ -778,7 +778,7 @@ QCoro::Task<> EquipmentDetailScreen::_reloadSchedules()
                               .from(QStringLiteral("equipment_pm_schedules"))
                               .select(QStringLiteral(
                                   "id, equipment_id, task_name, interval_days, last_done_at, next_due_at"))
-                              .eq(QStringLiteral("equipment_id"), text(_asset, "id"))
+                              .eq(QStringLiteral("equipment_id"), rowText(_asset, "id"))
                               .order(QStringLiteral("next_due_at"), db::SortOrder::Ascending)
                               .limit(50)
                               .execute();
@@ -811,9 +811,9 @@ void EquipmentDetailScreen::rebuild()
         if (self)
             self->_addTask();
     });
-    const QString model = text(_asset, "model");
+    const QString model = rowText(_asset, "model");
     _col->addWidget(
-        new AppTopBar(text(_asset, "name"), model.isEmpty() ? text(_asset, "category") : model, add, this));
+        new AppTopBar(rowText(_asset, "name"), model.isEmpty() ? rowText(_asset, "category") : model, add, this));
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 10, &c);
     _col->addWidget(scroll, 1);
@@ -823,17 +823,17 @@ void EquipmentDetailScreen::rebuild()
     auto* hh = new QHBoxLayout(head);
     hh->setContentsMargins(0, 0, 0, 0);
     hh->setSpacing(14);
-    const QString code = field(_asset, "qr_code").is_null() ? text(_asset, "id") : text(_asset, "qr_code");
+    const QString code = rowField(_asset, "qr_code").is_null() ? rowText(_asset, "id") : rowText(_asset, "qr_code");
     hh->addWidget(new EquipmentQrView(code, 90, head), 0, Qt::AlignTop);
     auto* hv = new QVBoxLayout;
     hv->setSpacing(3);
-    hv->addWidget(equipmentText(text(_asset, "name"), 15, true, colmera::scheme().ink, head));
+    hv->addWidget(equipmentText(rowText(_asset, "name"), 15, true, colmera::scheme().ink, head));
     if (!model.isEmpty())
         hv->addWidget(eqCaption(model, head));
-    if (!text(_asset, "serial_no").isEmpty())
-        hv->addWidget(eqCaption(QStringLiteral("S/N: ") + text(_asset, "serial_no"), head));
+    if (!rowText(_asset, "serial_no").isEmpty())
+        hv->addWidget(eqCaption(QStringLiteral("S/N: ") + rowText(_asset, "serial_no"), head));
     const QString status
-        = text(_asset, "status").isEmpty() ? QStringLiteral("Operational") : text(_asset, "status");
+        = rowText(_asset, "status").isEmpty() ? QStringLiteral("Operational") : rowText(_asset, "status");
     hv->addWidget(equipmentPill(status, equipmentStatusColor(status), head), 0, Qt::AlignLeading);
     hv->addWidget(eqCaption(app::tr(QStringLiteral("Print and stick on machine")), head));
     hv->addStretch(1);
@@ -883,13 +883,13 @@ void EquipmentDetailScreen::rebuild()
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(equipmentText(QStringLiteral("\u2714"), 14, true, colmera::success, w), 0, Qt::AlignTop);
         auto* v = new QVBoxLayout;
-        v->addWidget(equipmentText(text(log, "task_name"), 13, true, colmera::scheme().ink, w));
-        if (!text(log, "done_by_name").isEmpty())
-            v->addWidget(eqCaption(QStringLiteral("By: ") + text(log, "done_by_name"), w));
-        if (!text(log, "notes").isEmpty())
-            v->addWidget(eqCaption(text(log, "notes"), w));
+        v->addWidget(equipmentText(rowText(log, "task_name"), 13, true, colmera::scheme().ink, w));
+        if (!rowText(log, "done_by_name").isEmpty())
+            v->addWidget(eqCaption(QStringLiteral("By: ") + rowText(log, "done_by_name"), w));
+        if (!rowText(log, "notes").isEmpty())
+            v->addWidget(eqCaption(rowText(log, "notes"), w));
         h->addLayout(v, 1);
-        h->addWidget(eqCaption(text(log, "done_at"), w), 0, Qt::AlignTop);
+        h->addWidget(eqCaption(rowText(log, "done_at"), w), 0, Qt::AlignTop);
         c->addWidget(new AppCard(w));
     }
     c->addStretch(1);
@@ -897,9 +897,9 @@ void EquipmentDetailScreen::rebuild()
 
 QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
 {
-    const QString due = text(task, "next_due_at");
+    const QString due = rowText(task, "next_due_at");
     const int d = equipmentDaysUntil(due, equipmentLocalToday());
-    const bool hasDue = !field(task, "next_due_at").is_null() && !due.isEmpty();
+    const bool hasDue = !rowField(task, "next_due_at").is_null() && !due.isEmpty();
     const QColor color = !hasDue ? colmera::mutedText
         : d <= 0                 ? colmera::danger
         : d <= 7                 ? colmera::warning
@@ -909,11 +909,11 @@ QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     auto* v = new QVBoxLayout;
-    v->addWidget(equipmentText(text(task, "task_name"), 13, true, colmera::scheme().ink, w));
+    v->addWidget(equipmentText(rowText(task, "task_name"), 13, true, colmera::scheme().ink, w));
     v->addWidget(
-        eqCaption(QStringLiteral("Every ") + text(task, "interval_days") + QStringLiteral(" days"), w));
-    if (!text(task, "last_done_at").isEmpty())
-        v->addWidget(eqCaption(QStringLiteral("Last done: ") + text(task, "last_done_at"), w));
+        eqCaption(QStringLiteral("Every ") + rowText(task, "interval_days") + QStringLiteral(" days"), w));
+    if (!rowText(task, "last_done_at").isEmpty())
+        v->addWidget(eqCaption(QStringLiteral("Last done: ") + rowText(task, "last_done_at"), w));
     h->addLayout(v, 1);
     auto* r = new QVBoxLayout;
     if (hasDue) {
@@ -947,7 +947,7 @@ QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
         auto* sheet = taskSheet(
             self, QStringLiteral("deleteTaskSheet"), app::tr(QStringLiteral("Delete task?")), &col);
         col->addWidget(equipmentText(
-            QStringLiteral("Remove \"") + text(task, "task_name") + QStringLiteral("\" from this equipment?"),
+            QStringLiteral("Remove \"") + rowText(task, "task_name") + QStringLiteral("\" from this equipment?"),
             13, false, colmera::ink, sheet));
         auto* row = new QHBoxLayout;
         auto* cancel = equipmentSmallButton(app::tr(QStringLiteral("Cancel")), colmera::mutedText, sheet);
@@ -957,7 +957,7 @@ QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
         row->addWidget(remove);
         col->addLayout(row);
         QPointer<platform::ui::BottomSheet> guard(sheet);
-        const QString id = text(task, "id");
+        const QString id = rowText(task, "id");
         connect(cancel, &QPushButton::clicked, sheet, [guard] {
             if (guard)
                 guard->finishWith({});
@@ -1037,7 +1037,7 @@ QCoro::Task<bool> EquipmentDetailScreen::_insertTask(QString name, QString days,
         co_return false;
     }
     _writing = true;
-    const Json row { { "equipment_id", field(_asset, "id") }, { "task_name", eqStd(name.trimmed()) },
+    const Json row { { "equipment_id", rowField(_asset, "id") }, { "task_name", eqStd(name.trimmed()) },
         { "interval_days", *interval }, { "tenant_id", eqStd(AppState::tenantId()) } };
     const bool ok = co_await equipmentSheetInsert(
         QStringLiteral("equipment_pm_schedules"), row, sheet, QStringLiteral("Error: "));
@@ -1053,7 +1053,7 @@ QWidget* EquipmentDetailScreen::_markDone(const Json& task)
 {
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("serviceSheet"),
-        QStringLiteral("Log Service: ") + text(task, "task_name"), &col);
+        QStringLiteral("Log Service: ") + rowText(task, "task_name"), &col);
     const QDate today = equipmentLocalToday();
     auto* date = new QDateEdit(today, sheet);
     date->setObjectName(QStringLiteral("doneOn"));
@@ -1065,9 +1065,9 @@ QWidget* EquipmentDetailScreen::_markDone(const Json& task)
     auto* by = taskField(col, QStringLiteral("Done by (name or email)"), QStringLiteral("doneBy"),
         equipmentUserEmail(), false);
     auto* notes = taskField(col, QStringLiteral("Notes (optional)"), QStringLiteral("notes"), {}, false);
-    const int interval = wholeInt(num(task, "interval_days")).value_or(0);
+    const int interval = wholeInt(rowNumber(task, "interval_days")).value_or(0);
     const bool whole
-        = field(task, "interval_days").is_number_integer() || field(task, "interval_days").is_string();
+        = rowField(task, "interval_days").is_number_integer() || rowField(task, "interval_days").is_string();
     auto* note = equipmentText({}, 12, false, colmera::success, sheet);
     note->setObjectName(QStringLiteral("nextNote"));
     auto showNext = [note, interval](const QDate& d) {
@@ -1111,10 +1111,10 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
     _writing = true;
     try {
         const QString doneText = done.toString(Qt::ISODate);
-        const QString next = equipmentNextDate(done, wholeInt(num(task, "interval_days")).value_or(0));
-        const QString taskId = text(task, "id");
-        Json log { { "equipment_id", field(_asset, "id") }, { "schedule_id", field(task, "id") },
-            { "task_name", field(task, "task_name") }, { "done_at", eqStd(doneText) },
+        const QString next = equipmentNextDate(done, wholeInt(rowNumber(task, "interval_days")).value_or(0));
+        const QString taskId = rowText(task, "id");
+        Json log { { "equipment_id", rowField(_asset, "id") }, { "schedule_id", rowField(task, "id") },
+            { "task_name", rowField(task, "task_name") }, { "done_at", eqStd(doneText) },
             { "done_by_name", eqStd(by.trimmed()) }, { "notes", eqStd(notes.trimmed()) },
             { "tenant_id", eqStd(AppState::tenantId()) } };
         Json dates = Json::object();

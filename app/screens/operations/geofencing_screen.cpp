@@ -62,8 +62,8 @@ std::optional<GeofenceCircle> geofenceParse(const QString& lat, const QString& l
 
 QString geofenceLine(const Json& fence)
 {
-    return text(fence, "latitude") + QStringLiteral(", ") + text(fence, "longitude") + QStringLiteral(" · ")
-        + text(fence, "radius_m") + QStringLiteral("m");
+    return rowText(fence, "latitude") + QStringLiteral(", ") + rowText(fence, "longitude") + QStringLiteral(" · ")
+        + rowText(fence, "radius_m") + QStringLiteral("m");
 }
 
 GeofencingScreen::GeofencingScreen(QWidget* parent)
@@ -96,7 +96,7 @@ QCoro::Task<> GeofencingScreen::_load()
             co_return;
         self->_fences.clear();
         for (const Json& f : rowsOf(fences))
-            self->_fences.insert(text(f, "branch_id"), f);
+            self->_fences.insert(rowText(f, "branch_id"), f);
         settleLoad(self.data(), self->_loading, &GeofencingScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
@@ -133,7 +133,7 @@ void GeofencingScreen::rebuild()
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 8, &c);
     for (const Json& b : _branches) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         const bool set = _fences.contains(id);
         auto* w = new QWidget;
         auto* h = new QHBoxLayout(w);
@@ -149,7 +149,7 @@ void GeofencingScreen::rebuild()
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(
-            styledText(text(b, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), w));
+            styledText(rowText(b, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), w));
         auto* line = styledText(set ? geofenceLine(_fences.value(id)) : app::tr(QStringLiteral("Not set")),
             TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), w);
         line->setObjectName(QStringLiteral("fenceLine"));
@@ -173,11 +173,11 @@ void GeofencingScreen::rebuild()
 
 platform::ui::ModalDialog* GeofencingScreen::_editCoords(const Json& branch)
 {
-    const QString id = text(branch, "id");
+    const QString id = rowText(branch, "id");
     const Json fence = _fences.value(id, Json(nullptr));
     // The dialog keeps the language it opened with.
     const bool arabic = app::currentLanguage() == QStringLiteral("ar");
-    auto* dialog = new platform::ui::ModalDialog(window(), text(branch, "name"));
+    auto* dialog = new platform::ui::ModalDialog(window(), rowText(branch, "name"));
     dialog->setObjectName(QStringLiteral("fenceDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QWidget;
@@ -185,12 +185,12 @@ platform::ui::ModalDialog* GeofencingScreen::_editCoords(const Json& branch)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    const QString radius = fence.is_null() || field(fence, "radius_m").is_null() ? QStringLiteral("100")
-                                                                                 : text(fence, "radius_m");
+    const QString radius = fence.is_null() || rowField(fence, "radius_m").is_null() ? QStringLiteral("100")
+                                                                                 : rowText(fence, "radius_m");
     auto* lat = geofenceField(col, trL(QStringLiteral("Latitude"), arabic), QStringLiteral("latField"),
-        fence.is_null() ? QString() : text(fence, "latitude"));
+        fence.is_null() ? QString() : rowText(fence, "latitude"));
     auto* lng = geofenceField(col, trL(QStringLiteral("Longitude"), arabic), QStringLiteral("lngField"),
-        fence.is_null() ? QString() : text(fence, "longitude"));
+        fence.is_null() ? QString() : rowText(fence, "longitude"));
     auto* rad = geofenceField(
         col, trL(QStringLiteral("Radius (m)"), arabic), QStringLiteral("radiusField"), radius);
     dialog->setContent(content);
@@ -237,7 +237,7 @@ QCoro::Task<bool> GeofencingScreen::_saveCoords(Json branch, QString lat, QStrin
     try {
         const QString now
             = platform::clock().nowUtc().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        const Json row { { "branch_id", text(branch, "id").toStdString() }, { "latitude", circle->latitude },
+        const Json row { { "branch_id", rowText(branch, "id").toStdString() }, { "latitude", circle->latitude },
             { "longitude", circle->longitude }, { "radius_m", circle->radius },
             { "updated_at", now.toStdString() } };
         co_await platform::backend::BackendClient::instance()
@@ -272,7 +272,7 @@ QCoro::Task<> GeofencingScreen::_autoFillFromGoogle()
             QStringLiteral("geofence-from-google"), Json(nullptr));
         if (!answer.is_object())
             throw std::runtime_error("the answer is not a map");
-        const qint64 filled = wholeNumber(num(answer, "filled")).value_or(0);
+        const qint64 filled = wholeNumber(rowNumber(answer, "filled")).value_or(0);
         if (self)
             co_await self->_load();
         if (self)

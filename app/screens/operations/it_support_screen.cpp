@@ -69,7 +69,7 @@ Json itScrTextOrNull(const QString& s)
 
 QString itStatusOf(const Json& ticket)
 {
-    const QString s = text(ticket, "status");
+    const QString s = rowText(ticket, "status");
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
@@ -111,7 +111,7 @@ ItAction itActionOf(const QString& status, bool arabic)
 
 QString itPriorityOf(const Json& ticket)
 {
-    const QString p = text(ticket, "priority");
+    const QString p = rowText(ticket, "priority");
     return p.isEmpty() ? QStringLiteral("medium") : p;
 }
 
@@ -132,7 +132,7 @@ Rows itFiltered(const Rows& tickets, const QString& filter)
         return tickets;
     Rows out;
     for (const Json& t : tickets)
-        if (text(t, "status") == filter)
+        if (rowText(t, "status") == filter)
             out.push_back(t);
     return out;
 }
@@ -278,18 +278,18 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
     top->addWidget(sb);
     top->addStretch();
     top->addWidget(
-        styledText(itWord(text(t, "category")), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
+        styledText(itWord(rowText(t, "category")), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
     v->addLayout(top);
-    auto* title = styledText(text(t, "title"), TextStyle::of(13, QFont::Bold, colmera::scheme().ink), card);
+    auto* title = styledText(rowText(t, "title"), TextStyle::of(13, QFont::Bold, colmera::scheme().ink), card);
     title->setObjectName(QStringLiteral("ticketTitle"));
     v->addWidget(title);
-    if (!text(t, "description").isEmpty())
+    if (!rowText(t, "description").isEmpty())
         v->addWidget(styledText(
-            text(t, "description"), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
-    if (!field(t, "photo_url").is_null() && !text(t, "photo_url").isEmpty())
-        v->addWidget(new MtPhotoBox(text(t, "photo_url"), 120, card));
+            rowText(t, "description"), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
+    if (!rowField(t, "photo_url").is_null() && !rowText(t, "photo_url").isEmpty())
+        v->addWidget(new MtPhotoBox(rowText(t, "photo_url"), 120, card));
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(styledText(text(field(t, "branches"), "name"),
+    bottom->addWidget(styledText(rowText(rowField(t, "branches"), "name"),
                           TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card),
         1);
     const ItAction action = itActionOf(status, itScrArabic());
@@ -300,7 +300,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
         paintSolidButton(b, colmera::deepGreen.name(), 8,
             QStringLiteral("font-weight:700;padding:0px 14px;margin:0px;min-height:0px;"));
         QPointer<ItSupportScreen> self(this);
-        const QString id = text(t, "id");
+        const QString id = rowText(t, "id");
         const QString next = action.next;
         connect(b, &QPushButton::clicked, this, [self, id, next, b] {
             if (!self)

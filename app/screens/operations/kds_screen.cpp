@@ -193,12 +193,12 @@ void kdsStoreTarget(int minutes)
 
 int kdsElapsedMin(const Json& order, const QDateTime& nowUtc)
 {
-    const std::optional<int> start = posMinuteOfDay(text(order, "time_in"));
+    const std::optional<int> start = posMinuteOfDay(rowText(order, "time_in"));
     if (!start)
         return 0;
     int end = 0;
     if (posOrderClosed(order)) {
-        end = posMinuteOfDay(text(order, "time_out")).value_or(*start);
+        end = posMinuteOfDay(rowText(order, "time_out")).value_or(*start);
     } else {
         const QTime local = nowUtc.toUTC().addSecs(3 * 3600).time();
         end = local.hour() * 60 + local.minute();
@@ -244,7 +244,7 @@ QString kdsFmtDur(int minutes)
 
 QString kdsClosedAgo(const Json& order, const QDateTime& now)
 {
-    const QDateTime closed = posMomentOf(text(order, "time_out"));
+    const QDateTime closed = posMomentOf(rowText(order, "time_out"));
     if (!closed.isValid())
         return {};
     const qint64 seconds = closed.secsTo(now);
@@ -263,7 +263,7 @@ QString kdsClosedAgo(const Json& order, const QDateTime& now)
 
 std::optional<QString> kdsWaiterOf(const Json& order, const QMap<qint64, QString>& names)
 {
-    const QString raw = text(order, "waiter_name").trimmed();
+    const QString raw = rowText(order, "waiter_name").trimmed();
     if (raw.isEmpty())
         return std::nullopt;
     QString name = raw;
@@ -287,7 +287,7 @@ QString kdsTitleOf(const Json& order)
 
 QString kdsTotalText(const Json& order, bool arabic)
 {
-    const double total = roundHalfAway(num(order, "total"));
+    const double total = roundHalfAway(rowNumber(order, "total"));
     return withCurrencyIn(arabic, fmtNum(total), QLatin1Char(' '));
 }
 
@@ -306,7 +306,7 @@ QStringList kdsBranches(const Rows& orders)
 {
     std::set<QString> names;
     for (const Json& o : orders)
-        if (const QString b = text(o, "branch_name"); !b.isEmpty())
+        if (const QString b = rowText(o, "branch_name"); !b.isEmpty())
             names.insert(b);
     return QStringList(names.begin(), names.end());
 }
@@ -317,7 +317,7 @@ Rows kdsFiltered(const Rows& orders, const std::optional<QString>& branch)
         return orders;
     Rows out;
     for (const Json& o : orders)
-        if (text(o, "branch_name") == *branch)
+        if (rowText(o, "branch_name") == *branch)
             out.push_back(o);
     return out;
 }
@@ -428,7 +428,7 @@ QCoro::Task<> KdsScreen::_load(bool silent)
 void KdsScreen::rebuild()
 {
     // The old board may hold the chip being tapped: it goes once that tap is over.
-    opsRetire(_col, _content);
+    replaceBody(_col, _content, bodyLeavesAtOnce);
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("kdsContent"));
     auto* col = new QVBoxLayout(_content);
@@ -639,7 +639,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
     auto* where = new QHBoxLayout;
     where->setSpacing(6);
     where->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Shop, kdsMuted(), 14, card));
-    QString line = text(order, "branch_name");
+    QString line = rowText(order, "branch_name");
     if (line.isEmpty())
         line = QStringLiteral("-");
     if (const std::optional<QString> waiter = kdsWaiterOf(order, _waiterNames))
@@ -650,7 +650,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
     where->addWidget(whereText, 1);
     col->addLayout(where);
 
-    const QString items = text(order, "items").trimmed();
+    const QString items = rowText(order, "items").trimmed();
     auto* itemsText = kdsText(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 12,
         QFont::Normal, kdsInk(), nullptr);
     itemsText->setObjectName(QStringLiteral("cardItems"));
@@ -672,7 +672,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
             b->setObjectName(QString::fromLatin1(name));
             b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
-            paintLink(b, colmera::darkWords.accent, QStringLiteral("font-weight:600;padding:2px 4px;"));
+            paintLink(b, colmera::darkColors.accent, QStringLiteral("font-weight:600;padding:2px 4px;"));
             connect(b, &QPushButton::clicked, card, [url] {
                 if (platform::launcher::isAllowed(url))
                     platform::launcher::launcher().openExternal(url);
@@ -692,7 +692,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
     auto* total = kdsText(kdsTotalText(order, appIsArabic()), 13, QFont::Bold, kdsInk(), card);
     total->setObjectName(QStringLiteral("cardTotal"));
     footer->addWidget(total);
-    const qint64 covers = wholeNumber(num(order, "covers")).value_or(0);
+    const qint64 covers = wholeNumber(rowNumber(order, "covers")).value_or(0);
     if (covers > 0) {
         footer->addSpacing(6);
         footer->addWidget(new KdsPeopleMark(card));

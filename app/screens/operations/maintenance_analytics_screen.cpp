@@ -81,10 +81,10 @@ bool maintenanceIsOpenStatus(const QString& status)
 
 double maintenancePartAmount(const Json& part)
 {
-    const Json& total = field(part, "total_cost");
+    const Json& total = rowField(part, "total_cost");
     if (!total.is_null())
         return toNum(total);
-    return num(part, "unit_cost") * num(part, "qty");
+    return rowNumber(part, "unit_cost") * rowNumber(part, "qty");
 }
 
 MaintenanceAnalyticsFigures maintenanceAnalyticsCompute(const Rows& requests, const Rows& parts,
@@ -96,11 +96,11 @@ MaintenanceAnalyticsFigures maintenanceAnalyticsCompute(const Rows& requests, co
     QList<QPair<QString, int>> byCategory;
     QList<QPair<QString, int>> byBranch;
     for (const Json& r : requests) {
-        const QString status = text(r, "status");
+        const QString status = rowText(r, "status");
         if (maintenanceIsOpenStatus(status))
             ++f.open;
-        const QDateTime created = parseIsoDateTime(text(r, "created_at"));
-        const QDateTime completed = parseIsoDateTime(text(r, "completed_at"));
+        const QDateTime created = parseIsoDateTime(rowText(r, "created_at"));
+        const QDateTime completed = parseIsoDateTime(rowText(r, "completed_at"));
         if ((status == QLatin1String("repaired") || status == QLatin1String("closed")) && completed.isValid()
             && completed >= monthStart)
             ++f.closedThisMonth;
@@ -110,23 +110,23 @@ MaintenanceAnalyticsFigures maintenanceAnalyticsCompute(const Rows& requests, co
                 repairs << days;
         }
         maintenanceCount(
-            byCategory, field(r, "category").is_null() ? QStringLiteral("Other") : text(r, "category"));
-        const QString branchId = text(r, "branch_id");
+            byCategory, rowField(r, "category").is_null() ? QStringLiteral("Other") : rowText(r, "category"));
+        const QString branchId = rowText(r, "branch_id");
         maintenanceCount(byBranch,
             !branchId.isEmpty() && branchNames.contains(branchId) ? branchNames.value(branchId)
                                                                   : QStringLiteral("—"));
     }
     for (const Json& p : parts) {
-        const QDateTime created = parseIsoDateTime(text(p, "created_at"));
+        const QDateTime created = parseIsoDateTime(rowText(p, "created_at"));
         if (created.isValid() && created >= monthStart)
             f.partsSpend += maintenancePartAmount(p);
     }
     for (const Json& s : schedules) {
-        const Json& active = field(s, "is_active");
+        const Json& active = rowField(s, "is_active");
         if (active.is_boolean() && !active.get<bool>())
             continue;
         ++f.pmActive;
-        const QDate due = QDate::fromString(text(s, "next_due").left(10), Qt::ISODate);
+        const QDate due = QDate::fromString(rowText(s, "next_due").left(10), Qt::ISODate);
         if (due.isValid() && due < today)
             ++f.pmOverdue;
     }
@@ -204,7 +204,7 @@ QCoro::Task<> MaintenanceAnalyticsScreen::_load()
             co_return;
         QHash<QString, QString> names;
         for (const Json& b : branches)
-            names.insert(text(b, "id"), text(b, "name").isEmpty() ? QStringLiteral("-") : text(b, "name"));
+            names.insert(rowText(b, "id"), rowText(b, "name").isEmpty() ? QStringLiteral("-") : rowText(b, "name"));
         self->_figures = maintenanceAnalyticsCompute(
             requests, parts, rowsOf(schedules), int(assets), names, monthStart, today);
         settleLoad(self.data(), self->_loading, &MaintenanceAnalyticsScreen::rebuild);

@@ -54,13 +54,13 @@ QString copilotJoinCounts(const QList<QPair<QString, int>>& counts)
 
 QString copilotBranchOf(const Json& row)
 {
-    const Json& b = field(row, "branches");
-    return b.is_object() ? text(b, "name") : QStringLiteral("—");
+    const Json& b = rowField(row, "branches");
+    return b.is_object() ? rowText(b, "name") : QStringLiteral("—");
 }
 
 QString copilotCategoryOf(const Json& row)
 {
-    return field(row, "category").is_null() ? QStringLiteral("Other") : text(row, "category");
+    return rowField(row, "category").is_null() ? QStringLiteral("Other") : rowText(row, "category");
 }
 
 } // namespace
@@ -72,7 +72,7 @@ QString copilotSnapshot(const QString& company, const Rows& requests, const Rows
     QList<QPair<QString, int>> byBranch;
     QList<QPair<QString, int>> byCategory;
     for (const Json& r : requests)
-        if (maintenanceIsOpenStatus(text(r, "status"))) {
+        if (maintenanceIsOpenStatus(rowText(r, "status"))) {
             open.push_back(r);
             maintenanceCount(byBranch, copilotBranchOf(r));
             maintenanceCount(byCategory, copilotCategoryOf(r));
@@ -80,23 +80,23 @@ QString copilotSnapshot(const QString& company, const Rows& requests, const Rows
     QStringList overdue;
     int overdueCount = 0;
     for (const Json& s : schedules) {
-        const Json& active = field(s, "is_active");
+        const Json& active = rowField(s, "is_active");
         if (active.is_boolean() && !active.get<bool>())
             continue;
-        const QDate due = QDate::fromString(text(s, "next_due").left(10), Qt::ISODate);
+        const QDate due = QDate::fromString(rowText(s, "next_due").left(10), Qt::ISODate);
         if (!due.isValid() || due >= today)
             continue;
         ++overdueCount;
         if (overdue.size() < 12) {
-            const Json& eq = field(s, "equipment");
-            const QString asset = eq.is_object() ? text(eq, "name") : QStringLiteral("general");
-            overdue << text(s, "task_name") + QStringLiteral(" (") + asset + QStringLiteral(", due ")
-                    + text(s, "next_due") + QLatin1Char(')');
+            const Json& eq = rowField(s, "equipment");
+            const QString asset = eq.is_object() ? rowText(eq, "name") : QStringLiteral("general");
+            overdue << rowText(s, "task_name") + QStringLiteral(" (") + asset + QStringLiteral(", due ")
+                    + rowText(s, "next_due") + QLatin1Char(')');
         }
     }
     double spend = 0;
     for (const Json& p : parts) {
-        const QDateTime created = parseIsoDateTime(text(p, "created_at"));
+        const QDateTime created = parseIsoDateTime(rowText(p, "created_at"));
         if (created.isValid() && created >= monthStart)
             spend += maintenancePartAmount(p);
     }
@@ -117,12 +117,12 @@ QString copilotSnapshot(const QString& company, const Rows& requests, const Rows
     for (int i = 0; i < std::min<int>(15, int(open.size())); ++i) {
         const Json& r = open[std::size_t(i)];
         const QString priority
-            = text(r, "priority").isEmpty() ? QStringLiteral("normal") : text(r, "priority");
-        QString description = text(r, "description_ar");
+            = rowText(r, "priority").isEmpty() ? QStringLiteral("normal") : rowText(r, "priority");
+        QString description = rowText(r, "description_ar");
         description.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
         s += QStringLiteral("- [") + priority + QStringLiteral("] ") + copilotCategoryOf(r)
             + QStringLiteral(" @ ") + copilotBranchOf(r) + QStringLiteral(": ") + description
-            + QStringLiteral(" (") + text(r, "status") + QStringLiteral(")\n");
+            + QStringLiteral(" (") + rowText(r, "status") + QStringLiteral(")\n");
     }
     return s;
 }
@@ -243,8 +243,8 @@ QCoro::Task<> MaintenanceCopilotScreen::_ensureConversation(QString first)
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("ai_conversations"));
         q.insert(row).select(QStringLiteral("id")).single();
         const Json created = co_await q.execute();
-        if (self && !field(created, "id").is_null())
-            self->_conversationId = text(created, "id");
+        if (self && !rowField(created, "id").is_null())
+            self->_conversationId = rowText(created, "id");
     } catch (...) {
     }
 }
@@ -292,7 +292,7 @@ QCoro::Task<> MaintenanceCopilotScreen::_send(QString t)
             QStringLiteral("claude-proxy"), body);
         if (!answer.is_object())
             throw std::runtime_error("The answer is not an object");
-        QString reply = text(answer, "text").trimmed();
+        QString reply = rowText(answer, "text").trimmed();
         if (reply.isEmpty())
             reply = noAnswer;
         if (self) {

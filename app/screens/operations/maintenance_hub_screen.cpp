@@ -11,7 +11,7 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -64,16 +64,16 @@ MaintenanceHubFigures maintenanceHubCompute(
     const QDateTime weekAgo = now.addDays(-7);
     const QDate today = now.date();
     for (const Json& r : requests) {
-        const QString status = text(r, "status").toLower();
-        QDateTime completed = parseIsoDateTime(text(r, "completed_at"));
+        const QString status = rowText(r, "status").toLower();
+        QDateTime completed = parseIsoDateTime(rowText(r, "completed_at"));
         if (!completed.isValid())
-            completed = parseIsoDateTime(text(r, "resolved_at"));
+            completed = parseIsoDateTime(rowText(r, "resolved_at"));
         if (completed.isValid() && completed > weekAgo)
             ++f.doneLast7;
         if (maintenanceHubClosed(status))
             continue;
         ++f.open;
-        const QString priority = text(r, "priority").toLower();
+        const QString priority = rowText(r, "priority").toLower();
         if (priority == QLatin1String("high") || priority == QLatin1String("urgent")
             || priority == QLatin1String("critical"))
             ++f.highPriority;
@@ -81,15 +81,15 @@ MaintenanceHubFigures maintenanceHubCompute(
             ++f.inProgress;
         if (status == QLatin1String("parts_pending"))
             ++f.awaitingParts;
-        const QDateTime created = parseIsoDateTime(text(r, "created_at"));
+        const QDateTime created = parseIsoDateTime(rowText(r, "created_at"));
         if (created.isValid() && created < weekAgo)
             ++f.ageing;
     }
     for (const Json& s : schedules) {
-        const Json& active = field(s, "is_active");
+        const Json& active = rowField(s, "is_active");
         if (active.is_boolean() && !active.get<bool>())
             continue;
-        const QDate due = QDate::fromString(text(s, "next_due").left(10), Qt::ISODate);
+        const QDate due = QDate::fromString(rowText(s, "next_due").left(10), Qt::ISODate);
         if (!due.isValid())
             continue;
         if (due < today)
@@ -315,7 +315,7 @@ void MaintenanceHubScreen::_needsAttention(QVBoxLayout* c)
         w->setObjectName(QStringLiteral("allClear"));
         AppCard::Options o;
         o.color = colmera::scheme().surface;
-        o.borderColor = colmera::allClearLine.now();
+        o.borderColor = colmera::allClearLine.current();
         c->addWidget(new AppCard(w, o));
     }
 }

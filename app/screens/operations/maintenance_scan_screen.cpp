@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -66,9 +66,9 @@ std::optional<QString> maintenanceScanDecode(const QImage& image)
 QString maintenanceScanSubtitle(const Json& asset)
 {
     QStringList parts;
-    const QString model = text(asset, "model");
-    const Json& branch = field(asset, "branches");
-    const QString branchName = branch.is_object() ? text(branch, "name") : QString();
+    const QString model = rowText(asset, "model");
+    const Json& branch = rowField(asset, "branches");
+    const QString branchName = branch.is_object() ? rowText(branch, "name") : QString();
     if (!model.isEmpty())
         parts << model;
     if (!branchName.isEmpty())
@@ -79,9 +79,9 @@ QString maintenanceScanSubtitle(const Json& asset)
 Json maintenanceScanWorkOrder(const Json& asset, const QString& priority, const QString& details,
     const QString& userId, const QString& userEmail)
 {
-    const QString category = text(asset, "category");
+    const QString category = rowText(asset, "category");
     return Json { { "tenant_id", AppState::tenantId().toStdString() },
-        { "branch_id", field(asset, "branch_id") }, { "equipment_id", field(asset, "id") },
+        { "branch_id", rowField(asset, "branch_id") }, { "equipment_id", rowField(asset, "id") },
         { "category", category.isEmpty() ? std::string("Other") : category.toStdString() },
         { "priority", priority.toStdString() }, { "description_ar", details.trimmed().toStdString() },
         { "status", "open" },
@@ -301,7 +301,7 @@ QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
 QWidget* MaintenanceScanScreen::_showActions(const Json& asset)
 {
     QVBoxLayout* col = nullptr;
-    const QString name = text(asset, "name").isEmpty() ? QStringLiteral("-") : text(asset, "name");
+    const QString name = rowText(asset, "name").isEmpty() ? QStringLiteral("-") : rowText(asset, "name");
     auto* sheet = taskSheet(this, QStringLiteral("actionSheet"), name, &col);
     const QString sub = maintenanceScanSubtitle(asset);
     if (!sub.isEmpty())
@@ -356,7 +356,7 @@ QWidget* MaintenanceScanScreen::_logService(const Json& asset)
 {
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("logServiceSheet"),
-        app::tr(QStringLiteral("Log service")) + QStringLiteral(" — ") + text(asset, "name"), &col);
+        app::tr(QStringLiteral("Log service")) + QStringLiteral(" — ") + rowText(asset, "name"), &col);
     auto* task = taskField(col, app::tr(QStringLiteral("Task done")), QStringLiteral("taskDone"), {}, false);
     auto* by = taskField(col, app::tr(QStringLiteral("Done by (name or email)")), QStringLiteral("doneBy"),
         equipmentUserEmail(), false);
@@ -383,7 +383,7 @@ QCoro::Task<bool> MaintenanceScanScreen::_saveService(
         co_return false;
     _writing = true;
     const Json row { { "tenant_id", AppState::tenantId().toStdString() },
-        { "equipment_id", field(asset, "id") }, { "task_name", task.trimmed().toStdString() },
+        { "equipment_id", rowField(asset, "id") }, { "task_name", task.trimmed().toStdString() },
         { "done_at", equipmentLocalToday().toString(Qt::ISODate).toStdString() },
         { "done_by_name", by.trimmed().toStdString() }, { "notes", notes.trimmed().toStdString() } };
     const bool ok = co_await equipmentSheetInsert(QStringLiteral("equipment_service_logs"), row, sheet,
@@ -402,7 +402,7 @@ QWidget* MaintenanceScanScreen::_raiseWorkOrder(const Json& asset)
 {
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("workOrderSheet"),
-        app::tr(QStringLiteral("Raise work order")) + QStringLiteral(" — ") + text(asset, "name"), &col);
+        app::tr(QStringLiteral("Raise work order")) + QStringLiteral(" — ") + rowText(asset, "name"), &col);
     auto* priority = equipmentCombo(QStringLiteral("priorityBox"), sheet);
     for (const auto& [value, label] : { std::pair { "normal", "Normal" }, std::pair { "high", "Urgent" },
              std::pair { "critical", "Critical" } })

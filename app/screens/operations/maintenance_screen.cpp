@@ -199,8 +199,8 @@ QWidget* mtScrTechBlock(const MaintenanceAppScreen* s, const QString& trade,
         auto* chips = new QWidget(w);
         auto* flow = new platform::ui::FlowLayout(chips, 6);
         for (const Json& t : outside) {
-            const QString id = text(t, "id");
-            auto* chip = new platform::ui::ChoiceChip(text(t, "name"), chips);
+            const QString id = rowText(t, "id");
+            auto* chip = new platform::ui::ChoiceChip(rowText(t, "name"), chips);
             chip->setObjectName(QStringLiteral("outsideChip"));
             chip->setProperty("techId", id);
             chip->setSelectedColor(colmera::accent);
@@ -247,7 +247,7 @@ Json mtScrDispatchRows(const Rows& inHouse, const Rows& outside, const QString& 
         for (const Json& t : pass == 0 ? inHouse : outside)
             rows.push_back(
                 Json { { "tenant_id", tenant.toStdString() }, { "request_id", requestId.toStdString() },
-                    { "technician_id", field(t, "id") }, { "trade", trade.toStdString() },
+                    { "technician_id", rowField(t, "id") }, { "trade", trade.toStdString() },
                     { "is_outsource", pass == 1 }, { "status", "notified" }, { "created_by", createdBy } });
     return rows;
 }
@@ -488,7 +488,7 @@ QWidget* MaintenanceAppScreen::_openTab()
 {
     QList<QWidget*> cards;
     for (const Json& r : _byStatus(mtOpenStatuses()))
-        cards << _reqCard(r, mtOpenButtons(r, _inMyPool(text(r, "id"))));
+        cards << _reqCard(r, mtOpenButtons(r, _inMyPool(rowText(r, "id"))));
     return mtScrListPage(QStringLiteral("openTab"), cards, QStringLiteral("No open requests"));
 }
 
@@ -562,7 +562,7 @@ QWidget* MaintenanceAppScreen::_partsTab()
         paintBox(line, colmera::scheme().surface, {}, 10);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(12, 10, 12, 10);
-        h->addWidget(mtScrText(text(p, "part_name") + QStringLiteral(" x ") + text(p, "qty"), 12,
+        h->addWidget(mtScrText(rowText(p, "part_name") + QStringLiteral(" x ") + rowText(p, "qty"), 12,
                          QFont::Normal, colmera::scheme().ink, line),
             1);
         h->addWidget(mtScrText(withCurrencyAfter(fmtNum(mtPartAmount(p), 0)), 12, QFont::Bold,
@@ -577,11 +577,11 @@ QWidget* MaintenanceAppScreen::_partsTab()
 
 QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& buttons)
 {
-    const QString status = text(r, "status");
+    const QString status = rowText(r, "status");
     const QColor stColor = mtStatusColor(status);
     auto* card = new MtOrderCard(stColor);
     card->setObjectName(QStringLiteral("reqCard"));
-    card->setProperty("requestId", text(r, "id"));
+    card->setProperty("requestId", rowText(r, "id"));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 12, 12);
     v->setSpacing(6);
@@ -589,25 +589,25 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
     auto* head = new QHBoxLayout;
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    QString brand = mtBrandName(_brands, text(r, "brand_id"));
-    QString trade = text(r, "trade");
+    QString brand = mtBrandName(_brands, rowText(r, "brand_id"));
+    QString trade = rowText(r, "trade");
     if (trade.isEmpty())
-        trade = text(r, "category");
+        trade = rowText(r, "category");
     const QString title = (brand.isEmpty() ? QString() : brand + QStringLiteral(" - "))
         + (trade.isEmpty() ? QString() : app::tr(trade)) + QStringLiteral(" - ")
-        + _brName(text(r, "branch_id"));
+        + _brName(rowText(r, "branch_id"));
     auto* titleText = mtScrText(title, 13, QFont::Bold, colmera::scheme().ink, card);
     titleText->setObjectName(QStringLiteral("cardTitle"));
     lines->addWidget(titleText);
-    const QString priorityLabel = mtPriorityLabel(text(r, "priority"));
-    auto* sub = mtScrText(text(r, "created_at").left(10) + QStringLiteral(" - ")
+    const QString priorityLabel = mtPriorityLabel(rowText(r, "priority"));
+    auto* sub = mtScrText(rowText(r, "created_at").left(10) + QStringLiteral(" - ")
             + (priorityLabel.isEmpty() ? QString() : app::tr(priorityLabel)),
         10, QFont::Normal, colmera::scheme().mutedText, card);
     sub->setObjectName(QStringLiteral("cardDate"));
     lines->addWidget(sub);
-    if (!text(r, "reported_by_name").isEmpty())
+    if (!rowText(r, "reported_by_name").isEmpty())
         lines->addWidget(
-            mtScrText(text(r, "reported_by_name"), 10, QFont::Normal, colmera::scheme().mutedText, card));
+            mtScrText(rowText(r, "reported_by_name"), 10, QFont::Normal, colmera::scheme().mutedText, card));
     head->addLayout(lines, 1);
     auto* chip = new QLabel(app::tr(mtStatusLabel(status)), card);
     chip->setObjectName(QStringLiteral("statusChip"));
@@ -617,24 +617,24 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
     head->addWidget(chip, 0, Qt::AlignTop);
     v->addLayout(head);
 
-    QString desc = text(r, "description");
-    if (field(r, "description").is_null())
-        desc = text(r, "description_ar");
+    QString desc = rowText(r, "description");
+    if (rowField(r, "description").is_null())
+        desc = rowText(r, "description_ar");
     if (!desc.isEmpty()) {
         auto* d = mtScrText(desc, 12, QFont::Normal, colmera::scheme().ink, card);
         d->setObjectName(QStringLiteral("cardDescription"));
         d->setMaxLines(2);
         v->addWidget(d);
     }
-    const QString dispatchLine = _dispatchLine(text(r, "id"));
+    const QString dispatchLine = _dispatchLine(rowText(r, "id"));
     if (!dispatchLine.isEmpty()) {
         auto* d = mtScrText(dispatchLine, 10.5, QFont::DemiBold,
             colmera::scheme().ink == colmera::ink ? colmera::deepGreen : colmera::greenOnDark, card);
         d->setObjectName(QStringLiteral("dispatchLine"));
         v->addWidget(d);
     }
-    const QString video = text(r, "video_url");
-    const QString photo = text(r, "photo_url");
+    const QString video = rowText(r, "video_url");
+    const QString photo = rowText(r, "photo_url");
     if (!video.isEmpty()) {
         auto* bar = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Play, colmera::white, 18),
             app::tr(QStringLiteral("Play video")), card);
@@ -673,7 +673,7 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
 
 void MaintenanceAppScreen::_runAction(MtAction action, const Json& request)
 {
-    const QString id = text(request, "id");
+    const QString id = rowText(request, "id");
     switch (action) {
     case MtAction::Claim:
         _claim(id);
@@ -940,7 +940,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_sendParts(QString id, QList<MtPartLine>
                                     .limit(1)
                                     .execute();
             const Rows requests = rowsOf(request);
-            sendLines = !requests.empty() && text(requests.front(), "status") == QLatin1String("parts_pending")
+            sendLines = !requests.empty() && rowText(requests.front(), "status") == QLatin1String("parts_pending")
                 && rowsOf(listed).empty();
         }
         if (!sendLines) {
@@ -999,7 +999,7 @@ QCoro::Task<> MaintenanceAppScreen::_dispatchRequest(
     const Rows inHouse = _techsForTrade(trade, false);
     Rows picked;
     for (const Json& t : _techs)
-        if (outside.contains(text(t, "id")))
+        if (outside.contains(rowText(t, "id")))
             picked.push_back(t);
     const QString branchName = _brName(branchId.value_or(QString()));
     const QString tenant = mtScrTenant();
@@ -1041,11 +1041,11 @@ QCoro::Task<> MaintenanceAppScreen::_dispatchRequest(
     }
     const QString base = BackendClient::instance().config().baseUrl.toString();
     for (const Json& d : inserted) {
-        if (!flag(d, "is_outsource"))
+        if (!rowFlag(d, "is_outsource"))
             continue;
         QStringList techPhones;
         for (const Json& t : picked)
-            if (text(t, "id") == text(d, "technician_id"))
+            if (rowText(t, "id") == rowText(d, "technician_id"))
                 techPhones = mtPhonesOf(t);
         if (techPhones.isEmpty())
             continue;
@@ -1054,7 +1054,7 @@ QCoro::Task<> MaintenanceAppScreen::_dispatchRequest(
             list.push_back(p.toStdString());
         const Json body { { "phones", list },
             { "message",
-                mtOutsideSms(trade, branchName, mtExternalLink(base, text(d, "token"))).toStdString() },
+                mtOutsideSms(trade, branchName, mtExternalLink(base, rowText(d, "token"))).toStdString() },
             { "lang", "en" }, { "reason", "maintenance" } };
         try {
             co_await BackendClient::instance().invoke(QStringLiteral("notify-sms"), body);
@@ -1068,7 +1068,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_forwardTo(Json request, QString trade, 
     QPointer<MaintenanceAppScreen> self(this);
     if (trade.isEmpty())
         co_return false;
-    const QString id = text(request, "id");
+    const QString id = rowText(request, "id");
     const Json awayValues = mtScrStatus(QStringLiteral("forwarded_away"));
     const Json moveValues { { "trade", trade.toStdString() }, { "category", trade.toStdString() },
         { "status", "open" }, { "assigned_technician_id", nullptr }, { "assigned_to", nullptr },
@@ -1084,7 +1084,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_forwardTo(Json request, QString trade, 
                               .execute();
         QStringList toldIds;
         for (const Json& d : rowsOf(told))
-            toldIds << text(d, "id");
+            toldIds << rowText(d, "id");
         const auto dispatchTo = [toldIds](Json values, QString from) -> WriteStepWork {
             return [toldIds, values, from]() -> QCoro::Task<Json> {
                 co_return co_await BackendClient::instance()
@@ -1142,8 +1142,8 @@ QCoro::Task<bool> MaintenanceAppScreen::_forwardTo(Json request, QString trade, 
         }
         if (!self)
             co_return false;
-        const QString branch = text(request, "branch_id");
-        QString priority = text(request, "priority");
+        const QString branch = rowText(request, "branch_id");
+        QString priority = rowText(request, "priority");
         if (priority.isEmpty())
             priority = QStringLiteral("normal");
         // Named first: g++ 12 mishandles conditional temporaries inside an awaited call.
@@ -1218,7 +1218,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_submitRequest(MtNewRequest form)
         if (!self)
             co_return false;
         co_await self->_dispatchRequest(
-            form.branchId, form.outside, form.priority, text(saved, "id"), form.trade);
+            form.branchId, form.outside, form.priority, rowText(saved, "id"), form.trade);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         mtScrRed(self, failureLine(QStringLiteral("Could not submit request: "), why));
@@ -1238,11 +1238,11 @@ QCoro::Task<bool> MaintenanceAppScreen::_saveTechnician(Json row, MtTechForm for
     }
     const Json record = mtTechRecord(form);
     try {
-        if (!row.is_null() && !text(row, "id").isEmpty()) {
+        if (!row.is_null() && !rowText(row, "id").isEmpty()) {
             co_await BackendClient::instance()
                 .from(QStringLiteral("maintenance_technicians"))
                 .update(record)
-                .eq(QStringLiteral("id"), text(row, "id"))
+                .eq(QStringLiteral("id"), rowText(row, "id"))
                 .execute();
         } else {
             Json withTenant { { "tenant_id", mtScrTenant().toStdString() } };
@@ -1474,7 +1474,7 @@ void MaintenanceAppScreen::_newRequest()
         brand = mtScrCombo(content, QStringLiteral("brandPick"));
         brand->setPlaceholderText(app::tr(QStringLiteral("All")));
         for (const Json& b : _brands)
-            brand->addItem(text(b, "name"), text(b, "id"));
+            brand->addItem(rowText(b, "name"), rowText(b, "id"));
         brand->setCurrentIndex(-1);
         col->addWidget(brand);
     }
@@ -1486,8 +1486,8 @@ void MaintenanceAppScreen::_newRequest()
             return;
         branch->clear();
         for (const Json& b : self->branches())
-            if (form->brandId.isEmpty() || text(b, "brand_id") == form->brandId)
-                branch->addItem(text(b, "name"), text(b, "id"));
+            if (form->brandId.isEmpty() || rowText(b, "brand_id") == form->brandId)
+                branch->addItem(rowText(b, "name"), rowText(b, "id"));
         branch->setCurrentIndex(-1);
         form->branchId.clear();
     };
@@ -1610,7 +1610,7 @@ QWidget* MaintenanceAppScreen::_setupTab()
             v->addWidget(
                 mtScrText(QStringLiteral("-"), 12, QFont::Normal, colmera::scheme().mutedText, body));
         for (const Json& b : _brands)
-            v->addWidget(mtScrText(text(b, "name"), 12, QFont::Normal, colmera::scheme().ink, body));
+            v->addWidget(mtScrText(rowText(b, "name"), 12, QFont::Normal, colmera::scheme().ink, body));
         col->addWidget(mtScrPanel(QStringLiteral("Brands"), nullptr, body, page));
     }
     // Branches
@@ -1619,20 +1619,20 @@ QWidget* MaintenanceAppScreen::_setupTab()
         auto* v = new QVBoxLayout(body);
         v->setContentsMargins(0, 0, 0, 0);
         for (const Json& b : _branches) {
-            QString line = text(b, "name");
-            const QString brand = mtBrandName(_brands, text(b, "brand_id"));
+            QString line = rowText(b, "name");
+            const QString brand = mtBrandName(_brands, rowText(b, "brand_id"));
             if (!brand.isEmpty())
                 line += QStringLiteral(" · ") + brand;
             QString label = line;
-            if (!text(b, "location").isEmpty())
-                label += QLatin1Char('\n') + text(b, "location");
+            if (!rowText(b, "location").isEmpty())
+                label += QLatin1Char('\n') + rowText(b, "location");
             auto* row = new QPushButton(
                 platform::ui::glyphIcon(platform::ui::Glyph::Shop, colmera::accent, 18), label, body);
             row->setObjectName(QStringLiteral("branchRow"));
             row->setFlat(true);
             paintLink(row, colmera::scheme().ink, QStringLiteral("text-align:left;padding:6px;"));
-            const QString id = text(b, "id");
-            const QString name = text(b, "name");
+            const QString id = rowText(b, "id");
+            const QString name = rowText(b, "name");
             connect(row, &QPushButton::clicked, this, [self, id, name] {
                 if (!self)
                     return;
@@ -1654,12 +1654,12 @@ QWidget* MaintenanceAppScreen::_setupTab()
         for (const Json& t : _trades) {
             auto* chip
                 = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::mutedText, 12),
-                    text(t, "name"), body);
+                    rowText(t, "name"), body);
             chip->setObjectName(QStringLiteral("tradeChip"));
             chip->setLayoutDirection(Qt::RightToLeft);
             paintChip(chip, colmera::scheme().raised, colmera::scheme().ink, {}, 12,
                 QStringLiteral("padding:4px 10px;"));
-            const QString id = text(t, "id");
+            const QString id = rowText(t, "id");
             connect(chip, &QPushButton::clicked, this, [self, id] {
                 if (self)
                     self->_deleteTrade(id);
@@ -1692,8 +1692,8 @@ QWidget* MaintenanceAppScreen::_setupTab()
             auto* cv = new QVBoxLayout(card);
             cv->setContentsMargins(10, 8, 10, 8);
             auto* top = new QHBoxLayout;
-            top->addWidget(mtScrText(text(t, "name"), 12, QFont::Bold, colmera::scheme().ink, card), 1);
-            const bool out = flag(t, "is_outsource");
+            top->addWidget(mtScrText(rowText(t, "name"), 12, QFont::Bold, colmera::scheme().ink, card), 1);
+            const bool out = rowFlag(t, "is_outsource");
             const QColor kind = out ? colmera::mutedText : colmera::deepGreen;
             auto* badge
                 = new QLabel(app::tr(out ? QStringLiteral("Outsource") : QStringLiteral("In-house")), card);
@@ -1743,7 +1743,7 @@ QWidget* MaintenanceAppScreen::_setupTab()
 
 void MaintenanceAppScreen::_editTechnician(const Json& row)
 {
-    const bool editing = !row.is_null() && !text(row, "id").isEmpty();
+    const bool editing = !row.is_null() && !rowText(row, "id").isEmpty();
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("technicianSheet"),
         app::tr(editing ? QStringLiteral("Edit Technician") : QStringLiteral("Add Technician")), &col);
@@ -1756,7 +1756,7 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
         del->setAutoRaise(true);
         del->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::danger, 18));
         col->insertWidget(0, del, 0, Qt::AlignTrailing);
-        const QString id = text(row, "id");
+        const QString id = rowText(row, "id");
         connect(del, &QToolButton::clicked, sheet, [self, guard, id] {
             [](QPointer<MaintenanceAppScreen> self, QPointer<platform::ui::BottomSheet> guard,
                 QString id) -> QCoro::Task<> {
@@ -1769,7 +1769,7 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
         });
     }
     auto* name = taskField(
-        col, app::tr(QStringLiteral("Name")), QStringLiteral("techName"), text(row, "name"), false);
+        col, app::tr(QStringLiteral("Name")), QStringLiteral("techName"), rowText(row, "name"), false);
     Q_UNUSED(name);
     col->addWidget(mtScrLbl(QStringLiteral("Phone number(s)"), content));
     auto* phonesBox = new QWidget(content);
@@ -1835,7 +1835,7 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
     col->addWidget(chips);
     auto* outsource = new QCheckBox(app::tr(QStringLiteral("Outsource (external contractor)")), content);
     outsource->setObjectName(QStringLiteral("outsourceSwitch"));
-    outsource->setChecked(flag(row, "is_outsource"));
+    outsource->setChecked(rowFlag(row, "is_outsource"));
     col->addWidget(outsource);
     col->addWidget(mtScrText(app::tr(QStringLiteral("Outsource get an SMS + link; in-house use the app")), 10,
         QFont::Normal, colmera::mutedText, content));
@@ -1846,16 +1846,16 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
     auto* login = mtScrCombo(loginBox, QStringLiteral("loginPick"));
     login->addItem(app::tr(QStringLiteral("None")), QString());
     for (const Json& u : _users) {
-        if (field(u, "user_id").is_null() || text(u, "user_id").isEmpty())
+        if (rowField(u, "user_id").is_null() || rowText(u, "user_id").isEmpty())
             continue;
-        QString label = text(u, "display_name");
+        QString label = rowText(u, "display_name");
         if (label.isEmpty())
-            label = text(u, "role");
-        if (!text(u, "phone").isEmpty())
-            label += QStringLiteral(" · ") + ltrIsolated(text(u, "phone"));
-        login->addItem(label, text(u, "user_id"));
+            label = rowText(u, "role");
+        if (!rowText(u, "phone").isEmpty())
+            label += QStringLiteral(" · ") + ltrIsolated(rowText(u, "phone"));
+        login->addItem(label, rowText(u, "user_id"));
     }
-    const int at = login->findData(text(row, "user_id"));
+    const int at = login->findData(rowText(row, "user_id"));
     login->setCurrentIndex(at < 0 ? 0 : at);
     lv->addWidget(login);
     col->addWidget(loginBox);
@@ -1863,7 +1863,7 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
     connect(outsource, &QCheckBox::toggled, loginBox, [loginBox](bool on) { loginBox->setVisible(!on); });
     auto* active = new QCheckBox(app::tr(QStringLiteral("Active")), content);
     active->setObjectName(QStringLiteral("activeSwitch"));
-    const Json& a = field(row, "is_active");
+    const Json& a = rowField(row, "is_active");
     active->setChecked(!(a.is_boolean() && !a.get<bool>()));
     col->addWidget(active);
     auto* save = mtScrWideBtn(QStringLiteral("Save"), content);
@@ -1927,7 +1927,7 @@ void MaintenanceAppScreen::_print()
     list->setMinimumSize(420, 360);
     for (std::size_t i = 0; i < _requests.size() && i < 50; ++i) {
         auto* item = new QListWidgetItem(mtPrintChoiceLine(_requests[i]), list);
-        item->setData(Qt::UserRole, text(_requests[i], "id"));
+        item->setData(Qt::UserRole, rowText(_requests[i], "id"));
     }
     v->addWidget(list);
     QPointer<MaintenanceAppScreen> self(this);

@@ -206,7 +206,7 @@ bool salesRowIsPosSynced(const Json& row)
 {
     for (const char* c :
         { "food_revenue", "beverage_revenue", "shisha_revenue", "dessert_revenue", "tax_amount" })
-        if (num(row, c) > 0)
+        if (rowNumber(row, c) > 0)
             return true;
     return false;
 }
@@ -530,10 +530,10 @@ void ManualSalesScreen::rebuildRecent()
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        auto* date = manualText(text(r, "date"), 14, QFont::Bold, colmera::scheme().ink, inner);
+        auto* date = manualText(rowText(r, "date"), 14, QFont::Bold, colmera::scheme().ink, inner);
         date->setObjectName(QStringLiteral("recentDate"));
         h->addWidget(date);
-        if (!text(r, "receipt_path").isEmpty()) {
+        if (!rowText(r, "receipt_path").isEmpty()) {
             auto* mark
                 = new platform::ui::GlyphWidget(platform::ui::Glyph::Gallery, colmera::success, 16, inner);
             mark->setObjectName(QStringLiteral("receiptMark"));
@@ -545,13 +545,13 @@ void ManualSalesScreen::rebuildRecent()
         source->setObjectName(QStringLiteral("recentSource"));
         h->addWidget(source);
         h->addStretch();
-        const double amount = num(r, "amount");
+        const double amount = rowNumber(r, "amount");
         auto* value = manualText(fmtEgp(amount, amount == std::floor(amount) ? 0 : 2), 14, QFont::Bold,
             colmera::scheme().accent, inner);
         value->setObjectName(QStringLiteral("recentAmount"));
         h->addWidget(value);
         auto* card = new AppCard(inner, holder);
-        card->setObjectName(QStringLiteral("recent_") + text(r, "date"));
+        card->setObjectName(QStringLiteral("recent_") + rowText(r, "date"));
         _recentCol->addWidget(card);
     }
 }

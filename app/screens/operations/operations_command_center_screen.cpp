@@ -12,7 +12,7 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/ops_widgets.h"
 #include "app/data/finance_reads.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
@@ -62,7 +62,7 @@ const QColor& kCcGrey = colmera::mutedText;
 // A figure the load takes as a number: missing is 0, text fails the load.
 double ccStrictNum(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_number())
         return v.get<double>();
     if (v.is_string())
@@ -72,7 +72,7 @@ double ccStrictNum(const Json& row, std::string_view column)
 
 bool ccFrontOfHouse(const Json& branch)
 {
-    return !flag(branch, "is_back_office");
+    return !rowFlag(branch, "is_back_office");
 }
 
 QWidget* ccScrollPage(QWidget* page, QWidget* parent)
@@ -88,7 +88,7 @@ QWidget* ccScrollPage(QWidget* page, QWidget* parent)
 
 QString ccSeverity(const Json& event)
 {
-    const Json& v = field(event, "severity");
+    const Json& v = rowField(event, "severity");
     return v.is_null() ? QStringLiteral("info") : toText(v);
 }
 
@@ -109,7 +109,7 @@ Rows ccSortAttention(Rows events)
         if (ra != rb)
             return ra < rb;
         // Newest first; an empty time sorts last of its rank.
-        return text(a, "happened_at") > text(b, "happened_at");
+        return rowText(a, "happened_at") > rowText(b, "happened_at");
     });
     return events;
 }
@@ -120,7 +120,7 @@ Rows ccFilterAttention(const Rows& attention, const std::optional<QString>& seve
         return attention;
     Rows out;
     for (const Json& e : attention)
-        if (text(e, "severity") == *severity)
+        if (rowText(e, "severity") == *severity)
             out.push_back(e);
     return out;
 }
@@ -146,7 +146,7 @@ QString ccRouteForModule(const QString& module)
 
 QString ccEventTime(const Json& event)
 {
-    const QDateTime at = parseIsoDateTime(text(event, "happened_at"));
+    const QDateTime at = parseIsoDateTime(rowText(event, "happened_at"));
     if (!at.isValid())
         return {};
     return at.toTimeZone(platform::clock().localZone()).toString(QStringLiteral("HH:mm"));
@@ -168,10 +168,10 @@ QList<WorkspaceSection> ccModulesByPriority(const ModuleAccess& access)
 
 QString ccAttentionTitle(const Json& event)
 {
-    const QString title = text(event, "title");
+    const QString title = rowText(event, "title");
     if (!title.isEmpty())
         return title;
-    const QString description = text(event, "description");
+    const QString description = rowText(event, "description");
     if (!description.isEmpty())
         return description;
     return app::tr(QStringLiteral("Alert"));
@@ -180,7 +180,7 @@ QString ccAttentionTitle(const Json& event)
 QString ccAttentionMeta(const Json& event)
 {
     QStringList parts;
-    const QString branch = text(event, "branch_name");
+    const QString branch = rowText(event, "branch_name");
     if (!branch.isEmpty())
         parts << branch;
     const QString time = ccEventTime(event);
@@ -199,18 +199,18 @@ CcFigures ccCompute(const CcSources& s, const QMap<QString, int>& previous)
     // 2. revenue
     for (const Json& r : s.sales) {
         const double rev = SalesRepo::revenue(r);
-        f.revByBranch[text(r, "branch_id")] += rev;
+        f.revByBranch[rowText(r, "branch_id")] += rev;
         f.revenueToday += rev;
     }
     // 3. attendance: each employee once, overall and per branch
     QSet<QString> present;
     QHash<QString, QSet<QString>> presentAt;
     for (const Json& r : s.attendance) {
-        const QString who = text(r, "employee_id");
+        const QString who = rowText(r, "employee_id");
         if (who.isEmpty())
             continue;
         present.insert(who);
-        const QString branch = text(r, "branch_id");
+        const QString branch = rowText(r, "branch_id");
         if (!branch.isEmpty())
             presentAt[branch].insert(who);
     }
@@ -220,10 +220,10 @@ CcFigures ccCompute(const CcSources& s, const QMap<QString, int>& previous)
     // 4. headcount and salaries
     QHash<QString, double> salaryOf;
     for (const Json& e : s.employees) {
-        const QString branch = text(e, "branch_id");
+        const QString branch = rowText(e, "branch_id");
         if (!branch.isEmpty())
             ++f.headcountByBranch[branch];
-        salaryOf.insert(text(e, "id"), ccStrictNum(e, "salary"));
+        salaryOf.insert(rowText(e, "id"), ccStrictNum(e, "salary"));
     }
     // 5. labour
     double staffCost = 0;
@@ -232,7 +232,7 @@ CcFigures ccCompute(const CcSources& s, const QMap<QString, int>& previous)
     f.labourPct = f.revenueToday > 0 ? staffCost / f.revenueToday * 100.0 : 0;
     // 6. open branches
     for (const Json& b : s.branches) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         if (ccFrontOfHouse(b) && (f.revByBranch.value(id) > 0 || f.presentByBranch.value(id) >= 1))
             ++f.branchesOpen;
     }
@@ -243,7 +243,7 @@ CcFigures ccCompute(const CcSources& s, const QMap<QString, int>& previous)
     for (const Json& e : s.events24) {
         const QString sev = ccSeverity(e);
         ++f.sevCounts[sev];
-        const QString branch = text(e, "branch_id");
+        const QString branch = rowText(e, "branch_id");
         if (sev != QLatin1String("info") && !branch.isEmpty())
             ++f.alertsByBranch[branch];
         if (sev == QLatin1String("critical") || sev == QLatin1String("warning"))
@@ -260,15 +260,15 @@ CcFigures ccCompute(const CcSources& s, const QMap<QString, int>& previous)
     static const QSet<QString> closed { QStringLiteral("resolved"), QStringLiteral("completed"),
         QStringLiteral("closed"), QStringLiteral("cancelled"), QStringLiteral("done") };
     for (const Json& m : s.maintenance)
-        f.openMaint += closed.contains(text(m, "status").toLower()) ? 0 : 1;
+        f.openMaint += closed.contains(rowText(m, "status").toLower()) ? 0 : 1;
     // 12. the latest costed day over every branch
     if (!s.foodCost.empty()) {
-        const QString latest = text(s.foodCost.front(), "date");
+        const QString latest = rowText(s.foodCost.front(), "date");
         double cogs = 0, revenue = 0;
         for (const Json& r : s.foodCost) {
             const double c = ccStrictNum(r, "cogs");
             const double rv = ccStrictNum(r, "costed_revenue");
-            if (text(r, "date") != latest)
+            if (rowText(r, "date") != latest)
                 continue;
             cogs += c;
             revenue += rv;
@@ -571,7 +571,7 @@ QWidget* OperationsCommandCenterScreen::_businessHealth()
             QStringLiteral("store"), colmera::info, open("OperationsMonitorScreen"),
             QStringLiteral("tileBranches")),
         _health(QStringLiteral("Active Staff"), QString::number(_f.activeStaff), QStringLiteral("people"),
-            colmera::staffTile.now(), open("OperationsMonitorScreen"), QStringLiteral("tileStaff")),
+            colmera::staffTile.current(), open("OperationsMonitorScreen"), QStringLiteral("tileStaff")),
         _health(
             QStringLiteral("Critical"), QString::number(_f.sevCounts.value(QStringLiteral("critical"))),
             QStringLiteral("warning"), kCcRed,
@@ -630,7 +630,7 @@ QWidget* OperationsCommandCenterScreen::_branchStatus()
 
 QWidget* OperationsCommandCenterScreen::_branchCard(const Json& branch)
 {
-    const QString id = text(branch, "id");
+    const QString id = rowText(branch, "id");
     const int alerts = _f.alertsByBranch.value(id);
     const double rev = _f.revByBranch.value(id);
     const int present = _f.presentByBranch.value(id);
@@ -650,7 +650,7 @@ QWidget* OperationsCommandCenterScreen::_branchCard(const Json& branch)
     d->setFixedSize(9, 9);
     d->setProperty("dotColor", dot.name());
     head->addWidget(d, 0, Qt::AlignVCenter);
-    auto* name = opsText(text(branch, "name"), 13, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = opsText(rowText(branch, "name"), 13, QFont::Bold, colmera::scheme().ink, inner);
     name->setMaxLines(1);
     head->addWidget(name, 1);
     if (alerts > 0) {
@@ -776,7 +776,7 @@ QWidget* OperationsCommandCenterScreen::_attentionCard(const Json& event)
     if (!word.isEmpty())
         word[0] = word[0].toUpper();
     tags->addWidget(opsTag(app::tr(word), c, 0.12, inner, 10));
-    const QString module = text(event, "module");
+    const QString module = rowText(event, "module");
     if (!module.isEmpty())
         tags->addWidget(
             opsText(statusText(module).toUpper(), 10, QFont::Bold, colmera::scheme().mutedText, inner));
@@ -883,7 +883,7 @@ QWidget* ccFeedLine(
     texts->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    auto* title = opsText(text(event, "title"), 13, QFont::DemiBold, colmera::scheme().ink, row);
+    auto* title = opsText(rowText(event, "title"), 13, QFont::DemiBold, colmera::scheme().ink, row);
     title->setObjectName(QStringLiteral("feedTitle"));
     title->setMaxLines(1);
     top->addWidget(title, 1);
@@ -916,7 +916,7 @@ QWidget* OperationsCommandCenterScreen::_feedRow(const Json& event, bool first)
     const QString who = activityWho(event);
     if (!who.isEmpty())
         parts << who;
-    const QString branch = text(event, "branch_name");
+    const QString branch = rowText(event, "branch_name");
     if (!branch.isEmpty())
         parts << branch;
     QPointer<OperationsCommandCenterScreen> self(this);
@@ -965,7 +965,7 @@ QWidget* OperationsCommandCenterScreen::_moduleTile(const ModuleEntry& entry)
 {
     QPointer<OperationsCommandCenterScreen> self(this);
     WorkspaceModulesLook look;
-    look.tone = colmera::operationsTeal.now();
+    look.tone = colmera::operationsTeal.current();
     look.iconSize = 34;
     return workspaceModuleCard(
         entry,

@@ -59,7 +59,7 @@ constexpr OpsMonitorWording kOpsMonitorWordings[] = {
 
 QString opsMonitorBranchKey(const Json& row)
 {
-    return text(row, "branch_id");
+    return rowText(row, "branch_id");
 }
 
 } // namespace
@@ -124,7 +124,7 @@ QHash<QString, int> opsMonitorOnShift(const Rows& attendance)
     for (const Json& r : attendance) {
         const QString b = opsMonitorBranchKey(r);
         if (!b.isEmpty())
-            sets[b].insert(text(r, "employee_id"));
+            sets[b].insert(rowText(r, "employee_id"));
     }
     QHash<QString, int> out;
     for (auto it = sets.cbegin(); it != sets.cend(); ++it)
@@ -313,8 +313,8 @@ QWidget* OperationsMonitorScreen::_periodTab(OpsPeriod period, const char* label
 
 QWidget* OperationsMonitorScreen::_branchCard(const Json& branch)
 {
-    const QString id = text(branch, "id");
-    const bool backOffice = flag(branch, "is_back_office");
+    const QString id = rowText(branch, "id");
+    const bool backOffice = rowFlag(branch, "is_back_office");
     const int alerts = _unreadAlerts.value(id);
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
@@ -322,7 +322,7 @@ QWidget* OperationsMonitorScreen::_branchCard(const Json& branch)
     col->setSpacing(6);
 
     auto* head = new QHBoxLayout;
-    auto* name = opsText(text(branch, "name"), 15, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = opsText(rowText(branch, "name"), 15, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("branchName"));
     head->addWidget(name, 1);
     if (backOffice) {

@@ -41,7 +41,6 @@ QWidget* opsTag(const QString& s, const QColor& color, qreal tint, QWidget* pare
 void opsClearLayout(QLayout* layout);
 // A body leaves out of sight at once through replaceBody(layout, content, bodyLeavesAtOnce)
 // (app/widgets/screen_scaffold.h; formerly opsRetire).
-inline void opsRetire(QLayout* layout, QWidget*& content) { replaceBody(layout, content, bodyLeavesAtOnce); } // (old name: goes with the rename)
 // A scrolling page of cards in a column with these margins and spacing, a stretch under
 // them; the page is the area's widget().
 QScrollArea* opsCardList(QWidget* owner, const QList<QWidget*>& cards, const QMargins& margins, int spacing);

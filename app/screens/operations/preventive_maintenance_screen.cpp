@@ -49,9 +49,9 @@ pmdb::BackendClient& pmDb()
 
 QColor pmDueColor(const Json& row, const QDate& today)
 {
-    if (text(row, "next_due").isEmpty())
+    if (rowText(row, "next_due").isEmpty())
         return colmera::mutedText;
-    const int d = equipmentDaysUntil(text(row, "next_due"), today);
+    const int d = equipmentDaysUntil(rowText(row, "next_due"), today);
     return d < 0 ? colmera::danger : d <= 7 ? colmera::warning : colmera::success;
 }
 
@@ -68,7 +68,7 @@ const QList<QPair<QString, QString>>& pmPriorities()
 
 bool preventiveIsActive(const Json& row)
 {
-    const Json& a = field(row, "is_active");
+    const Json& a = rowField(row, "is_active");
     return !(a.is_boolean() && !a.get<bool>());
 }
 
@@ -79,9 +79,9 @@ PreventiveCounts preventiveCounts(const Rows& schedules, const QDate& today)
         if (!preventiveIsActive(r))
             continue;
         ++c.active;
-        if (text(r, "next_due").isEmpty())
+        if (rowText(r, "next_due").isEmpty())
             continue;
-        const int d = equipmentDaysUntil(text(r, "next_due"), today);
+        const int d = equipmentDaysUntil(rowText(r, "next_due"), today);
         if (d == kEquipmentNoDue)
             continue;
         if (d < 0)
@@ -98,7 +98,7 @@ QStringList preventiveStepsOf(const Json& checklist)
     if (!checklist.is_array())
         return steps;
     for (const Json& e : checklist)
-        steps << (e.is_object() ? text(e, "text") : toText(e));
+        steps << (e.is_object() ? rowText(e, "text") : toText(e));
     return steps;
 }
 
@@ -124,14 +124,14 @@ Json preventiveRecord(const QString& taskName, const QString& description, const
 
 Json preventiveWorkOrder(const Json& schedule, const QString& userId, const QString& userEmail)
 {
-    const QString priority = text(schedule, "priority");
+    const QString priority = rowText(schedule, "priority");
     return Json { { "tenant_id", AppState::tenantId().toStdString() },
-        { "branch_id", field(schedule, "branch_id") }, { "equipment_id", field(schedule, "equipment_id") },
+        { "branch_id", rowField(schedule, "branch_id") }, { "equipment_id", rowField(schedule, "equipment_id") },
         { "category", "Preventive" },
         { "priority", priority.isEmpty() ? std::string("normal") : priority.toStdString() },
-        { "status", "open" }, { "pm_schedule_id", field(schedule, "id") },
-        { "pm_due_date", field(schedule, "next_due") }, { "checklist", field(schedule, "checklist") },
-        { "description_ar", ("PM: " + text(schedule, "task_name")).toStdString() },
+        { "status", "open" }, { "pm_schedule_id", rowField(schedule, "id") },
+        { "pm_due_date", rowField(schedule, "next_due") }, { "checklist", rowField(schedule, "checklist") },
+        { "description_ar", ("PM: " + rowText(schedule, "task_name")).toStdString() },
         { "reported_by", userId.isEmpty() ? Json(nullptr) : Json(userId.toStdString()) },
         { "reported_by_email", userEmail.isEmpty() ? Json(nullptr) : Json(userEmail.toStdString()) } };
 }
@@ -258,8 +258,8 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     h->addWidget(stripe);
     auto* v = new QVBoxLayout;
     v->setSpacing(4);
-    v->addWidget(equipmentText(text(row, "task_name"), 14, true, colmera::scheme().ink, w));
-    const QString asset = text(field(row, "equipment"), "name");
+    v->addWidget(equipmentText(rowText(row, "task_name"), 14, true, colmera::scheme().ink, w));
+    const QString asset = rowText(rowField(row, "equipment"), "name");
     auto* sub = new QHBoxLayout;
     // A Latin asset name inside an Arabic line is its own direction isolate.
     const QString shownAsset = asset.isEmpty() ? app::tr(QStringLiteral("General"))
@@ -267,16 +267,16 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
                                                : asset;
     sub->addWidget(equipmentText(shownAsset
                            + QStringLiteral(" · ") + app::tr(QStringLiteral("every")) + QLatin1Char(' ')
-                           + text(row, "frequency_days") + QLatin1Char(' ') + app::tr(QStringLiteral("days")),
+                           + rowText(row, "frequency_days") + QLatin1Char(' ') + app::tr(QStringLiteral("days")),
                        12, false, colmera::scheme().mutedText, w),
         1);
     if (!active)
         sub->addWidget(equipmentPill(app::tr(QStringLiteral("Paused")), colmera::mutedText, w));
-    else if (!text(row, "next_due").isEmpty())
+    else if (!rowText(row, "next_due").isEmpty())
         sub->addWidget(
-            equipmentPill(equipmentDueLabel(equipmentDaysUntil(text(row, "next_due"), today)), due, w));
+            equipmentPill(equipmentDueLabel(equipmentDaysUntil(rowText(row, "next_due"), today)), due, w));
     v->addLayout(sub);
-    const QStringList steps = preventiveStepsOf(field(row, "checklist"));
+    const QStringList steps = preventiveStepsOf(rowField(row, "checklist"));
     if (!steps.isEmpty())
         v->addWidget(equipmentText(QStringLiteral("\u2611 ") + fmtCount(steps.size(), QStringLiteral("checklist items")),
             12, false, colmera::scheme().secondaryText, w));
@@ -308,7 +308,7 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
         QVBoxLayout* col = nullptr;
         auto* sheet = taskSheet(
             self, QStringLiteral("deleteSheet"), app::tr(QStringLiteral("Delete PM task?")), &col);
-        col->addWidget(equipmentText(text(row, "task_name"), 13, false, colmera::ink, sheet));
+        col->addWidget(equipmentText(rowText(row, "task_name"), 13, false, colmera::ink, sheet));
         auto* line = new QHBoxLayout;
         auto* cancel = equipmentSmallButton(app::tr(QStringLiteral("Cancel")), colmera::mutedText, sheet);
         auto* remove = equipmentSmallButton(app::tr(QStringLiteral("Delete")), colmera::danger, sheet);
@@ -348,39 +348,39 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     auto* sheet = taskSheet(this, QStringLiteral("scheduleSheet"),
         app::tr(isNew ? QStringLiteral("New PM Task") : QStringLiteral("Edit PM Task")), &col);
     auto* name = taskField(
-        col, app::tr(QStringLiteral("Task name")), QStringLiteral("taskName"), text(row, "task_name"), false);
+        col, app::tr(QStringLiteral("Task name")), QStringLiteral("taskName"), rowText(row, "task_name"), false);
     auto* equipment = equipmentCombo(QStringLiteral("equipmentBox"), sheet);
     equipment->addItem(app::tr(QStringLiteral("General / no specific asset")), QString());
     for (const Json& e : _equipment)
-        equipment->addItem(text(e, "name"), text(e, "id"));
-    equipment->setCurrentIndex(std::max(0, equipment->findData(text(row, "equipment_id"))));
+        equipment->addItem(rowText(e, "name"), rowText(e, "id"));
+    equipment->setCurrentIndex(std::max(0, equipment->findData(rowText(row, "equipment_id"))));
     col->addWidget(equipmentText(app::tr(QStringLiteral("Equipment")), 11, false, colmera::mutedText, sheet));
     col->addWidget(equipment);
     auto* branch = equipmentCombo(QStringLiteral("branchBox"), sheet);
     branch->addItem(app::tr(QStringLiteral("All")), QString());
     for (const Json& b : _branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
-    branch->setCurrentIndex(std::max(0, branch->findData(text(row, "branch_id"))));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
+    branch->setCurrentIndex(std::max(0, branch->findData(rowText(row, "branch_id"))));
     col->addWidget(equipmentText(app::tr(QStringLiteral("Branch")), 11, false, colmera::mutedText, sheet));
     col->addWidget(branch);
     const Rows equipmentRows = _equipment;
     connect(equipment, &QComboBox::currentIndexChanged, branch, [equipment, branch, equipmentRows](int) {
         const QString id = equipment->currentData().toString();
         for (const Json& e : equipmentRows)
-            if (text(e, "id") == id && !text(e, "branch_id").isEmpty()) {
-                const int at = branch->findData(text(e, "branch_id"));
+            if (rowText(e, "id") == id && !rowText(e, "branch_id").isEmpty()) {
+                const int at = branch->findData(rowText(e, "branch_id"));
                 if (at >= 0)
                     branch->setCurrentIndex(at);
             }
     });
     const QString daysText
-        = text(row, "frequency_days").isEmpty() ? QStringLiteral("30") : text(row, "frequency_days");
+        = rowText(row, "frequency_days").isEmpty() ? QStringLiteral("30") : rowText(row, "frequency_days");
     auto* days = taskField(
         col, app::tr(QStringLiteral("Repeat every (days)")), QStringLiteral("daysField"), daysText, false);
     auto* priority = equipmentCombo(QStringLiteral("priorityBox"), sheet);
     for (const auto& [value, label] : pmPriorities())
         priority->addItem(app::tr(label), value);
-    const QString pv = text(row, "priority").isEmpty() ? QStringLiteral("normal") : text(row, "priority");
+    const QString pv = rowText(row, "priority").isEmpty() ? QStringLiteral("normal") : rowText(row, "priority");
     if (priority->findData(pv) < 0)
         priority->addItem(pv, pv); // a stored value outside the list is kept
     priority->setCurrentIndex(priority->findData(pv));
@@ -388,11 +388,11 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     col->addWidget(priority);
     col->addLayout(equipmentPresetRow(days, sheet));
     auto* description = taskField(col, app::tr(QStringLiteral("Description (optional)")),
-        QStringLiteral("description"), text(row, "description"), false);
+        QStringLiteral("description"), rowText(row, "description"), false);
     auto* safety = taskField(col, app::tr(QStringLiteral("Safety instructions (optional)")),
-        QStringLiteral("safety"), text(row, "safety_instructions"), false);
+        QStringLiteral("safety"), rowText(row, "safety_instructions"), false);
     col->addWidget(equipmentText(app::tr(QStringLiteral("Checklist")), 11, false, colmera::mutedText, sheet));
-    auto steps = std::make_shared<QStringList>(preventiveStepsOf(field(row, "checklist")));
+    auto steps = std::make_shared<QStringList>(preventiveStepsOf(rowField(row, "checklist")));
     auto* stepsBox = new QWidget(sheet);
     stepsBox->setObjectName(QStringLiteral("stepsBox"));
     auto* stepsCol = new QVBoxLayout(stepsBox);
@@ -437,7 +437,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     connect(addStep, &QPushButton::clicked, entry, append);
     connect(entry, &QLineEdit::returnPressed, entry, append);
     auto* photos = new QCheckBox(app::tr(QStringLiteral("Require photos on completion")), sheet);
-    photos->setChecked(flag(row, "require_photos"));
+    photos->setChecked(rowFlag(row, "require_photos"));
     auto* activeBox = new QCheckBox(app::tr(QStringLiteral("Active")), sheet);
     activeBox->setObjectName(QStringLiteral("activeBox"));
     activeBox->setChecked(isNew || preventiveIsActive(row));
@@ -476,12 +476,12 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
 QCoro::Task<bool> PreventiveMaintenanceScreen::_save(Json row, Json values, QPointer<QWidget> sheet)
 {
     QPointer<PreventiveMaintenanceScreen> self(this);
-    const QString name = text(values, "task_name");
+    const QString name = rowText(values, "task_name");
     if (name.trimmed().isEmpty() || _busy)
         co_return false;
     // A repeat of 0 days or fewer, or a text that is no whole number, is refused: such a
     // task would never come due or always be due.
-    const std::optional<int> frequency = equipmentTypedInterval(text(values, "days"));
+    const std::optional<int> frequency = equipmentTypedInterval(rowText(values, "days"));
     if (!frequency) {
         if (sheet)
             platform::ui::showSnackBar(
@@ -489,13 +489,13 @@ QCoro::Task<bool> PreventiveMaintenanceScreen::_save(Json row, Json values, QPoi
         co_return false;
     }
     QStringList steps;
-    for (const Json& s : field(values, "steps"))
+    for (const Json& s : rowField(values, "steps"))
         steps << toText(s);
     const bool isNew = !row.is_object();
     const Json record
-        = preventiveRecord(name, text(values, "description"), text(values, "safety_instructions"),
-            text(values, "equipment_id"), text(values, "branch_id"), *frequency, text(values, "priority"),
-            flag(values, "require_photos"), flag(values, "is_active"), steps, isNew, equipmentLocalToday());
+        = preventiveRecord(name, rowText(values, "description"), rowText(values, "safety_instructions"),
+            rowText(values, "equipment_id"), rowText(values, "branch_id"), *frequency, rowText(values, "priority"),
+            rowFlag(values, "require_photos"), rowFlag(values, "is_active"), steps, isNew, equipmentLocalToday());
     _busy = true;
     try {
         if (isNew)
@@ -504,7 +504,7 @@ QCoro::Task<bool> PreventiveMaintenanceScreen::_save(Json row, Json values, QPoi
             co_await pmDb()
                 .from(QStringLiteral("preventive_schedules"))
                 .update(record)
-                .eq(QStringLiteral("id"), text(row, "id"))
+                .eq(QStringLiteral("id"), rowText(row, "id"))
                 .execute();
         if (self)
             self->_busy = false;
@@ -531,7 +531,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_deleteRow(Json row)
         co_await pmDb()
             .from(QStringLiteral("preventive_schedules"))
             .remove()
-            .eq(QStringLiteral("id"), text(row, "id"))
+            .eq(QStringLiteral("id"), rowText(row, "id"))
             .execute();
         if (self)
             co_await self->_load();
@@ -574,7 +574,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_markDone(Json row)
     if (_busy)
         co_return;
     _busy = true;
-    const int frequency = field(row, "frequency_days").is_null() ? 30 : wholeInt(num(row, "frequency_days")).value_or(0);
+    const int frequency = rowField(row, "frequency_days").is_null() ? 30 : wholeInt(rowNumber(row, "frequency_days")).value_or(0);
     const QDate today = equipmentLocalToday();
     const QString done = today.toString(Qt::ISODate);
     const QString next = equipmentNextDate(today, frequency);
@@ -589,13 +589,13 @@ QCoro::Task<> PreventiveMaintenanceScreen::_markDone(Json row)
         RecordThenChange job;
         job.what = QStringLiteral("service log");
         job.recordTable = QStringLiteral("equipment_service_logs");
-        if (!field(row, "equipment_id").is_null() && !text(row, "equipment_id").isEmpty())
+        if (!rowField(row, "equipment_id").is_null() && !rowText(row, "equipment_id").isEmpty())
             job.record = Json { { "tenant_id", AppState::tenantId().toStdString() },
-                { "equipment_id", field(row, "equipment_id") }, { "task_name", field(row, "task_name") },
+                { "equipment_id", rowField(row, "equipment_id") }, { "task_name", rowField(row, "task_name") },
                 { "done_at", done.toStdString() }, { "done_by_name", equipmentUserEmail().toStdString() },
                 { "notes", app::tr(QStringLiteral("Preventive maintenance completed")).toStdString() } };
-        job.change = rowUpdate(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
-        job.changed = rowHolds(QStringLiteral("preventive_schedules"), text(row, "id"), dates);
+        job.change = rowUpdate(QStringLiteral("preventive_schedules"), rowText(row, "id"), dates);
+        job.changed = rowHolds(QStringLiteral("preventive_schedules"), rowText(row, "id"), dates);
         equipmentServiceTexts(job);
         co_await recordThenChange(std::move(job));
         ok = true;

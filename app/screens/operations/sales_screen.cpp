@@ -55,7 +55,7 @@ constexpr int kSalesFirstYear = 2020;
 // A whole number read from a row: the value with any fraction dropped.
 qint64 salesWhole(const Json& row, std::string_view column)
 {
-    return wholeNumber(num(row, column)).value_or(0);
+    return wholeNumber(rowNumber(row, column)).value_or(0);
 }
 
 // The month number of a key (1..12), or 0 when the key has no such month.
@@ -71,7 +71,7 @@ int salesMonthOf(const QString& key)
 
 QString salesBranchKey(const Json& row)
 {
-    const Json& name = field(row, "branch_name");
+    const Json& name = rowField(row, "branch_name");
     return name.is_null() ? QStringLiteral("?") : toText(name);
 }
 
@@ -273,7 +273,7 @@ Rows salesFilteredMonthly(const Rows& monthly, const QString& year)
 {
     Rows out;
     for (const Json& r : monthly)
-        if (text(r, "month_key").startsWith(year))
+        if (rowText(r, "month_key").startsWith(year))
             out.push_back(r);
     return out;
 }
@@ -288,13 +288,13 @@ QList<SalesBranchTotal> salesBranchTotals(const Rows& monthly)
         if (it == index.end()) {
             SalesBranchTotal t;
             t.branchName = key;
-            t.brandName = text(r, "brand_name");
+            t.brandName = rowText(r, "brand_name");
             it = index.insert(key, out.size());
             out.append(t);
         }
         SalesBranchTotal& t = out[*it];
-        t.revenue += num(r, "revenue");
-        t.netSale += num(r, "net_sale");
+        t.revenue += rowNumber(r, "revenue");
+        t.netSale += rowNumber(r, "net_sale");
         t.covers += salesWhole(r, "covers");
         t.days += salesWhole(r, "trading_days");
     }
@@ -308,11 +308,11 @@ SalesOverview salesOverviewOf(const Rows& yearRows, const Rows& allMonthly, cons
     SalesOverview o;
     std::map<QString, SalesMonth, std::greater<>> byKey; // newest first
     for (const Json& r : yearRows) {
-        const QString key = text(r, "month_key");
+        const QString key = rowText(r, "month_key");
         SalesMonth& m = byKey[key];
         m.monthKey = key;
-        m.revenue += num(r, "revenue");
-        m.netSale += num(r, "net_sale");
+        m.revenue += rowNumber(r, "revenue");
+        m.netSale += rowNumber(r, "net_sale");
         m.covers += salesWhole(r, "covers");
         m.tradingDays = std::max(m.tradingDays, salesWhole(r, "trading_days"));
     }
@@ -333,9 +333,9 @@ SalesOverview salesOverviewOf(const Rows& yearRows, const Rows& allMonthly, cons
     o.priorYear = QString::number(year.toInt() - 1);
     o.monthCount = int(monthNumbers.size());
     for (const Json& r : allMonthly) {
-        const QString key = text(r, "month_key");
+        const QString key = rowText(r, "month_key");
         if (key.startsWith(o.priorYear) && monthNumbers.contains(key.section(QLatin1Char('-'), 1)))
-            o.priorNet += num(r, "net_sale");
+            o.priorNet += rowNumber(r, "net_sale");
     }
     if (o.priorNet > 0) {
         o.change = (o.net - o.priorNet) / o.priorNet * 100;
@@ -368,8 +368,8 @@ QList<SalesBranchRank> salesBranchRanking(const Rows& yearRows, const QList<Sale
             it = index.insert(key, out.size());
             out.append(rank);
         }
-        out[*it].netSale += num(r, "net_sale");
-        out[*it].revenue += num(r, "revenue");
+        out[*it].netSale += rowNumber(r, "net_sale");
+        out[*it].revenue += rowNumber(r, "revenue");
     }
     std::stable_sort(out.begin(), out.end(),
         [](const SalesBranchRank& a, const SalesBranchRank& b) { return a.netSale > b.netSale; });
@@ -385,7 +385,7 @@ QList<QPair<QString, Rows>> salesDays(const Rows& daily)
 {
     std::map<QString, Rows, std::greater<>> byDate; // newest first
     for (const Json& r : daily) {
-        const QString day = text(r, "date");
+        const QString day = rowText(r, "date");
         if (!day.isEmpty())
             byDate[day].push_back(r);
     }
@@ -399,8 +399,8 @@ SalesDaySums salesDaySums(const Rows& dayRows)
 {
     SalesDaySums s;
     for (const Json& r : dayRows) {
-        s.net += num(r, "net_sale");
-        s.gross += num(r, "revenue");
+        s.net += rowNumber(r, "net_sale");
+        s.gross += rowNumber(r, "revenue");
         s.covers += salesWhole(r, "covers");
     }
     return s;
@@ -605,7 +605,7 @@ void SalesDateCard::rebuildDetails()
         h->setContentsMargins(0, 4, 0, 4);
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
-        const Json& name = field(r, "branch_name");
+        const Json& name = rowField(r, "branch_name");
         names->addWidget(
             salesText(name.is_null() || toText(name).isEmpty() ? QStringLiteral("—") : toText(name), 13,
                 QFont::DemiBold, colmera::scheme().ink, line));
@@ -613,7 +613,7 @@ void SalesDateCard::rebuildDetails()
             salesText(salesFmt(double(salesWhole(r, "covers"))) + app::tr(QStringLiteral(" covers")), 11,
                 QFont::Normal, colmera::scheme().mutedText, line));
         h->addLayout(names, 1);
-        h->addLayout(salesAmountOverGross(num(r, "net_sale"), num(r, "revenue"), QFont::DemiBold, line));
+        h->addLayout(salesAmountOverGross(rowNumber(r, "net_sale"), rowNumber(r, "revenue"), QFont::DemiBold, line));
         _detailsCol->addWidget(line);
     }
 }

@@ -145,7 +145,7 @@ QString StoreNewRequisitionPage::errorText() const
 
 void StoreNewRequisitionPage::noteShown(const Json& product)
 {
-    const QString id = text(product, "id");
+    const QString id = rowText(product, "id");
     if (cartIndex(id) < 0)
         _cart.append(ReqCartLine { id, _department, 0 });
 }
@@ -250,7 +250,7 @@ QCoro::Task<> StoreNewRequisitionPage::_resolveBrandThenLoad()
                            .execute();
         if (!self)
             co_return;
-        const QString brand = b.is_object() ? text(b, "brand_id") : QString();
+        const QString brand = b.is_object() ? rowText(b, "brand_id") : QString();
         if (brand.isEmpty()) {
             self->_error = QStringLiteral("no_brand");
             self->_loading = false;
@@ -267,7 +267,7 @@ QCoro::Task<> StoreNewRequisitionPage::_resolveBrandThenLoad()
                                .execute();
             if (!self)
                 co_return;
-            QString dept = m.is_object() ? text(m, "department") : QString();
+            QString dept = m.is_object() ? rowText(m, "department") : QString();
             if (dept.isEmpty())
                 dept = reqDeptForRole(role);
             if (!dept.isEmpty()) {
@@ -309,7 +309,7 @@ QCoro::Task<> StoreNewRequisitionPage::_loadProducts()
             co_return;
         self->_products = std::move(products);
         for (const Json& p : self->_products)
-            self->_index.insert(text(p, "id"), p);
+            self->_index.insert(rowText(p, "id"), p);
         self->_loading = false;
         self->rebuild();
         self->rebuildList();
@@ -355,7 +355,7 @@ QCoro::Task<> StoreNewRequisitionPage::_reviewAndSend()
                            14, false, content),
             1);
         row->addWidget(invLabel(
-            product.is_object() ? text(product, "unit") : QString(), sc.mutedText, 12, false, content));
+            product.is_object() ? rowText(product, "unit") : QString(), sc.mutedText, 12, false, content));
         col->addLayout(row);
     }
     auto* send
@@ -416,7 +416,7 @@ QCoro::Task<ReqSent> reqSend(ReqSendJob job)
                                     .select()
                                     .single()
                                     .execute();
-            const QString newId = text(header, "id");
+            const QString newId = rowText(header, "id");
             // Refused items take the header out again, so a second send does not leave
             // an empty requisition behind; items whose outcome is unknown leave it for
             // the repeat.
@@ -643,7 +643,7 @@ void StoreNewRequisitionPage::rebuildList()
     QPointer<StoreNewRequisitionPage> self(this);
     for (const Json& p : shown) {
         noteShown(p);
-        const QString id = text(p, "id");
+        const QString id = rowText(p, "id");
         const double q = quantityOf(id);
         auto* row = new QWidget(_listHost);
         row->setObjectName(QStringLiteral("productRow"));
@@ -657,12 +657,12 @@ void StoreNewRequisitionPage::rebuildList()
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);
-        QLabel* thumb = invProductThumb(text(p, "image_url"), 40, row);
+        QLabel* thumb = invProductThumb(rowText(p, "image_url"), 40, row);
         h->addWidget(thumb);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
         names->addWidget(invLabel(reqItemName(p, ar), sc.ink, 14, true, row));
-        const QString unit = text(p, "unit").trimmed();
+        const QString unit = rowText(p, "unit").trimmed();
         if (!unit.isEmpty())
             names->addWidget(invLabel(unit, sc.mutedText, 12, false, row));
         h->addLayout(names, 1);

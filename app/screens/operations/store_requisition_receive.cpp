@@ -106,7 +106,7 @@ QStringList StoreReqReceiveSheet::shownIds() const
     for (std::size_t i = 0; i < _state.lines.size(); ++i) {
         const Json& line = _state.lines[i];
         if (!q.isEmpty() && !reqItemName(line, _arabic).toLower().contains(q)
-            && !text(line, "code").toLower().contains(q))
+            && !rowText(line, "code").toLower().contains(q))
             continue;
         out << _state.ids.at(int(i));
     }
@@ -132,8 +132,8 @@ QCoro::Task<> StoreReqReceiveSheet::typeQty(QString id)
     QPointer<StoreReqReceiveSheet> self(this);
     QString unit;
     for (const Json& line : _state.lines)
-        if (text(line, "id") == id)
-            unit = text(line, "unit");
+        if (rowText(line, "id") == id)
+            unit = rowText(line, "unit");
     const std::optional<double> answer = co_await invAskQuantity(this,
         _arabic ? QStringLiteral("الكمية المستلمة") : QStringLiteral("Received how many?"),
         _state.received.value(id), unit, _arabic);
@@ -220,7 +220,7 @@ void StoreReqReceiveSheet::rebuildList()
         names->addWidget(name);
         names->addWidget(
             invLabel(((_arabic ? QStringLiteral("مُرسل") : QStringLiteral("sent")) + QLatin1Char(' ')
-                         + reqQtyText(d) + QLatin1Char(' ') + text(line, "unit"))
+                         + reqQtyText(d) + QLatin1Char(' ') + rowText(line, "unit"))
                          .trimmed(),
                 sc.mutedText, 12, false, row));
         h->addLayout(names, 1);
@@ -232,7 +232,7 @@ void StoreReqReceiveSheet::rebuildList()
                     self->step(id, -1);
             });
             h->addWidget(minus);
-            auto* value = new QPushButton(reqQtyText(r) + QLatin1Char('\n') + text(line, "unit"), row);
+            auto* value = new QPushButton(reqQtyText(r) + QLatin1Char('\n') + rowText(line, "unit"), row);
             value->setObjectName(QStringLiteral("receiveValue"));
             value->setFlat(true);
             paintTextButton(value, (r < d ? colmera::danger : sc.ink).name());

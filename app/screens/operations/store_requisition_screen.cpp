@@ -9,7 +9,7 @@
 #include "app/screens/operations/store_requisition_new.h"
 #include "app/screens/operations/store_requisition_receive.h"
 #include "app/services/permission_service.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
@@ -80,10 +80,10 @@ QPushButton* storeReqButton(const QString& text, const QColor& fill, bool outlin
     b->setMinimumHeight(38);
     if (outlined)
         paintOutlineButton(b, fill, 10, QStringLiteral("font-weight:600;padding:6px 12px;"), 1.5,
-            colmera::offButtonInk.now(), colmera::offButtonLine.now());
+            colmera::offButtonInk.current(), colmera::offButtonLine.current());
     else
         paintSolidButton(b, colmera::fillUnderWhite(fill).name(), 10,
-            QStringLiteral("font-weight:600;padding:6px 12px;"), colmera::offButtonFill.now().name());
+            QStringLiteral("font-weight:600;padding:6px 12px;"), colmera::offButtonFill.current().name());
     return b;
 }
 
@@ -112,12 +112,12 @@ QString reqItemCountText(int count, bool arabic)
 StoreReqDeptCard::StoreReqDeptCard(
     const Json& row, bool arabic, bool manager, bool expanded, bool busy, Actions actions, QWidget* parent)
     : QWidget(parent)
-    , _id(text(row, "id"))
+    , _id(rowText(row, "id"))
 {
     setObjectName(QStringLiteral("deptCard"));
     const QString status = reqRowStatus(row);
     const QString dept = reqRowDepartment(row);
-    const Rows lines = rowsOf(field(row, "store_requisition_items"));
+    const Rows lines = rowsOf(rowField(row, "store_requisition_items"));
     const colmera::Scheme& sc = colmera::scheme();
 
     auto* frame = new platform::ui::Surface(this);
@@ -181,7 +181,7 @@ StoreReqDeptCard::StoreReqDeptCard(
         QLabel* name = invLabel(reqItemName(line, arabic), sc.ink, 13, false, _lines);
         name->setObjectName(QStringLiteral("lineName"));
         r->addWidget(name, 1);
-        const QString qty = toText(field(line, "qty_requested")) + QLatin1Char(' ') + text(line, "unit");
+        const QString qty = toText(rowField(line, "qty_requested")) + QLatin1Char(' ') + rowText(line, "unit");
         QLabel* q = invLabel(qty.trimmed(), sc.secondaryText, 13, true, _lines);
         q->setObjectName(QStringLiteral("lineQty"));
         r->addWidget(q);
@@ -189,7 +189,7 @@ StoreReqDeptCard::StoreReqDeptCard(
     }
     col->addWidget(_lines);
 
-    const QString notes = text(row, "notes");
+    const QString notes = rowText(row, "notes");
     if (!notes.isEmpty()) {
         QLabel* n = invLabel(notes, sc.mutedText, 12, false, frame);
         n->setObjectName(QStringLiteral("requesterNote"));
@@ -199,7 +199,7 @@ StoreReqDeptCard::StoreReqDeptCard(
         n->setWordWrap(true);
         col->addWidget(n);
     }
-    const QString managerNote = text(row, "approval_notes");
+    const QString managerNote = rowText(row, "approval_notes");
     if (!managerNote.isEmpty()) {
         auto* r = new QHBoxLayout;
         r->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("info"), colmera::danger, 14), frame));
@@ -239,7 +239,7 @@ StoreReqDeptCard::StoreReqDeptCard(
             colmera::info, frame));
     } else if (status == QLatin1String("dispatched")) {
         col->addWidget(storeReqStatusMessage(QStringLiteral("truck"),
-            arabic ? QStringLiteral("في الطريق إليك") : QStringLiteral("On the way to you"), colmera::storeBrown.now(),
+            arabic ? QStringLiteral("في الطريق إليك") : QStringLiteral("On the way to you"), colmera::storeBrown.current(),
             frame));
         QPushButton* receive
             = storeReqButton(arabic ? QStringLiteral("تأكيد الاستلام") : QStringLiteral("Confirm receipt"),
@@ -520,10 +520,10 @@ QCoro::Task<> StoreRequisitionScreen::_reject(QString id)
 QCoro::Task<> StoreRequisitionScreen::_confirmReceipt(Json row)
 {
     QPointer<StoreRequisitionScreen> self(this);
-    const Json& b = field(row, "branches");
-    const QString branchName = b.is_object() ? text(b, "name") : QString();
+    const Json& b = rowField(row, "branches");
+    const QString branchName = b.is_object() ? rowText(b, "name") : QString();
     const std::optional<QMap<QString, double>> received = co_await storeReqAskReceipt(
-        this, rowsOf(field(row, "store_requisition_items")), branchName, arabic());
+        this, rowsOf(rowField(row, "store_requisition_items")), branchName, arabic());
     if (!self || !received)
         co_return;
     co_await self->_submitReceipt(row, *received);
@@ -532,7 +532,7 @@ QCoro::Task<> StoreRequisitionScreen::_confirmReceipt(Json row)
 QCoro::Task<> StoreRequisitionScreen::_submitReceipt(Json row, QMap<QString, double> received)
 {
     QPointer<StoreRequisitionScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (_busy.contains(id))
         co_return;
     _busy.insert(id);
@@ -540,8 +540,8 @@ QCoro::Task<> StoreRequisitionScreen::_submitReceipt(Json row, QMap<QString, dou
     QString message;
     bool ok = false;
     try {
-        const Json params { { "p_req_id", field(row, "id") },
-            { "p_lines", reqReceiptLines(rowsOf(field(row, "store_requisition_items")), received) } };
+        const Json params { { "p_req_id", rowField(row, "id") },
+            { "p_lines", reqReceiptLines(rowsOf(rowField(row, "store_requisition_items")), received) } };
         co_await platform::backend::BackendClient::instance().rpc(
             QStringLiteral("confirm_requisition_receipt"), params);
         ok = true;
@@ -782,13 +782,13 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
     header->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    const Json& b = field(first, "branches");
-    QLabel* branch = invLabel(b.is_object() ? text(b, "name") : QString(), sc.ink, 15, true, card);
+    const Json& b = rowField(first, "branches");
+    QLabel* branch = invLabel(b.is_object() ? rowText(b, "name") : QString(), sc.ink, 15, true, card);
     branch->setObjectName(QStringLiteral("batchBranch"));
     names->addWidget(branch);
     const QDate today = platform::clock().nowLocal().date();
     QLabel* date = invLabel(
-        reqHumanDate(text(first, "created_at").left(10), today, ar), sc.mutedText, 12, false, card);
+        reqHumanDate(rowText(first, "created_at").left(10), today, ar), sc.mutedText, 12, false, card);
     date->setObjectName(QStringLiteral("batchDate"));
     names->addWidget(date);
     header->addLayout(names, 1);
@@ -806,7 +806,7 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
     QStringList pendingIds;
     for (const Json& row : batch)
         if (reqIsPending(row))
-            pendingIds << text(row, "id");
+            pendingIds << rowText(row, "id");
     QPointer<StoreRequisitionScreen> self(this);
     if (mgr && !pendingIds.isEmpty()) {
         QPushButton* all
@@ -826,7 +826,7 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
         col->addWidget(all);
     }
     for (const Json& row : batch) {
-        const QString id = text(row, "id");
+        const QString id = rowText(row, "id");
         StoreReqDeptCard::Actions actions;
         actions.approve = [self, id] {
             if (self)

@@ -10,7 +10,7 @@
 #include "app/screens/operations/ops_widgets.h"
 #include "app/data/finance_reads.h"
 #include "app/services/pos_order_feed.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
@@ -97,10 +97,10 @@ QHash<QString, QImage>& photoCache()
 void paintWoodFloor(QPainter& p, qreal w, qreal h)
 {
     QLinearGradient g(QPointF(0, 0), QPointF(w, h));
-    g.setColorAt(0, colmera::tableWoodLight.now());
-    g.setColorAt(1, colmera::tableWoodDeep.now());
+    g.setColorAt(0, colmera::tableWoodLight.current());
+    g.setColorAt(1, colmera::tableWoodDeep.current());
     p.fillRect(QRectF(0, 0, w, h), g);
-    p.setPen(QPen(colmera::tableWoodEdge.now(), 2));
+    p.setPen(QPen(colmera::tableWoodEdge.current(), 2));
     for (qreal x = 118; x < w; x += 118)
         p.drawLine(QPointF(x, 0), QPointF(x, h));
     p.setPen(QPen(colmera::withOpacity(colmera::white, 0.03), 1));
@@ -120,7 +120,7 @@ void paintTable(QPainter& p, const TableGeom& g, const QColor& color, const QStr
         p.translate(-c);
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(colmera::tableFixture.now());
+    p.setBrush(colmera::tableFixture.current());
     for (const QRectF& s : g.seatRects)
         p.drawRoundedRect(s, 6, 6);
     // A soft shadow: a few widening layers stand in for the blur.
@@ -392,13 +392,13 @@ void filePosOrders(
     for (const Json& o : orders) {
         if (!o.is_object())
             continue;
-        if (branchName && !branchName->isEmpty() && text(o, "branch_name") != *branchName)
+        if (branchName && !branchName->isEmpty() && rowText(o, "branch_name") != *branchName)
             continue;
-        const QString table = text(o, "table_no").trimmed();
+        const QString table = rowText(o, "table_no").trimmed();
         if (table.isEmpty())
             continue;
         const QString key = tkey(table);
-        const QString out = text(o, "time_out");
+        const QString out = rowText(o, "time_out");
         if (!out.isEmpty() && !out.startsWith(QLatin1String("00:00"))) {
             state.closedToday[table] += 1;
             // A full timestamp is read on the Cairo clock; a clock time as written.
@@ -416,7 +416,7 @@ void filePosOrders(
             }
             continue;
         }
-        const std::optional<int> m = minOfDay(text(o, "time_in"));
+        const std::optional<int> m = minOfDay(rowText(o, "time_in"));
         int open = 0;
         if (m) {
             open = now - *m;
@@ -431,12 +431,12 @@ void filePosOrders(
 
 QString caption(const Json& table, const std::optional<int>& openMins)
 {
-    const double bill = num(table, "bill");
+    const double bill = rowNumber(table, "bill");
     if (bill > 0)
         return fmtNum(bill);
     if (!openMins) {
-        const Json& c = field(table, "covers");
-        return (c.is_null() ? QStringLiteral("4") : wholeText(num(table, "covers")))
+        const Json& c = rowField(table, "covers");
+        return (c.is_null() ? QStringLiteral("4") : wholeText(rowNumber(table, "covers")))
             + QLatin1Char('p');
     }
     return duration(*openMins);
@@ -484,7 +484,7 @@ QCoro::Task<FeedState> readLiveTables(QString branch)
                               .execute();
         if (!beat.is_object())
             co_return into;
-        const QDateTime at = isoTime(text(beat, "updated_at"));
+        const QDateTime at = isoTime(rowText(beat, "updated_at"));
         const QDateTime now = platform::clock().nowUtc();
         if (!at.isValid() || !beatFresh(at, now))
             co_return into;
@@ -510,9 +510,9 @@ QCoro::Task<std::optional<QMap<QString, QDateTime>>> readFeedBeats()
                               .execute();
         QMap<QString, QDateTime> beats;
         for (const Json& r : rowsOf(rows)) {
-            const QDateTime at = isoTime(text(r, "updated_at"));
+            const QDateTime at = isoTime(rowText(r, "updated_at"));
             if (at.isValid())
-                beats.insert(text(r, "branch_id"), at);
+                beats.insert(rowText(r, "branch_id"), at);
         }
         co_return beats;
     } catch (...) {
@@ -551,8 +551,8 @@ QCoro::Task<MapRead> readMap(QString tenant, QString branch, std::optional<QStri
                                                  .eq(QStringLiteral("date"), localDate()),
         {}, true, 5000);
     for (const Json& row : turns)
-        if (!field(row, "table_map_id").is_null())
-            r.turns[text(row, "table_map_id")] += 1;
+        if (!rowField(row, "table_map_id").is_null())
+            r.turns[rowText(row, "table_map_id")] += 1;
 
     r.feed = co_await readLiveTables(branch);
     r.feedBeats = co_await readFeedBeats();
@@ -624,7 +624,7 @@ std::optional<Json> TableMapScreen::_branch() const
     if (!_branchId)
         return std::nullopt;
     for (const Json& b : _branches)
-        if (text(b, "id") == *_branchId)
+        if (rowText(b, "id") == *_branchId)
             return b;
     return std::nullopt;
 }
@@ -654,7 +654,7 @@ QCoro::Task<LoadOutcome> TableMapScreen::_loadBranches()
         [](TableMapScreen& s, Rows branches) {
             s._branches = std::move(branches);
             if (!s._branches.empty())
-                s._branchId = text(s._branches.front(), "id");
+                s._branchId = rowText(s._branches.front(), "id");
             s.rebuild();
             s._load();
         },
@@ -683,8 +683,8 @@ QCoro::Task<LoadOutcome> TableMapScreen::_startLoad(bool silent)
         rebuild();
     }
     std::optional<QString> branchName;
-    if (const std::optional<Json> b = _branch(); b && !text(*b, "name").isEmpty())
-        branchName = text(*b, "name");
+    if (const std::optional<Json> b = _branch(); b && !rowText(*b, "name").isEmpty())
+        branchName = rowText(*b, "name");
     return _loads.run(
         this,
         [tenant = AppState::tenantId(), branch = *_branchId, branchName, known = _waiterNames] {
@@ -696,13 +696,13 @@ QCoro::Task<LoadOutcome> TableMapScreen::_startLoad(bool silent)
             s._waiterNames.insert(r.waiterNames);
             QMap<QString, QRectF> rects;
             for (const Json& room : r.rooms)
-                rects.insert(text(room, "id"), table_map::roomRect(room));
+                rects.insert(rowText(room, "id"), table_map::roomRect(room));
             QMap<QString, QPointF> positions;
             for (std::size_t i = 0; i < r.tables.size(); ++i) {
                 const Json& t = r.tables[i];
-                const bool placed = !field(t, "pos_x").is_null() && !field(t, "pos_y").is_null();
-                positions.insert(text(t, "id"),
-                    placed ? QPointF(num(t, "pos_x"), num(t, "pos_y")) : table_map::defaultPos(int(i)));
+                const bool placed = !rowField(t, "pos_x").is_null() && !rowField(t, "pos_y").is_null();
+                positions.insert(rowText(t, "id"),
+                    placed ? QPointF(rowNumber(t, "pos_x"), rowNumber(t, "pos_y")) : table_map::defaultPos(int(i)));
             }
             s._tables = std::move(r.tables);
             s._rooms = std::move(r.rooms);
@@ -711,7 +711,7 @@ QCoro::Task<LoadOutcome> TableMapScreen::_startLoad(bool silent)
             s._roomRects = rects;
             s._positions = positions;
             const std::optional<Json> b = s._branch();
-            const QString url = b ? text(*b, "floorplan_url") : QString();
+            const QString url = b ? rowText(*b, "floorplan_url") : QString();
             s._floorplanUrl = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
             settleLoad(&s, s._loading, &TableMapScreen::rebuild);
         },
@@ -732,7 +732,7 @@ void TableMapScreen::rebuild()
         keepScale = _canvas->scale();
         keepOffset = _canvas->offset();
     }
-    opsRetire(_col, _content);
+    replaceBody(_col, _content, bodyLeavesAtOnce);
     _canvas = nullptr;
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("tableMapContent"));
@@ -789,7 +789,7 @@ void TableMapScreen::rebuild()
         auto* picker = new QComboBox(row);
         picker->setObjectName(QStringLiteral("branchPicker"));
         for (const Json& b : _branches)
-            picker->addItem(text(b, "name"), text(b, "id"));
+            picker->addItem(rowText(b, "name"), rowText(b, "id"));
         if (_branchId)
             picker->setCurrentIndex(picker->findData(*_branchId));
         connect(picker, &QComboBox::activated, this, [self, picker](int i) {
@@ -901,7 +901,7 @@ QWidget* TableMapScreen::_feedsChip()
     const QDateTime now = platform::clock().nowUtc();
     int live = 0;
     for (const Json& b : _branches) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         if (_feedBeats.contains(id) && table_map::beatFresh(_feedBeats.value(id), now))
             ++live;
     }
@@ -1111,7 +1111,7 @@ QCoro::Task<bool> TableMapScreen::_saveTable(Json row, Json values)
     co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
                                            .from(QStringLiteral("table_maps"))
                                            .update(std::move(values))
-                                           .eq(QStringLiteral("id"), text(row, "id")),
+                                           .eq(QStringLiteral("id"), rowText(row, "id")),
         QStringLiteral("Could not save table: "));
 }
 
@@ -1122,7 +1122,7 @@ QCoro::Task<bool> TableMapScreen::_deleteTable(Json row)
     co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
                                            .from(QStringLiteral("table_maps"))
                                            .remove()
-                                           .eq(QStringLiteral("id"), text(row, "id")),
+                                           .eq(QStringLiteral("id"), rowText(row, "id")),
         QStringLiteral("Could not delete table: "));
 }
 
@@ -1136,12 +1136,12 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
     try {
         Json values { { "status", platform::toUtf8(status) },
             { "opened_at", occupied ? Json(platform::toUtf8(table_map::localStamp())) : Json(nullptr) },
-            { "bill", status == QLatin1String("available") ? Json(0) : field(row, "bill") },
+            { "bill", status == QLatin1String("available") ? Json(0) : rowField(row, "bill") },
             { "updated_at", platform::toUtf8(table_map::localStamp()) } };
         // Everything is taken before the first await, and written when the screen is
         // gone. A seated table's turn goes in first, then its status: a refused status
         // takes the turn out again, and a retry after a lost answer counts the turn once.
-        const QString tableId = text(row, "id");
+        const QString tableId = rowText(row, "id");
         Json standing = Json::object();
         standing["status"] = values["status"];
         RecordThenChange job;
@@ -1149,8 +1149,8 @@ QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
         job.recordTable = QStringLiteral("table_turns");
         if (occupied)
             job.record = Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
-                { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
-                { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(table_map::localDate()) } };
+                { "branch_id", platform::toUtf8(branch) }, { "table_map_id", rowField(row, "id") },
+                { "table_no", rowField(row, "table_no") }, { "date", platform::toUtf8(table_map::localDate()) } };
         job.change = rowUpdate(QStringLiteral("table_maps"), tableId, values);
         job.changed = rowHolds(QStringLiteral("table_maps"), tableId, standing);
         job.changeNotKnown = app::tr(QStringLiteral("Not known: whether the table's status was saved. Reload and check."));
@@ -1209,18 +1209,18 @@ QCoro::Task<bool> TableMapScreen::_renameRoom(Json row, QString name)
     co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
                                            .from(QStringLiteral("floor_rooms"))
                                            .update(std::move(values))
-                                           .eq(QStringLiteral("id"), text(row, "id")),
+                                           .eq(QStringLiteral("id"), rowText(row, "id")),
         QStringLiteral("Could not save room: "));
 }
 
 QCoro::Task<bool> TableMapScreen::_deleteRoom(Json row)
 {
-    if (!confirmDelete()(this, text(row, "name")))
+    if (!confirmDelete()(this, rowText(row, "name")))
         co_return false;
     co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
                                            .from(QStringLiteral("floor_rooms"))
                                            .remove()
-                                           .eq(QStringLiteral("id"), text(row, "id")),
+                                           .eq(QStringLiteral("id"), rowText(row, "id")),
         QStringLiteral("Could not delete room: "));
 }
 
@@ -1273,7 +1273,7 @@ QCoro::Task<> TableMapScreen::_uploadFloorplanBytes(QByteArray bytes)
             co_return;
         RefData::invalidate();
         for (Json& b : self->_branches)
-            if (text(b, "id") == branch)
+            if (rowText(b, "id") == branch)
                 b["floorplan_url"] = platform::toUtf8(url);
         co_await self->_load();
         ok = true;
@@ -1300,10 +1300,10 @@ void TableMapScreen::_showTableDetail(const Json& row)
     const QString status = table_map::effStatus(_feed, row);
     const std::optional<Json> live = table_map::liveOf(_feed, row);
     const std::optional<int> mins = live ? table_map::liveOpenMins(*live, now) : table_map::openMins(_feed, row);
-    const qint64 seats = wholeNumber(num(row, "covers")).value_or(0);
+    const qint64 seats = wholeNumber(rowNumber(row, "covers")).value_or(0);
     double total = 0;
     for (const Json& c : checks)
-        total += num(c, "total");
+        total += rowNumber(c, "total");
 
     table_map::Sheet s = table_map::openSheet(this, QStringLiteral("tableDetail"), 0.78);
     // The sheet's scrolling body holds the content from the start: a long list of checks
@@ -1349,12 +1349,12 @@ void TableMapScreen::_showTableDetail(const Json& row)
         s.col->addLayout(h);
         auto* card = table_map::card(s.content);
         auto* cc = new QVBoxLayout(card);
-        Json asCheck { { "waiter_name", field(*live, "waiter") } };
+        Json asCheck { { "waiter_name", rowField(*live, "waiter") } };
         QString who = table_map::waiterOf(asCheck, _waiterNames).value_or(QString());
-        if (num(*live, "covers") > 0)
-            who += QStringLiteral("   👥 ") + wholeText(num(*live, "covers"));
+        if (rowNumber(*live, "covers") > 0)
+            who += QStringLiteral("   👥 ") + wholeText(rowNumber(*live, "covers"));
         cc->addWidget(table_map::textBlock(who, 13, QFont::DemiBold, colmera::scheme().ink, card));
-        const QString items = text(*live, "items").trimmed();
+        const QString items = rowText(*live, "items").trimmed();
         auto* it = table_map::textBlock(items.isEmpty() ? app::tr(QStringLiteral("No items yet")) : items, 13,
             QFont::Normal, colmera::secondaryText, card);
         it->setWrap(true);
@@ -1362,7 +1362,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         s.col->addWidget(card);
         s.col->addLayout(lineWithEnd(
             table_map::textBlock(app::tr(QStringLiteral("Running total")), 14, QFont::DemiBold, colmera::scheme().ink, s.content),
-            table_map::money(num(*live, "total"), arabic), s.content));
+            table_map::money(rowNumber(*live, "total"), arabic), s.content));
     } else if (checks.empty() && table_map::recentCloseMins(_feed, row)) {
         s.content->setProperty("body", QStringLiteral("recent"));
         const int ago = table_map::recentCloseMins(_feed, row).value_or(0);
@@ -1375,12 +1375,12 @@ void TableMapScreen::_showTableDetail(const Json& row)
             auto* cc = new QVBoxLayout(card);
             if (const std::optional<QString> w = table_map::waiterOf(*last, _waiterNames))
                 cc->addWidget(table_map::textBlock(QStringLiteral("👤 ") + *w, 13, QFont::DemiBold, colmera::scheme().ink, card));
-            const QString items = text(*last, "items").trimmed();
+            const QString items = rowText(*last, "items").trimmed();
             auto* it = table_map::textBlock(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
                 QFont::Normal, colmera::secondaryText, card);
             it->setWrap(true);
             cc->addWidget(it);
-            auto* tot = table_map::textBlock(table_map::money(num(*last, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
+            auto* tot = table_map::textBlock(table_map::money(rowNumber(*last, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
             s.col->addWidget(card);
@@ -1433,24 +1433,24 @@ void TableMapScreen::_showTableDetail(const Json& row)
             card->setObjectName(QStringLiteral("tmCard"));
             auto* cc = new QVBoxLayout(card);
             QString first;
-            QString no = text(c, "order_no").trimmed();
+            QString no = rowText(c, "order_no").trimmed();
             if (no.isEmpty())
-                no = text(c, "order_id").trimmed();
+                no = rowText(c, "order_id").trimmed();
             if (!no.isEmpty())
                 first = QStringLiteral("#") + no + QStringLiteral("   ");
             if (const std::optional<QString> w = table_map::waiterOf(c, waiters))
                 first += QStringLiteral("👤 ") + *w;
-            if (qint64 g = wholeNumber(num(c, "covers")).value_or(0); g > 0)
+            if (qint64 g = wholeNumber(rowNumber(c, "covers")).value_or(0); g > 0)
                 first += QStringLiteral("   👥 ") + QString::number(g);
             auto* l1 = table_map::textBlock(first, 13, QFont::DemiBold, colmera::scheme().ink, card);
             l1->setMaxLines(1);
             cc->addWidget(l1);
-            const QString items = text(c, "items").trimmed();
+            const QString items = rowText(c, "items").trimmed();
             auto* it = table_map::textBlock(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
                 QFont::Normal, colmera::secondaryText, card);
             it->setWrap(true);
             cc->addWidget(it);
-            auto* tot = table_map::textBlock(table_map::money(num(c, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
+            auto* tot = table_map::textBlock(table_map::money(rowNumber(c, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
             return card;
@@ -1477,23 +1477,23 @@ void TableMapScreen::_editTable(const Json& row)
         bool saving = false;
     };
     auto work = std::make_shared<Working>();
-    work->seats = field(row, "covers").is_null() ? 4 : wholeInt(num(row, "covers")).value_or(0);
-    work->shape = text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape");
-    work->status = text(row, "status").isEmpty() ? QStringLiteral("available") : text(row, "status");
-    work->rotation = num(row, "rotation");
+    work->seats = rowField(row, "covers").is_null() ? 4 : wholeInt(rowNumber(row, "covers")).value_or(0);
+    work->shape = rowText(row, "shape").isEmpty() ? QStringLiteral("rect") : rowText(row, "shape");
+    work->status = rowText(row, "status").isEmpty() ? QStringLiteral("available") : rowText(row, "status");
+    work->rotation = rowNumber(row, "rotation");
 
     s.col->addWidget(
         table_map::textBlock(QStringLiteral("Table ") + table_map::tableNo(row), 20, QFont::Black, colmera::scheme().ink, s.content));
     s.col->addWidget(table_map::textBlock(
         app::tr(QStringLiteral("Name (optional)")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* name = table_map::inputField(
-        text(row, "label"), app::tr(QStringLiteral("e.g. VIP, Booth 1 — blank shows the number")), s.content);
+        rowText(row, "label"), app::tr(QStringLiteral("e.g. VIP, Booth 1 — blank shows the number")), s.content);
     name->setObjectName(QStringLiteral("tableName"));
     s.col->addWidget(name);
     s.col->addWidget(
         table_map::textBlock(app::tr(QStringLiteral("Zone")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* zone
-        = table_map::inputField(text(row, "zone"), app::tr(QStringLiteral("e.g. Main Hall, Terrace")), s.content);
+        = table_map::inputField(rowText(row, "zone"), app::tr(QStringLiteral("e.g. Main Hall, Terrace")), s.content);
     zone->setObjectName(QStringLiteral("tableZone"));
     s.col->addWidget(zone);
 
@@ -1585,7 +1585,7 @@ void TableMapScreen::_editTable(const Json& row)
             { "status", platform::toUtf8(work->status) }, { "rotation", work->rotation },
             { "label", n.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(n)) },
             { "zone", z.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(z)) },
-            { "bill", work->status == QLatin1String("available") ? Json(0) : field(row, "bill") } };
+            { "bill", work->status == QLatin1String("available") ? Json(0) : rowField(row, "bill") } };
         table_map::settleSheet(self->_saveTable(row, std::move(values)), guard, 1, setWorking);
     });
     connect(del, &QPushButton::clicked, s.content, [self, guard, row, work, setWorking] {
@@ -1605,7 +1605,7 @@ void TableMapScreen::_editRoom(const Json& row)
     s.col->addWidget(
         table_map::textBlock(app::tr(QStringLiteral("Room name")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* name
-        = table_map::inputField(text(row, "name"), app::tr(QStringLiteral("e.g. Main Hall, Terrace, VIP")), s.content);
+        = table_map::inputField(rowText(row, "name"), app::tr(QStringLiteral("e.g. Main Hall, Terrace, VIP")), s.content);
     name->setObjectName(QStringLiteral("roomName"));
     s.col->addWidget(name);
     auto* save = table_map::button(app::tr(QStringLiteral("Save")), false, s.content);
@@ -1655,7 +1655,7 @@ void TableMapScreen::_showBusiest()
     s.col->addWidget(
         table_map::textBlock(app::tr(QStringLiteral("Busiest tables today")), 18, QFont::Black, colmera::scheme().ink, s.content));
     const std::optional<Json> b = _branch();
-    auto* line = table_map::textBlock((b ? text(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
+    auto* line = table_map::textBlock((b ? rowText(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
             + QLatin1Char(' ') + app::tr(QStringLiteral("seatings on")) + QLatin1Char(' ')
             + fmtCount(entries.size(), QStringLiteral("tables")),
         13, QFont::Normal, colmera::secondaryText, s.content);
@@ -1703,14 +1703,14 @@ void TableMapScreen::_showFeedStatus()
     s.col->addWidget(table_map::divider(s.content));
     Rows sorted = _branches;
     auto group = [this, &now](const Json& b) {
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         if (!_feedBeats.contains(id))
             return 2;
         return table_map::beatFresh(_feedBeats.value(id), now) ? 0 : 1;
     };
     std::stable_sort(sorted.begin(), sorted.end(), [&group](const Json& a, const Json& b) {
         const int ga = group(a), gb = group(b);
-        return ga != gb ? ga < gb : text(a, "name") < text(b, "name");
+        return ga != gb ? ga < gb : rowText(a, "name") < rowText(b, "name");
     });
     bool first = true;
     for (const Json& b : sorted) {
@@ -1725,7 +1725,7 @@ void TableMapScreen::_showFeedStatus()
         first = false;
         const int g = group(b);
         const QColor c = g == 0 ? table_map::kAvailable : g == 1 ? table_map::kReserved : table_map::kCleaning;
-        const QString id = text(b, "id");
+        const QString id = rowText(b, "id");
         QString second;
         if (g == 0)
             second = app::tr(QStringLiteral("Live")) + QStringLiteral(" · ")
@@ -1747,7 +1747,7 @@ void TableMapScreen::_showFeedStatus()
             c, 18, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(table_map::textBlock(text(b, "name"), 14, QFont::Bold, colmera::scheme().ink, row));
+        texts->addWidget(table_map::textBlock(rowText(b, "name"), 14, QFont::Bold, colmera::scheme().ink, row));
         auto* st = table_map::textBlock(second, 12, QFont::Normal, c, row);
         st->setObjectName(QStringLiteral("feedState"));
         texts->addWidget(st);
@@ -1837,9 +1837,9 @@ void TableMapCanvas::fetchPhoto()
 QRectF TableMapCanvas::tableBox(const Json& row) const
 {
     const QPointF c
-        = _screen ? _screen->_positions.value(text(row, "id"), QPointF(0.5, 0.5)) : QPointF(0.5, 0.5);
-    const table_map::TableGeom g = table_map::geom(text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape"),
-        field(row, "covers").is_null() ? 4 : wholeInt(num(row, "covers")).value_or(0));
+        = _screen ? _screen->_positions.value(rowText(row, "id"), QPointF(0.5, 0.5)) : QPointF(0.5, 0.5);
+    const table_map::TableGeom g = table_map::geom(rowText(row, "shape").isEmpty() ? QStringLiteral("rect") : rowText(row, "shape"),
+        rowField(row, "covers").is_null() ? 4 : wholeInt(rowNumber(row, "covers")).value_or(0));
     return QRectF(c.x() * table_map::kCanvasW - g.size.width() / 2, c.y() * table_map::kCanvasH - g.size.height() / 2,
         g.size.width(), g.size.height());
 }
@@ -1849,7 +1849,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(rect(), colmera::tableFloor.now());
+    p.fillRect(rect(), colmera::tableFloor.current());
     if (!_screen)
         return;
     const TableMapScreen& s = *_screen;
@@ -1869,15 +1869,15 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
     }
 
     for (const Json& room : s._rooms) {
-        const QString id = text(room, "id");
+        const QString id = rowText(room, "id");
         const QRectF r = table_map::roomUnits(s._roomRects.value(id, table_map::roomRect(room)));
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(colmera::black, 0.10));
         p.drawRoundedRect(r.translated(0, 4), 6, 6);
         p.setBrush(colmera::withOpacity(colmera::black, 0.12));
-        p.setPen(QPen(s._arranging ? colmera::accent : colmera::tableFloor.now(), 7));
+        p.setPen(QPen(s._arranging ? colmera::accent : colmera::tableFloor.current(), 7));
         p.drawRoundedRect(r, 6, 6);
-        const QString name = app::tr(text(room, "name")).toUpper();
+        const QString name = app::tr(rowText(room, "name")).toUpper();
         const QRectF plate = table_map::plateRect(r, name, s._arranging, font());
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(colmera::ink, 0.85));
@@ -1908,14 +1908,14 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
 
     for (const Json& t : s._tables) {
         const QRectF box = tableBox(t);
-        const table_map::TableGeom g = table_map::geom(text(t, "shape").isEmpty() ? QStringLiteral("rect") : text(t, "shape"),
-            field(t, "covers").is_null() ? 4 : wholeInt(num(t, "covers")).value_or(0));
+        const table_map::TableGeom g = table_map::geom(rowText(t, "shape").isEmpty() ? QStringLiteral("rect") : rowText(t, "shape"),
+            rowField(t, "covers").is_null() ? 4 : wholeInt(rowNumber(t, "covers")).value_or(0));
         const int badge = s._feed.posFeedLive ? s._feed.closedToday.value(table_map::tableNo(t), 0)
-                                              : s._turnsToday.value(text(t, "id"), 0);
+                                              : s._turnsToday.value(rowText(t, "id"), 0);
         p.save();
         p.translate(box.topLeft());
         table_map::paintTable(p, g, colmera::fillUnderWhite(table_map::statusColor(table_map::effStatus(s._feed, t))), table_map::tableLabel(t),
-            table_map::caption(t, table_map::openMins(s._feed, t)), s._arranging, num(t, "rotation"), badge);
+            table_map::caption(t, table_map::openMins(s._feed, t)), s._arranging, rowNumber(t, "rotation"), badge);
         p.restore();
     }
 }
@@ -1945,20 +1945,20 @@ void TableMapCanvas::mousePressEvent(QMouseEvent* e)
     for (auto it = s._tables.rbegin(); it != s._tables.rend(); ++it)
         if (tableBox(*it).contains(c)) {
             _grab = Grab::Table;
-            _grabId = text(*it, "id");
+            _grabId = rowText(*it, "id");
             return;
         }
     if (!s._arranging)
         return;
     for (auto it = s._rooms.rbegin(); it != s._rooms.rend(); ++it) {
-        const QString id = text(*it, "id");
+        const QString id = rowText(*it, "id");
         const QRectF r = table_map::roomUnits(s._roomRects.value(id, table_map::roomRect(*it)));
         if (table_map::handleRect(r).contains(c)) {
             _grab = Grab::RoomResize;
             _grabId = id;
             return;
         }
-        if (table_map::plateRect(r, app::tr(text(*it, "name")).toUpper(), true, font()).contains(c)) {
+        if (table_map::plateRect(r, app::tr(rowText(*it, "name")).toUpper(), true, font()).contains(c)) {
             _grab = Grab::RoomMove;
             _grabId = id;
             return;
@@ -2009,7 +2009,7 @@ void TableMapCanvas::mouseReleaseEvent(QMouseEvent* e)
     const bool arranging = screen->_arranging;
     auto rowOf = [](const Rows& rows, const QString& id) -> std::optional<Json> {
         for (const Json& r : rows)
-            if (text(r, "id") == id)
+            if (rowText(r, "id") == id)
                 return r;
         return std::nullopt;
     };

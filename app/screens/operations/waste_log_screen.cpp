@@ -102,17 +102,17 @@ double wasteTotalCost(const Rows& entries)
 {
     double total = 0;
     for (const Json& e : entries)
-        total += num(e, "cost");
+        total += rowNumber(e, "cost");
     return total;
 }
 
 QString wasteEntryLine(const Json& entry)
 {
-    QString s = reqQtyText(num(entry, "quantity")) + QLatin1Char(' ') + app::tr(text(entry, "unit"))
-        + QStringLiteral(" · ") + app::tr(text(entry, "category"));
-    const Json& b = field(entry, "branches");
+    QString s = reqQtyText(rowNumber(entry, "quantity")) + QLatin1Char(' ') + app::tr(rowText(entry, "unit"))
+        + QStringLiteral(" · ") + app::tr(rowText(entry, "category"));
+    const Json& b = rowField(entry, "branches");
     if (b.is_object())
-        s += QStringLiteral(" · ") + text(b, "name");
+        s += QStringLiteral(" · ") + rowText(b, "name");
     return s;
 }
 
@@ -308,7 +308,7 @@ void WasteLogScreen::rebuild()
         // No "all" choice: until a branch is chosen the box shows its caption.
         box->setPlaceholderText(app::tr(QStringLiteral("Branch")));
         for (const Json& b : _branches)
-            box->addItem(text(b, "name"), text(b, "id"));
+            box->addItem(rowText(b, "name"), rowText(b, "id"));
         box->setCurrentIndex(_branch ? box->findData(*_branch) : -1);
         connect(box, &QComboBox::activated, this, [self, box](int) {
             if (!self)
@@ -487,7 +487,7 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 14, 10);
     h->setSpacing(12);
-    const QString photo = text(entry, "photo_url");
+    const QString photo = rowText(entry, "photo_url");
     if (!photo.isEmpty()) {
         auto* thumb = new TaskPhotoThumb(photo, 44, card);
         thumb->setObjectName(QStringLiteral("wastePhoto"));
@@ -513,24 +513,24 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     v->addWidget(
-        stockLabel(field(entry, "item_name").is_null() ? app::tr(QStringLiteral("Unknown")) : text(entry, "item_name"),
+        stockLabel(rowField(entry, "item_name").is_null() ? app::tr(QStringLiteral("Unknown")) : rowText(entry, "item_name"),
             sc.ink, 14, true, this, card));
     QLabel* line = stockLabel(wasteEntryLine(entry), sc.secondaryText, 12, false, this, card);
     line->setObjectName(QStringLiteral("entryLine"));
     v->addWidget(line);
-    if (!text(entry, "reason").isEmpty()) {
-        QLabel* r = stockLabel(text(entry, "reason"), sc.mutedText, 11, false, this, card);
+    if (!rowText(entry, "reason").isEmpty()) {
+        QLabel* r = stockLabel(rowText(entry, "reason"), sc.mutedText, 11, false, this, card);
         r->setWordWrap(true);
         v->addWidget(r);
     }
     h->addLayout(v, 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    QLabel* cost = invLabel(withCurrencyIn(appIsArabic(), fmtNum(num(entry, "cost")), QLatin1Char(' ')),
+    QLabel* cost = invLabel(withCurrencyIn(appIsArabic(), fmtNum(rowNumber(entry, "cost")), QLatin1Char(' ')),
         colmera::danger, 14, true, card);
     cost->setObjectName(QStringLiteral("entryCost"));
     right->addWidget(cost, 0, Qt::AlignTrailing);
-    right->addWidget(invLabel(text(entry, "date"), sc.mutedText, 11, false, card), 0, Qt::AlignTrailing);
+    right->addWidget(invLabel(rowText(entry, "date"), sc.mutedText, 11, false, card), 0, Qt::AlignTrailing);
     h->addLayout(right);
     return card;
 }

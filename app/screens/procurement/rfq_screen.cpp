@@ -8,7 +8,7 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/inventory/warehouse_replenish_screen.h"
 #include "app/screens/more/exec_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
@@ -166,12 +166,12 @@ void rfqApplyBids(Rows& rfqs, const Rows& bids)
     std::map<QString, int> counts;
     std::map<QString, double> best;
     for (const Json& b : bids) {
-        const Json& rfqId = field(b, "rfq_id");
+        const Json& rfqId = rowField(b, "rfq_id");
         if (rfqId.is_null())
             continue;
         const QString key = toText(rfqId);
         ++counts[key];
-        const Json& total = field(b, "total");
+        const Json& total = rowField(b, "total");
         if (!total.is_number())
             continue;
         const double t = total.get<double>();
@@ -180,7 +180,7 @@ void rfqApplyBids(Rows& rfqs, const Rows& bids)
             best[key] = t;
     }
     for (Json& r : rfqs) {
-        const QString key = text(r, "id");
+        const QString key = rowText(r, "id");
         const auto c = counts.find(key);
         r["_bidCount"] = c == counts.end() ? 0 : c->second;
         const auto b = best.find(key);
@@ -193,7 +193,7 @@ RfqCounts rfqCounts(const Rows& rfqs)
     RfqCounts c;
     for (const Json& r : rfqs) {
         ++c.total;
-        const Json& s = field(r, "status");
+        const Json& s = rowField(r, "status");
         if (s == "open")
             ++c.open;
         else if (s == "awarded")
@@ -240,7 +240,7 @@ std::optional<double> rfqLowestTotal(const Rows& bids)
 {
     std::optional<double> lowest;
     for (const Json& b : bids) {
-        const Json& t = field(b, "total");
+        const Json& t = rowField(b, "total");
         if (t.is_number() && (!lowest || t.get<double>() < *lowest))
             lowest = t.get<double>();
     }
@@ -249,15 +249,15 @@ std::optional<double> rfqLowestTotal(const Rows& bids)
 
 bool rfqIsLowest(const Json& bid, const std::optional<double>& lowest)
 {
-    const Json& t = field(bid, "total");
+    const Json& t = rowField(bid, "total");
     return lowest && t.is_number() && t.get<double>() == *lowest;
 }
 
 Rows rfqRankBids(Rows bids)
 {
     std::stable_sort(bids.begin(), bids.end(), [](const Json& a, const Json& b) {
-        const Json& ta = field(a, "total");
-        const Json& tb = field(b, "total");
+        const Json& ta = rowField(a, "total");
+        const Json& tb = rowField(b, "total");
         if (!ta.is_number() || !tb.is_number())
             return ta.is_number() && !tb.is_number();
         return ta.get<double>() < tb.get<double>();
@@ -267,11 +267,11 @@ Rows rfqRankBids(Rows bids)
 
 QString rfqBidSupplierName(const Json& bid, bool arabic)
 {
-    const Json& sup = field(bid, "suppliers");
+    const Json& sup = rowField(bid, "suppliers");
     if (!sup.is_object())
         return QStringLiteral("Unknown supplier");
-    const Json& mine = field(sup, arabic ? "name_ar" : "name_en");
-    const Json& chosen = mine.is_null() ? field(sup, arabic ? "name_en" : "name_ar") : mine;
+    const Json& mine = rowField(sup, arabic ? "name_ar" : "name_en");
+    const Json& chosen = mine.is_null() ? rowField(sup, arabic ? "name_en" : "name_ar") : mine;
     const QString name = toText(chosen);
     return name.isEmpty() ? QStringLiteral("Unknown supplier") : name;
 }
@@ -319,7 +319,7 @@ RfqBidsSheet::RfqBidsSheet(QWidget* host, std::shared_ptr<Json> rfq, std::functi
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 4, 20, 20);
     col->setSpacing(10);
-    const Json& title = field(*_rfq, "title");
+    const Json& title = rowField(*_rfq, "title");
     auto* head = rfqText(title.is_null() ? app::tr(QStringLiteral("RFQ")) : toText(title), 18, QFont::Bold,
         colmera::scheme().ink, content);
     head->setWrap(true);
@@ -359,7 +359,7 @@ QCoro::Task<> RfqBidsSheet::_loadBids()
                   .from(QStringLiteral("rfq_bids"))
                   .select(QStringLiteral("id, rfq_id, supplier_id, total, lead_time_days, notes, awarded, "
                                          "created_at, suppliers(name_en, name_ar)"))
-                  .eq(QStringLiteral("rfq_id"), text(*_rfq, "id"))
+                  .eq(QStringLiteral("rfq_id"), rowText(*_rfq, "id"))
                   .order(QStringLiteral("total"), platform::backend::SortOrder::Ascending)
                   .limit(200)
                   .execute();
@@ -421,8 +421,8 @@ void RfqBidsSheet::rebuild()
 QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& lowest, QWidget* parent)
 {
     const bool isLowest = rfqIsLowest(bid, lowest);
-    const bool awarded = flag(bid, "awarded");
-    const QString id = text(bid, "id");
+    const bool awarded = rowFlag(bid, "awarded");
+    const QString id = rowText(bid, "id");
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
@@ -445,19 +445,19 @@ QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& low
     }
     v->addLayout(first);
     auto* second = new QHBoxLayout;
-    const Json& total = field(bid, "total");
+    const Json& total = rowField(bid, "total");
     auto* amount
         = rfqText(total.is_number() ? withCurrency(rfqMoney(total.get<double>())) : QStringLiteral("—"), 13,
             QFont::DemiBold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("bidTotal"));
     second->addWidget(amount);
     second->addStretch();
-    if (!field(bid, "lead_time_days").is_null())
-        second->addWidget(rfqChip(platform::ui::Glyph::Clock, fmtDayCount(wholeNumber(num(bid, "lead_time_days")).value_or(0)),
+    if (!rowField(bid, "lead_time_days").is_null())
+        second->addWidget(rfqChip(platform::ui::Glyph::Clock, fmtDayCount(wholeNumber(rowNumber(bid, "lead_time_days")).value_or(0)),
             inner, QStringLiteral("leadTime")));
     v->addLayout(second);
-    if (!text(bid, "notes").isEmpty()) {
-        auto* notes = rfqText(text(bid, "notes"), 12, QFont::Normal, colmera::scheme().secondaryText, inner);
+    if (!rowText(bid, "notes").isEmpty()) {
+        auto* notes = rfqText(rowText(bid, "notes"), 12, QFont::Normal, colmera::scheme().secondaryText, inner);
         notes->setWrap(true);
         v->addWidget(notes);
     }
@@ -520,7 +520,7 @@ QCoro::Task<void> rfqPutBidsBack(QString rfqId, QStringList wasAwarded, std::exc
                                   .execute();
             QStringList found;
             for (const Json& r : rowsOf(rows))
-                found << text(r, "id");
+                found << rowText(r, "id");
             found.sort();
             QStringList wanted = ids;
             wanted.sort();
@@ -549,11 +549,11 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
     QPointer<RfqBidsSheet> self(this);
     _awardBusy = true;
     rebuild();
-    const QString rfqId = text(*_rfq, "id");
-    const QString bidId = text(bid, "id");
+    const QString rfqId = rowText(*_rfq, "id");
+    const QString bidId = rowText(bid, "id");
     // The request's status as this sheet saw it: the award stands only on a request still
     // in that state (an open one, or one this sheet saw awarded and now re-awards).
-    const QString seen = text(*_rfq, "status");
+    const QString seen = rowText(*_rfq, "status");
     std::shared_ptr<Json> rfq = _rfq;
     std::function<QCoro::Task<>()> onChanged = _onChanged;
     bool decided = false;
@@ -567,7 +567,7 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
                              .maybeSingle()
                              .execute();
         if (now.is_object())
-            current = text(now, "status");
+            current = rowText(now, "status");
         decided = !now.is_object() || current != seen;
         QStringList wasAwarded; // the bids awarded before, put back when the award is refused
         if (!decided) {
@@ -577,7 +577,7 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
                                     .eq(QStringLiteral("awarded"), true)
                                     .execute();
             for (const Json& b : rowsOf(before))
-                wasAwarded << text(b, "id");
+                wasAwarded << rowText(b, "id");
         }
         if (!decided) {
             // The three updates, in this order; a failure stops the sequence.
@@ -620,8 +620,8 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
                                      .select(QStringLiteral("awarded"))
                                      .eq(QStringLiteral("id"), bidId)
                                      .execute();
-                co_return !rowsOf(request).empty() && text(rowsOf(request).front(), "status") == QLatin1String("awarded")
-                    && !rowsOf(bid).empty() && flag(rowsOf(bid).front(), "awarded");
+                co_return !rowsOf(request).empty() && rowText(rowsOf(request).front(), "status") == QLatin1String("awarded")
+                    && !rowsOf(bid).empty() && rowFlag(rowsOf(bid).front(), "awarded");
             };
             std::exception_ptr refused;
             try {
@@ -687,8 +687,8 @@ platform::ui::BottomSheet* RfqBidsSheet::_addBid()
         picker->setObjectName(QStringLiteral("bidSupplier"));
         picker->setMinimumHeight(40);
         for (const Json& s : _suppliers) {
-            const QString en = text(s, "name_en");
-            picker->addItem(en.isEmpty() ? text(s, "name_ar") : en, text(s, "id"));
+            const QString en = rowText(s, "name_en");
+            picker->addItem(en.isEmpty() ? rowText(s, "name_ar") : en, rowText(s, "id"));
         }
         picker->setCurrentIndex(-1);
         col->addWidget(picker);
@@ -750,7 +750,7 @@ QCoro::Task<bool> RfqBidsSheet::_saveBid(RfqBidInput input, QPointer<platform::u
 {
     QPointer<RfqBidsSheet> self(this);
     QWidget* anchor = form ? static_cast<QWidget*>(form.data()) : this;
-    const RfqBidCheck check = rfqBidRow(text(*_rfq, "id"), input);
+    const RfqBidCheck check = rfqBidRow(rowText(*_rfq, "id"), input);
     if (!check.row) {
         platform::ui::showSnack(anchor, platform::ui::SnackTone::Neutral, app::tr(check.message));
         emit bidSaved(false);
@@ -975,7 +975,7 @@ QWidget* RfqScreen::_summaryHeader(QWidget* parent)
     divider();
     stat(c.open, QStringLiteral("Open"), colmera::accentOnDark, "statOpen");
     divider();
-    stat(c.awarded, QStringLiteral("Awarded"), colmera::awardedOnDark.now(), "statAwarded");
+    stat(c.awarded, QStringLiteral("Awarded"), colmera::awardedOnDark.current(), "statAwarded");
     return panel;
 }
 
@@ -987,13 +987,13 @@ QWidget* RfqScreen::_rfqCard(int index, QWidget* parent)
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     auto* first = new QHBoxLayout;
-    const Json& title = field(r, "title");
+    const Json& title = rowField(r, "title");
     auto* t = rfqText(title.is_null() ? app::tr(QStringLiteral("Untitled RFQ")) : toText(title), 14,
         QFont::Bold, colmera::scheme().ink, inner);
     t->setObjectName(QStringLiteral("rfqTitle"));
     t->setWrap(true);
     first->addWidget(t, 1);
-    const Json& status = field(r, "status");
+    const Json& status = rowField(r, "status");
     auto* chip = rfqTag(app::tr(rfqStatusLabel(status)), rfqStatusColor(status), rfqStatusBg(status), inner);
     chip->setObjectName(QStringLiteral("statusChip"));
     first->addWidget(chip, 0, Qt::AlignTop);
@@ -1001,14 +1001,14 @@ QWidget* RfqScreen::_rfqCard(int index, QWidget* parent)
     auto* second = new QHBoxLayout;
     second->setSpacing(12);
     second->addWidget(rfqChip(platform::ui::Glyph::Info,
-        text(r, "_bidCount") + QLatin1Char(' ') + app::tr(QStringLiteral("bids")), inner,
+        rowText(r, "_bidCount") + QLatin1Char(' ') + app::tr(QStringLiteral("bids")), inner,
         QStringLiteral("bidCount")));
-    const Json& best = field(r, "_bestBid");
+    const Json& best = rowField(r, "_bestBid");
     second->addWidget(rfqChip(platform::ui::Glyph::ArrowDown,
         best.is_number() ? withCurrency(rfqMoney(best.get<double>())) : app::tr(QStringLiteral("No bids")),
         inner, QStringLiteral("bestBid")));
-    if (!field(r, "needed_by").is_null())
-        second->addWidget(rfqChip(platform::ui::Glyph::Calendar, rfqFmtDate(field(r, "needed_by")), inner,
+    if (!rowField(r, "needed_by").is_null())
+        second->addWidget(rfqChip(platform::ui::Glyph::Calendar, rfqFmtDate(rowField(r, "needed_by")), inner,
             QStringLiteral("neededBy")));
     second->addStretch();
     second->addWidget(new platform::ui::GlyphWidget(
@@ -1021,13 +1021,13 @@ QWidget* RfqScreen::_rfqCard(int index, QWidget* parent)
             self->_openBids(index);
     };
     auto* card = new AppCard(inner, o, parent);
-    card->setObjectName(QStringLiteral("rfq_") + text(r, "id"));
+    card->setObjectName(QStringLiteral("rfq_") + rowText(r, "id"));
     return card;
 }
 
 void RfqScreen::rebuild()
 {
-    QVBoxLayout* col = renewScreenBody(_col, _body, this);
+    QVBoxLayout* col = replaceBody(_col, _body, this, bodyPlacedByCaller);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else {

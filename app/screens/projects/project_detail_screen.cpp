@@ -41,8 +41,8 @@ QMap<QString, double> projectDetailSums(const Rows& lines, const char* column, c
 {
     QMap<QString, double> out;
     for (const Json& r : lines) {
-        const Json& c = field(r, "category");
-        out[c.is_null() ? none : toText(c)] += num(r, column);
+        const Json& c = rowField(r, "category");
+        out[c.is_null() ? none : toText(c)] += rowNumber(r, column);
     }
     return out;
 }
@@ -86,7 +86,7 @@ ProjectDetailScreen::ProjectDetailScreen(Json projectRow, QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     // A name is the project's own text; only the fallback is translated.
-    const QString name = text(project, "name").trimmed();
+    const QString name = rowText(project, "name").trimmed();
     auto* bar = new AppTopBar(name.isEmpty() ? QStringLiteral("Project") : name,
         QStringLiteral("Budget vs actual by category"), nullptr, this);
     bar->setObjectName(QStringLiteral("projectDetailBar"));
@@ -102,7 +102,7 @@ ProjectDetailScreen::ProjectDetailScreen(Json projectRow, QWidget* parent)
 
 QString ProjectDetailScreen::title() const
 {
-    const QString name = text(project, "name").trimmed();
+    const QString name = rowText(project, "name").trimmed();
     return name.isEmpty() ? app::tr(QStringLiteral("Project")) : name;
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<> ProjectDetailScreen::_load()
     const quint64 generation = ++_generation;
     _loading = true;
     _rebuild();
-    const QString id = text(project, "id");
+    const QString id = rowText(project, "id");
     const QString uncategorized = app::tr(QStringLiteral("Uncategorized"));
     try {
         if (id.isEmpty())
@@ -203,7 +203,7 @@ void ProjectDetailScreen::_rebuild()
             1);
         metrics->addWidget(projectMetric(total.over ? QStringLiteral("Over") : QStringLiteral("Remaining"),
                                fmtFinanceWhole(std::fabs(total.remaining)), pale,
-                               total.over ? colmera::darkWords.danger : colmera::darkWords.success,
+                               total.over ? colmera::darkColors.danger : colmera::darkColors.success,
                                QStringLiteral("totalRemaining"), card),
             1);
         v->addWidget(card);
@@ -231,6 +231,6 @@ void ProjectDetailScreen::_rebuild()
 }
 
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(ProjectDetailScreen,
-    [](const Json& args) -> QWidget* { return new ProjectDetailScreen(field(args, "project")); })
+    [](const Json& args) -> QWidget* { return new ProjectDetailScreen(rowField(args, "project")); })
 
 } // namespace app

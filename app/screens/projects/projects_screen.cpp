@@ -1,6 +1,6 @@
 #include "app/screens/projects/projects_screen.h"
 #include "app/core/screens/screen_parts.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
@@ -81,8 +81,8 @@ ProjectsRead projectsReadOf(Rows projects, Rows costs)
     ProjectsRead out;
     out.actuals = projectActuals(costs);
     for (const Json& p : projects) {
-        out.budget += num(p, "budget");
-        out.actual += out.actuals.value(text(p, "id"), 0);
+        out.budget += rowNumber(p, "budget");
+        out.actual += out.actuals.value(rowText(p, "id"), 0);
     }
     out.projects = std::make_shared<const Rows>(std::move(projects));
     return out;
@@ -96,10 +96,10 @@ QHash<QString, double> projectActuals(const Rows& costs)
 {
     QHash<QString, double> out;
     for (const Json& r : costs) {
-        const QString id = text(r, "project_id");
+        const QString id = rowText(r, "project_id");
         if (id.isEmpty())
             continue;
-        out[id] += num(r, "amount");
+        out[id] += rowNumber(r, "amount");
     }
     return out;
 }
@@ -313,33 +313,33 @@ QWidget* ProjectsScreen::_summaryCard(QWidget* parent)
         1);
     metrics->addWidget(
         projectMetric(f.over ? QStringLiteral("Over") : QStringLiteral("Remaining"),
-            fmtFinanceWhole(std::fabs(f.remaining)), pale, f.over ? colmera::projectOverRed.now() : colmera::projectLeftGreen.now(),
+            fmtFinanceWhole(std::fabs(f.remaining)), pale, f.over ? colmera::projectOverRed.current() : colmera::projectLeftGreen.current(),
             QStringLiteral("totalRemaining"), card),
         1);
     v->addLayout(metrics);
-    v->addWidget(new CostsBar(f.progress, f.over ? colmera::projectOverRed.now() : colmera::accentOnDark, 6, card));
+    v->addWidget(new CostsBar(f.progress, f.over ? colmera::projectOverRed.current() : colmera::accentOnDark, 6, card));
     return card;
 }
 
 QWidget* ProjectsScreen::_projectTile(const Json& project, QWidget* parent)
 {
     const auto& s = colmera::scheme();
-    const ProjectFigures f = projectFigures(num(project, "budget"), actualOf(text(project, "id")));
+    const ProjectFigures f = projectFigures(rowNumber(project, "budget"), actualOf(rowText(project, "id")));
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
     auto* head = new QHBoxLayout;
-    QString name = text(project, "name").trimmed();
+    QString name = rowText(project, "name").trimmed();
     if (name.isEmpty())
         name = app::tr(QStringLiteral("Untitled project"));
     head->addWidget(revenueText(name, 14, QFont::Bold, s.ink, inner), 1);
-    const ProjectKind kind = projectKind(text(project, "kind"));
+    const ProjectKind kind = projectKind(rowText(project, "kind"));
     auto* chip = cashPill(kind.translate ? app::tr(kind.label) : statusText(kind.label), kind.color, inner);
     chip->setObjectName(QStringLiteral("kindChip"));
     head->addWidget(chip, 0, Qt::AlignTop);
     v->addLayout(head);
-    const QString status = text(project, "status").trimmed();
+    const QString status = rowText(project, "status").trimmed();
     if (!status.isEmpty())
         v->addWidget(revenueText(projectStatusLabel(status), 11, QFont::Normal, s.mutedText, inner));
     auto* metrics = new QHBoxLayout;

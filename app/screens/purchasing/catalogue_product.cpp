@@ -8,7 +8,7 @@ namespace {
 
 std::optional<QString> catalogueOptText(const Json& row, std::string_view column)
 {
-    const Json& v = field(row, column);
+    const Json& v = rowField(row, column);
     if (v.is_null())
         return std::nullopt;
     return toText(v);
@@ -30,22 +30,22 @@ Json catalogueOptJson(const std::optional<QString>& s)
 CatalogueProduct CatalogueProduct::fromRow(const Json& row)
 {
     CatalogueProduct p;
-    p.id = text(row, "id");
-    p.tenantId = text(row, "tenant_id");
-    p.code = text(row, "code");
+    p.id = rowText(row, "id");
+    p.tenantId = rowText(row, "tenant_id");
+    p.code = rowText(row, "code");
     p.nameEn = catalogueOptText(row, "name_en");
     p.nameAr = catalogueOptText(row, "name_ar");
     p.unit = catalogueOptText(row, "unit");
     p.department = catalogueOptText(row, "department");
     p.brandId = catalogueOptText(row, "brand_id");
     p.supplierId = catalogueOptText(row, "supplier_id");
-    p.imageUrl = text(row, "image_url");
-    const Json& active = field(row, "is_active");
+    p.imageUrl = rowText(row, "image_url");
+    const Json& active = rowField(row, "is_active");
     if (active.is_boolean())
         p.isActive = active.get<bool>();
-    p.createdAt = text(row, "created_at");
+    p.createdAt = rowText(row, "created_at");
     p.barcode = catalogueOptText(row, "barcode");
-    p.parLevel = num(row, "par_level");
+    p.parLevel = rowNumber(row, "par_level");
     return p;
 }
 
@@ -85,8 +85,8 @@ QColor catalogueDepartmentColour(const QString& key)
 {
     for (const CatalogueDepartment& d : catalogueDepartments())
         if (d.key == key)
-            return d.colour->now();
-    return colmera::departmentGeneral.now();
+            return d.colour->current();
+    return colmera::departmentGeneral.current();
 }
 
 Json catalogueEditColumns(const QString& nameEn, const QString& nameAr, const QString& unit,

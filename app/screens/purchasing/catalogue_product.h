@@ -4,7 +4,7 @@
 // product list, its edit sheet and the supplier products sheet read it, with the
 // department table its chips, pickers and badges follow.
 
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/utils/json.h"
 
 #include <QColor>

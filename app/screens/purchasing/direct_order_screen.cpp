@@ -6,7 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
@@ -45,7 +45,7 @@ QString dorT(bool ar, const char* en, const char* arText)
 
 bool dorPresent(const Json& row, std::string_view key)
 {
-    const Json& v = field(row, key);
+    const Json& v = rowField(row, key);
     return !v.is_null();
 }
 
@@ -60,8 +60,8 @@ QString dorFmt(double quantity)
 
 QString dorItemName(const Json& p, bool arabic)
 {
-    const QString en = text(p, "name_en");
-    const QString ar = text(p, "name_ar");
+    const QString en = rowText(p, "name_en");
+    const QString ar = rowText(p, "name_ar");
     if (!arabic) {
         if (!en.isEmpty())
             return en;
@@ -77,21 +77,21 @@ QString dorItemName(const Json& p, bool arabic)
 
 QString dorSupplierName(const Json& s, bool arabic)
 {
-    const QString first = arabic ? text(s, "name_ar") : text(s, "name_en");
+    const QString first = arabic ? rowText(s, "name_ar") : rowText(s, "name_en");
     if (!first.isEmpty())
         return first;
-    return text(s, "name_en");
+    return rowText(s, "name_en");
 }
 
 QString dorNumber(const Json& s)
 {
     QString raw;
     if (dorPresent(s, "whatsapp_number"))
-        raw = text(s, "whatsapp_number");
+        raw = rowText(s, "whatsapp_number");
     else if (dorPresent(s, "phone"))
-        raw = text(s, "phone");
+        raw = rowText(s, "phone");
     else
-        raw = text(s, "contact");
+        raw = rowText(s, "contact");
     QString digits;
     for (const QChar c : raw)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -106,11 +106,11 @@ QString dorOrderText(const DorOrder& o, bool ar)
     out += dorT(ar, "Date", "التاريخ") + QStringLiteral(": ") + o.date + QLatin1Char('\n');
     out += QLatin1Char('\n');
     for (const Json& p : o.products) {
-        const double q = o.qty.value(text(p, "id"), 0);
+        const double q = o.qty.value(rowText(p, "id"), 0);
         if (!(q > 0))
             continue;
         out += QStringLiteral("• ") + dorItemName(p, ar) + QStringLiteral(" — ") + dorFmt(q)
-            + QLatin1Char(' ') + text(p, "unit") + QLatin1Char('\n');
+            + QLatin1Char(' ') + rowText(p, "unit") + QLatin1Char('\n');
     }
     for (const DorCustom& c : o.custom) {
         const QString name = c.name.trimmed();
@@ -130,7 +130,7 @@ int dorSelectedCount(const DorOrder& o)
 {
     int n = 0;
     for (const Json& p : o.products)
-        n += o.qty.value(text(p, "id"), 0) > 0 ? 1 : 0;
+        n += o.qty.value(rowText(p, "id"), 0) > 0 ? 1 : 0;
     for (const DorCustom& c : o.custom)
         n += c.name.trimmed().isEmpty() ? 0 : 1;
     return n;
@@ -246,7 +246,7 @@ QCoro::Task<> DirectOrderScreen::_loadBranchName()
                              .execute();
         if (!self)
             co_return;
-        self->_branchName = row.is_object() ? std::optional<QString>(text(row, "name")) : std::nullopt;
+        self->_branchName = row.is_object() ? std::optional<QString>(rowText(row, "name")) : std::nullopt;
     } catch (...) {
     }
 }
@@ -268,7 +268,7 @@ QCoro::Task<> DirectOrderScreen::_selectSupplier(Json supplier)
         const QString select = QStringLiteral("id, code, name_ar, name_en, unit");
         const Json own = co_await db.from(QStringLiteral("product_master"))
                              .select(select)
-                             .eq(QStringLiteral("supplier_id"), text(supplier, "id"))
+                             .eq(QStringLiteral("supplier_id"), rowText(supplier, "id"))
                              .eq(QStringLiteral("is_active"), true)
                              .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
                              .limit(500)
@@ -399,7 +399,7 @@ void DirectOrderScreen::rebuild()
         auto* c = new platform::ui::ChoiceChip(dorSupplierName(s, ar));
         c->setObjectName(QStringLiteral("dorChip"));
         c->setCheckable(true);
-        c->setChecked(_selected.is_object() && text(_selected, "id") == text(s, "id"));
+        c->setChecked(_selected.is_object() && rowText(_selected, "id") == rowText(s, "id"));
         c->setSelectedColor(colmera::accent);
         connect(c, &QAbstractButton::clicked, this, [self, s] {
             if (self)
@@ -435,11 +435,11 @@ void DirectOrderScreen::rebuild()
                 colmera::warning, 12, false, page);
             n->setObjectName(QStringLiteral("dorFullNotice"));
             n->setWordWrap(true);
-            paintTintedPill(n, invInk(colmera::warning), colmera::noticeTone.now(), 0.12, 10, QStringLiteral("8px"));
+            paintTintedPill(n, invInk(colmera::warning), colmera::noticeTone.current(), 0.12, 10, QStringLiteral("8px"));
             pv->addWidget(n);
         }
         for (const Json& p : _products) {
-            const QString id = text(p, "id");
+            const QString id = rowText(p, "id");
             auto* card = new platform::ui::Surface(page);
             card->setObjectName(QStringLiteral("dorRow"));
             card->setFill(sc.surface);
@@ -454,8 +454,8 @@ void DirectOrderScreen::rebuild()
             auto* names = new QVBoxLayout;
             names->setSpacing(0);
             names->addWidget(invLabel(dorItemName(p, ar), sc.ink, 14, true, card));
-            if (!text(p, "unit").isEmpty())
-                names->addWidget(invLabel(text(p, "unit"), sc.mutedText, 11, false, card));
+            if (!rowText(p, "unit").isEmpty())
+                names->addWidget(invLabel(rowText(p, "unit"), sc.mutedText, 11, false, card));
             h->addLayout(names, 1);
             const double q = _qty.value(id, 0);
             auto* f = new QLineEdit(

@@ -1,6 +1,6 @@
 #include "app/screens/purchasing/po_builder_screen.h"
 
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/utils/timer_wait.h"
 #include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
@@ -63,8 +63,8 @@ QString pobTr(const char* english)
 
 QString pobInvoiceDate(const Json& line)
 {
-    const Json& inv = field(line, "purchase_invoices");
-    return inv.is_object() ? text(inv, "invoice_date") : QString();
+    const Json& inv = rowField(line, "purchase_invoices");
+    return inv.is_object() ? rowText(inv, "invoice_date") : QString();
 }
 
 // Whether the catalogue row shows under the search, given in lower case.
@@ -91,10 +91,10 @@ QString pobFmtQty(double quantity)
 
 QString pobProductName(const Json& row)
 {
-    const QString en = text(row, "name_en");
+    const QString en = rowText(row, "name_en");
     if (!en.isEmpty())
         return en;
-    return text(row, "name_ar");
+    return rowText(row, "name_ar");
 }
 
 QString pobSupplierName(const Json& supplier)
@@ -118,12 +118,12 @@ PobHistory pobHistoryFrom(Rows lines)
     QMap<QString, int> count;
     for (const auto& [date, line] : newestFirst) {
         const Json& l = *line;
-        const QString id = text(l, "product_id");
+        const QString id = rowText(l, "product_id");
         if (id.isEmpty())
             continue;
-        if (!h.lastPrice.contains(id) && !field(l, "unit_price").is_null())
-            h.lastPrice.insert(id, num(l, "unit_price"));
-        const double q = num(l, "qty");
+        if (!h.lastPrice.contains(id) && !rowField(l, "unit_price").is_null())
+            h.lastPrice.insert(id, rowNumber(l, "unit_price"));
+        const double q = rowNumber(l, "qty");
         if (q > 0) {
             sum[id] += q;
             count[id] += 1;
@@ -296,16 +296,16 @@ QString PoBuilderScreen::addCustom(
 
 PobLine pobOfferedLine(const Json& product, const PobHistory& history, bool fullCatalogue)
 {
-    const QString id = text(product, "id");
+    const QString id = rowText(product, "id");
     PobLine l;
     l.key = id;
     l.productMasterId = id;
     l.name = pobProductName(product);
-    l.unit = text(product, "unit");
+    l.unit = rowText(product, "unit");
     l.price = history.lastPrice.value(id, 0);
     l.quantity = history.usualQty.value(id, 0);
     l.qtyText = pobFmtQty(l.quantity);
-    l.needsSupplierTag = fullCatalogue && field(product, "supplier_id").is_null();
+    l.needsSupplierTag = fullCatalogue && rowField(product, "supplier_id").is_null();
     return l;
 }
 
@@ -325,7 +325,7 @@ QCoro::Task<> PoBuilderScreen::_load()
             platform::backend::SortOrder::Ascending } };
         rows = co_await readAllPages(db.from(QStringLiteral("product_master"))
                                          .select(select)
-                                         .eq(QStringLiteral("supplier_id"), text(_supplier, "id"))
+                                         .eq(QStringLiteral("supplier_id"), rowText(_supplier, "id"))
                                          .eq(QStringLiteral("is_active"), true),
             byName, true, 2000);
         if (!self || generation != self->_generation)
@@ -349,7 +349,7 @@ QCoro::Task<> PoBuilderScreen::_load()
     }
     QStringList ids;
     for (const Json& r : rows)
-        ids << text(r, "id");
+        ids << rowText(r, "id");
     self->_fullCatalog = full;
     co_await self->_loadHistory(ids);
     if (!self || generation != self->_generation)
@@ -422,9 +422,9 @@ QCoro::Task<> PoBuilderScreen::_loadHistory(QStringList ids)
         if (!self)
             co_return;
         for (const Json& r : rowsOf(older)) {
-            const QString id = text(r, "product_master_id");
+            const QString id = rowText(r, "product_master_id");
             if (!id.isEmpty() && !self->_lastPrice.contains(id))
-                self->_lastPrice.insert(id, num(r, "unit_price"));
+                self->_lastPrice.insert(id, rowNumber(r, "unit_price"));
         }
     } catch (...) {
         // The catalogue shows with whatever history was gathered.
@@ -684,12 +684,12 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key, QWidget* parent)
         const bool on = x->quantity > 0;
         card->setBorder(x->qtyRefused || x->priceRefused
                 ? colmera::danger
-                : (on ? colmera::chosenLineEdge.now() : colmera::scheme().line));
+                : (on ? colmera::chosenLineEdge.current() : colmera::scheme().line));
         minus->setEnabled(on);
         minus->setText(x->quantity == 1 ? QStringLiteral("🗑") : QStringLiteral("−"));
         // At 1 the minus removes the line: a red delete mark on the same button.
         minus->setStyleSheet(
-            x->quantity == 1 ? minusLook + QStringLiteral("QPushButton{color:%1;}").arg(colmera::lightWords.danger.name()) : minusLook);
+            x->quantity == 1 ? minusLook + QStringLiteral("QPushButton{color:%1;}").arg(colmera::lightColors.danger.name()) : minusLook);
         if (on && !priceLine->row)
             makePriceLine();
         if (priceLine->row) {
@@ -786,7 +786,7 @@ QCoro::Task<bool> PoBuilderScreen::_create()
         auto& db = platform::backend::BackendClient::instance();
         const qint64 ms = platform::clock().nowUtc().toMSecsSinceEpoch();
         int added = 0;
-        const QString supplierId = text(_supplier, "id");
+        const QString supplierId = rowText(_supplier, "id");
         for (int i : taken) {
             if (!self)
                 co_return false;
@@ -806,7 +806,7 @@ QCoro::Task<bool> PoBuilderScreen::_create()
                 if (!self)
                     co_return false;
                 // Kept on the line: a second press after a later failure creates it no more.
-                self->_basket[i].productMasterId = text(made, "id");
+                self->_basket[i].productMasterId = rowText(made, "id");
             } else if (l.needsSupplierTag) {
                 const Json tag { { "supplier_id", platform::toUtf8(supplierId) } };
                 co_await db.from(QStringLiteral("product_master"))
@@ -1056,7 +1056,7 @@ void SupplierPickerScreen::choose(const Json& supplier)
 
 namespace app {
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(SupplierPickerScreen, [](const ::app::Json& args) -> QWidget* {
-    const QString category = text(args, "category");
+    const QString category = rowText(args, "category");
     return new SupplierPickerScreen(category.isEmpty() ? QStringLiteral("warehouse") : category);
 })
 }

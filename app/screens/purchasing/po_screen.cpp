@@ -71,7 +71,7 @@ QColor polStatusColor(const QString& status)
 
 QString polStatusOf(const Json& row)
 {
-    const QString s = text(row, "status");
+    const QString s = rowText(row, "status");
     return s.isEmpty() ? QStringLiteral("draft") : s;
 }
 
@@ -79,14 +79,14 @@ bool polChipShows(const QString& chip, const Json& row)
 {
     if (chip == QLatin1String("All"))
         return true;
-    return text(row, "status") == chip.toLower();
+    return rowText(row, "status") == chip.toLower();
 }
 
 double polTotal(const Rows& rows)
 {
     double t = 0;
     for (const Json& r : rows)
-        t += num(r, "amount");
+        t += rowNumber(r, "amount");
     return t;
 }
 
@@ -97,7 +97,7 @@ bool polMayAct(const QString& role)
 
 bool polDecidable(const Json& row)
 {
-    const QString s = text(row, "status");
+    const QString s = rowText(row, "status");
     return s.isEmpty() || s == QLatin1String("draft") || s == QLatin1String("pending");
 }
 
@@ -143,7 +143,7 @@ QCoro::Task<LoadOutcome> PoScreen::_load()
 QCoro::Task<bool> PoScreen::_updateStatus(Json row, QString status)
 {
     QPointer<PoScreen> self(this);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (_busy.contains(id))
         co_return false;
     _busy.insert(id);
@@ -151,7 +151,7 @@ QCoro::Task<bool> PoScreen::_updateStatus(Json row, QString status)
     QString message;
     bool changed = false;
     try {
-        changed = co_await movePurchaseOrder(id, text(row, "status"), status);
+        changed = co_await movePurchaseOrder(id, rowText(row, "status"), status);
         if (!self)
             co_return changed;
         self->_busy.remove(id);
@@ -285,11 +285,11 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     const colmera::Scheme& sc = colmera::scheme();
     const QString status = polStatusOf(row);
     const QColor tone
-        = polStatusColor(text(row, "status").isEmpty() ? QStringLiteral("draft") : text(row, "status"));
+        = polStatusColor(rowText(row, "status").isEmpty() ? QStringLiteral("draft") : rowText(row, "status"));
     const QColor ink = invInk(tone);
     auto* card = new platform::ui::Surface;
     card->setObjectName(QStringLiteral("polCard"));
-    card->setProperty("orderId", text(row, "id"));
+    card->setProperty("orderId", rowText(row, "id"));
     applyInvCardDecoration(card);
     // The status edge stands at the card's start: on the left in English, on the right in
     // Arabic, its rounded corners on the card's outer side.
@@ -309,11 +309,11 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     v->setContentsMargins(0, 12, 0, 12);
     v->setSpacing(6);
     auto* first = new QHBoxLayout;
-    QLabel* supplier = invLabel(text(row, "supplier"), sc.ink, 15, true, body);
+    QLabel* supplier = invLabel(rowText(row, "supplier"), sc.ink, 15, true, body);
     supplier->setObjectName(QStringLiteral("polSupplier"));
     first->addWidget(supplier, 1);
     QLabel* amount = invLabel(
-        withCurrency(fmtNum(num(row, "amount")), QLatin1Char(' ')),
+        withCurrency(fmtNum(rowNumber(row, "amount")), QLatin1Char(' ')),
         sc.ink, 14, true, body);
     amount->setObjectName(QStringLiteral("polAmount"));
     first->addWidget(amount);
@@ -324,14 +324,14 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     paintPill(badge, ink.name(), polRgba(tone, 0.10), 8, QStringLiteral("2px 8px"),
         QStringLiteral("font-weight:700;"));
     second->addWidget(badge);
-    second->addWidget(invLabel(text(row, "created_at").left(10), sc.mutedText, 12, false, body));
+    second->addWidget(invLabel(rowText(row, "created_at").left(10), sc.mutedText, 12, false, body));
     second->addStretch();
     v->addLayout(second);
-    if (const QString notes = text(row, "notes"); !notes.isEmpty())
+    if (const QString notes = rowText(row, "notes"); !notes.isEmpty())
         v->addWidget(invLabel(notes, sc.secondaryText, 12, false, body));
     if (mayAct && polDecidable(row)) {
         QPointer<PoScreen> self(this);
-        const bool busy = _busy.contains(text(row, "id"));
+        const bool busy = _busy.contains(rowText(row, "id"));
         auto* buttons = new QHBoxLayout;
         auto button = [&](const QString& label, const QColor& c, const QString& to, const char* name) {
             auto* b = new QPushButton(app::tr(label), body);

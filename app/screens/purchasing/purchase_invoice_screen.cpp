@@ -73,8 +73,8 @@ QFrame* pinvDivider(QWidget* parent)
 // language for pounds, or the invoice's own currency code for any other.
 QString pinvTotal(const Json& invoice)
 {
-    const QString currency = text(invoice, "currency");
-    const double total = roundHalfAway(num(invoice, "total"));
+    const QString currency = rowText(invoice, "currency");
+    const double total = roundHalfAway(rowNumber(invoice, "total"));
     if (currency.isEmpty() || currency == QLatin1String("EGP"))
         return fmtEgp(total);
     return currency + QLatin1Char(' ') + fmtNum(total);
@@ -114,12 +114,12 @@ QCoro::Task<InvoicesRead> readInvoicesAndNames()
         platform::backend::SortOrder::Ascending } };
     const Rows products = co_await readAllPages(std::move(productQuery), byColumn);
     for (const Json& s : rowsOf(suppliers)) {
-        const QString name = field(s, "name_en").is_null() ? text(s, "name_ar") : text(s, "name_en");
+        const QString name = rowField(s, "name_en").is_null() ? rowText(s, "name_ar") : rowText(s, "name_en");
         if (!name.isEmpty())
             read.supplierNames << name;
     }
     for (const Json& p : products) {
-        const QString name = text(p, "name");
+        const QString name = rowText(p, "name");
         if (!name.isEmpty())
             read.productNames << name;
     }
@@ -132,13 +132,13 @@ QCoro::Task<InvoicesRead> readInvoicesAndNames()
 
 QString purchaseInvoiceSupplierName(const Json& invoice)
 {
-    const Json& sup = field(invoice, "suppliers");
+    const Json& sup = rowField(invoice, "suppliers");
     for (const char* column : { "name_en", "name_ar" }) {
-        const QString name = text(sup, column);
+        const QString name = rowText(sup, column);
         if (!name.isEmpty())
             return name;
     }
-    const QString own = text(invoice, "supplier_name");
+    const QString own = rowText(invoice, "supplier_name");
     return own.isEmpty() ? QStringLiteral("—") : own;
 }
 
@@ -156,11 +156,11 @@ QString purchaseInvoiceQty(double value)
 
 QString purchaseInvoiceRefLine(const Json& invoice, bool withStatus)
 {
-    const Json& no = field(invoice, "invoice_no");
+    const Json& no = rowField(invoice, "invoice_no");
     QString out = (no.is_null() ? app::tr(QStringLiteral("no ref")) : toText(no)) + QStringLiteral(" · ")
-        + text(invoice, "invoice_date");
-    if (withStatus && !field(invoice, "status").is_null())
-        out += QStringLiteral(" · ") + statusText(text(invoice, "status"));
+        + rowText(invoice, "invoice_date");
+    if (withStatus && !rowField(invoice, "status").is_null())
+        out += QStringLiteral(" · ") + statusText(rowText(invoice, "status"));
     return out;
 }
 
@@ -265,16 +265,16 @@ int purchaseInvoicePostedLineCount(const PurchaseInvoiceDraft& draft)
 
 std::pair<QString, bool> purchaseInvoiceAnswerText(const Json& answer)
 {
-    if (flag(answer, "ok")) {
-        if (flag(answer, "already_committed"))
-            return { app::tr(QStringLiteral("Already posted · ")) + text(answer, "lines")
+    if (rowFlag(answer, "ok")) {
+        if (rowFlag(answer, "already_committed"))
+            return { app::tr(QStringLiteral("Already posted · ")) + rowText(answer, "lines")
                     + app::tr(QStringLiteral(" lines")),
                 true };
-        return { QStringLiteral("Saved · ") + text(answer, "lines") + QStringLiteral(" lines · ")
-                + text(answer, "new_products") + QStringLiteral(" new products · WAC updated"),
+        return { QStringLiteral("Saved · ") + rowText(answer, "lines") + QStringLiteral(" lines · ")
+                + rowText(answer, "new_products") + QStringLiteral(" new products · WAC updated"),
             true };
     }
-    const QString why = text(answer, "error");
+    const QString why = rowText(answer, "error");
     return { QStringLiteral("Error: ") + (why.isEmpty() ? QStringLiteral("unknown") : why), false };
 }
 
@@ -571,16 +571,16 @@ QCoro::Task<> PurchaseInvoiceEntrySheet::post()
             const Json& header = params["p_header"];
             auto q = db.from(QStringLiteral("purchase_invoices"));
             q.select(QStringLiteral("id"))
-                .eq(QStringLiteral("supplier_name"), text(header, "supplier_name"))
-                .eq(QStringLiteral("invoice_date"), text(header, "invoice_date"))
-                .eq(QStringLiteral("total"), num(header, "total"))
+                .eq(QStringLiteral("supplier_name"), rowText(header, "supplier_name"))
+                .eq(QStringLiteral("invoice_date"), rowText(header, "invoice_date"))
+                .eq(QStringLiteral("total"), rowNumber(header, "total"))
                 .limit(1);
-            if (const QString no = text(header, "invoice_no"); !no.isEmpty())
+            if (const QString no = rowText(header, "invoice_no"); !no.isEmpty())
                 q.eq(QStringLiteral("invoice_no"), no);
             const Rows found = rowsOf(co_await q.execute());
             if (!found.empty())
                 stored = Json { { "ok", true }, { "already_committed", true },
-                    { "invoice_id", field(found.front(), "id") },
+                    { "invoice_id", rowField(found.front(), "id") },
                     { "lines", purchaseInvoicePostedLineCount(d) } };
         }
         if (stored)
@@ -681,7 +681,7 @@ platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json&
 
     QPointer<QWidget> box(linesBox);
     QPointer<PurchaseInvoiceScreen> self(this);
-    const QString id = text(invoice, "id");
+    const QString id = rowText(invoice, "id");
     auto fill = [](QPointer<QWidget> box, QPointer<platform::ui::BottomSheet> sheet,
                     QPointer<PurchaseInvoiceScreen> self, QString id) -> QCoro::Task<> {
         Rows rows;
@@ -716,18 +716,18 @@ platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json&
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 4, 0, 4);
             auto* texts = new QVBoxLayout;
-            const Json& n = field(l, "name");
+            const Json& n = rowField(l, "name");
             texts->addWidget(pinvText(n.is_null() ? QStringLiteral("—") : toText(n), 13, QFont::DemiBold,
                 colmera::scheme().ink, row));
             QString sub
-                = purchaseInvoiceQty(num(l, "qty")) + QStringLiteral(" × ") + pinvTwo(num(l, "unit_price"));
-            if (!text(l, "unit").isEmpty())
-                sub += QStringLiteral(" / ") + app::tr(text(l, "unit"));
+                = purchaseInvoiceQty(rowNumber(l, "qty")) + QStringLiteral(" × ") + pinvTwo(rowNumber(l, "unit_price"));
+            if (!rowText(l, "unit").isEmpty())
+                sub += QStringLiteral(" / ") + app::tr(rowText(l, "unit"));
             auto* subText = pinvText(sub, 11, QFont::Normal, colmera::scheme().mutedText, row);
             subText->setObjectName(QStringLiteral("lineSub"));
             texts->addWidget(subText);
             h->addLayout(texts, 1);
-            auto* amount = pinvText(fmtEgp(roundHalfAway(num(l, "line_total"))), 13, QFont::Bold,
+            auto* amount = pinvText(fmtEgp(roundHalfAway(rowNumber(l, "line_total"))), 13, QFont::Bold,
                 colmera::scheme().ink, row);
             amount->setObjectName(QStringLiteral("lineAmount"));
             h->addWidget(amount);
@@ -757,7 +757,7 @@ PurchaseInvoiceEntrySheet* PurchaseInvoiceScreen::_newInvoice()
 
 void PurchaseInvoiceScreen::rebuild()
 {
-    QVBoxLayout* col = renewScreenBody(_col, _body, this);
+    QVBoxLayout* col = replaceBody(_col, _body, this, bodyPlacedByCaller);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else if (_invoices.empty()) {

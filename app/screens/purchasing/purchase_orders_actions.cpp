@@ -99,11 +99,11 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
     QPointer<PurchaseOrdersScreen> self(this);
     try {
         const bool ar = app::isArabic();
-        const QString orderId = text(order, "id");
+        const QString orderId = rowText(order, "id");
         const Rows lines = posLines(order);
         QStringList productIds;
         for (const Json& l : lines)
-            if (const QString p = text(l, "product_master_id"); !p.isEmpty() && !productIds.contains(p))
+            if (const QString p = rowText(l, "product_master_id"); !p.isEmpty() && !productIds.contains(p))
                 productIds << p;
         QMap<QString, QList<double>> last;
         if (!productIds.isEmpty()) {
@@ -138,16 +138,16 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
             poKitMuted(), 12, false, content));
         QList<QPair<QString, QLineEdit*>> qtyFields, priceFields;
         for (const Json& l : lines) {
-            const QString id = text(l, "id");
+            const QString id = rowText(l, "id");
             auto* row = new QHBoxLayout;
-            row->addWidget(poKitLabel(text(l, "item_name"), poKitInk(), 13, true, content), 1);
+            row->addWidget(poKitLabel(rowText(l, "item_name"), poKitInk(), 13, true, content), 1);
             auto* q = poKitField(
-                ar ? QStringLiteral("كمية") : QStringLiteral("qty"), posFmt(num(l, "quantity")), content);
+                ar ? QStringLiteral("كمية") : QStringLiteral("qty"), posFmt(rowNumber(l, "quantity")), content);
             q->setObjectName(QStringLiteral("posPlaceQty"));
             q->setAlignment(Qt::AlignCenter);
             q->setFixedWidth(80);
             auto* p = poKitField(ar ? QStringLiteral("سعر") : QStringLiteral("price"),
-                field(l, "unit_price").is_null() ? QString() : posFmt(num(l, "unit_price")), content);
+                rowField(l, "unit_price").is_null() ? QString() : posFmt(rowNumber(l, "unit_price")), content);
             p->setObjectName(QStringLiteral("posPlacePrice"));
             p->setAlignment(Qt::AlignCenter);
             p->setFixedWidth(90);
@@ -158,7 +158,7 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
             posFigureField(p, row, col);
             qtyFields << qMakePair(id, q);
             priceFields << qMakePair(id, p);
-            const QList<double> prices = last.value(text(l, "product_master_id"));
+            const QList<double> prices = last.value(rowText(l, "product_master_id"));
             if (!prices.isEmpty()) {
                 QStringList shown;
                 for (double v : prices)
@@ -194,7 +194,7 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
             dateText->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
         });
         auto* notes = poKitField(
-            ar ? QStringLiteral("ملاحظات") : QStringLiteral("Notes"), text(order, "notes"), content);
+            ar ? QStringLiteral("ملاحظات") : QStringLiteral("Notes"), rowText(order, "notes"), content);
         notes->setObjectName(QStringLiteral("posPlaceNotes"));
         col->addWidget(notes);
         auto* confirmBtn = poKitButton(
@@ -229,7 +229,7 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
 {
     QPointer<PurchaseOrdersScreen> self(this);
     const bool ar = app::isArabic();
-    const QString orderId = text(order, "id");
+    const QString orderId = rowText(order, "id");
     if (!_claim(orderId))
         co_return false;
     QString message;
@@ -238,9 +238,9 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
         auto& db = platform::backend::BackendClient::instance();
         const Rows lines = posLines(order);
         for (const Json& l : lines) {
-            const QString id = text(l, "id");
-            const Json values { { "quantity", placement.qty.value(id, num(l, "quantity")) },
-                { "unit_price", placement.price.value(id, num(l, "unit_price")) } };
+            const QString id = rowText(l, "id");
+            const Json values { { "quantity", placement.qty.value(id, rowNumber(l, "quantity")) },
+                { "unit_price", placement.price.value(id, rowNumber(l, "unit_price")) } };
             co_await db.from(QStringLiteral("po_items"))
                 .update(values)
                 .eq(QStringLiteral("id"), id)
@@ -250,11 +250,11 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
         }
         QMap<QString, double> qty = placement.qty, price = placement.price;
         for (const Json& l : lines) {
-            const QString id = text(l, "id");
+            const QString id = rowText(l, "id");
             if (!qty.contains(id))
-                qty[id] = num(l, "quantity");
+                qty[id] = rowNumber(l, "quantity");
             if (!price.contains(id))
-                price[id] = num(l, "unit_price");
+                price[id] = rowNumber(l, "unit_price");
         }
         Json extra = Json::object();
         extra["placed_at"]
@@ -266,7 +266,7 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
         extra["notes"] = platform::toUtf8(placement.notes.trimmed());
         extra["amount"] = posPlacedAmount(lines, qty, price);
         const bool moved
-            = co_await movePurchaseOrder(orderId, text(order, "status"), QStringLiteral("placed"), extra);
+            = co_await movePurchaseOrder(orderId, rowText(order, "status"), QStringLiteral("placed"), extra);
         if (!self)
             co_return false;
         self->_release(orderId);
@@ -305,16 +305,16 @@ QCoro::Task<> PurchaseOrdersScreen::_receive(Json order)
         QList<QPair<QString, QLineEdit*>> fields;
         auto expiry = std::make_shared<QMap<QString, QDate>>();
         for (const Json& l : lines) {
-            const QString id = text(l, "id");
+            const QString id = rowText(l, "id");
             auto* row = new QHBoxLayout;
             auto* names = new QVBoxLayout;
-            names->addWidget(poKitLabel(text(l, "item_name"), poKitInk(), 13, true, content));
+            names->addWidget(poKitLabel(rowText(l, "item_name"), poKitInk(), 13, true, content));
             names->addWidget(poKitLabel(
-                (ar ? QStringLiteral("مطلوب ") : QStringLiteral("ord ")) + posFmt(num(l, "quantity")),
+                (ar ? QStringLiteral("مطلوب ") : QStringLiteral("ord ")) + posFmt(rowNumber(l, "quantity")),
                 poKitMuted(), 11, false, content));
             row->addLayout(names, 1);
             auto* recv = poKitField(
-                ar ? QStringLiteral("مستلم") : QStringLiteral("recv"), posFmt(num(l, "quantity")), content);
+                ar ? QStringLiteral("مستلم") : QStringLiteral("recv"), posFmt(rowNumber(l, "quantity")), content);
             recv->setObjectName(QStringLiteral("posRecvQty"));
             recv->setAlignment(Qt::AlignCenter);
             recv->setFixedWidth(80);
@@ -368,13 +368,13 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeReceipt(
 {
     QPointer<PurchaseOrdersScreen> self(this);
     const bool ar = app::isArabic();
-    const QString orderId = text(order, "id");
+    const QString orderId = rowText(order, "id");
     if (!_claim(orderId))
         co_return false;
     QString message;
     bool done = false;
     try {
-        const Json params { { "p_po_id", field(order, "id") },
+        const Json params { { "p_po_id", rowField(order, "id") },
             { "p_lines", posReceiveLines(posLines(order), received, expiry) } };
         co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("receive_po"), params);
         if (!self)
@@ -399,7 +399,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
     QPointer<PurchaseOrdersScreen> self(this);
     try {
         const bool ar = app::isArabic();
-        const double amount = num(order, "amount");
+        const double amount = rowNumber(order, "amount");
         QPointer<platform::ui::ModalDialog> dialog = new platform::ui::ModalDialog(
             self, ar ? QStringLiteral("مطابقة الفاتورة") : QStringLiteral("Match invoice"));
         dialog->setObjectName(QStringLiteral("posMatchDialog"));
@@ -459,14 +459,14 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
 {
     QPointer<PurchaseOrdersScreen> self(this);
     const bool ar = app::isArabic();
-    const QString orderId = text(order, "id");
+    const QString orderId = rowText(order, "id");
     if (!_claim(orderId))
         co_return false;
     QString message;
     bool written = false;
     try {
         auto& db = platform::backend::BackendClient::instance();
-        const double amount = num(order, "amount");
+        const double amount = rowNumber(order, "amount");
         const QString supplier = posSupplierName(order);
         const QString today = posLocalDate();
         const bool matched = posInvoiceMatches(total, amount);
@@ -474,9 +474,9 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
         if (matched)
             invoiceStatus = "matched";
         Json invoice { { "invoice_no", platform::toUtf8(invoiceNo.trimmed()) },
-            { "supplier_id", field(order, "supplier_id") }, { "supplier_name", platform::toUtf8(supplier) },
+            { "supplier_id", rowField(order, "supplier_id") }, { "supplier_name", platform::toUtf8(supplier) },
             { "total", total }, { "invoice_date", platform::toUtf8(today) },
-            { "source", std::string("manual") }, { "po_id", field(order, "id") } };
+            { "source", std::string("manual") }, { "po_id", rowField(order, "id") } };
         invoice["status"] = invoiceStatus;
         if (matched) {
             // A matched invoice written by an earlier attempt that failed later on is
@@ -512,7 +512,7 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
                                         .execute();
                 const Rows standing = rowsOf(stands);
                 moved = rowsOf(cheques).empty() && !standing.empty()
-                    && text(standing.front(), "status") == QLatin1String("invoiced");
+                    && rowText(standing.front(), "status") == QLatin1String("invoiced");
             }
             if (!self)
                 co_return false;
@@ -597,7 +597,7 @@ void PurchaseOrdersScreen::_preview(const Json& order, bool arabic)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QWidget* content = col->parentWidget();
     col->addWidget(poKitLabel(posSupplierName(order, arabic), poKitInk(), 17, true, content));
-    if (const QString n = text(order, "po_number"); !n.isEmpty())
+    if (const QString n = rowText(order, "po_number"); !n.isEmpty())
         col->addWidget(poKitLabel(QStringLiteral("PO #") + n, poKitMuted(), 12, false, content));
     auto line = [content, col] {
         auto* d = new QFrame(content);
@@ -608,10 +608,10 @@ void PurchaseOrdersScreen::_preview(const Json& order, bool arabic)
     line();
     for (const Json& l : posLines(order)) {
         auto* row = new QHBoxLayout;
-        row->addWidget(poKitLabel(text(l, "item_name"), poKitInk(), 13, false, content), 1);
-        QString q = posFmt(num(l, "quantity")) + QLatin1Char(' ') + text(l, "unit");
-        if (!field(l, "unit_price").is_null())
-            q += QStringLiteral("  @ ") + posFmt(num(l, "unit_price"));
+        row->addWidget(poKitLabel(rowText(l, "item_name"), poKitInk(), 13, false, content), 1);
+        QString q = posFmt(rowNumber(l, "quantity")) + QLatin1Char(' ') + rowText(l, "unit");
+        if (!rowField(l, "unit_price").is_null())
+            q += QStringLiteral("  @ ") + posFmt(rowNumber(l, "unit_price"));
         QLabel* ql = poKitLabel(q, poKitInk(), 13, true, content);
         ql->setObjectName(QStringLiteral("posPreviewQty"));
         row->addWidget(ql);
@@ -622,7 +622,7 @@ void PurchaseOrdersScreen::_preview(const Json& order, bool arabic)
     totalRow->addWidget(poKitLabel(arabic ? QStringLiteral("الإجمالي") : QStringLiteral("Total"), poKitInk(),
                             14, true, content),
         1);
-    QLabel* total = poKitLabel(posMoney(num(order, "amount")), colmera::accent, 15, true, content);
+    QLabel* total = poKitLabel(posMoney(rowNumber(order, "amount")), colmera::accent, 15, true, content);
     total->setObjectName(QStringLiteral("posPreviewTotal"));
     totalRow->addWidget(total);
     col->addLayout(totalRow);
@@ -681,14 +681,14 @@ QCoro::Task<PosGenFigures> PurchaseOrdersScreen::_genFigures()
                             .ilike(QStringLiteral("name"), QStringLiteral("%warehouse%"))
                             .maybeSingle()
                             .execute();
-        if (!wh.is_object() || text(wh, "id").isEmpty()) {
+        if (!wh.is_object() || rowText(wh, "id").isEmpty()) {
             f.counted = false;
             co_return f;
         }
         const Rows rows = co_await readAllPages(
             db.from(QStringLiteral("inventory"))
                 .select(QStringLiteral("product_master_id, reorder_qty, product_master(supplier_id)"))
-                .eq(QStringLiteral("branch_id"), text(wh, "id"))
+                .eq(QStringLiteral("branch_id"), rowText(wh, "id"))
                 .gt(QStringLiteral("reorder_qty"), 0),
             {}, true, 6000);
         f = posGenFigures(rows);

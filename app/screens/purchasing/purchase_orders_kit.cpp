@@ -23,7 +23,7 @@ QColor poKitInk()
 
 QColor poKitMuted()
 {
-    return colmera::lightWords.mutedText;
+    return colmera::lightColors.mutedText;
 }
 
 QColor poKitLine()
@@ -61,7 +61,7 @@ void poKitMarkField(QLineEdit* field, bool refused)
     field->setProperty("refused", refused);
     paintField(field,
         { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::fieldFill, .ink = colmera::ink,
-            .border = refused ? colmera::lightWords.danger : colmera::line, .radius = 8,
+            .border = refused ? colmera::lightColors.danger : colmera::line, .radius = 8,
             .padding = QStringLiteral("6px 8px") });
 }
 

@@ -22,8 +22,8 @@ QString posLower(const QString& status)
 
 QString posEmbeddedName(const Json& order, const char* key)
 {
-    const Json& s = field(order, "suppliers");
-    return s.is_object() ? text(s, key) : QString();
+    const Json& s = rowField(order, "suppliers");
+    return s.is_object() ? rowText(s, key) : QString();
 }
 
 } // namespace
@@ -129,7 +129,7 @@ QString posSupplierName(const Json& order, bool arabic)
         return first;
     if (!second.isEmpty())
         return second;
-    const QString stored = text(order, "supplier");
+    const QString stored = rowText(order, "supplier");
     return stored.isEmpty() ? QStringLiteral("Unassigned") : stored;
 }
 
@@ -148,38 +148,38 @@ QString posMoney(double value)
 
 Rows posLines(const Json& order)
 {
-    return rowsOf(field(order, "po_items"));
+    return rowsOf(rowField(order, "po_items"));
 }
 
 QString posPoText(const Json& order)
 {
     QString out = QStringLiteral("Purchase Order — ") + posSupplierName(order) + QLatin1Char('\n');
-    const QString number = text(order, "po_number");
+    const QString number = rowText(order, "po_number");
     if (!number.isEmpty())
         out += QStringLiteral("PO #") + number + QLatin1Char('\n');
-    QString date = text(order, "order_date");
+    QString date = rowText(order, "order_date");
     if (date.isEmpty())
-        date = text(order, "created_at").left(10);
+        date = rowText(order, "created_at").left(10);
     out += QStringLiteral("Date: ") + date + QLatin1Char('\n');
     out += QLatin1Char('\n');
     for (const Json& l : posLines(order)) {
-        out += QStringLiteral("• ") + text(l, "item_name") + QStringLiteral("  —  ")
-            + posFmt(num(l, "quantity")) + QLatin1Char(' ') + text(l, "unit");
-        if (!field(l, "unit_price").is_null())
-            out += QStringLiteral(" @ ") + posFmt(num(l, "unit_price"));
+        out += QStringLiteral("• ") + rowText(l, "item_name") + QStringLiteral("  —  ")
+            + posFmt(rowNumber(l, "quantity")) + QLatin1Char(' ') + rowText(l, "unit");
+        if (!rowField(l, "unit_price").is_null())
+            out += QStringLiteral(" @ ") + posFmt(rowNumber(l, "unit_price"));
         out += QLatin1Char('\n');
     }
     out += QLatin1Char('\n');
-    out += QStringLiteral("Total: ") + posFmt(num(order, "amount")) + QLatin1Char('\n');
+    out += QStringLiteral("Total: ") + posFmt(rowNumber(order, "amount")) + QLatin1Char('\n');
     return out;
 }
 
 QString posPhoneDigits(const Json& order)
 {
-    const Json& s = field(order, "suppliers");
-    QString phone = s.is_object() ? text(s, "phone") : QString();
+    const Json& s = rowField(order, "suppliers");
+    QString phone = s.is_object() ? rowText(s, "phone") : QString();
     if (phone.isEmpty() && s.is_object())
-        phone = text(s, "contact");
+        phone = rowText(s, "contact");
     QString digits;
     for (const QChar c : phone)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -210,17 +210,17 @@ QByteArray posOrderPdf(const Json& order)
     title.bold = true;
     w.addText(QStringLiteral("Purchase Order"), title);
     w.addSpace(4);
-    w.addText(posSupplierName(order) + QStringLiteral("   ·   ") + text(order, "order_date"));
+    w.addText(posSupplierName(order) + QStringLiteral("   ·   ") + rowText(order, "order_date"));
     w.addSpace(12);
     PdfTable t;
     t.headers = QStringList { QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Unit"),
         QStringLiteral("Price"), QStringLiteral("Total") };
     t.columnWeights = { 3, 1, 1, 1, 1.2 };
     for (const Json& l : posLines(order)) {
-        const bool priced = !field(l, "unit_price").is_null();
-        const double q = num(l, "quantity");
-        const double p = num(l, "unit_price");
-        t.rows << QStringList { text(l, "item_name"), posFmt(q), text(l, "unit"),
+        const bool priced = !rowField(l, "unit_price").is_null();
+        const double q = rowNumber(l, "quantity");
+        const double p = rowNumber(l, "unit_price");
+        t.rows << QStringList { rowText(l, "item_name"), posFmt(q), rowText(l, "unit"),
             priced ? posFmt(p) : QStringLiteral("-"), posFmt(priced ? q * p : 0) };
     }
     w.addTable(t);
@@ -231,7 +231,7 @@ QByteArray posOrderPdf(const Json& order)
     // The money format of every document: currency, grouped thousands, two decimals;
     // the order is printed in English whatever the language.
     w.addText(
-        QStringLiteral("Total: ") + withCurrencyIn(false, fmtNum(num(order, "amount"), 2), QLatin1Char(' ')),
+        QStringLiteral("Total: ") + withCurrencyIn(false, fmtNum(rowNumber(order, "amount"), 2), QLatin1Char(' ')),
         total);
     return w.finish();
 }
@@ -240,12 +240,12 @@ QMap<QString, QList<double>> posLastPrices(const Rows& rows)
 {
     QMap<QString, QList<double>> out;
     for (const Json& r : rows) {
-        const QString id = text(r, "product_master_id");
-        if (id.isEmpty() || field(r, "unit_price").is_null())
+        const QString id = rowText(r, "product_master_id");
+        if (id.isEmpty() || rowField(r, "unit_price").is_null())
             continue;
         QList<double>& list = out[id];
         if (list.size() < 3)
-            list << num(r, "unit_price");
+            list << rowNumber(r, "unit_price");
     }
     return out;
 }
@@ -255,7 +255,7 @@ double posPlacedAmount(
 {
     double sum = 0;
     for (const Json& l : lines) {
-        const QString id = text(l, "id");
+        const QString id = rowText(l, "id");
         sum += qty.value(id, 0) * price.value(id, 0);
     }
     return sum;
@@ -273,10 +273,10 @@ Json posReceiveLines(
 {
     Json out = Json::array();
     for (const Json& l : lines) {
-        const QString id = text(l, "id");
+        const QString id = rowText(l, "id");
         const QDate d = expiry.value(id);
-        out.push_back(Json { { "item_id", field(l, "id") },
-            { "qty_received", received.contains(id) ? received.value(id) : num(l, "quantity") },
+        out.push_back(Json { { "item_id", rowField(l, "id") },
+            { "qty_received", received.contains(id) ? received.value(id) : rowNumber(l, "quantity") },
             { "expiry_date",
                 d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")).toStdString() : std::string() } });
     }
@@ -291,8 +291,8 @@ bool posInvoiceMatches(double total, double amount)
 
 QString posChequePurpose(const Json& order)
 {
-    const QString number = text(order, "po_number");
-    return QStringLiteral("PO ") + (number.isEmpty() ? text(order, "id").left(8) : number);
+    const QString number = rowText(order, "po_number");
+    return QStringLiteral("PO ") + (number.isEmpty() ? rowText(order, "id").left(8) : number);
 }
 
 QString posMismatchMessage(const QString& invoiceNo, double total, double amount, const QString& supplier)
@@ -307,8 +307,8 @@ PosGenFigures posGenFigures(const Rows& reorderLines)
     QSet<QString> suppliers;
     for (const Json& r : reorderLines) {
         ++f.products;
-        const Json& p = field(r, "product_master");
-        const QString s = p.is_object() ? text(p, "supplier_id") : QString();
+        const Json& p = rowField(r, "product_master");
+        const QString s = p.is_object() ? rowText(p, "supplier_id") : QString();
         if (!s.isEmpty())
             suppliers.insert(s);
     }
@@ -326,7 +326,7 @@ int posGeneratedCount(const Json& result)
         return result.size() == 1 && result[0].is_number() ? wholeInt(toNum(result[0])).value_or(0) : int(result.size());
     if (result.is_object()) {
         for (const char* k : { "count", "created", "orders" }) {
-            const Json& v = field(result, k);
+            const Json& v = rowField(result, k);
             if (v.is_number())
                 return wholeInt(toNum(v)).value_or(0);
             if (v.is_array())

@@ -78,7 +78,7 @@ Rows PurchaseOrdersScreen::shownOrders() const
 {
     Rows out;
     for (const Json& o : _orders)
-        if (posChipShows(_statusFilter, text(o, "status")))
+        if (posChipShows(_statusFilter, rowText(o, "status")))
             out.push_back(o);
     return out;
 }
@@ -93,7 +93,7 @@ void PurchaseOrdersScreen::toggleExpanded(const Json& order)
 {
     if (posLines(order).empty())
         return;
-    const QString id = text(order, "id");
+    const QString id = rowText(order, "id");
     if (_expanded.contains(id))
         _expanded.remove(id);
     else
@@ -286,11 +286,11 @@ QWidget* PurchaseOrdersScreen::_act(
 QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
 {
     const colmera::Scheme& sc = colmera::scheme();
-    const QString status = text(order, "status");
+    const QString status = rowText(order, "status");
     const QColor tone = posColor(status);
     const QColor ink = invInk(tone);
     const Rows lines = posLines(order);
-    const QString id = text(order, "id");
+    const QString id = rowText(order, "id");
     const bool open = _expanded.contains(id);
 
     auto* card = new platform::ui::Surface;
@@ -321,7 +321,7 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     supplier->setMinimumWidth(40);
     supplier->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(supplier);
-    const QString number = text(order, "po_number");
+    const QString number = rowText(order, "po_number");
     if (!number.isEmpty()) {
         QLabel* n = invLabel(QStringLiteral("#") + number, sc.mutedText, 12, false, top);
         // Latin text in an Arabic card still starts at the card's start edge.
@@ -340,10 +340,10 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     summary->setSpacing(18);
     summary->addWidget(_summaryItem(QString::number(lines.size()),
         arabic ? QStringLiteral("أصناف") : QStringLiteral("products"), QStringLiteral("box")));
-    summary->addWidget(_summaryItem(posMoney(num(order, "amount")),
+    summary->addWidget(_summaryItem(posMoney(rowNumber(order, "amount")),
         arabic ? QStringLiteral("القيمة") : QStringLiteral("est. value"), QStringLiteral("money")));
-    if (!text(order, "expected_delivery").isEmpty())
-        summary->addWidget(_summaryItem(text(order, "expected_delivery"),
+    if (!rowText(order, "expected_delivery").isEmpty())
+        summary->addWidget(_summaryItem(rowText(order, "expected_delivery"),
             arabic ? QStringLiteral("التوريد") : QStringLiteral("ETA"), QStringLiteral("truck")));
     summary->addStretch();
     if (!lines.empty()) {
@@ -371,16 +371,16 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
         col->addWidget(divider);
         for (const Json& l : lines) {
             auto* lr = new QHBoxLayout;
-            QLabel* n = invLabel(text(l, "item_name"), sc.secondaryText, 13, false, card);
+            QLabel* n = invLabel(rowText(l, "item_name"), sc.secondaryText, 13, false, card);
             n->setObjectName(QStringLiteral("posLineName"));
             lr->addWidget(n, 1);
-            QString q = posFmt(num(l, "quantity")) + QLatin1Char(' ') + text(l, "unit");
-            if (!field(l, "unit_price").is_null())
-                q += QStringLiteral("  @ ") + posFmt(num(l, "unit_price"));
+            QString q = posFmt(rowNumber(l, "quantity")) + QLatin1Char(' ') + rowText(l, "unit");
+            if (!rowField(l, "unit_price").is_null())
+                q += QStringLiteral("  @ ") + posFmt(rowNumber(l, "unit_price"));
             // What came, once the delivery is received.
-            if (!field(l, "qty_received").is_null())
+            if (!rowField(l, "qty_received").is_null())
                 q += (arabic ? QStringLiteral("  · مستلم ") : QStringLiteral("  · recv "))
-                    + posFmt(num(l, "qty_received"));
+                    + posFmt(rowNumber(l, "qty_received"));
             QLabel* ql = invLabel(q, sc.ink, 13, true, card);
             ql->setObjectName(QStringLiteral("posLineQty"));
             lr->addWidget(ql);

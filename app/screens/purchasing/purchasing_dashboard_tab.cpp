@@ -4,7 +4,7 @@
 #include "app/l10n/language.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
-#include "app/theme/area_words.h"
+#include "app/theme/area_colors.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
@@ -210,7 +210,7 @@ void PurchasingDashboardTab::rebuild()
         v->setSpacing(6);
         v->addWidget(
             purchasingText(app::tr(QStringLiteral("Total Spend")) + QStringLiteral(" · ") + periodLabel, 12,
-                QFont::DemiBold, colmera::softWhite.now(), inner));
+                QFont::DemiBold, colmera::softWhite.current(), inner));
         auto* amount = purchasingText(purchasingMoney(f.total), 26, QFont::Bold, colmera::white, inner);
         amount->setObjectName(QStringLiteral("totalSpend"));
         v->addWidget(amount);
@@ -219,7 +219,7 @@ void PurchasingDashboardTab::rebuild()
             auto* change = purchasingText((up ? QStringLiteral("▲ ") : QStringLiteral("▼ "))
                     + QString::number(std::fabs(roundHalfAway(*f.change)), 'f', 0) + QStringLiteral("% ")
                     + app::tr(QStringLiteral("vs last month")),
-                12, QFont::DemiBold, up ? colmera::darkWords.success : colmera::darkWords.danger, inner);
+                12, QFont::DemiBold, up ? colmera::darkColors.success : colmera::darkColors.danger, inner);
             change->setObjectName(QStringLiteral("changeLine"));
             v->addWidget(change);
         }
@@ -364,11 +364,11 @@ void PurchasingDashboardTab::rebuild()
         name->setObjectName(QStringLiteral("topSupplierName"));
         name->setMaxLines(1);
         nameRow->addWidget(name, 1);
-        const QString category = text(s, "category");
+        const QString category = rowText(s, "category");
         if (!category.isEmpty() && category != QLatin1String("food_beverage"))
             nameRow->addWidget(purchasingText(category, 10, QFont::DemiBold, sc.mutedText, inner));
         mid->addLayout(nameRow);
-        const double share = f.total > 0 ? num(s, "total_spend") / f.total : 0;
+        const double share = f.total > 0 ? rowNumber(s, "total_spend") / f.total : 0;
         auto* shareRow = new QHBoxLayout;
         shareRow->addWidget(new ShareBar(share, inner), 1);
         shareRow->addWidget(purchasingText(
@@ -378,11 +378,11 @@ void PurchasingDashboardTab::rebuild()
         h->addLayout(mid, 1);
         auto* end = new QVBoxLayout;
         end->setSpacing(2);
-        auto* amount = purchasingText(purchasingMoney(num(s, "total_spend")), 13, QFont::Bold, sc.ink, inner);
+        auto* amount = purchasingText(purchasingMoney(rowNumber(s, "total_spend")), 13, QFont::Bold, sc.ink, inner);
         amount->setHAlign(Qt::AlignTrailing);
         end->addWidget(amount);
         auto* count
-            = purchasingText(text(s, "invoice_count") + QLatin1Char(' ') + app::tr(QStringLiteral("inv")), 10,
+            = purchasingText(rowText(s, "invoice_count") + QLatin1Char(' ') + app::tr(QStringLiteral("inv")), 10,
                 QFont::Normal, sc.mutedText, inner);
         count->setHAlign(Qt::AlignTrailing);
         end->addWidget(count);

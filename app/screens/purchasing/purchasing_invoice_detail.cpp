@@ -57,7 +57,7 @@ QFrame* pinvdDivider(QWidget* parent)
 
 QString pinvdTrimmed(const Json& record, std::string_view column)
 {
-    return text(record, column).trimmed();
+    return rowText(record, column).trimmed();
 }
 
 } // namespace
@@ -66,13 +66,13 @@ QString pinvdTrimmed(const Json& record, std::string_view column)
 
 QString purchasingInvoiceSupplierName(const Json& invoice, bool arabic)
 {
-    const Json& sup = field(invoice, "suppliers");
+    const Json& sup = rowField(invoice, "suppliers");
     if (sup.is_object()) {
         const QString name = pinvdTrimmed(sup, arabic ? "name_ar" : "name_en");
         if (!name.isEmpty())
             return name;
     }
-    const Json& own = field(invoice, "supplier_name");
+    const Json& own = rowField(invoice, "supplier_name");
     return own.is_null() ? QStringLiteral("—") : toText(own);
 }
 
@@ -92,15 +92,15 @@ QString purchasingDateText(const Json& value)
 
 double purchaseInvoiceLineAmount(const Json& line)
 {
-    const Json& total = field(line, "line_total");
+    const Json& total = rowField(line, "line_total");
     if (!total.is_null())
         return toNum(total);
-    return num(line, "qty") * num(line, "unit_price");
+    return rowNumber(line, "qty") * rowNumber(line, "unit_price");
 }
 
 QUrl purchaseInvoiceDocumentUrl(const Json& invoice)
 {
-    const QString raw = text(invoice, "file_url").trimmed();
+    const QString raw = rowText(invoice, "file_url").trimmed();
     if (raw.isEmpty())
         return {};
     const QUrl url(raw, QUrl::StrictMode);
@@ -130,7 +130,7 @@ QCoro::Task<Rows> loadPurchaseInvoiceLines(QString invoiceId)
     Rows out;
     for (const Json& r : rowsOf(older)) {
         Json copy = r;
-        copy["name"] = field(r, "product_name");
+        copy["name"] = rowField(r, "product_name");
         out.push_back(std::move(copy));
     }
     co_return out;
@@ -148,7 +148,7 @@ PurchaseInvoiceDetailSheet::PurchaseInvoiceDetailSheet(QWidget* host, Json invoi
     setCloseButtonAllowed(false);
     const bool arabic = app::isArabic();
     const QString currency
-        = field(_invoice, "currency").is_null() ? QStringLiteral("EGP") : text(_invoice, "currency");
+        = rowField(_invoice, "currency").is_null() ? QStringLiteral("EGP") : rowText(_invoice, "currency");
     const auto money = [currency](double v) { return currency + QLatin1Char(' ') + purchasingFmt(v); };
 
     auto* content = new QWidget;
@@ -176,14 +176,14 @@ PurchaseInvoiceDetailSheet::PurchaseInvoiceDetailSheet(QWidget* host, Json invoi
 
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
-    const Json& no = field(_invoice, "invoice_no");
+    const Json& no = rowField(_invoice, "invoice_no");
     tags->addWidget(pinvdPill(
         QStringLiteral("#") + (no.is_null() ? QStringLiteral("—") : toText(no)), colmera::accent, content));
-    tags->addWidget(pinvdPill(purchasingDateText(field(_invoice, "invoice_date")), colmera::accent, content));
-    const Json& status = field(_invoice, "status");
+    tags->addWidget(pinvdPill(purchasingDateText(rowField(_invoice, "invoice_date")), colmera::accent, content));
+    const Json& status = rowField(_invoice, "status");
     tags->addWidget(
         pinvdPill(status.is_null() ? QStringLiteral("—") : toText(status), colmera::accent, content));
-    if (text(_invoice, "source") == QLatin1String("eta")) {
+    if (rowText(_invoice, "source") == QLatin1String("eta")) {
         auto* eta = pinvdPill(QStringLiteral("ETA"), colmera::scheme().green, content);
         eta->setObjectName(QStringLiteral("etaTag"));
         tags->addWidget(eta);
@@ -191,7 +191,7 @@ PurchaseInvoiceDetailSheet::PurchaseInvoiceDetailSheet(QWidget* host, Json invoi
     tags->addStretch();
     col->addLayout(tags);
 
-    if (!text(_invoice, "file_url").trimmed().isEmpty()) {
+    if (!rowText(_invoice, "file_url").trimmed().isEmpty()) {
         _document = new QPushButton(app::tr(QStringLiteral("View original document")), content);
         _document->setObjectName(QStringLiteral("documentButton"));
         _document->setMinimumHeight(40);
@@ -223,9 +223,9 @@ PurchaseInvoiceDetailSheet::PurchaseInvoiceDetailSheet(QWidget* host, Json invoi
         row->addWidget(value);
         col->addLayout(row);
     };
-    totalRow(QStringLiteral("Subtotal"), num(_invoice, "subtotal"), false, "subtotalValue");
-    totalRow(QStringLiteral("VAT"), num(_invoice, "tax"), false, "vatValue");
-    totalRow(QStringLiteral("Total"), num(_invoice, "total"), true, "totalValue");
+    totalRow(QStringLiteral("Subtotal"), rowNumber(_invoice, "subtotal"), false, "subtotalValue");
+    totalRow(QStringLiteral("VAT"), rowNumber(_invoice, "tax"), false, "vatValue");
+    totalRow(QStringLiteral("Total"), rowNumber(_invoice, "total"), true, "totalValue");
     col->addStretch();
     setContent(new platform::ui::SheetScrollBody(content));
     rebuildLines();
@@ -248,22 +248,22 @@ void PurchaseInvoiceDetailSheet::rebuildLines()
         return;
     }
     const QString currency
-        = field(_invoice, "currency").is_null() ? QStringLiteral("EGP") : text(_invoice, "currency");
+        = rowField(_invoice, "currency").is_null() ? QStringLiteral("EGP") : rowText(_invoice, "currency");
     for (const Json& line : _lines) {
         auto* inner = new QWidget;
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        const Json& n = field(line, "name");
+        const Json& n = rowField(line, "name");
         auto* name = pinvdText(
             n.is_null() ? QStringLiteral("—") : toText(n), 13, QFont::DemiBold, colmera::scheme().ink, inner);
         name->setObjectName(QStringLiteral("lineName"));
         name->setWrap(true);
         name->setMaxLines(2);
         texts->addWidget(name);
-        auto* sub = pinvdText(purchasingFmt(num(line, "qty")) + QLatin1Char(' ') + text(line, "unit")
-                + QStringLiteral(" × ") + purchasingFmt(num(line, "unit_price")),
+        auto* sub = pinvdText(purchasingFmt(rowNumber(line, "qty")) + QLatin1Char(' ') + rowText(line, "unit")
+                + QStringLiteral(" × ") + purchasingFmt(rowNumber(line, "unit_price")),
             11, QFont::Normal, colmera::scheme().mutedText, inner);
         texts->addWidget(sub);
         h->addLayout(texts, 1);
@@ -281,7 +281,7 @@ void PurchaseInvoiceDetailSheet::rebuildLines()
 
 QCoro::Task<LoadOutcome> PurchaseInvoiceDetailSheet::_load()
 {
-    const QString id = text(_invoice, "id");
+    const QString id = rowText(_invoice, "id");
     return _loads.run(
         this, [id] { return loadPurchaseInvoiceLines(id); },
         [](PurchaseInvoiceDetailSheet& s, Rows rows) {

@@ -52,10 +52,10 @@ QWidget* invoicesBadge(bool eta, QWidget* parent)
 
 QString PurchasingInvoicesTab::subtitleOf(const Json& invoice)
 {
-    const Json& date = field(invoice, "invoice_date");
+    const Json& date = rowField(invoice, "invoice_date");
     const QString when = date.is_null() ? QStringLiteral("—") : purchasingDate(toText(date));
-    const bool eta = text(invoice, "source") == QLatin1String("eta");
-    return when + QStringLiteral("  •  ") + ltrIsolated(QLatin1Char('#') + text(invoice, "invoice_no"))
+    const bool eta = rowText(invoice, "source") == QLatin1String("eta");
+    return when + QStringLiteral("  •  ") + ltrIsolated(QLatin1Char('#') + rowText(invoice, "invoice_no"))
         + QStringLiteral("  ") + (eta ? app::tr(QStringLiteral("· ETA")) : QString());
 }
 
@@ -101,9 +101,9 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
         _invoices,
         [self, arabic](const Json& inv, QWidget* page) -> QWidget* {
             const PurchasingRowTexts texts { invoiceSupplierName(inv, arabic), QStringLiteral("invoiceSupplier"),
-                subtitleOf(inv), QStringLiteral("invoiceSubtitle"), purchasingMoney(num(inv, "total")),
+                subtitleOf(inv), QStringLiteral("invoiceSubtitle"), purchasingMoney(rowNumber(inv, "total")),
                 QStringLiteral("invoiceAmount") };
-            return purchasingRowCard(invoicesBadge(text(inv, "source") == QLatin1String("eta"), nullptr), texts,
+            return purchasingRowCard(invoicesBadge(rowText(inv, "source") == QLatin1String("eta"), nullptr), texts,
                 QStringLiteral("invoiceCard"),
                 [self, row = inv] {
                     if (self)

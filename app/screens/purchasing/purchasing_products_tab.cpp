@@ -326,17 +326,17 @@ QCoro::Task<> PurchasingProductsTab::_init()
         if (!self)
             co_return;
         for (const Json& s : suppliers) {
-            QString name = text(s, "name_en");
-            if (field(s, "name_en").is_null())
-                name = text(s, "name_ar");
-            self->_supplierNames.insert(text(s, "id"), name);
+            QString name = rowText(s, "name_en");
+            if (rowField(s, "name_en").is_null())
+                name = rowText(s, "name_ar");
+            self->_supplierNames.insert(rowText(s, "id"), name);
         }
         const Rows brands = co_await readAllPages(
             db.from(QStringLiteral("brands")).select(QStringLiteral("id, name")), {}, true, 2000);
         if (!self)
             co_return;
         for (const Json& b : brands)
-            self->_brandNames.insert(text(b, "id"), text(b, "name"));
+            self->_brandNames.insert(rowText(b, "id"), rowText(b, "name"));
     } catch (...) {
         // Silent: products then show "No supplier" and the chips their plain labels.
     }
@@ -577,7 +577,7 @@ void PurchasingProductsTab::refreshCard(const QString& id)
 {
     const Json* row = nullptr;
     for (const Json& r : _rows)
-        if (text(r, "id") == id)
+        if (rowText(r, "id") == id)
             row = &r;
     for (int i = 0; row && i < _col->count(); ++i) {
         QWidget* old = _col->itemAt(i)->widget();
@@ -595,7 +595,7 @@ void PurchasingProductsTab::refreshCard(const QString& id)
 
 QWidget* PurchasingProductsTab::_thumb(const Json& row)
 {
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (_uploadingId && *_uploadingId == id) {
         auto* box = new QWidget;
         box->setFixedSize(62, 62);
@@ -603,7 +603,7 @@ QWidget* PurchasingProductsTab::_thumb(const Json& row)
         l->addWidget(new platform::ui::Spinner(colmera::accent, 20, 2, box), 0, Qt::AlignCenter);
         return box;
     }
-    auto* photo = new ProductsPhoto(text(row, "image_url"), 62, nullptr);
+    auto* photo = new ProductsPhoto(rowText(row, "image_url"), 62, nullptr);
     QPointer<PurchasingProductsTab> self(this);
     const Json copy = row;
     auto* tap = new core::Tappable(
@@ -672,7 +672,7 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
             if (!self)
                 return;
             for (const Json& r : self->_rows)
-                if (text(r, "id") == id) {
+                if (rowText(r, "id") == id) {
                     self->_openEdit(r);
                     return;
                 }
@@ -724,7 +724,7 @@ void PurchasingProductsTab::_openSort()
 
 QCoro::Task<> PurchasingProductsTab::_addPhoto(Json row)
 {
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     if (id.isEmpty())
         co_return;
     QPointer<PurchasingProductsTab> self(this);
@@ -774,7 +774,7 @@ QCoro::Task<> PurchasingProductsTab::_uploadPhoto(QString productId, QByteArray 
         if (!self)
             co_return;
         for (Json& r : self->_rows)
-            if (text(r, "id") == productId)
+            if (rowText(r, "id") == productId)
                 r["image_url"] = url.toStdString();
         self->_uploadingId.reset();
         self->refreshCard(productId);
@@ -800,7 +800,7 @@ void PurchasingProductsTab::_openEdit(const Json& row)
     sheet->setCloseButtonAllowed(false);
     QPointer<PurchasingProductsTab> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    const QString id = text(row, "id");
+    const QString id = rowText(row, "id");
     const Json copy = row;
     auto* content = new ProductEditSheet(
         row, _supplierNames, _brandNames,
@@ -814,7 +814,7 @@ void PurchasingProductsTab::_openEdit(const Json& row)
             if (!self)
                 return;
             for (Json& r : self->_rows)
-                if (text(r, "id") == id)
+                if (rowText(r, "id") == id)
                     catalogueApplyColumns(r, columns);
             self->refreshCard(id);
         });
@@ -1023,7 +1023,7 @@ QCoro::Task<> ProductEditSheet::_save()
     const SubmitGuard busy(_saveButton);
     const Json columns = catalogueEditColumns(
         _en->text(), _ar->text(), _unit->text(), _supplierId, _brandId, _department, _active);
-    const QString id = text(_row, "id");
+    const QString id = rowText(_row, "id");
     const std::function<void(const Json&)> onSaved = _onSaved;
     QString failure;
     try {

@@ -57,12 +57,12 @@ constexpr int kHubTopSuppliers = 50;
 
 QString hubTrimmed(const Json& row, std::string_view column)
 {
-    return text(row, column).trimmed();
+    return rowText(row, column).trimmed();
 }
 
 qint64 hubWhole(const Json& row, std::string_view column)
 {
-    return wholeNumber(num(row, column)).value_or(0);
+    return wholeNumber(rowNumber(row, column)).value_or(0);
 }
 
 bool hubIsRent(const Json& category)
@@ -116,7 +116,7 @@ QCoro::Task<PurchasingRead> readPurchasing()
                                .execute();
     PurchasingRead read;
     for (const Json& s : rowsOf(suppliers))
-        read.suppliersById.insert(text(s, "id"), s);
+        read.suppliersById.insert(rowText(s, "id"), s);
     read.spend = purchasingDropRentSpend(spend);
     read.topSuppliers = foldSupplierSpend(read.spend, read.suppliersById);
     if (read.topSuppliers.size() > std::size_t(kHubTopSuppliers))
@@ -142,8 +142,8 @@ Rows foldSupplierSpend(const Rows& spendRows, const SupplierLookup& lookup)
     Rows out;
     QHash<QString, std::size_t> at;
     for (const Json& r : spendRows) {
-        const Json& id = field(r, "supplier_id");
-        const Json& name = field(r, "supplier_name");
+        const Json& id = rowField(r, "supplier_id");
+        const Json& name = rowField(r, "supplier_name");
         const QString key
             = !id.is_null() ? toText(id) : (!name.is_null() ? toText(name) : QStringLiteral("Unknown"));
         auto it = at.find(key);
@@ -152,20 +152,20 @@ Rows foldSupplierSpend(const Rows& spendRows, const SupplierLookup& lookup)
             s["supplier_id"] = id.is_null() ? Json(nullptr) : Json(toText(id).toStdString());
             s["supplier_name"] = name.is_null() ? Json("Unknown") : Json(toText(name).toStdString());
             const auto found = id.is_null() ? lookup.end() : lookup.find(toText(id));
-            s["name_en"] = found == lookup.end() ? Json(nullptr) : field(*found, "name_en");
-            s["name_ar"] = found == lookup.end() ? Json(nullptr) : field(*found, "name_ar");
-            s["category"] = field(r, "category");
+            s["name_en"] = found == lookup.end() ? Json(nullptr) : rowField(*found, "name_en");
+            s["name_ar"] = found == lookup.end() ? Json(nullptr) : rowField(*found, "name_ar");
+            s["category"] = rowField(r, "category");
             s["total_spend"] = 0.0;
             s["invoice_count"] = 0;
             out.push_back(s);
             it = at.insert(key, out.size() - 1);
         }
         Json& s = out[*it];
-        s["total_spend"] = s["total_spend"].get<double>() + num(r, "total_spend");
+        s["total_spend"] = s["total_spend"].get<double>() + rowNumber(r, "total_spend");
         s["invoice_count"] = s["invoice_count"].get<qint64>() + hubWhole(r, "invoice_count");
     }
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return num(a, "total_spend") > num(b, "total_spend"); });
+        [](const Json& a, const Json& b) { return rowNumber(a, "total_spend") > rowNumber(b, "total_spend"); });
     return out;
 }
 
@@ -173,7 +173,7 @@ Rows purchasingDropRentSpend(const Rows& spendRows)
 {
     Rows out;
     for (const Json& r : spendRows)
-        if (!hubIsRent(field(r, "category")))
+        if (!hubIsRent(rowField(r, "category")))
             out.push_back(r);
     return out;
 }
@@ -182,7 +182,7 @@ Rows purchasingDropRentInvoices(const Rows& invoices)
 {
     Rows out;
     for (const Json& r : invoices)
-        if (!hubIsRent(field(field(r, "suppliers"), "category")))
+        if (!hubIsRent(rowField(rowField(r, "suppliers"), "category")))
             out.push_back(r);
     return out;
 }
@@ -193,7 +193,7 @@ Rows purchasingInvoicesForYear(const Rows& invoices, const QString& year)
         return invoices;
     Rows out;
     for (const Json& r : invoices) {
-        const Json& d = field(r, "invoice_date");
+        const Json& d = rowField(r, "invoice_date");
         if (!d.is_null() && toText(d).startsWith(year))
             out.push_back(r);
     }
@@ -207,7 +207,7 @@ Rows purchasingSuppliersForYear(
         return topSuppliers;
     Rows ofYear;
     for (const Json& r : spendRows)
-        if (text(r, "yr") == year)
+        if (rowText(r, "yr") == year)
             ofYear.push_back(r);
     Rows folded = foldSupplierSpend(ofYear, lookup);
     if (folded.size() > std::size_t(kHubTopSuppliers))
@@ -220,16 +220,16 @@ QString supplierDisplayName(const Json& row, bool arabic)
     const QString name = hubTrimmed(row, arabic ? "name_ar" : "name_en");
     if (!name.isEmpty())
         return name;
-    const Json& fallback = field(row, "supplier_name");
+    const Json& fallback = rowField(row, "supplier_name");
     return fallback.is_null() ? QStringLiteral("Unknown") : toText(fallback);
 }
 
 QString invoiceSupplierName(const Json& invoice, bool arabic)
 {
-    const QString name = hubTrimmed(field(invoice, "suppliers"), arabic ? "name_ar" : "name_en");
+    const QString name = hubTrimmed(rowField(invoice, "suppliers"), arabic ? "name_ar" : "name_en");
     if (!name.isEmpty())
         return name;
-    const Json& fallback = field(invoice, "supplier_name");
+    const Json& fallback = rowField(invoice, "supplier_name");
     return fallback.is_null() ? QStringLiteral("—") : toText(fallback);
 }
 
@@ -319,24 +319,24 @@ SpendFigures spendFiguresOf(const Rows& spendRows, const SupplierLookup& lookup,
     SpendFigures f;
     Rows scoped, inPeriod;
     for (const Json& r : spendRows)
-        if (spendInScope(scope, field(r, "category")))
+        if (spendInScope(scope, rowField(r, "category")))
             scoped.push_back(r);
     QSet<QString> keys;
     for (const Json& r : scoped) {
-        if (!spendInPeriod(period, text(r, "month_key"), yearFilter, today))
+        if (!spendInPeriod(period, rowText(r, "month_key"), yearFilter, today))
             continue;
         inPeriod.push_back(r);
-        f.total += num(r, "total_spend");
+        f.total += rowNumber(r, "total_spend");
         f.invoices += hubWhole(r, "invoice_count");
-        const Json& id = field(r, "supplier_id");
-        keys.insert(!id.is_null() ? toText(id) : text(r, "supplier_name"));
+        const Json& id = rowField(r, "supplier_id");
+        keys.insert(!id.is_null() ? toText(id) : rowText(r, "supplier_name"));
     }
     f.suppliers = int(keys.size());
     f.average = f.invoices >= 1 ? f.total / double(f.invoices) : 0;
     Rows ranked = foldSupplierSpend(inPeriod, lookup);
     double top5 = 0;
     for (std::size_t i = 0; i < ranked.size() && i < 5; ++i)
-        top5 += num(ranked[i], "total_spend");
+        top5 += rowNumber(ranked[i], "total_spend");
     f.top5Share = f.total > 0 ? top5 / f.total : 0;
     if (ranked.size() > 8)
         ranked.resize(8);
@@ -345,10 +345,10 @@ SpendFigures spendFiguresOf(const Rows& spendRows, const SupplierLookup& lookup,
     const bool yearMode = yearFilter != QLatin1String("All");
     std::map<QString, double> sums;
     for (const Json& r : scoped) {
-        const QString key = text(r, "month_key");
+        const QString key = rowText(r, "month_key");
         if (key.isEmpty() || (yearMode && !key.startsWith(yearFilter)))
             continue;
-        sums[key] += num(r, "total_spend");
+        sums[key] += rowNumber(r, "total_spend");
     }
     QList<SpendMonth> all;
     for (const auto& [k, v] : sums)
@@ -390,7 +390,7 @@ QString supplierProductName(const Json& product, bool arabic)
         return ar;
     if (!en.isEmpty())
         return en;
-    if (field(product, "name_ar").is_null())
+    if (rowField(product, "name_ar").is_null())
         return QStringLiteral("—");
     return ar;
 }
@@ -407,12 +407,12 @@ Rows supplierProductEntries(const Rows& products, bool arabic)
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        const Json& unit = field(p, "unit");
+        const Json& unit = rowField(p, "unit");
         out.push_back(Json { { "name", name.toStdString() },
             { "unit", unit.is_null() ? Json(nullptr) : Json(toText(unit).toStdString()) } });
     }
     std::stable_sort(out.begin(), out.end(),
-        [](const Json& a, const Json& b) { return text(a, "name").toLower() < text(b, "name").toLower(); });
+        [](const Json& a, const Json& b) { return rowText(a, "name").toLower() < rowText(b, "name").toLower(); });
     return out;
 }
 

@@ -55,11 +55,11 @@ QCoro::Task<Rows> readSupplierProducts(std::optional<QString> supplierId)
 
 QString PurchasingSuppliersTab::subtitleOf(const Json& summary)
 {
-    const Json& category = field(summary, "category");
+    const Json& category = rowField(summary, "category");
     // The category is stored as a code ("food_beverage"): the line shows its word.
     const QString c = category.is_null() ? QStringLiteral("—") : statusText(toText(category));
     return c + QStringLiteral("  •  ")
-        + fmtCount(qint64(num(summary, "invoice_count")), QStringLiteral("invoices"), QStringLiteral("invoice"));
+        + fmtCount(qint64(rowNumber(summary, "invoice_count")), QStringLiteral("invoices"), QStringLiteral("invoice"));
 }
 
 PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
@@ -82,7 +82,7 @@ PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
     for (const Json& s : summaries) {
         const Json summary = s;
         const PurchasingRowTexts texts { supplierDisplayName(s, arabic), QStringLiteral("supplierName"),
-            subtitleOf(s), QStringLiteral("supplierSubtitle"), purchasingMoney(num(s, "total_spend")), QString() };
+            subtitleOf(s), QStringLiteral("supplierSubtitle"), purchasingMoney(rowNumber(s, "total_spend")), QString() };
         col->addWidget(purchasingRowCard(suppliersRankBadge(++rank, nullptr), texts, QStringLiteral("supplierCard"),
             [self, summary, arabic] {
                 if (self)
@@ -109,11 +109,11 @@ SupplierProductsSheet::SupplierProductsSheet(Json summary, bool arabic, QWidget*
     auto* title = purchasingText(supplierDisplayName(_summary, _arabic), 18, QFont::Bold, sc.ink, this);
     title->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(title);
-    const Json& category = field(_summary, "category");
+    const Json& category = rowField(_summary, "category");
     auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : statusText(toText(category)))
             + QStringLiteral(" · ")
-            + fmtCount(qint64(num(_summary, "invoice_count")), QStringLiteral("invoices"), QStringLiteral("invoice"))
-            + QStringLiteral(" · ") + withCurrency(purchasingAmount(num(_summary, "total_spend")), QLatin1Char(' ')),
+            + fmtCount(qint64(rowNumber(_summary, "invoice_count")), QStringLiteral("invoices"), QStringLiteral("invoice"))
+            + QStringLiteral(" · ") + withCurrency(purchasingAmount(rowNumber(_summary, "total_spend")), QLatin1Char(' ')),
         12, QFont::Normal, sc.mutedText, this);
     head->setObjectName(QStringLiteral("sheetHeadline"));
     col->addWidget(head);
@@ -137,14 +137,14 @@ Rows SupplierProductsSheet::shownEntries() const
     const QString q = _search->text().trimmed().toLower();
     Rows out;
     for (const Json& e : _entries)
-        if (q.isEmpty() || text(e, "name").toLower().contains(q))
+        if (q.isEmpty() || rowText(e, "name").toLower().contains(q))
             out.push_back(e);
     return out;
 }
 
 QCoro::Task<LoadOutcome> SupplierProductsSheet::_load()
 {
-    const Json& id = field(_summary, "supplier_id");
+    const Json& id = rowField(_summary, "supplier_id");
     const std::optional<QString> supplierId
         = id.is_null() ? std::nullopt : std::optional<QString>(toText(id));
     const auto show = [](SupplierProductsSheet& s) {
@@ -200,11 +200,11 @@ void SupplierProductsSheet::rebuildList()
             auto* row = new QWidget(host);
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 8, 0, 8);
-            auto* name = purchasingText(text(e, "name"), 13, QFont::Normal, sc.ink, row);
+            auto* name = purchasingText(rowText(e, "name"), 13, QFont::Normal, sc.ink, row);
             name->setObjectName(QStringLiteral("productName"));
             h->addWidget(name, 1);
-            if (!field(e, "unit").is_null())
-                h->addWidget(purchasingText(text(e, "unit"), 12, QFont::Normal, sc.mutedText, row));
+            if (!rowField(e, "unit").is_null())
+                h->addWidget(purchasingText(rowText(e, "unit"), 12, QFont::Normal, sc.mutedText, row));
             col->addWidget(row);
             auto* divider = new QFrame(host);
             divider->setFrameShape(QFrame::HLine);

@@ -72,10 +72,10 @@ void qsiShowError(platform::ui::TextBlock* line, const QString& message)
 
 QString quickInvoiceSupplierLabel(const Json& supplier)
 {
-    const QString ar = text(supplier, "name_ar");
+    const QString ar = rowText(supplier, "name_ar");
     if (!ar.isEmpty())
         return ar;
-    return text(supplier, "name_en");
+    return rowText(supplier, "name_en");
 }
 
 QString quickInvoiceTotalError(const QString& text)
@@ -265,7 +265,7 @@ QCoro::Task<> QuickSupplierInvoiceSheet::_loadSuppliers()
         self->_suppliers = rowsOf(rows);
         self->_supplier->clear();
         for (const Json& s : self->_suppliers)
-            self->_supplier->addItem(quickInvoiceSupplierLabel(s), text(s, "id"));
+            self->_supplier->addItem(quickInvoiceSupplierLabel(s), rowText(s, "id"));
         self->_supplier->setCurrentIndex(-1);
         emit self->suppliersLoaded();
     } catch (...) {
@@ -291,7 +291,7 @@ QCoro::Task<> QuickSupplierInvoiceSheet::_save()
     const QString supplierId = _supplier->currentData().toString();
     Json supplier = Json::object();
     for (const Json& s : _suppliers)
-        if (text(s, "id") == supplierId)
+        if (rowText(s, "id") == supplierId)
             supplier = s;
     const double total = _total->value().value_or(0);
     const double vat = _vat->value().value_or(0);

@@ -50,12 +50,12 @@ Json suppliersTrimmedOrNull(const QString& s)
 
 QString suppliersOpt(const Json& row, std::string_view column)
 {
-    return text(row, column);
+    return rowText(row, column);
 }
 
 std::optional<QDate> suppliersDate(const Json& row, std::string_view column)
 {
-    const QDate d = QDate::fromString(text(row, column).left(10), Qt::ISODate);
+    const QDate d = QDate::fromString(rowText(row, column).left(10), Qt::ISODate);
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
@@ -127,10 +127,10 @@ QCoro::Task<Json> readSuppliers()
 
 QString supplierEffectiveStatus(const Json& row)
 {
-    const Json& status = field(row, "status");
+    const Json& status = rowField(row, "status");
     if (!status.is_null())
         return toText(status);
-    const Json& active = field(row, "is_active");
+    const Json& active = rowField(row, "is_active");
     if (active.is_boolean() && !active.get<bool>())
         return QStringLiteral("inactive");
     return QStringLiteral("active");
@@ -147,17 +147,17 @@ QColor supplierStatusColour(const QString& status)
 
 QString supplierRegisterName(const Json& row)
 {
-    const Json& en = field(row, "name_en");
+    const Json& en = rowField(row, "name_en");
     if (!en.is_null())
         return toText(en);
-    return text(row, "name_ar");
+    return rowText(row, "name_ar");
 }
 
 std::optional<QString> supplierTermsText(const Json& row)
 {
-    const QString terms = text(row, "payment_terms");
+    const QString terms = rowText(row, "payment_terms");
     if (terms == QLatin1String("credit")) {
-        const Json& days = field(row, "payment_terms_days");
+        const Json& days = rowField(row, "payment_terms_days");
         return app::trFor(u"SuppliersScreen", QStringLiteral("Net")) + QLatin1Char(' ')
             + (days.is_null() ? QStringLiteral("?") : wholeText(toNum(days)));
     }
@@ -168,7 +168,7 @@ std::optional<QString> supplierTermsText(const Json& row)
 
 std::optional<SupplierWarning> supplierContractWarning(const Json& row, const QDateTime& now)
 {
-    const QDate end = QDate::fromString(text(row, "contract_end").left(10), Qt::ISODate);
+    const QDate end = QDate::fromString(rowText(row, "contract_end").left(10), Qt::ISODate);
     if (!end.isValid())
         return std::nullopt;
     const QDateTime endMidnight(end, QTime(0, 0), now.timeZone());
@@ -208,11 +208,11 @@ SupplierForm SupplierForm::fromRow(const Json& row)
     f.tradeLicense = suppliersOpt(row, "trade_license_no");
     f.taxCard = suppliersOpt(row, "tax_card_no");
     f.status = supplierEffectiveStatus(row);
-    f.directOrder = flag(row, "is_direct_order");
-    const Json& terms = field(row, "payment_terms");
+    f.directOrder = rowFlag(row, "is_direct_order");
+    const Json& terms = rowField(row, "payment_terms");
     if (!terms.is_null())
         f.terms = toText(terms);
-    const Json& days = field(row, "payment_terms_days");
+    const Json& days = rowField(row, "payment_terms_days");
     if (!days.is_null())
         f.creditDays = wholeInt(toNum(days)).value_or(0);
     f.start = suppliersDate(row, "contract_start");
@@ -361,7 +361,7 @@ void SuppliersScreen::rebuildList()
         auto* name = purchasingText(supplierRegisterName(r), 14, QFont::Bold, sc.ink, inner);
         name->setObjectName(QStringLiteral("supplierName"));
         first->addWidget(name);
-        if (flag(r, "is_direct_order")) {
+        if (rowFlag(r, "is_direct_order")) {
             auto* direct
                 = purchasingText(app::tr(QStringLiteral("Direct")), 10, QFont::Bold, colmera::success, inner);
             direct->setObjectName(QStringLiteral("directBadge"));
@@ -370,14 +370,14 @@ void SuppliersScreen::rebuildList()
         first->addStretch();
         mid->addLayout(first);
         QStringList parts;
-        if (!text(r, "contact").isEmpty())
-            parts << text(r, "contact");
+        if (!rowText(r, "contact").isEmpty())
+            parts << rowText(r, "contact");
         // A phone number keeps its order inside a right-to-left line.
-        if (!text(r, "phone").isEmpty())
-            parts << ltrIsolated(text(r, "phone"));
+        if (!rowText(r, "phone").isEmpty())
+            parts << ltrIsolated(rowText(r, "phone"));
         // The category is a code of the data: its word comes from the status vocabulary.
-        if (!text(r, "category").isEmpty())
-            parts << statusText(text(r, "category"));
+        if (!rowText(r, "category").isEmpty())
+            parts << statusText(rowText(r, "category"));
         if (const auto terms = supplierTermsText(r))
             parts << *terms;
         auto* second
@@ -420,7 +420,7 @@ void SuppliersScreen::raiseFab()
 QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
 {
     const bool isNew = !row.has_value();
-    const QString id = row ? text(*row, "id") : QString();
+    const QString id = row ? rowText(*row, "id") : QString();
     auto form = std::make_shared<SupplierForm>(row ? SupplierForm::fromRow(*row) : SupplierForm {});
     const colmera::Scheme& sc = colmera::scheme();
 

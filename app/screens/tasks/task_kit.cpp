@@ -42,11 +42,11 @@ namespace app {
 QString taskShownText(const Json& row, std::string_view column)
 {
     if (appIsArabic()) {
-        const QString ar = text(row, std::string(column) + "_ar").trimmed();
+        const QString ar = rowText(row, std::string(column) + "_ar").trimmed();
         if (!ar.isEmpty())
             return ar;
     }
-    return text(row, column);
+    return rowText(row, column);
 }
 
 QString taskErrorText(const std::exception_ptr& failure)

@@ -138,8 +138,8 @@ void TaskListItemsScreen::rebuildBody()
                 // Arabic shows the Arabic title alone; English shows both, the Arabic under it.
                 texts->addWidget(styledText(
                     taskShownText(r, "title"), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), w));
-                if (!appIsArabic() && !text(r, "title_ar").isEmpty()) {
-                    auto* ar = styledText(text(r, "title_ar"),
+                if (!appIsArabic() && !rowText(r, "title_ar").isEmpty()) {
+                    auto* ar = styledText(rowText(r, "title_ar"),
                         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), w);
                     ar->setLayoutDirection(Qt::RightToLeft);
                     ar->setHAlign(Qt::AlignLeading);
@@ -169,8 +169,8 @@ platform::ui::BottomSheet* TaskListItemsScreen::_editItem(std::optional<Json> ro
     const bool editing = row.has_value();
     auto draft = std::make_shared<TaskItemDraft>();
     if (editing) {
-        draft->title = text(*row, "title");
-        draft->titleAr = text(*row, "title_ar");
+        draft->title = rowText(*row, "title");
+        draft->titleAr = rowText(*row, "title_ar");
     }
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("itemSheet"),
@@ -227,7 +227,7 @@ QCoro::Task<bool> TaskListItemsScreen::_saveItem(std::optional<Json> row, QStrin
             if (row) {
                 co_await db.from(QStringLiteral("task_list_items"))
                     .update(values)
-                    .eq(QStringLiteral("id"), text(*row, "id"))
+                    .eq(QStringLiteral("id"), rowText(*row, "id"))
                     .execute();
             } else {
                 Json added = insert;
@@ -250,7 +250,7 @@ QCoro::Task<bool> TaskListItemsScreen::_deleteItem(Json row)
             co_await platform::backend::BackendClient::instance()
                 .from(QStringLiteral("task_list_items"))
                 .remove()
-                .eq(QStringLiteral("id"), text(row, "id"))
+                .eq(QStringLiteral("id"), rowText(row, "id"))
                 .execute();
         },
         [self] { self->_load(); }, QStringLiteral("Could not delete: "));
@@ -259,7 +259,7 @@ QCoro::Task<bool> TaskListItemsScreen::_deleteItem(Json row)
 
 // Opened from the checklist administration with the list's "listId" and "listName".
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(TaskListItemsScreen, [](const Json& args) -> QWidget* {
-    return new TaskListItemsScreen(text(args, "listId"), text(args, "listName"));
+    return new TaskListItemsScreen(rowText(args, "listId"), rowText(args, "listName"));
 })
 
 } // namespace app

@@ -56,20 +56,20 @@ QMap<QString, int> taskStepCounts(const Rows& stepRows)
 {
     QMap<QString, int> out;
     for (const Json& r : stepRows)
-        out[text(r, "list_id")] += 1;
+        out[rowText(r, "list_id")] += 1;
     return out;
 }
 
 QString taskListLine(const Json& row, int steps)
 {
-    const Json& brand = field(row, "brands");
+    const Json& brand = rowField(row, "brands");
     // A Latin brand name inside an Arabic line is its own direction isolate.
-    const QString brandName = brand.is_object() && !field(brand, "name").is_null()
-        ? (appIsArabic() ? QChar(0x2068) + text(brand, "name") + QChar(0x2069) : text(brand, "name"))
+    const QString brandName = brand.is_object() && !rowField(brand, "name").is_null()
+        ? (appIsArabic() ? QChar(0x2068) + rowText(brand, "name") + QChar(0x2069) : rowText(brand, "name"))
         : app::tr(QStringLiteral("All brands"));
-    QString out = brandName + QStringLiteral(" · ") + statusText(text(row, "frequency")) + QStringLiteral(" · ")
+    QString out = brandName + QStringLiteral(" · ") + statusText(rowText(row, "frequency")) + QStringLiteral(" · ")
         + fmtCount(steps, QStringLiteral("items"));
-    if (field(row, "active").is_boolean() && !flag(row, "active"))
+    if (rowField(row, "active").is_boolean() && !rowFlag(row, "active"))
         out += QStringLiteral(" · ") + app::tr(QStringLiteral("inactive"));
     return out;
 }
@@ -78,7 +78,7 @@ qint64 taskNextSort(const Rows& steps)
 {
     qint64 top = 0;
     for (const Json& s : steps)
-        top = std::max(top, wholeNumber(num(s, "sort")).value_or(0));
+        top = std::max(top, wholeNumber(rowNumber(s, "sort")).value_or(0));
     return top + 1;
 }
 
@@ -93,12 +93,12 @@ TaskListDraft taskListDraftOf(const Json* row)
     TaskListDraft d;
     if (!row)
         return d;
-    d.name = text(*row, "name");
-    d.nameAr = text(*row, "name_ar");
-    d.brandId = field(*row, "brand_id");
-    if (!field(*row, "frequency").is_null())
-        d.frequency = text(*row, "frequency");
-    d.active = field(*row, "active").is_boolean() ? flag(*row, "active") : true;
+    d.name = rowText(*row, "name");
+    d.nameAr = rowText(*row, "name_ar");
+    d.brandId = rowField(*row, "brand_id");
+    if (!rowField(*row, "frequency").is_null())
+        d.frequency = rowText(*row, "frequency");
+    d.active = rowField(*row, "active").is_boolean() ? rowFlag(*row, "active") : true;
     return d;
 }
 
@@ -215,7 +215,7 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     names->setSpacing(2);
     names->addWidget(
         styledText(taskShownText(row, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
-    auto* line = styledText(taskListLine(row, _counts.value(text(row, "id"), 0)),
+    auto* line = styledText(taskListLine(row, _counts.value(rowText(row, "id"), 0)),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
     line->setObjectName(QStringLiteral("listLine"));
     names->addWidget(line);
@@ -233,7 +233,7 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     o.padding = QMargins(14, 10, 8, 10);
     o.onTap = [self, row] {
         if (self)
-            openScreenBuilt(self, [row] { return new TaskListItemsScreen(text(row, "id"), taskShownText(row, "name")); });
+            openScreenBuilt(self, [row] { return new TaskListItemsScreen(rowText(row, "id"), taskShownText(row, "name")); });
     };
     auto* card = new AppCard(inner, o);
     card->setObjectName(QStringLiteral("listCard"));
@@ -263,8 +263,8 @@ platform::ui::BottomSheet* TaskListsAdminScreen::_editList(std::optional<Json> r
     brand->addItem(app::tr(QStringLiteral("All brands")), QString());
     int start = draft->brandId.is_null() ? 0 : -1;
     for (const Json& b : _brands) {
-        brand->addItem(text(b, "name"), text(b, "id"));
-        if (!draft->brandId.is_null() && text(b, "id") == toText(draft->brandId))
+        brand->addItem(rowText(b, "name"), rowText(b, "id"));
+        if (!draft->brandId.is_null() && rowText(b, "id") == toText(draft->brandId))
             start = brand->count() - 1;
     }
     // A stored brand that is not among the loaded ones shows no entry and is written back.
@@ -347,7 +347,7 @@ QCoro::Task<bool> TaskListsAdminScreen::_saveList(std::optional<Json> row, TaskL
             if (row) {
                 co_await db.from(QStringLiteral("task_lists"))
                     .update(*values)
-                    .eq(QStringLiteral("id"), text(*row, "id"))
+                    .eq(QStringLiteral("id"), rowText(*row, "id"))
                     .execute();
             } else {
                 Json insert { { "tenant_id", AppState::tenantId().toStdString() } };
@@ -370,7 +370,7 @@ QCoro::Task<bool> TaskListsAdminScreen::_deleteList(Json row)
             co_await platform::backend::BackendClient::instance()
                 .from(QStringLiteral("task_lists"))
                 .remove()
-                .eq(QStringLiteral("id"), text(row, "id"))
+                .eq(QStringLiteral("id"), rowText(row, "id"))
                 .execute();
         },
         [self] { self->_load(); }, QStringLiteral("Could not delete: "));

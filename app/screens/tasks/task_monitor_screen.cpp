@@ -45,13 +45,13 @@ namespace {
 
 qint64 taskMonitorWhole(const Json& row, std::string_view column)
 {
-    return wholeNumber(num(row, column)).value_or(0);
+    return wholeNumber(rowNumber(row, column)).value_or(0);
 }
 
 QString taskMonitorEmbedded(const Json& row, std::string_view table, std::string_view column)
 {
-    const Json& inner = field(row, table);
-    return inner.is_object() ? text(inner, column) : QString();
+    const Json& inner = rowField(row, table);
+    return inner.is_object() ? rowText(inner, column) : QString();
 }
 
 QWidget* taskMonitorBadge(platform::ui::Glyph glyph, bool on, QWidget* parent)
@@ -71,7 +71,7 @@ QComboBox* taskMonitorDropDown(
     dd->setObjectName(name);
     dd->addItem(first, QString());
     for (const Json& r : rows)
-        dd->addItem(taskShownText(r, "name"), text(r, "id"));
+        dd->addItem(taskShownText(r, "name"), rowText(r, "id"));
     dd->setCurrentIndex(std::max(0, dd->findData(current)));
     dd->setMinimumHeight(38);
     return dd;
@@ -108,8 +108,8 @@ bool taskPassesStatus(const Json& report, const QString& status)
 {
     if (status == QStringLiteral("all"))
         return true;
-    const Json& employee = field(report, "employees");
-    const Json& active = field(employee, "is_active");
+    const Json& employee = rowField(report, "employees");
+    const Json& active = rowField(employee, "is_active");
     const bool isActive = !active.is_boolean() || active.get<bool>();
     return status == QStringLiteral("active") ? isActive : !isActive;
 }
@@ -131,7 +131,7 @@ Rows taskBranchesOfBrand(const Rows& branches, const QString& brandId)
         return branches;
     Rows out;
     for (const Json& b : branches)
-        if (text(b, "brand_id") == brandId)
+        if (rowText(b, "brand_id") == brandId)
             out.push_back(b);
     return out;
 }
@@ -334,7 +334,7 @@ QWidget* TaskMonitorScreen::_reportTile(const Json& report)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto* first = new QHBoxLayout;
-    const QString list = taskShownText(field(report, "task_lists"), "name");
+    const QString list = taskShownText(rowField(report, "task_lists"), "name");
     first->addWidget(styledText(list.isEmpty() ? QStringLiteral("—") : list,
                          TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner),
         1);
@@ -350,17 +350,17 @@ QWidget* TaskMonitorScreen::_reportTile(const Json& report)
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
     auto* badges = new QHBoxLayout;
     badges->setSpacing(8);
-    const Json& otp = field(report, "otp_verified");
+    const Json& otp = rowField(report, "otp_verified");
     badges->addWidget(
         taskMonitorBadge(platform::ui::Glyph::Megaphone, otp.is_boolean() && otp.get<bool>(), inner));
-    badges->addWidget(taskMonitorBadge(platform::ui::Glyph::Pin, !field(report, "gps_lat").is_null(), inner));
+    badges->addWidget(taskMonitorBadge(platform::ui::Glyph::Pin, !rowField(report, "gps_lat").is_null(), inner));
     badges->addWidget(
-        taskMonitorBadge(platform::ui::Glyph::Camera, !field(report, "selfie_url").is_null(), inner));
+        taskMonitorBadge(platform::ui::Glyph::Camera, !rowField(report, "selfie_url").is_null(), inner));
     badges->addWidget(
-        taskMonitorBadge(platform::ui::Glyph::Shop, !field(report, "outlet_url").is_null(), inner));
+        taskMonitorBadge(platform::ui::Glyph::Shop, !rowField(report, "outlet_url").is_null(), inner));
     badges->addStretch(1);
     badges->addWidget(
-        styledText(taskReportTime(field(report, "created_at"), appLocale() == QStringLiteral("ar")),
+        styledText(taskReportTime(rowField(report, "created_at"), appLocale() == QStringLiteral("ar")),
             TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), inner));
     col->addLayout(badges);
     QPointer<TaskMonitorScreen> self(this);
@@ -380,7 +380,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
     QPointer<TaskMonitorScreen> self(this);
     Rows steps;
     try {
-        const QString id = text(report, "id");
+        const QString id = rowText(report, "id");
         if (!id.isEmpty()) {
             const Json rows = co_await platform::backend::BackendClient::instance()
                                   .from(QStringLiteral("task_report_items"))
@@ -395,8 +395,8 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
     }
     if (!self)
         co_return nullptr;
-    const Json& latJ = field(report, "gps_lat");
-    const Json& lngJ = field(report, "gps_lng");
+    const Json& latJ = rowField(report, "gps_lat");
+    const Json& lngJ = rowField(report, "gps_lng");
 
     auto* sheet = new platform::ui::DraggableSheet(self->window(), 0.8, 0.5, 0.95);
     sheet->setObjectName(QStringLiteral("reportDetail"));
@@ -406,7 +406,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 8, 20, 20);
     col->setSpacing(10);
-    const QString list = taskShownText(field(report, "task_lists"), "name");
+    const QString list = taskShownText(rowField(report, "task_lists"), "name");
     col->addWidget(styledText(list.isEmpty() ? QStringLiteral("Report") : list,
         TextStyle::of(18, QFont::Bold, colmera::ink), content));
     col->addWidget(styledText(taskMonitorEmbedded(report, "branches", "name") + QStringLiteral(" · ")
@@ -415,9 +415,9 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
     auto* proofs = new QHBoxLayout;
     proofs->setSpacing(12);
     proofs->addWidget(
-        taskMonitorProof(app::tr(QStringLiteral("Selfie")), text(report, "selfie_url"), content), 1);
+        taskMonitorProof(app::tr(QStringLiteral("Selfie")), rowText(report, "selfie_url"), content), 1);
     proofs->addWidget(
-        taskMonitorProof(app::tr(QStringLiteral("Outlet")), text(report, "outlet_url"), content), 1);
+        taskMonitorProof(app::tr(QStringLiteral("Outlet")), rowText(report, "outlet_url"), content), 1);
     col->addLayout(proofs);
     if (!latJ.is_null() && !lngJ.is_null()) {
         const double lat = toNum(latJ);
@@ -442,13 +442,13 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
     for (const Json& s : steps) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        const bool done = flag(s, "done");
+        const bool done = rowFlag(s, "done");
         auto* mark = new QLabel(done ? QStringLiteral("✔") : QStringLiteral("○"), content);
         mark->setObjectName(done ? QStringLiteral("stepDone") : QStringLiteral("stepOpen"));
         paintInk(mark, done ? colmera::success : colmera::mutedText, 15);
         row->addWidget(mark);
         row->addWidget(
-            styledText(text(s, "title"), TextStyle::of(13, QFont::Normal, colmera::ink), content), 1);
+            styledText(rowText(s, "title"), TextStyle::of(13, QFont::Normal, colmera::ink), content), 1);
         col->addLayout(row);
     }
     col->addStretch(1);

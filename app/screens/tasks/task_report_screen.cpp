@@ -84,7 +84,7 @@ bool taskOtpVerified(const Json& answer)
 {
     if (!answer.is_object())
         return false;
-    const Json& ok = field(answer, "ok");
+    const Json& ok = rowField(answer, "ok");
     return ok.is_boolean() && ok.get<bool>();
 }
 
@@ -120,7 +120,7 @@ TaskReportScreen::TaskReportScreen(QWidget* parent)
 std::optional<Json> TaskReportScreen::_branch() const
 {
     for (const Json& b : _branches)
-        if (text(b, "id") == _branchId && !_branchId.isEmpty())
+        if (rowText(b, "id") == _branchId && !_branchId.isEmpty())
             return b;
     return std::nullopt;
 }
@@ -176,7 +176,7 @@ QCoro::Task<> TaskReportScreen::_load()
         if (!self)
             co_return;
         self->_employee = employee;
-        self->_phone->setText(employee ? text(*employee, "phone") : QString());
+        self->_phone->setText(employee ? rowText(*employee, "phone") : QString());
         self->_branches = rowsOf(branches);
         self->_lists = rowsOf(lists);
         settleLoad(self.data(), self->_loading, &TaskReportScreen::rebuild);
@@ -228,7 +228,7 @@ QCoro::Task<> TaskReportScreen::_loadItems(QString listId)
         self->_items = rowsOf(rows);
         self->_ticks.clear();
         for (const Json& r : self->_items)
-            self->_ticks[text(r, "id")] = false;
+            self->_ticks[rowText(r, "id")] = false;
         self->rebuild();
         emit self->itemsLoaded();
     } catch (...) {
@@ -253,13 +253,13 @@ QCoro::Task<> TaskReportScreen::_sendOtp()
     setBusy(true);
     try {
         const Json body { { "action", "send" },
-            { "employee_id", _employee ? field(*_employee, "id") : Json(nullptr) },
+            { "employee_id", _employee ? rowField(*_employee, "id") : Json(nullptr) },
             { "phone", phone.toStdString() } };
         const Json answer
             = co_await platform::backend::BackendClient::instance().invoke(QStringLiteral("task-otp"), body);
         if (self) {
-            if (answer.is_object() && !field(answer, "error").is_null()) {
-                taskReportSay(self, toText(field(answer, "error")), colmera::danger);
+            if (answer.is_object() && !rowField(answer, "error").is_null()) {
+                taskReportSay(self, toText(rowField(answer, "error")), colmera::danger);
             } else {
                 self->_codeSent = true;
                 taskReportSay(self, QStringLiteral("Code sent by SMS to ") + phone, colmera::success);
@@ -288,7 +288,7 @@ QCoro::Task<> TaskReportScreen::_verifyOtp()
     setBusy(true);
     try {
         const Json body { { "action", "verify" },
-            { "employee_id", _employee ? field(*_employee, "id") : Json(nullptr) },
+            { "employee_id", _employee ? rowField(*_employee, "id") : Json(nullptr) },
             { "code", code.toStdString() }, { "phone", _phone->text().trimmed().toStdString() } };
         const Json answer
             = co_await platform::backend::BackendClient::instance().invoke(QStringLiteral("task-otp"), body);
@@ -386,8 +386,8 @@ QCoro::Task<> TaskReportScreen::_submit()
         const std::string tenant = AppState::tenantId().toStdString();
         const Json report { { "tenant_id", tenant }, { "list_id", _listId.toStdString() },
             { "branch_id", _branchId.toStdString() },
-            { "brand_id", branch ? field(*branch, "brand_id") : Json(nullptr) },
-            { "employee_id", _employee ? field(*_employee, "id") : Json(nullptr) }, { "status", "submitted" },
+            { "brand_id", branch ? rowField(*branch, "brand_id") : Json(nullptr) },
+            { "employee_id", _employee ? rowField(*_employee, "id") : Json(nullptr) }, { "status", "submitted" },
             { "items_total", qint64(_items.size()) }, { "items_done", done }, { "gps_lat", _gps->latitude },
             { "gps_lng", _gps->longitude }, { "gps_ok", true }, { "otp_verified", true },
             { "selfie_url", _selfieUrl.toStdString() }, { "outlet_url", _outletUrl.toStdString() } };
@@ -399,13 +399,13 @@ QCoro::Task<> TaskReportScreen::_submit()
                                 .select(QStringLiteral("id"))
                                 .single()
                                 .execute();
-        const QString reportId = text(stored, "id");
+        const QString reportId = rowText(stored, "id");
         if (reportId.isEmpty())
             throw std::runtime_error("the report was stored without an id");
         for (const Json& it : items)
             results.push_back(Json { { "tenant_id", tenant }, { "report_id", reportId.toStdString() },
-                { "item_id", field(it, "id") }, { "title", field(it, "title") },
-                { "done", ticks.value(text(it, "id"), false) } });
+                { "item_id", rowField(it, "id") }, { "title", rowField(it, "title") },
+                { "done", ticks.value(rowText(it, "id"), false) } });
         // Refused results take the report out again, so a second submit leaves one
         // report, not a half one beside it; results whose outcome is unknown take
         // nothing back.
@@ -537,7 +537,7 @@ void TaskReportScreen::rebuild()
     auto* branch = new QComboBox(choices);
     branch->setObjectName(QStringLiteral("branchChoice"));
     for (const Json& b : _branches)
-        branch->addItem(text(b, "name"), text(b, "id"));
+        branch->addItem(rowText(b, "name"), rowText(b, "id"));
     branch->setCurrentIndex(branch->findData(_branchId));
     connect(branch, &QComboBox::activated, this, [self, branch](int i) {
         if (self)
@@ -549,8 +549,8 @@ void TaskReportScreen::rebuild()
     list->setObjectName(QStringLiteral("listChoice"));
     for (const Json& l : _lists)
         list->addItem(taskShownText(l, "name") + QStringLiteral("  ·  ")
-                + (appIsArabic() ? statusText(text(l, "frequency")) : text(l, "frequency")),
-            text(l, "id"));
+                + (appIsArabic() ? statusText(rowText(l, "frequency")) : rowText(l, "frequency")),
+            rowText(l, "id"));
     list->setCurrentIndex(list->findData(_listId));
     connect(list, &QComboBox::activated, this, [self, list](int i) {
         if (self)
@@ -645,8 +645,8 @@ void TaskReportScreen::rebuild()
         head->setObjectName(QStringLiteral("checklistCount"));
         sc->addWidget(head);
         for (const Json& it : _items) {
-            const QString id = text(it, "id");
-            auto* tick = new QCheckBox(text(it, "title"), steps);
+            const QString id = rowText(it, "id");
+            auto* tick = new QCheckBox(rowText(it, "title"), steps);
             tick->setObjectName(QStringLiteral("tick_") + id);
             tick->setChecked(_ticks.value(id, false));
             paintCheckBox(tick, QColor(), colmera::success, QStringLiteral("padding:6px 0;font-size:13px;"));

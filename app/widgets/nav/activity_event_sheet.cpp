@@ -187,12 +187,12 @@ QWidget* groupRow(const Json& event, QWidget* host, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString subject = activitySubjectOf(event);
-    auto* main = styledText(subject.isEmpty() ? text(event, "title") : subject,
+    auto* main = styledText(subject.isEmpty() ? rowText(event, "title") : subject,
         TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), row);
     main->setObjectName(QStringLiteral("groupRowMain"));
     main->setMaxLines(1);
     texts->addWidget(main);
-    if (const QString d = text(event, "description"); !d.trimmed().isEmpty()) {
+    if (const QString d = rowText(event, "description"); !d.trimmed().isEmpty()) {
         auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::scheme().secondaryText), row);
         desc->setMaxLines(1);
         texts->addWidget(desc);
@@ -224,9 +224,9 @@ QWidget* activityModuleTile(const ActivityModuleStyle& style, int size, QWidget*
 
 platform::ui::DraggableSheet* openActivityEventSheet(QWidget* host, const Json& event)
 {
-    const ActivityModuleStyle& style = activityStyleOf(text(event, "module"));
+    const ActivityModuleStyle& style = activityStyleOf(rowText(event, "module"));
     const QDateTime at = activityMoment(event);
-    const auto destination = activityDestinationFor(text(event, "record_table"));
+    const auto destination = activityDestinationFor(rowText(event, "record_table"));
     const bool arabic = app::isArabic();
 
     auto* column = new QWidget;
@@ -235,7 +235,7 @@ platform::ui::DraggableSheet* openActivityEventSheet(QWidget* host, const Json& 
     if (at.isValid())
         subtitle += QStringLiteral(" · ") + activityRelTime(at);
     col->addLayout(header(style, activityTitleText(event), subtitle, column));
-    if (const QString d = text(event, "description"); !d.trimmed().isEmpty()) {
+    if (const QString d = rowText(event, "description"); !d.trimmed().isEmpty()) {
         auto* desc = styledText(d, TextStyle::of(14, QFont::Normal, colmera::scheme().secondaryText), column);
         desc->setObjectName(QStringLiteral("sheetDescription"));
         desc->setWrap(true);
@@ -253,8 +253,8 @@ void showActivityEventSheet(QWidget* host, const Json& event)
 platform::ui::DraggableSheet* openActivityGroupSheet(QWidget* host, const ActivityGroup& group)
 {
     const Json first = group.events.empty() ? Json::object() : group.events.front();
-    const ActivityModuleStyle& style = activityStyleOf(text(first, "module"));
-    const auto destination = activityDestinationFor(text(first, "record_table"));
+    const ActivityModuleStyle& style = activityStyleOf(rowText(first, "module"));
+    const auto destination = activityDestinationFor(rowText(first, "record_table"));
     const QString summary = activityGroupSummary(group, app::isArabic());
 
     auto* column = new QWidget;

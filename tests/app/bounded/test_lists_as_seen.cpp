@@ -93,20 +93,20 @@ void changeASend(QWidget* screen)
 void tickFirstAsset(QWidget* screen)
 {
     const Json& first = app::DemoStore::tables().ensure("equipment").front();
-    static_cast<app::EquipmentQrPrintScreen*>(screen)->_toggle(app::text(first, "id"));
+    static_cast<app::EquipmentQrPrintScreen*>(screen)->_toggle(app::rowText(first, "id"));
 }
 
 void openFirstBreakdown(QWidget* screen)
 {
     auto* franchise = static_cast<app::FranchiseScreen*>(screen);
-    franchise->toggleExpanded(app::text(franchise->franchises().front(), "id"));
+    franchise->toggleExpanded(app::rowText(franchise->franchises().front(), "id"));
 }
 
 // The branch the first seeded forecast belongs to (its suggestions' too), chosen.
 void forecastBranch(QWidget*)
 {
     const Json& first = app::DemoStore::tables().ensure("demand_forecasts").front();
-    app::AppState::instance().selectBranch(app::text(first, "branch_id"), QStringLiteral("Forecast branch"));
+    app::AppState::instance().selectBranch(app::rowText(first, "branch_id"), QStringLiteral("Forecast branch"));
 }
 
 void selectWholeAudience(QWidget* screen)
@@ -179,7 +179,7 @@ std::unique_ptr<QWidget> openCase(const QString& screen)
     if (screen == QLatin1String("PoBuilderScreen")) {
         const Json& first = app::DemoStore::tables().ensure("product_master").front();
         return std::make_unique<app::PoBuilderScreen>(
-            Json { { "id", app::field(first, "supplier_id") }, { "name_en", "Supplier" } }, QStringLiteral("warehouse"));
+            Json { { "id", app::rowField(first, "supplier_id") }, { "name_en", "Supplier" } }, QStringLiteral("warehouse"));
     }
     return std::unique_ptr<QWidget>(app::ScreenRegistry::instance().create(screen));
 }

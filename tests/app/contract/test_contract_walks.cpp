@@ -64,7 +64,7 @@ private slots:
         QPointer<app::NewRunSheet> guard(sheet);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading(), 8000);
         QVERIFY(!sheet->bills().empty());
-        sheet->toggle(app::text(sheet->bills().front(), "id"));
+        sheet->toggle(app::rowText(sheet->bills().front(), "id"));
         testsupport::waitTask(sheet->_save());
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 4000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && screen.runs().size() == runs + 1, 8000);
@@ -85,7 +85,7 @@ private slots:
         QSignalSpy saved(&screen, &app::PosIntegrationScreen::saved);
         sheet->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(saved.count() >= 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && screen.configOf(app::text(branch, "id")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && screen.configOf(app::rowText(branch, "id")), 5000);
     }
 
     void kitchenLabel()

@@ -33,7 +33,7 @@ void cloneInto(app::Rows& rows, const Json& row, std::size_t copies, std::size_t
     for (std::size_t i = 0; i < copies; ++i) {
         Json copy = row;
         if (copy.contains("id"))
-            copy["id"] = app::text(row, "id").toStdString() + "-grown-" + std::to_string(++serial);
+            copy["id"] = app::rowText(row, "id").toStdString() + "-grown-" + std::to_string(++serial);
         rows.push_back(std::move(copy));
     }
 }
@@ -53,7 +53,7 @@ void grow(const char* table, const char* dateColumn)
         return;
     for (const QString& day : { app::cairoBusinessToday(), app::cairoBusinessDaysAgo(1) })
         for (const Json& r : seeded)
-            if (app::text(r, dateColumn).startsWith(day)) {
+            if (app::rowText(r, dateColumn).startsWith(day)) {
                 cloneInto(rows, r, 1001, serial);
                 break;
             }

@@ -26,7 +26,7 @@ QStringList ids(const Rows& rows)
 {
     QStringList out;
     for (const Json& r : rows)
-        out << app::text(r, "id");
+        out << app::rowText(r, "id");
     return out;
 }
 } // namespace
@@ -97,7 +97,7 @@ private slots:
         backend.route(kBranches, kBranchRows);
         Rows mine = QCoro::waitFor(RefData::branches());
         mine.front()["name"] = "Changed";
-        QCOMPARE(app::text(QCoro::waitFor(RefData::branches()).front(), "name"), QStringLiteral("Zamalek"));
+        QCOMPARE(app::rowText(QCoro::waitFor(RefData::branches()).front(), "name"), QStringLiteral("Zamalek"));
     }
 
     void seededRowsServeWithoutARead()
@@ -107,7 +107,7 @@ private slots:
                                    Json::parse(R"({"id":"y","name":"Hub","is_active":true,"is_back_office":true})")});
         const Rows all = QCoro::waitFor(RefData::branches(false));
         QCOMPARE(ids(all), (QStringList{"x", "y"}));
-        QCOMPARE(app::num(all.front(), "extra"), 1.0);
+        QCOMPARE(app::rowNumber(all.front(), "extra"), 1.0);
         QCOMPARE(backend.count(kBranches), 0);
     }
 
@@ -170,9 +170,9 @@ private slots:
         QCOMPARE(rows.size(), size_t(1200));
         QCOMPARE(backend.count(kEmployees), 2);
         QCOMPARE(backend.count(kPrivate), 1);
-        QCOMPARE(app::num(rows[5], "salary"), 9000.0);
-        QVERIFY(app::flag(rows[5], "_private_visible"));
-        QVERIFY(!app::flag(rows[6], "_private_visible"));
+        QCOMPARE(app::rowNumber(rows[5], "salary"), 9000.0);
+        QVERIFY(app::rowFlag(rows[5], "_private_visible"));
+        QVERIFY(!app::rowFlag(rows[6], "_private_visible"));
         const auto q = backend.requestsTo(kEmployees).first().query();
         QCOMPARE(q.queryItemValue(QStringLiteral("is_active")), QStringLiteral("eq.true"));
         QCOMPARE(q.queryItemValue(QStringLiteral("order")), QStringLiteral("name.asc.nullslast"));

@@ -85,7 +85,7 @@ private slots:
             QStringLiteral("SetPasswordScreen"), [&made](const app::Json& args) -> QWidget* {
                 ++made;
                 auto* w = new QWidget;
-                w->setProperty("popOnDone", app::flag(args, "popOnDone"));
+                w->setProperty("popOnDone", app::rowFlag(args, "popOnDone"));
                 return w;
             });
         app::QuilloraApp root;

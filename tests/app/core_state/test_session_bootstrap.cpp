@@ -84,7 +84,7 @@ private slots:
         const auto cached = app::RefData::cachedBranches();
         QVERIFY(cached);
         QCOMPARE(cached->size(), size_t(4));
-        QCOMPARE(app::text(cached->front(), "location"), QStringLiteral("6th Oct"));
+        QCOMPARE(app::rowText(cached->front(), "location"), QStringLiteral("6th Oct"));
     }
 
     void nameAndRole_data()

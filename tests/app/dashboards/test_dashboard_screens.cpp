@@ -63,7 +63,7 @@ qint64 openMaintenanceInDemo()
 {
     qint64 n = 0;
     for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
-        if (app::openMaintenanceStatuses().contains(app::text(r, "status")))
+        if (app::openMaintenanceStatuses().contains(app::rowText(r, "status")))
             ++n;
     return n;
 }
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(master->tileText("Roles"), QStringLiteral("10"));
         qint64 unread = 0;
         for (const Json& a : app::DemoStore::tables().rows("alerts"))
-            unread += !app::flag(a, "is_read");
+            unread += !app::rowFlag(a, "is_read");
         QCOMPARE(master->tileText("Unread alerts"), QString::number(unread));
         QVERIFY(!master->status().hasFailures());
     }
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(branch);
         QTRY_VERIFY(!branch->loading());
         QCOMPARE(*branch->status(), QStringLiteral("ok"));
-        QCOMPARE(textOf(branch, "branchName"), app::text(*branch->data(), "branch_name"));
+        QCOMPARE(textOf(branch, "branchName"), app::rowText(*branch->data(), "branch_name"));
         const qint64 score = app::bdCount(app::_m(branch->data(), "health"), "score", 100);
         QCOMPARE(textOf(branch, "healthBand"), app::branchHealthBand(score).name);
         QCOMPARE(textOf(branch, "noTarget"), QStringLiteral("No target set for March"));
@@ -257,7 +257,7 @@ private slots:
         Json user = users.front();
         testsupport::waitTask(app::enterUserPreview(user));
         QCOMPARE(*app::ViewContext::instance().userLabel(),
-            app::previewUserName(user) + " — " + app::text(user, "role_key"));
+            app::previewUserName(user) + " — " + app::rowText(user, "role_key"));
         QVERIFY(
             !testsupport::waitTask(app::enterUserPreview(Json { { "name", "x" }, { "role_key", nullptr } })));
         app::exitPreview();

@@ -47,9 +47,9 @@ private slots:
             // The daily view is computed from the sales rows when it is read.
             const std::optional<app::Rows> view = app::DemoStore::view(table);
             for (const Json& row : view ? *view : app::DemoStore::tables().ensure(table)) {
-                const QString date = app::text(row, "date");
-                if (date >= first && date <= last && !app::field(row, "branch_id").is_null())
-                    total += gross ? app::SalesRepo::revenue(row) : app::num(row, "revenue");
+                const QString date = app::rowText(row, "date");
+                if (date >= first && date <= last && !app::rowField(row, "branch_id").is_null())
+                    total += gross ? app::SalesRepo::revenue(row) : app::rowNumber(row, "revenue");
             }
             return total;
         };
@@ -86,13 +86,13 @@ private slots:
         }
         for (const Json& e : app::DemoStore::tables().ensure("employees")) {
             if (e["id"] == employeeId) {
-                QCOMPARE(app::text(e, "phone"), QStringLiteral("01000000000"));
-                QCOMPARE(app::text(e, "tenant_id"), QStringLiteral("demo"));
+                QCOMPARE(app::rowText(e, "phone"), QStringLiteral("01000000000"));
+                QCOMPARE(app::rowText(e, "tenant_id"), QStringLiteral("demo"));
             }
         }
         for (const Json& e : app::DemoStore::tables().ensure("pending_edits")) {
             if (e["id"] == "pe-test")
-                QCOMPARE(app::text(e, "status"), QStringLiteral("approved"));
+                QCOMPARE(app::rowText(e, "status"), QStringLiteral("approved"));
         }
         // A second approval is refused: the stored edit is no longer pending.
         QVERIFY_THROWS_EXCEPTION(

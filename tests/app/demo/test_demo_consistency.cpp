@@ -102,11 +102,11 @@ private slots:
         QCOMPARE(testsupport::waitTask(app::DashData::headcount(scope)), QString::number(staff.size()));
         QSet<QString> staffIds;
         for (const Json& e : staff)
-            staffIds.insert(app::text(e, "id"));
+            staffIds.insert(app::rowText(e, "id"));
         QSet<QString> clockedIn;
         for (const Json& a : listRows("attendance", { { "branch_id", branch } }))
-            if (app::field(a, "clock_out").is_null() && staffIds.contains(app::text(a, "employee_id")))
-                clockedIn.insert(app::text(a, "employee_id"));
+            if (app::rowField(a, "clock_out").is_null() && staffIds.contains(app::rowText(a, "employee_id")))
+                clockedIn.insert(app::rowText(a, "employee_id"));
         QVERIFY(!clockedIn.isEmpty() && clockedIn.size() <= staffIds.size());
         QCOMPARE(testsupport::waitTask(app::DashData::onShiftNow(scope)), QString::number(clockedIn.size()));
         QCOMPARE(testsupport::waitTask(app::DashData::workedToday(scope)), QString::number(clockedIn.size()));
@@ -128,7 +128,7 @@ private slots:
         int recentUnread = 0;
         for (const Json& a : listRows("alerts", { { "branch_id", branch }, { "is_read", "false" } }))
             recentUnread
-                += app::parseIsoDateTime(app::text(a, "created_at")).secsTo(testsupport::defaultTestMoment())
+                += app::parseIsoDateTime(app::rowText(a, "created_at")).secsTo(testsupport::defaultTestMoment())
                 < 7 * 86400;
         QCOMPARE(
             board["health"]["critical"].get<int>() + board["health"]["attention"].get<int>(), recentUnread);
@@ -136,7 +136,7 @@ private slots:
         // The approvals of home for the branch: the request rows.
         qint64 open = 0;
         for (const Json& m : listRows("maintenance_requests", { { "branch_id", branch } }))
-            open += app::openMaintenanceStatuses().contains(app::text(m, "status"));
+            open += app::openMaintenanceStatuses().contains(app::rowText(m, "status"));
         QCOMPARE(home["maint_pending"].get<qint64>(), open);
         QCOMPARE(testsupport::waitTask(app::DashCounts::openMaintenance(scope)), open);
         QCOMPARE(home["po_pending"].get<std::size_t>(),
@@ -152,7 +152,7 @@ private slots:
             home["leave_pending"].get<qint64>(), testsupport::waitTask(app::DashCounts::pendingLeave({})));
         std::size_t open = 0; // punches without a clock-out: one per person on shift
         for (const Json& a : listRows("attendance", {}))
-            open += app::field(a, "clock_out").is_null() ? 1 : 0;
+            open += app::rowField(a, "clock_out").is_null() ? 1 : 0;
         QCOMPARE(home["on_shift"].get<std::size_t>(), open);
         QCOMPARE(testsupport::waitTask(app::DashData::onShiftNow({})), QString::number(open));
         QVERIFY(home["maint_pending"].get<int>() > 0 && home["po_pending"].get<int>() > 0
@@ -165,30 +165,30 @@ private slots:
         QCOMPARE(staff.size(), std::size_t(24));
         QSet<QString> ids, names;
         for (const Json& e : staff) {
-            QVERIFY2(!ids.contains(app::text(e, "id")), qPrintable(app::text(e, "id")));
-            QVERIFY2(!names.contains(app::text(e, "name")), qPrintable(app::text(e, "name")));
-            ids.insert(app::text(e, "id"));
-            names.insert(app::text(e, "name"));
+            QVERIFY2(!ids.contains(app::rowText(e, "id")), qPrintable(app::rowText(e, "id")));
+            QVERIFY2(!names.contains(app::rowText(e, "name")), qPrintable(app::rowText(e, "name")));
+            ids.insert(app::rowText(e, "id"));
+            names.insert(app::rowText(e, "name"));
         }
         // Whoever signs a void or a receipt works at that branch.
         for (const char* table : { "void_authorizations", "signed_receipts" })
             for (const Json& row : listRows(QString::fromLatin1(table), {}))
                 for (const char* column : { "approver1_name", "approver2_name", "approver3_name" }) {
-                    const QString name = app::text(row, column);
+                    const QString name = app::rowText(row, column);
                     if (name.isEmpty())
                         continue;
                     const app::Rows at = listRows("employees", { { "name", name } });
                     QVERIFY2(at.size() == 1, qPrintable(name));
-                    QCOMPARE(app::text(at.front(), "branch_id"), app::text(row, "branch_id"));
+                    QCOMPARE(app::rowText(at.front(), "branch_id"), app::rowText(row, "branch_id"));
                 }
         // Demo users of an outlet in a staff position are that member of staff.
         for (const Json& user : rpc("dashboard_users")) {
-            const QString name = app::text(user, "name");
+            const QString name = app::rowText(user, "name");
             const app::Rows at = listRows("employees", { { "name", name } });
             if (!at.empty())
-                QCOMPARE(app::text(at.front(), "branch_id"), app::text(user, "branch_id"));
+                QCOMPARE(app::rowText(at.front(), "branch_id"), app::rowText(user, "branch_id"));
         }
-        QVERIFY(!listRows("employees", { { "name", app::text(rpc("dashboard_users")[2], "name") } }).empty());
+        QVERIFY(!listRows("employees", { { "name", app::rowText(rpc("dashboard_users")[2], "name") } }).empty());
     }
 
     void activityEventsReportSeededRecords()
@@ -198,28 +198,28 @@ private slots:
         QSet<QString> descriptions, kinds, modules;
         QHash<QString, QString> branchNames;
         for (const Json& b : listRows("branches", {}))
-            branchNames.insert(app::text(b, "id"), app::text(b, "name"));
+            branchNames.insert(app::rowText(b, "id"), app::rowText(b, "name"));
         QSet<QString> people;
         for (const Json& e : listRows("employees", {}))
-            people.insert(app::text(e, "name"));
+            people.insert(app::rowText(e, "name"));
         for (const Json& e : events) {
-            const QString description = app::text(e, "description");
+            const QString description = app::rowText(e, "description");
             QVERIFY2(
                 !description.isEmpty() && !description.startsWith("Demo event"), qPrintable(description));
             QVERIFY2(!descriptions.contains(description), qPrintable(description));
             descriptions.insert(description);
-            kinds.insert(app::text(e, "event_type"));
-            modules.insert(app::text(e, "module"));
-            const QString branch = app::text(e, "branch_id");
+            kinds.insert(app::rowText(e, "event_type"));
+            modules.insert(app::rowText(e, "module"));
+            const QString branch = app::rowText(e, "branch_id");
             QVERIFY2(branchNames.contains(branch), qPrintable(branch));
-            QCOMPARE(app::text(e, "branch_name"), branchNames.value(branch));
-            if (const QString actor = app::text(e, "actor_name"); !actor.isEmpty())
+            QCOMPARE(app::rowText(e, "branch_name"), branchNames.value(branch));
+            if (const QString actor = app::rowText(e, "actor_name"); !actor.isEmpty())
                 QVERIFY2(people.contains(actor), qPrintable(actor));
-            const QString table = app::text(e, "record_table");
-            const app::Rows records = listRows(table, { { "id", app::text(e, "record_id") } });
-            QVERIFY2(records.size() == 1, qPrintable(table + " " + app::text(e, "record_id")));
+            const QString table = app::rowText(e, "record_table");
+            const app::Rows records = listRows(table, { { "id", app::rowText(e, "record_id") } });
+            QVERIFY2(records.size() == 1, qPrintable(table + " " + app::rowText(e, "record_id")));
             if (records.front().contains("branch_id"))
-                QCOMPARE(app::text(records.front(), "branch_id"), branch);
+                QCOMPARE(app::rowText(records.front(), "branch_id"), branch);
         }
         QVERIFY(kinds.size() >= 12);
         for (const char* module :
@@ -236,42 +236,42 @@ private slots:
             const Json list = rpc("recipe_costing_list",
                 Json {
                     { "p_q", "margherita" }, { "p_limit", 200 }, { "p_offset", 0 }, { "p_brand", nullptr } });
-            const app::Rows rows = app::rowsOf(app::field(list, "rows"));
+            const app::Rows rows = app::rowsOf(app::rowField(list, "rows"));
             return rows.size() == 1 ? rows.front() : Json::object();
         };
         const Json before = listed();
-        QCOMPARE(app::text(before, "brand"), QStringLiteral("Azure Bistro"));
-        QCOMPARE(app::text(before, "category"), QStringLiteral("Food"));
-        QCOMPARE(app::num(before, "units_sold"), 268.4);
-        QCOMPARE(app::num(before, "effective_price"), 210.0);
-        QVERIFY(app::field(before, "target_cost_pct").is_null());
-        QVERIFY(app::num(before, "ing_count") == 4 && app::num(before, "cost_per_unit") > 0);
-        const Json summary = app::field(rpc("recipe_costing_list", Json { { "p_limit", 200 } }), "summary");
+        QCOMPARE(app::rowText(before, "brand"), QStringLiteral("Azure Bistro"));
+        QCOMPARE(app::rowText(before, "category"), QStringLiteral("Food"));
+        QCOMPARE(app::rowNumber(before, "units_sold"), 268.4);
+        QCOMPARE(app::rowNumber(before, "effective_price"), 210.0);
+        QVERIFY(app::rowField(before, "target_cost_pct").is_null());
+        QVERIFY(app::rowNumber(before, "ing_count") == 4 && app::rowNumber(before, "cost_per_unit") > 0);
+        const Json summary = app::rowField(rpc("recipe_costing_list", Json { { "p_limit", 200 } }), "summary");
         for (const char* average : { "avg_food", "avg_shisha", "avg_drink", "avg_dessert" })
-            QVERIFY2(app::num(summary, average) > 0, average);
+            QVERIFY2(app::rowNumber(summary, average) > 0, average);
 
-        const Json id = app::field(before, "id");
+        const Json id = app::rowField(before, "id");
         const Json detail = rpc("recipe_costing_detail", Json { { "p_recipe_id", id } });
-        QCOMPARE(app::num(app::field(detail, "recipe"), "yield_qty"), 4.0);
-        QCOMPARE(app::num(detail, "derived_price"), 204.75);
+        QCOMPARE(app::rowNumber(app::rowField(detail, "recipe"), "yield_qty"), 4.0);
+        QCOMPARE(app::rowNumber(detail, "derived_price"), 204.75);
         Json lines = Json::array();
-        for (const Json& l : app::rowsOf(app::field(detail, "lines")))
+        for (const Json& l : app::rowsOf(app::rowField(detail, "lines")))
             lines.push_back(
                 Json { { "product_id", l["product_id"] }, { "ingredient_name", l["ingredient_name"] },
                     { "qty", l["qty"] }, { "unit", l["unit"] }, { "wac_at_entry", l["wac_at_entry"] } });
         const Json saved = rpc("save_recipe_costing",
             Json { { "p_recipe_id", id }, { "p_yield_qty", 2 }, { "p_selling_price", nullptr },
                 { "p_target_cost_pct", 30 }, { "p_ingredients", lines } });
-        QCOMPARE(app::field(saved, "ok"), Json(true));
+        QCOMPARE(app::rowField(saved, "ok"), Json(true));
 
-        const Json again = app::field(rpc("recipe_costing_detail", Json { { "p_recipe_id", id } }), "recipe");
-        QCOMPARE(app::num(again, "yield_qty"), 2.0);
-        QCOMPARE(app::num(again, "target_cost_pct"), 30.0);
-        QVERIFY(app::field(again, "selling_price").is_null());
+        const Json again = app::rowField(rpc("recipe_costing_detail", Json { { "p_recipe_id", id } }), "recipe");
+        QCOMPARE(app::rowNumber(again, "yield_qty"), 2.0);
+        QCOMPARE(app::rowNumber(again, "target_cost_pct"), 30.0);
+        QVERIFY(app::rowField(again, "selling_price").is_null());
         const Json after = listed();
-        QCOMPARE(app::num(after, "target_cost_pct"), 30.0);
-        QCOMPARE(app::num(after, "effective_price"), 204.75); // the sales average, without a price
-        QVERIFY(std::abs(app::num(after, "cost_per_unit") - 2 * app::num(before, "cost_per_unit")) <= 0.01);
+        QCOMPARE(app::rowNumber(after, "target_cost_pct"), 30.0);
+        QCOMPARE(app::rowNumber(after, "effective_price"), 204.75); // the sales average, without a price
+        QVERIFY(std::abs(app::rowNumber(after, "cost_per_unit") - 2 * app::rowNumber(before, "cost_per_unit")) <= 0.01);
     }
 
     // The payroll archive's two summaries sum the archive's rows: every row counts in its
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(months.is_array() && months.size() >= 6);
         double heads = 0;
         for (const Json& m : months) {
-            const QStringList key = app::text(m, "month").split(QLatin1Char('-'));
+            const QStringList key = app::rowText(m, "month").split(QLatin1Char('-'));
             QCOMPARE(key.size(), 2);
             const Json branches = rpc(
                 "payroll_branch_summary", Json { { "p_yr", key[0].toInt() }, { "p_mn", key[1].toInt() } });
@@ -292,21 +292,21 @@ private slots:
             double si = 0;
             int emps = 0;
             for (const Json& b : branches) {
-                QVERIFY(!app::text(b, "branch").trimmed().isEmpty());
-                gross += app::num(b, "gross");
-                net += app::num(b, "net");
-                tax += app::num(b, "tax");
-                si += app::num(b, "si");
-                emps += int(app::num(b, "emps"));
+                QVERIFY(!app::rowText(b, "branch").trimmed().isEmpty());
+                gross += app::rowNumber(b, "gross");
+                net += app::rowNumber(b, "net");
+                tax += app::rowNumber(b, "tax");
+                si += app::rowNumber(b, "si");
+                emps += int(app::rowNumber(b, "emps"));
             }
-            QVERIFY(app::num(m, "gross") > app::num(m, "net") && app::num(m, "net") > 0);
-            QVERIFY(app::num(m, "tax") > 0 && app::num(m, "si") > 0);
-            QCOMPARE(gross, app::num(m, "gross"));
-            QCOMPARE(net, app::num(m, "net"));
-            QCOMPARE(tax, app::num(m, "tax"));
-            QCOMPARE(si, app::num(m, "si"));
-            QCOMPARE(double(emps), app::num(m, "emp_count"));
-            heads += app::num(m, "emp_count");
+            QVERIFY(app::rowNumber(m, "gross") > app::rowNumber(m, "net") && app::rowNumber(m, "net") > 0);
+            QVERIFY(app::rowNumber(m, "tax") > 0 && app::rowNumber(m, "si") > 0);
+            QCOMPARE(gross, app::rowNumber(m, "gross"));
+            QCOMPARE(net, app::rowNumber(m, "net"));
+            QCOMPARE(tax, app::rowNumber(m, "tax"));
+            QCOMPARE(si, app::rowNumber(m, "si"));
+            QCOMPARE(double(emps), app::rowNumber(m, "emp_count"));
+            heads += app::rowNumber(m, "emp_count");
         }
         QCOMPARE(heads, double(DemoStore::tables().rows("payroll_history").size()));
     }
@@ -317,12 +317,12 @@ private slots:
     {
         std::map<QString, double> pnl;
         for (const Json& r : listRows(QStringLiteral("v_pnl_gl"), {}))
-            pnl[app::text(r, "account_type")] = app::num(r, "amount");
+            pnl[app::rowText(r, "account_type")] = app::rowNumber(r, "amount");
         QCOMPARE(pnl[QStringLiteral("income")], 48250.0 + 12600.0);
         QCOMPARE(pnl[QStringLiteral("expense")], 18400.0 + 35000.0 + 64000.0);
         std::map<QString, double> sheet;
         for (const Json& r : listRows(QStringLiteral("v_balance_sheet"), {}))
-            sheet[app::text(r, "account_type")] = app::num(r, "balance");
+            sheet[app::rowText(r, "account_type")] = app::rowNumber(r, "balance");
         QCOMPARE(sheet[QStringLiteral("asset")],
             48250.0 + 12600.0 - 35000.0 - 64000.0 + 250000.0 - 18400.0 + 22500.0);
         QCOMPARE(sheet[QStringLiteral("asset")] + sheet[QStringLiteral("liability")]

@@ -172,7 +172,7 @@ private slots:
         for (const std::string& name : t.names())
             for (const Json& row : t.rows(name))
                 for (const char* column : { "id", "user_id" }) {
-                    const Json& id = app::field(row, column);
+                    const Json& id = app::rowField(row, column);
                     if (!id.is_string() || !id.get<std::string>().starts_with("de3aaaaa-"))
                         continue;
                     if (!seen.insert(counterOf(id)).second)

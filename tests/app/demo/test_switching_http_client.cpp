@@ -250,7 +250,7 @@ private slots:
         const HttpResponse r = send(request("POST", "/functions/v1/sms-broadcast", QByteArray::fromStdString(body.dump())));
         QCOMPARE(r.status, status);
         QCOMPARE(r.body, answer);
-        QCOMPARE(app::toNum(app::field(app::demoSmsWallet(), "balance")), double(left));
+        QCOMPARE(app::toNum(app::rowField(app::demoSmsWallet(), "balance")), double(left));
     }
 
     // A fake that cannot read the store fails the call instead of answering no rows.

@@ -352,8 +352,8 @@ private slots:
         QCOMPARE(s.searchField(), search); // the same field after the rebuild: typing goes on
         s.setLocalSort(QStringLiteral("amount"), false);
         const Rows shown = s.sortedRows();
-        QCOMPARE(app::text(shown[0], "name"), QStringLiteral("Zamalek"));
-        QCOMPARE(app::text(shown[1], "name"), QStringLiteral("Zayed"));
+        QCOMPARE(app::rowText(shown[0], "name"), QStringLiteral("Zamalek"));
+        QCOMPARE(app::rowText(shown[1], "name"), QStringLiteral("Zayed"));
         QCOMPARE(s.table()->cellText(0, 0), QStringLiteral("Zamalek"));
         QCOMPARE(r->runs, 1); // nothing reloaded
         QVERIFY(s.findChild<QWidget*>(QStringLiteral("reportNotes")));
@@ -431,7 +431,7 @@ private slots:
         s.apply(s.filters().copyWith({ .search = QStringLiteral("fast") }));
         QVERIFY(waitLoaded(s));
         QTest::qWait(300);
-        QCOMPARE(app::text(s.result()->rows.front(), "name"), QStringLiteral("new"));
+        QCOMPARE(app::rowText(s.result()->rows.front(), "name"), QStringLiteral("new"));
         QVERIFY(s.exportButton()->isEnabled());
     }
 
@@ -482,11 +482,11 @@ private slots:
         s.show();
         QVERIFY(waitLoaded(s));
         QVERIFY(QTest::qWaitFor([&] { return s.branchOptions().size() >= 2; }, 3000));
-        const QString first = app::text(s.branchOptions()[0], "id");
-        const QString second = app::text(s.branchOptions()[1], "id");
+        const QString first = app::rowText(s.branchOptions()[0], "id");
+        const QString second = app::rowText(s.branchOptions()[1], "id");
         s.apply(s.filters().copyWith({ .branchIds = QStringList { first } }));
         QVERIFY(waitLoaded(s));
-        QCOMPARE(s.branchLabel(), app::text(s.branchOptions()[0], "name"));
+        QCOMPARE(s.branchLabel(), app::rowText(s.branchOptions()[0], "name"));
 
         // Closed without Apply: nothing changes.
         s.pickBranches();

@@ -153,7 +153,7 @@ private slots:
         const auto keys = [](const Rows& r, const char* k) {
             QStringList out;
             for (const Json& row : r)
-                out << app::toText(app::field(row, k));
+                out << app::toText(app::rowField(row, k));
             return out;
         };
         QCOMPARE(keys(app::sortRows(rows, &money, false), "m"), QStringList({ "12", "5", "1", "" }));

@@ -97,7 +97,7 @@ struct GoneHoldingBackend {
 Json goneRowWhere(const char* table, const char* column, const QString& value)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             return r;
     return nullptr;
 }
@@ -106,7 +106,7 @@ int goneCountWhere(const char* table, const char* column, const QString& value)
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        n += app::text(r, column) == value ? 1 : 0;
+        n += app::rowText(r, column) == value ? 1 : 0;
     return n;
 }
 
@@ -146,7 +146,7 @@ GoneCase goneCase(const QString& name)
             const Json rec = goneInsert(QStringLiteral("signed_receipts"),
                 Json { { "branch_id", app::demoOutletId(0) }, { "signer_name", "Gone screen" }, { "is_flagged", true },
                     { "receipt_type", "discount" }, { "review_outcome", nullptr } });
-            *id = app::text(rec, "id");
+            *id = app::rowText(rec, "id");
             goneInsert(QStringLiteral("alerts"),
                 Json { { "type", "signature_fraud" }, { "branch_id", app::demoOutletId(0) }, { "message", "check" },
                     { "is_read", false }, { "ref_table", "signed_receipts" }, { "ref_id", id->toStdString() } });
@@ -157,7 +157,7 @@ GoneCase goneCase(const QString& name)
         c.landedOnce = [id](const GoneHoldingBackend& b) {
             const Json rec = goneRowWhere("signed_receipts", "id", *id);
             const Json alert = goneRowWhere("alerts", "ref_id", *id);
-            return app::text(rec, "review_outcome") == QLatin1String("cleared") && app::flag(alert, "is_read")
+            return app::rowText(rec, "review_outcome") == QLatin1String("cleared") && app::rowFlag(alert, "is_read")
                 && b.writesOf("PATCH", QStringLiteral("/rest/v1/signed_receipts")) == 1;
         };
     } else if (name == QLatin1String("signed receipt AI reading") || name == QLatin1String("void receipt AI reading")) {
@@ -172,15 +172,15 @@ GoneCase goneCase(const QString& name)
             QTest::qWaitFor([s] { return !s->loading(); }, 8000);
             Json row = nullptr;
             for (const Json& r : app::DemoStore::tables().rows(table))
-                if (!app::text(r, "receipt_image_url").isEmpty()) {
+                if (!app::rowText(r, "receipt_image_url").isEmpty()) {
                     row = r;
                     break;
                 }
-            *id = app::text(row, "id");
+            *id = app::rowText(row, "id");
             return s->_analyzeExisting(row);
         };
         c.landedOnce = [id, table](const GoneHoldingBackend& b) {
-            return app::flag(goneRowWhere(table, "id", *id), "ai_reviewed")
+            return app::rowFlag(goneRowWhere(table, "id", *id), "ai_reviewed")
                 && b.writesOf("PATCH", QStringLiteral("/rest/v1/") + QLatin1String(table)) == 1;
         };
     } else if (name == QLatin1String("store requisition")) {
@@ -191,7 +191,7 @@ GoneCase goneCase(const QString& name)
             app::AppState::instance().selectBranch(QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
             auto* page = new app::StoreNewRequisitionPage(window);
             QTest::qWaitFor([page] { return !page->loading() && !page->products().empty(); }, 8000);
-            page->plus(app::text(page->products().front(), "id"));
+            page->plus(app::rowText(page->products().front(), "id"));
             *before = { app::DemoStore::tables().rows("store_requisitions").size(),
                 app::DemoStore::tables().rows("store_requisition_items").size() };
             return page->_save();
@@ -206,7 +206,7 @@ GoneCase goneCase(const QString& name)
         c.method = "POST";
         c.path = QStringLiteral("/rest/v1/user_permission_overrides");
         c.start = [rana](QWidget* window) {
-            *rana = app::text(app::DemoStore::tables().rows("tenant_users")[1], "user_id");
+            *rana = app::rowText(app::DemoStore::tables().rows("tenant_users")[1], "user_id");
             auto* editor = new app::OverrideEditor(*rana, QStringLiteral("Rana Hamdy"), nullptr, {}, window);
             QTest::qWaitFor([editor] { return !editor->loading(); }, 8000);
             editor->_tri(QStringLiteral("finance"), QStringLiteral("view"), std::nullopt); // its row goes
@@ -216,8 +216,8 @@ GoneCase goneCase(const QString& name)
         c.landedOnce = [rana](const GoneHoldingBackend& b) {
             QStringList modules;
             for (const Json& r : app::DemoStore::tables().rows("user_permission_overrides"))
-                if (app::text(r, "user_id") == *rana)
-                    modules << app::text(r, "module");
+                if (app::rowText(r, "user_id") == *rana)
+                    modules << app::rowText(r, "module");
             modules.sort();
             return modules == QStringList { QStringLiteral("hr"), QStringLiteral("reports") }
                 && b.writesOf("DELETE", QStringLiteral("/rest/v1/user_permission_overrides")) == 1;
@@ -240,14 +240,14 @@ GoneCase goneCase(const QString& name)
             const Json ent = goneInsert(QStringLiteral("leave_entitlements"),
                 Json { { "employee_id", employee.toStdString() }, { "year", year }, { "leave_type", "Unpaid" },
                     { "entitled_days", 10 }, { "taken_days", 0 }, { "carried_over", 0 } });
-            *ids = { app::text(request, "id"), app::text(ent, "id") };
+            *ids = { app::rowText(request, "id"), app::rowText(ent, "id") };
             auto* s = new app::LeaveScreen(window);
             goneWaitLoaded(s);
             return goneDrop(s->_decide(request, QStringLiteral("approved")));
         };
         c.landedOnce = [ids](const GoneHoldingBackend&) {
-            return app::text(goneRowWhere("leave_requests", "id", ids->at(0)), "status") == QLatin1String("approved")
-                && app::num(goneRowWhere("leave_entitlements", "id", ids->at(1)), "taken_days") == 3;
+            return app::rowText(goneRowWhere("leave_requests", "id", ids->at(0)), "status") == QLatin1String("approved")
+                && app::rowNumber(goneRowWhere("leave_entitlements", "id", ids->at(1)), "taken_days") == 3;
         };
     } else if (name == QLatin1String("invoice save")) {
         c.method = "POST";
@@ -266,7 +266,7 @@ GoneCase goneCase(const QString& name)
         c.landedOnce = [](const GoneHoldingBackend&) {
             const Json inv = goneRowWhere("invoices", "client", QStringLiteral("Gone screen"));
             return goneCountWhere("invoices", "client", QStringLiteral("Gone screen")) == 1
-                && goneCountWhere("invoice_items", "invoice_id", app::text(inv, "id")) == 1;
+                && goneCountWhere("invoice_items", "invoice_id", app::rowText(inv, "id")) == 1;
         };
     } else if (name == QLatin1String("maintenance decision")) {
         auto id = std::make_shared<QString>();
@@ -274,8 +274,8 @@ GoneCase goneCase(const QString& name)
         c.path = QStringLiteral("/rest/v1/maintenance_requests");
         c.start = [id](QWidget* window) {
             for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
-                if (app::text(r, "status") == QLatin1String("parts_pending")) {
-                    *id = app::text(r, "id");
+                if (app::rowText(r, "status") == QLatin1String("parts_pending")) {
+                    *id = app::rowText(r, "id");
                     break;
                 }
             auto* s = new app::MaintenanceAppScreen(window);
@@ -285,10 +285,10 @@ GoneCase goneCase(const QString& name)
         c.landedOnce = [id](const GoneHoldingBackend& b) {
             QStringList parts;
             for (const Json& p : app::DemoStore::tables().rows("maintenance_parts"))
-                if (app::text(p, "request_id") == *id)
-                    parts << app::text(p, "status");
+                if (app::rowText(p, "request_id") == *id)
+                    parts << app::rowText(p, "status");
             parts.removeDuplicates();
-            return app::text(goneRowWhere("maintenance_requests", "id", *id), "status") == QLatin1String("parts_approved")
+            return app::rowText(goneRowWhere("maintenance_requests", "id", *id), "status") == QLatin1String("parts_approved")
                 && parts == QStringList { QStringLiteral("approved") }
                 && b.writesOf("PATCH", QStringLiteral("/rest/v1/maintenance_parts")) == 1;
         };
@@ -298,8 +298,8 @@ GoneCase goneCase(const QString& name)
         c.path = QStringLiteral("/rest/v1/maintenance_requests");
         c.start = [id](QWidget* window) {
             for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
-                if (app::text(r, "status") == QLatin1String("picked_up")) {
-                    *id = app::text(r, "id");
+                if (app::rowText(r, "status") == QLatin1String("picked_up")) {
+                    *id = app::rowText(r, "id");
                     break;
                 }
             auto* s = new app::MaintenanceAppScreen(window);
@@ -308,7 +308,7 @@ GoneCase goneCase(const QString& name)
                 s->_sendParts(*id, { { QStringLiteral("Valve"), QStringLiteral("2"), QStringLiteral("75") } }));
         };
         c.landedOnce = [id](const GoneHoldingBackend& b) {
-            return app::text(goneRowWhere("maintenance_requests", "id", *id), "status") == QLatin1String("parts_pending")
+            return app::rowText(goneRowWhere("maintenance_requests", "id", *id), "status") == QLatin1String("parts_pending")
                 && goneCountWhere("maintenance_parts", "request_id", *id) == 1
                 && b.writesOf("POST", QStringLiteral("/rest/v1/maintenance_parts")) == 1;
         };
@@ -342,16 +342,16 @@ GoneCase goneCase(const QString& name)
             QTest::qWaitFor([s] { return !s->loading() && s->loadsStarted() > 0; }, 8000);
             Json table = nullptr;
             for (const Json& t : s->tables())
-                if (app::text(t, "status") != QLatin1String("occupied")) {
+                if (app::rowText(t, "status") != QLatin1String("occupied")) {
                     table = t;
                     break;
                 }
-            *id = app::text(table, "id");
+            *id = app::rowText(table, "id");
             *turns = goneCountWhere("table_turns", "table_map_id", *id);
             return s->_setManualStatus(table, QStringLiteral("occupied"));
         };
         c.landedOnce = [id, turns](const GoneHoldingBackend& b) {
-            return app::text(goneRowWhere("table_maps", "id", *id), "status") == QLatin1String("occupied")
+            return app::rowText(goneRowWhere("table_maps", "id", *id), "status") == QLatin1String("occupied")
                 && goneCountWhere("table_turns", "table_map_id", *id) == *turns + 1
                 && b.writesOf("POST", QStringLiteral("/rest/v1/table_turns")) == 1;
         };
@@ -369,7 +369,7 @@ GoneCase goneCase(const QString& name)
         c.landedOnce = [month](const GoneHoldingBackend& b) {
             int marked = 0;
             for (const Json& a : app::DemoStore::tables().rows("salary_advances"))
-                marked += app::text(a, "deduction_month") == *month ? 1 : 0;
+                marked += app::rowText(a, "deduction_month") == *month ? 1 : 0;
             return goneCountWhere("payroll", "month", *month) > 0 && marked >= 2
                 && b.writesOf("POST", QStringLiteral("/rest/v1/payroll")) == 1;
         };

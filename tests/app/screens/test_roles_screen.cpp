@@ -33,7 +33,7 @@ std::vector<Json> rolesScreenRowsWhere(const char* table, const char* column, co
 {
     std::vector<Json> out;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             out.push_back(r);
     return out;
 }
@@ -74,9 +74,9 @@ private slots:
         QTRY_VERIFY(!screen->rolesTab()->loading());
         const app::Rows& roles = screen->rolesTab()->roles();
         QCOMPARE(int(roles.size()), 12);
-        QCOMPARE(app::text(roles.front(), "name_en"), QStringLiteral("Branch Manager"));
+        QCOMPARE(app::rowText(roles.front(), "name_en"), QStringLiteral("Branch Manager"));
         for (std::size_t i = 1; i < roles.size(); ++i)
-            QVERIFY(app::text(roles[i - 1], "name_en") <= app::text(roles[i], "name_en"));
+            QVERIFY(app::rowText(roles[i - 1], "name_en") <= app::rowText(roles[i], "name_en"));
         QVERIFY(!screen->usersTab());
         screen->showTab(1);
         QVERIFY(screen->usersTab());
@@ -114,15 +114,15 @@ private slots:
         const std::vector<Json> rows = rolesScreenRowsWhere("role_permissions", "role_id", "role-finance");
         QCOMPARE(rows.size(), std::size_t(32)); // 31 modules and the foreign row
         for (const Json& r : rows) {
-            const QString module = app::text(r, "module");
+            const QString module = app::rowText(r, "module");
             if (module == "legacy_x") {
-                QVERIFY(app::flag(r, "can_delete"));
+                QVERIFY(app::rowFlag(r, "can_delete"));
                 continue;
             }
             const bool inPreset = module != "roles" && module != "settings";
-            QCOMPARE(app::flag(r, "can_view"), inPreset);
-            QCOMPARE(app::flag(r, "can_edit"), inPreset);
-            QCOMPARE(app::flag(r, "can_delete"), module == "payroll");
+            QCOMPARE(app::rowFlag(r, "can_view"), inPreset);
+            QCOMPARE(app::rowFlag(r, "can_edit"), inPreset);
+            QCOMPARE(app::rowFlag(r, "can_delete"), module == "payroll");
         }
         QVERIFY(rolesScreenSnacks(editor).contains("Saved"));
     }
@@ -140,8 +140,8 @@ private slots:
         const std::vector<Json> rows = rolesScreenRowsWhere("role_permissions", "role_id", "role-fresh");
         QCOMPARE(rows.size(), std::size_t(31));
         for (const Json& r : rows)
-            QVERIFY(!app::flag(r, "can_view") && !app::flag(r, "can_create") && !app::flag(r, "can_edit")
-                && !app::flag(r, "can_delete"));
+            QVERIFY(!app::rowFlag(r, "can_view") && !app::rowFlag(r, "can_create") && !app::rowFlag(r, "can_edit")
+                && !app::rowFlag(r, "can_delete"));
     }
 
     void previewWithoutRolesIsTurnedAway()
@@ -180,18 +180,18 @@ private slots:
         QTRY_VERIFY(!tab->loading());
         QCOMPARE(int(tab->members().size()), 10);
         const QString me = app::demoOwnerUserId();
-        QCOMPARE(app::text(tab->members().front(), "user_id"), me);
+        QCOMPARE(app::rowText(tab->members().front(), "user_id"), me);
         QCOMPARE(tab->displayName(me), QStringLiteral("Demo Owner"));
 
         // The demo owner's own membership: role and department stay.
         QVERIFY(!waitTask(tab->_assignRole(me, "role-hr")));
         QVERIFY(rolesScreenSnacks(tab).contains(app::rolesOwnAccessText()));
-        QCOMPARE(app::text(rolesScreenRowsWhere("tenant_users", "user_id", me).front(), "role_id"),
+        QCOMPARE(app::rowText(rolesScreenRowsWhere("tenant_users", "user_id", me).front(), "role_id"),
             QStringLiteral("role-owner"));
         QVERIFY(!waitTask(tab->_assignDepartment(me, "bar")));
 
         // Another member, with a twin membership in another company that must not move.
-        const QString other = app::text(tab->members()[2], "user_id");
+        const QString other = app::rowText(tab->members()[2], "user_id");
         app::DemoStore::tables()
             .ensure("tenant_users")
             .push_back(Json { { "id", "twin" }, { "user_id", other.toStdString() }, { "role_id", "role-hr" },
@@ -200,12 +200,12 @@ private slots:
         QTRY_VERIFY(!tab->loading());
         QVERIFY(waitTask(tab->_assignDepartment(other, "")));
         for (const Json& r : rolesScreenRowsWhere("tenant_users", "user_id", other)) {
-            if (app::text(r, "tenant_id") == "demo") {
-                QCOMPARE(app::text(r, "role_id"), QStringLiteral("role-finance"));
-                QVERIFY(app::field(r, "department").is_null()); // "Unrestricted"
+            if (app::rowText(r, "tenant_id") == "demo") {
+                QCOMPARE(app::rowText(r, "role_id"), QStringLiteral("role-finance"));
+                QVERIFY(app::rowField(r, "department").is_null()); // "Unrestricted"
             } else {
-                QCOMPARE(app::text(r, "role_id"), QStringLiteral("role-hr"));
-                QCOMPARE(app::text(r, "department"), QStringLiteral("bar"));
+                QCOMPARE(app::rowText(r, "role_id"), QStringLiteral("role-hr"));
+                QCOMPARE(app::rowText(r, "department"), QStringLiteral("bar"));
             }
         }
         QVERIFY(rolesScreenSnacks(tab).contains("Role assigned"));
@@ -216,7 +216,7 @@ private slots:
     void overrideSetWrittenAsUpsertAndDelete()
     {
         const app::Rows& members = app::DemoStore::tables().rows("tenant_users");
-        const QString rana = app::text(members[1], "user_id");
+        const QString rana = app::rowText(members[1], "user_id");
         QWidget window;
         window.resize(600, 900);
         auto* editor = new app::OverrideEditor(rana, "Rana Hamdy", nullptr, {}, &window);
@@ -235,13 +235,13 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(2));
         QStringList modules;
         for (const Json& r : rows)
-            modules << app::text(r, "module");
+            modules << app::rowText(r, "module");
         modules.sort();
         QCOMPARE(modules, (QStringList { "hr", "reports" }));
         for (const Json& r : rows)
-            if (app::text(r, "module") == "hr") {
-                QVERIFY(app::field(r, "can_view").is_null());
-                QCOMPARE(app::field(r, "can_delete"), Json(false));
+            if (app::rowText(r, "module") == "hr") {
+                QVERIFY(app::rowField(r, "can_view").is_null());
+                QCOMPARE(app::rowField(r, "can_delete"), Json(false));
             }
     }
 

@@ -36,9 +36,9 @@ private slots:
         QCOMPARE(int(got.size()), 2345);
         QSet<QString> ids;
         for (std::size_t i = 0; i < got.size(); ++i) {
-            ids.insert(app::text(got[i], "id"));
+            ids.insert(app::rowText(got[i], "id"));
             if (i > 0)
-                QVERIFY(app::text(got[i - 1], "id") < app::text(got[i], "id"));
+                QVERIFY(app::rowText(got[i - 1], "id") < app::rowText(got[i], "id"));
         }
         QCOMPARE(ids.size(), 2345);
         const double sum = testsupport::waitTask(app::sumAllPages(q, QStringLiteral("amount")));

@@ -88,8 +88,8 @@ private slots:
               });
         QString id;
         for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
-            if (!app::text(r, "photo_url").isEmpty())
-                id = app::text(r, "id");
+            if (!app::rowText(r, "photo_url").isEmpty())
+                id = app::rowText(r, "id");
         QVERIFY(!id.isEmpty());
         testsupport::waitTask(app::documentWriters().maintenanceOrder(nullptr, { id }));
         QVERIFY(!printed.isEmpty());

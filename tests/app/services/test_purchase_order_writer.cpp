@@ -28,7 +28,7 @@ PurchaseOrderDraft powDraft()
 const Json* powOrder(const QString& number)
 {
     for (const Json& r : app::DemoStore::tables().rows("purchase_orders"))
-        if (app::text(r, "po_number") == number)
+        if (app::rowText(r, "po_number") == number)
             return &r;
     return nullptr;
 }
@@ -37,7 +37,7 @@ int powLinesOf(const QString& id)
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows("po_items"))
-        n += app::text(r, "po_id") == id ? 1 : 0;
+        n += app::rowText(r, "po_id") == id ? 1 : 0;
     return n;
 }
 
@@ -62,9 +62,9 @@ private slots:
         const PurchaseOrderWritten w = testsupport::waitTask(app::writePurchaseOrder(powDraft()));
         const Json* order = powOrder(w.number);
         QVERIFY(order);
-        QCOMPARE(app::text(*order, "id"), w.id);
-        QCOMPARE(app::text(*order, "status"), QStringLiteral("draft"));
-        QCOMPARE(app::text(*order, "category"), QStringLiteral("warehouse"));
+        QCOMPARE(app::rowText(*order, "id"), w.id);
+        QCOMPARE(app::rowText(*order, "status"), QStringLiteral("draft"));
+        QCOMPARE(app::rowText(*order, "category"), QStringLiteral("warehouse"));
         QCOMPARE(w.lines, 2);
         QCOMPARE(powLinesOf(w.id), 2);
     }
@@ -121,10 +121,10 @@ private slots:
         d.notesNullWhenEmpty = true;
         const Json h = app::purchaseOrderHeaderRow(
             d, QStringLiteral("PO-1"), QStringLiteral("2026-12-15T10:00:00.000"));
-        QCOMPARE(app::text(h, "supplier"), QStringLiteral("Nile"));
-        QCOMPARE(app::num(h, "amount"), 50.0);
+        QCOMPARE(app::rowText(h, "supplier"), QStringLiteral("Nile"));
+        QCOMPARE(app::rowNumber(h, "amount"), 50.0);
         QVERIFY(h["notes"].is_null());
-        QCOMPARE(app::text(h, "order_date"), QStringLiteral("2026-12-15"));
+        QCOMPARE(app::rowText(h, "order_date"), QStringLiteral("2026-12-15"));
         d.amount = 7;
         QCOMPARE(app::purchaseOrderAmount(d), 7.0);
     }
@@ -136,14 +136,14 @@ private slots:
         PurchaseOrderDraft d = powDraft();
         const PurchaseOrderWritten w = testsupport::waitTask(app::writePurchaseOrder(d));
         for (Json& r : app::DemoStore::tables().ensure("purchase_orders"))
-            if (app::text(r, "id") == w.id)
+            if (app::rowText(r, "id") == w.id)
                 r["status"] = nullptr;
         QVERIFY(testsupport::waitTask(app::movePurchaseOrder(w.id, QString(), QStringLiteral("approved"))));
         QVERIFY(!testsupport::waitTask(app::movePurchaseOrder(w.id, QString(), QStringLiteral("delivered"))));
         QVERIFY(testsupport::waitTask(app::movePurchaseOrder(
             w.id, QStringLiteral("approved"), QStringLiteral("placed"), Json { { "notes", "x" } })));
-        QCOMPARE(app::text(*powOrder(w.number), "status"), QStringLiteral("placed"));
-        QCOMPARE(app::text(*powOrder(w.number), "notes"), QStringLiteral("x"));
+        QCOMPARE(app::rowText(*powOrder(w.number), "status"), QStringLiteral("placed"));
+        QCOMPARE(app::rowText(*powOrder(w.number), "notes"), QStringLiteral("x"));
     }
 
     // Lines that cannot be stored take their order back out: nothing is left half written.

@@ -119,9 +119,9 @@ private slots:
             if (app::table_map::effStatus(map.feed(), t) != QLatin1String("occupied"))
                 continue;
             const std::optional<app::Json> live = app::table_map::liveOf(map.feed(), t);
-            if (!pick || (live && !app::text(*live, "items").trimmed().isEmpty()))
+            if (!pick || (live && !app::rowText(*live, "items").trimmed().isEmpty()))
                 pick = t;
-            if (live && !app::text(*live, "items").trimmed().isEmpty())
+            if (live && !app::rowText(*live, "items").trimmed().isEmpty())
                 break;
         }
         QVERIFY(pick);

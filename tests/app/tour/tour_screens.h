@@ -17,7 +17,7 @@ namespace tour {
 inline app::Json argumentsFor(const QString& screen)
 {
     using app::Json;
-    using app::text;
+    using app::rowText;
     const auto& t = app::DemoStore::tables();
     auto first = [&](const char* table) -> Json {
         const auto& rows = t.rows(table);
@@ -32,27 +32,27 @@ inline app::Json argumentsFor(const QString& screen)
         return Json { { "branchId", branchId.toStdString() } };
     if (screen == QLatin1String("EmployeeFullProfileScreen")) {
         const Json e = first("employees");
-        return Json { { "employeeId", text(e, "id").toStdString() }, { "name", text(e, "name").toStdString() } };
+        return Json { { "employeeId", rowText(e, "id").toStdString() }, { "name", rowText(e, "name").toStdString() } };
     }
     if (screen == QLatin1String("InvoiceGeneratorScreen"))
-        return Json { { "invoiceId", text(first("invoices"), "id").toStdString() } };
+        return Json { { "invoiceId", rowText(first("invoices"), "id").toStdString() } };
     if (screen == QLatin1String("RecipeEditorScreen")) {
         Json r = first("recipes");
         if (r.empty())
             r = first("v_recipe_costs");
-        return Json { { "recipeId", text(r, "id").toStdString() } };
+        return Json { { "recipeId", rowText(r, "id").toStdString() } };
     }
     if (screen == QLatin1String("ProjectDetailScreen"))
         return Json { { "project", first("projects") } };
     if (screen == QLatin1String("TaskListItemsScreen")) {
         const Json l = first("task_lists");
-        return Json { { "listId", text(l, "id").toStdString() }, { "listName", text(l, "name").toStdString() } };
+        return Json { { "listId", rowText(l, "id").toStdString() }, { "listName", rowText(l, "name").toStdString() } };
     }
     if (screen == QLatin1String("ReceiptReviewScreen")) {
         for (const Json& a : t.rows("alerts"))
-            if (!text(a, "ref_table").isEmpty() && text(a, "ref_table") != QLatin1String("card_settlements"))
-                return Json { { "table", text(a, "ref_table").toStdString() },
-                    { "id", text(a, "ref_id").toStdString() } };
+            if (!rowText(a, "ref_table").isEmpty() && rowText(a, "ref_table") != QLatin1String("card_settlements"))
+                return Json { { "table", rowText(a, "ref_table").toStdString() },
+                    { "id", rowText(a, "ref_id").toStdString() } };
     }
     return Json::object();
 }

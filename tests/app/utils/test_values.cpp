@@ -44,7 +44,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(double, expected);
         QCOMPARE(app::toNum(Json::parse(json.toStdString())), expected);
-        QCOMPARE(app::num(oneRow(json)[0], "v"), expected);
+        QCOMPARE(app::rowNumber(oneRow(json)[0], "v"), expected);
     }
 
     void numberRuleIgnoresProcessLocale()
@@ -73,32 +73,32 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
         QCOMPARE(app::toText(Json::parse(json.toStdString())), expected);
-        QCOMPARE(app::text(oneRow(json)[0], "v"), expected);
+        QCOMPARE(app::rowText(oneRow(json)[0], "v"), expected);
     }
 
     void columnAccess()
     {
         const Json row = Json::parse(R"({"amount":"250","name":"A","active":true,"n":null})");
-        QCOMPARE(app::num(row, "amount"), 250.0);
-        QCOMPARE(app::num(row, "missing"), 0.0);
-        QCOMPARE(app::text(row, "name"), QStringLiteral("A"));
-        QCOMPARE(app::text(row, "n"), QString());
-        QVERIFY(app::flag(row, "active"));
-        QVERIFY(!app::flag(row, "name"));
-        QCOMPARE(app::num(Json::array({1, 2}), "amount"), 0.0); // not a map
+        QCOMPARE(app::rowNumber(row, "amount"), 250.0);
+        QCOMPARE(app::rowNumber(row, "missing"), 0.0);
+        QCOMPARE(app::rowText(row, "name"), QStringLiteral("A"));
+        QCOMPARE(app::rowText(row, "n"), QString());
+        QVERIFY(app::rowFlag(row, "active"));
+        QVERIFY(!app::rowFlag(row, "name"));
+        QCOMPARE(app::rowNumber(Json::array({1, 2}), "amount"), 0.0); // not a map
 
         // The same row kept compactly reads the same.
         const app::RowTable table = *platform::parseJsonTable(
             R"([{"amount":"250","name":"A","active":true,"n":null},[1,2]])");
         const app::RowRef compact = table[0];
-        QCOMPARE(app::num(compact, "amount"), 250.0);
-        QCOMPARE(app::num(compact, "missing"), 0.0);
-        QCOMPARE(app::text(compact, "name"), QStringLiteral("A"));
-        QCOMPARE(app::text(compact, "n"), QString());
-        QCOMPARE(app::field(compact, "n"), Json(nullptr));
-        QVERIFY(app::flag(compact, "active"));
-        QVERIFY(!app::flag(compact, "name"));
-        QCOMPARE(app::num(table[1], "amount"), 0.0); // not a map
+        QCOMPARE(app::rowNumber(compact, "amount"), 250.0);
+        QCOMPARE(app::rowNumber(compact, "missing"), 0.0);
+        QCOMPARE(app::rowText(compact, "name"), QStringLiteral("A"));
+        QCOMPARE(app::rowText(compact, "n"), QString());
+        QCOMPARE(app::rowField(compact, "n"), Json(nullptr));
+        QVERIFY(app::rowFlag(compact, "active"));
+        QVERIFY(!app::rowFlag(compact, "name"));
+        QCOMPARE(app::rowNumber(table[1], "amount"), 0.0); // not a map
         QCOMPARE(table[1].json(), Json::array({ 1, 2 }));
     }
 

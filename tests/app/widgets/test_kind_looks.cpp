@@ -43,14 +43,14 @@ private slots:
             w = std::make_unique<QLabel>();
         else
             w = std::make_unique<QWidget>();
-        app::paintKindLook(w.get(), QColor(0x11, 0x22, 0x33), QStringLiteral("padding:8px;"));
+        app::setKindInkStyle(w.get(), QColor(0x11, 0x22, 0x33), QStringLiteral("padding:8px;"));
         QCOMPARE(w->styleSheet(), sheet);
     }
 
     void kindLookWithoutInkWritesOnlyItsDeclarations()
     {
         QPushButton b;
-        app::paintKindLook(&b, QColor(), QStringLiteral("text-align:left;"));
+        app::setKindInkStyle(&b, QColor(), QStringLiteral("text-align:left;"));
         QCOMPARE(b.styleSheet(), QStringLiteral("QPushButton{text-align:left;}"));
     }
 

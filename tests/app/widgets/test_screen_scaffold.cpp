@@ -18,18 +18,18 @@ class TestScreenScaffold : public QObject {
 private slots:
     // Loading, then ready: the spinner is the body first, a fresh named body after it,
     // always the one stretched item under the bar, the old body deleted.
-    void swapBodyKeepsOneBody()
+    void replaceBodyKeepsOneBody()
     {
         QWidget screen;
         auto* col = new QVBoxLayout(&screen);
         col->addWidget(new QWidget(&screen)); // the top bar's place
         QWidget* body = nullptr;
-        QVERIFY(!app::swapBody(col, body, &screen, true));
+        QVERIFY(!app::replaceBody(col, body, &screen, true));
         QVERIFY(qobject_cast<app::LoadingWidget*>(body));
         QCOMPARE(col->count(), 2);
         QPointer<QWidget> old(body);
 
-        QVBoxLayout* ready = app::swapBody(col, body, &screen, false, QStringLiteral("listBody"), 6);
+        QVBoxLayout* ready = app::replaceBody(col, body, &screen, false, QStringLiteral("listBody"), 6);
         QVERIFY(ready);
         QCOMPARE(ready->parentWidget(), body);
         QCOMPARE(ready->spacing(), 6);
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(body, nullptr);
         QCOMPARE(col->count(), 0);
         // Nothing to drop is no fault.
-        app::dropBody(col, body);
+        app::replaceBody(col, body);
         QCOMPARE(body, nullptr);
     }
 

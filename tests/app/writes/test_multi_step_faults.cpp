@@ -157,7 +157,7 @@ Rows stepRows(const char* table)
 Json stepRowById(const char* table, const QString& id)
 {
     for (const Json& r : stepRows(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return r;
     return nullptr;
 }
@@ -225,7 +225,7 @@ struct InvoiceResave : StepWrite {
     {
         const Json inv = stepInsert(QStringLiteral("invoices"),
             Json { { "client", "Fault table" }, { "invoice_no", "FT-1" }, { "status", "draft" }, { "grand_total", 300 } });
-        invoiceId = app::text(inv, "id");
+        invoiceId = app::rowText(inv, "id");
         for (const char* d : { "old a", "old b" })
             stepInsert(QStringLiteral("invoice_items"),
                 Json { { "invoice_id", invoiceId.toStdString() }, { "description", d }, { "qty", 1 }, { "unit_price", 150 } });
@@ -240,8 +240,8 @@ struct InvoiceResave : StepWrite {
     {
         int oldLines = 0, newLines = 0;
         for (const Json& r : stepRows("invoice_items"))
-            if (app::text(r, "invoice_id") == invoiceId)
-                (app::text(r, "description") == QLatin1String("new") ? newLines : oldLines) += 1;
+            if (app::rowText(r, "invoice_id") == invoiceId)
+                (app::rowText(r, "description") == QLatin1String("new") ? newLines : oldLines) += 1;
         if (oldLines == 0 && newLines == 1)
             return QStringLiteral("whole");
         if (oldLines == 2 && newLines == 0)
@@ -271,11 +271,11 @@ struct LeaveApproval : StepWrite {
                 { "from_date", QStringLiteral("%1-10-04").arg(year).toStdString() },
                 { "to_date", QStringLiteral("%1-10-06").arg(year).toStdString() }, { "days", 3 }, { "paid", false },
                 { "status", "pending" } });
-        requestId = app::text(request, "id");
+        requestId = app::rowText(request, "id");
         const Json ent = stepInsert(QStringLiteral("leave_entitlements"),
             Json { { "employee_id", employee.toStdString() }, { "year", year }, { "leave_type", "Unpaid" },
                 { "entitled_days", 10 }, { "taken_days", 0 }, { "carried_over", 0 } });
-        entitlementId = app::text(ent, "id");
+        entitlementId = app::rowText(ent, "id");
     }
     QString run() override
     {
@@ -283,7 +283,7 @@ struct LeaveApproval : StepWrite {
         const Json request = stepRowById("leave_requests", requestId);
         Rows ents;
         for (const Json& r : stepRows("leave_entitlements"))
-            if (app::text(r, "id") == entitlementId)
+            if (app::rowText(r, "id") == entitlementId)
                 ents.push_back(r);
         app::LeaveDecisionOutcome outcome = app::LeaveDecisionOutcome::AlreadyDecided;
         const QString said = stepText([&] {
@@ -295,8 +295,8 @@ struct LeaveApproval : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("leave_requests", requestId), "status");
-        const double taken = app::num(stepRowById("leave_entitlements", entitlementId), "taken_days");
+        const QString status = app::rowText(stepRowById("leave_requests", requestId), "status");
+        const double taken = app::rowNumber(stepRowById("leave_entitlements", entitlementId), "taken_days");
         if (status == QLatin1String("approved") && taken == 3)
             return QStringLiteral("whole");
         if (status == QLatin1String("pending") && taken == 0)
@@ -323,7 +323,7 @@ struct ReceiptDecision : StepWrite {
         const Json rec = stepInsert(QStringLiteral("signed_receipts"),
             Json { { "branch_id", app::demoOutletId(0) }, { "signer_name", "Fault table" }, { "is_flagged", true },
                 { "receipt_type", "discount" }, { "review_outcome", nullptr } });
-        recordId = app::text(rec, "id");
+        recordId = app::rowText(rec, "id");
         stepInsert(QStringLiteral("alerts"),
             Json { { "type", "signature_fraud" }, { "branch_id", app::demoOutletId(0) }, { "message", "check" },
                 { "is_read", false }, { "ref_table", "signed_receipts" }, { "ref_id", recordId.toStdString() } });
@@ -346,10 +346,10 @@ struct ReceiptDecision : StepWrite {
     }
     QString state() override
     {
-        const QString outcome = app::text(stepRowById("signed_receipts", recordId), "review_outcome");
+        const QString outcome = app::rowText(stepRowById("signed_receipts", recordId), "review_outcome");
         int unread = 0;
         for (const Json& a : stepRows("alerts"))
-            if (app::text(a, "ref_id") == recordId && !app::flag(a, "is_read"))
+            if (app::rowText(a, "ref_id") == recordId && !app::rowFlag(a, "is_read"))
                 ++unread;
         if (outcome == QLatin1String("cleared") && unread == 0)
             return QStringLiteral("whole");
@@ -374,8 +374,8 @@ struct PayrollGeneration : StepWrite {
     {
         month = app::payrollMonthOf(platform::clock().nowLocal().date());
         for (const Json& a : stepRows("salary_advances"))
-            if (app::num(a, "amount") == 300)
-                seven = app::text(a, "employee_id");
+            if (app::rowNumber(a, "amount") == 300)
+                seven = app::rowText(a, "employee_id");
     }
     QString run() override
     {
@@ -396,14 +396,14 @@ struct PayrollGeneration : StepWrite {
         int rows = 0;
         double deducted = -1;
         for (const Json& r : stepRows("payroll"))
-            if (app::text(r, "month") == month) {
+            if (app::rowText(r, "month") == month) {
                 ++rows;
-                if (app::text(r, "employee_id") == seven)
-                    deducted = app::num(r, "deductions_total");
+                if (app::rowText(r, "employee_id") == seven)
+                    deducted = app::rowNumber(r, "deductions_total");
             }
         int marked = 0;
         for (const Json& a : stepRows("salary_advances"))
-            if (app::text(a, "employee_id") == seven && app::text(a, "deduction_month") == month)
+            if (app::rowText(a, "employee_id") == seven && app::rowText(a, "deduction_month") == month)
                 ++marked;
         if (rows > 0 && deducted == 800 && marked == 2)
             return QStringLiteral("whole");
@@ -433,7 +433,7 @@ struct SeparationApproval : StepWrite {
         const Json r = stepInsert(QStringLiteral("separation_requests"),
             Json { { "employee_id", employeeId.toStdString() }, { "last_working_day", "2026-12-31" },
                 { "reason", "Fault table" }, { "status", "pending" } });
-        requestId = app::text(r, "id");
+        requestId = app::rowText(r, "id");
     }
     QString run() override
     {
@@ -448,8 +448,8 @@ struct SeparationApproval : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("separation_requests", requestId), "status");
-        const bool active = app::flag(stepRowById("employees", employeeId), "is_active");
+        const QString status = app::rowText(stepRowById("separation_requests", requestId), "status");
+        const bool active = app::rowFlag(stepRowById("employees", employeeId), "is_active");
         if (status == QLatin1String("approved") && !active)
             return QStringLiteral("whole");
         if (status == QLatin1String("pending") && active)
@@ -473,7 +473,7 @@ struct DocumentSignature : StepWrite {
         };
         const Json d = stepInsert(
             QStringLiteral("esign_documents"), Json { { "title", "Fault table contract" }, { "status", "pending" } });
-        docId = app::text(d, "id");
+        docId = app::rowText(d, "id");
     }
     QString run() override
     {
@@ -488,10 +488,10 @@ struct DocumentSignature : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("esign_documents", docId), "status");
+        const QString status = app::rowText(stepRowById("esign_documents", docId), "status");
         int signatures = 0;
         for (const Json& r : stepRows("esign_signatures"))
-            signatures += app::text(r, "document_id") == docId ? 1 : 0;
+            signatures += app::rowText(r, "document_id") == docId ? 1 : 0;
         if (status == QLatin1String("signed") && signatures == 1)
             return QStringLiteral("whole");
         if (status == QLatin1String("pending") && signatures == 0)
@@ -513,8 +513,8 @@ struct MaintenanceDecision : StepWrite {
     void prepare() override
     {
         for (const Json& r : stepRows("maintenance_requests"))
-            if (app::text(r, "status") == QLatin1String("parts_pending")) {
-                requestId = app::text(r, "id");
+            if (app::rowText(r, "status") == QLatin1String("parts_pending")) {
+                requestId = app::rowText(r, "id");
                 break;
             }
     }
@@ -529,11 +529,11 @@ struct MaintenanceDecision : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("maintenance_requests", requestId), "status");
+        const QString status = app::rowText(stepRowById("maintenance_requests", requestId), "status");
         QStringList parts;
         for (const Json& p : stepRows("maintenance_parts"))
-            if (app::text(p, "request_id") == requestId)
-                parts << app::text(p, "status");
+            if (app::rowText(p, "request_id") == requestId)
+                parts << app::rowText(p, "status");
         parts.removeDuplicates();
         const QString all = parts.join(QLatin1Char(','));
         if (status == QLatin1String("parts_approved") && all == QLatin1String("approved"))
@@ -561,8 +561,8 @@ struct MaintenancePartsRequest : StepWrite {
     void prepare() override
     {
         for (const Json& r : stepRows("maintenance_requests"))
-            if (app::text(r, "status") == QLatin1String("picked_up")) {
-                requestId = app::text(r, "id");
+            if (app::rowText(r, "status") == QLatin1String("picked_up")) {
+                requestId = app::rowText(r, "id");
                 break;
             }
     }
@@ -578,10 +578,10 @@ struct MaintenancePartsRequest : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("maintenance_requests", requestId), "status");
+        const QString status = app::rowText(stepRowById("maintenance_requests", requestId), "status");
         int lines = 0;
         for (const Json& p : stepRows("maintenance_parts"))
-            lines += app::text(p, "request_id") == requestId ? 1 : 0;
+            lines += app::rowText(p, "request_id") == requestId ? 1 : 0;
         if (status == QLatin1String("parts_pending") && lines == 1)
             return QStringLiteral("whole");
         if (status == QLatin1String("picked_up") && lines == 0)
@@ -604,8 +604,8 @@ struct PurchaseOrderMatch : StepWrite {
     void prepare() override
     {
         for (const Json& o : stepRows("purchase_orders"))
-            if (app::text(o, "po_number") == QLatin1String("PO-3088"))
-                orderId = app::text(o, "id");
+            if (app::rowText(o, "po_number") == QLatin1String("PO-3088"))
+                orderId = app::rowText(o, "id");
     }
     QString run() override
     {
@@ -613,11 +613,11 @@ struct PurchaseOrderMatch : StepWrite {
         QTest::qWaitFor([&s] { return !s.loading(); }, 10000);
         Json order = nullptr;
         for (const Json& o : s.orders())
-            if (app::text(o, "id") == orderId)
+            if (app::rowText(o, "id") == orderId)
                 order = o;
         QString said;
         QObject::connect(&s, &app::PurchaseOrdersScreen::actionDone, &s, [&said](const QString& m) { said = m; });
-        const bool done = testsupport::waitTask(s._writeMatch(order, QStringLiteral("FT-9"), app::num(order, "amount")), 20000);
+        const bool done = testsupport::waitTask(s._writeMatch(order, QStringLiteral("FT-9"), app::rowNumber(order, "amount")), 20000);
         if (done)
             return QString();
         if (said.contains(QLatin1String("already invoiced")))
@@ -626,12 +626,12 @@ struct PurchaseOrderMatch : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("purchase_orders", orderId), "status");
+        const QString status = app::rowText(stepRowById("purchase_orders", orderId), "status");
         int invoices = 0, cheques = 0;
         for (const Json& i : stepRows("purchase_invoices"))
-            invoices += app::text(i, "po_id") == orderId && app::text(i, "status") == QLatin1String("matched") ? 1 : 0;
+            invoices += app::rowText(i, "po_id") == orderId && app::rowText(i, "status") == QLatin1String("matched") ? 1 : 0;
         for (const Json& c : stepRows("cheques"))
-            cheques += app::text(c, "purpose") == QLatin1String("PO PO-3088") ? 1 : 0;
+            cheques += app::rowText(c, "purpose") == QLatin1String("PO PO-3088") ? 1 : 0;
         if (status == QLatin1String("invoiced") && invoices == 1 && cheques == 1)
             return QStringLiteral("whole");
         if (status == QLatin1String("received") && invoices == 0 && cheques == 0)
@@ -670,7 +670,7 @@ struct PaymentRunBills : StepWrite {
         // The sheet offers only bills in no run: bills taken already are not there to pick.
         int offered = 0;
         for (const Json& b : sheet->bills())
-            offered += app::text(b, "id") == QLatin1String("bill-3") || app::text(b, "id") == QLatin1String("bill-5");
+            offered += app::rowText(b, "id") == QLatin1String("bill-3") || app::rowText(b, "id") == QLatin1String("bill-5");
         if (offered == 0)
             return QStringLiteral("Already decided");
         sheet->toggle(QStringLiteral("bill-3"));
@@ -714,7 +714,7 @@ struct PendingEditApproval : StepWrite {
             Json { { "status", "pending" }, { "target_table", "employees" }, { "target_id", employeeId.toStdString() },
                 { "target_label", "Fault table" },
                 { "changes", Json { { "phone", Json { { "old", nullptr }, { "new", "01000000009" } } } } } });
-        editId = app::text(e, "id");
+        editId = app::rowText(e, "id");
     }
     QString run() override
     {
@@ -725,8 +725,8 @@ struct PendingEditApproval : StepWrite {
     }
     QString state() override
     {
-        const bool applied = app::text(stepRowById("employees", employeeId), "phone") == QLatin1String("01000000009");
-        const QString status = app::text(stepRowById("pending_edits", editId), "status");
+        const bool applied = app::rowText(stepRowById("employees", employeeId), "phone") == QLatin1String("01000000009");
+        const QString status = app::rowText(stepRowById("pending_edits", editId), "status");
         if (applied && status == QLatin1String("approved"))
             return QStringLiteral("whole");
         if (!applied && status == QLatin1String("pending"))
@@ -758,7 +758,7 @@ struct TaxFilingMark : StepWrite {
         const Json f = stepInsert(QStringLiteral("tax_filings"),
             Json { { "tenant_id", app::AppState::tenantId().toStdString() }, { "period", "Fault 2099" },
                 { "type", "vat" }, { "status", "pending" }, { "amount", 1200 }, { "due_date", "2099-03-31" } });
-        filingId = app::text(f, "id");
+        filingId = app::rowText(f, "id");
     }
     QString run() override
     {
@@ -772,7 +772,7 @@ struct TaxFilingMark : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("tax_filings", filingId), "status");
+        const QString status = app::rowText(stepRowById("tax_filings", filingId), "status");
         if (status == QLatin1String("filed"))
             return QStringLiteral("whole");
         if (status == QLatin1String("pending"))
@@ -795,12 +795,12 @@ struct BankLineMatch : StepWrite {
         app::BankReconciliationScreen s;
         QTest::qWaitFor([&s] { return !s.loading(); }, 8000);
         const Json account = s.accounts().back();
-        app::ReconcileView view(account, s.books().latestStatement.value(app::text(account, "id")),
+        app::ReconcileView view(account, s.books().latestStatement.value(app::rowText(account, "id")),
             &app::BankReconciliationScreen::_egp);
         QTest::qWaitFor([&view] { return !view.loading(); }, 8000);
         // The line is matched by a tap on it while it shows unmatched.
         for (const Json& l : view.lines())
-            if (app::text(l, "id") == QLatin1String("bl-5") && app::flag(l, "matched"))
+            if (app::rowText(l, "id") == QLatin1String("bl-5") && app::rowFlag(l, "matched"))
                 return QStringLiteral("Already decided");
         testsupport::waitTask(view._toggle(QStringLiteral("bl-5")), 20000);
         QString said = stepSnacks(&view);
@@ -808,8 +808,8 @@ struct BankLineMatch : StepWrite {
             return QStringLiteral("Already decided");
         bool shown = false;
         for (const Json& l : view.lines())
-            if (app::text(l, "id") == QLatin1String("bl-5"))
-                shown = app::flag(l, "matched");
+            if (app::rowText(l, "id") == QLatin1String("bl-5"))
+                shown = app::rowFlag(l, "matched");
         if (said.isEmpty() && !shown)
             return QStringLiteral("the view lost its mark");
         return said;
@@ -817,7 +817,7 @@ struct BankLineMatch : StepWrite {
     QString state() override
     {
         const Json line = stepRowById("bank_statement_lines", QStringLiteral("bl-5"));
-        return app::flag(line, "matched") ? QStringLiteral("whole") : QStringLiteral("none");
+        return app::rowFlag(line, "matched") ? QStringLiteral("whole") : QStringLiteral("none");
     }
     QString lostState() override { return QStringLiteral("whole"); }
 };
@@ -842,7 +842,7 @@ int stepCount(const char* table, const char* column, const QString& value)
 {
     int n = 0;
     for (const Json& r : stepRows(table))
-        n += app::text(r, column) == value ? 1 : 0;
+        n += app::rowText(r, column) == value ? 1 : 0;
     return n;
 }
 
@@ -880,8 +880,8 @@ struct PurchaseOrderLines : StepWrite {
         QString orderId;
         int orders = 0;
         for (const Json& o : stepRows("purchase_orders"))
-            if (app::text(o, "notes") == QLatin1String("Fault table order")) {
-                orderId = app::text(o, "id");
+            if (app::rowText(o, "notes") == QLatin1String("Fault table order")) {
+                orderId = app::rowText(o, "id");
                 ++orders;
             }
         return stepParts(orders, orderId.isEmpty() ? 0 : stepCount("po_items", "po_id", orderId), 2);
@@ -899,7 +899,7 @@ struct PurchaseOrderStatus : StepWrite {
     }
     void prepare() override
     {
-        orderId = app::text(stepInsert(QStringLiteral("purchase_orders"),
+        orderId = app::rowText(stepInsert(QStringLiteral("purchase_orders"),
                                 Json { { "po_number", "PO-FT01" }, { "status", "placed" }, { "category", "warehouse" } }),
             "id");
     }
@@ -914,7 +914,7 @@ struct PurchaseOrderStatus : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("purchase_orders", orderId), "status");
+        const QString status = app::rowText(stepRowById("purchase_orders", orderId), "status");
         return status == QLatin1String("received") ? QStringLiteral("whole")
             : status == QLatin1String("placed")    ? QStringLiteral("none")
                                                    : status;
@@ -951,7 +951,7 @@ struct CycleCountCall : StepWrite {
     }
     QString state() override
     {
-        const QString status = app::text(stepRowById("cycle_count_sessions", sessionId), "status");
+        const QString status = app::rowText(stepRowById("cycle_count_sessions", sessionId), "status");
         if (approving) {
             const int posted = stepCount("inventory_movements", "notes", QStringLiteral("Cycle count"));
             if (status == QLatin1String("approved"))
@@ -980,7 +980,7 @@ struct StockQuantity : StepWrite {
     {
         Rows& rows = app::DemoStore::tables().ensure("inventory");
         rows.at(0)["quantity"] = 4.0;
-        id = app::text(rows.at(0), "id");
+        id = app::rowText(rows.at(0), "id");
     }
     QString run() override
     {
@@ -990,7 +990,7 @@ struct StockQuantity : StepWrite {
     }
     QString state() override
     {
-        const double q = app::num(stepRowById("inventory", id), "quantity");
+        const double q = app::rowNumber(stepRowById("inventory", id), "quantity");
         return q == 5.0 ? QStringLiteral("whole") : q == 4.0 ? QStringLiteral("none") : QString::number(q);
     }
     QString lostState() override { return QStringLiteral("whole"); }
@@ -1012,17 +1012,17 @@ struct PreventiveDone : StepWrite {
         QTest::qWaitFor([s] { return !s->loading(); }, 8000);
         Json task = nullptr;
         for (const Json& r : s->schedules())
-            if (app::text(r, "id") == QLatin1String("demo-pm-2"))
+            if (app::rowText(r, "id") == QLatin1String("demo-pm-2"))
                 task = r;
         // A task done today shows done: nothing is offered to mark again.
-        if (app::text(task, "last_done") == app::equipmentLocalToday().toString(Qt::ISODate))
+        if (app::rowText(task, "last_done") == app::equipmentLocalToday().toString(Qt::ISODate))
             return QStringLiteral("Already decided");
         testsupport::waitTask(s->_markDone(task), 20000);
         return stepFailureSnacks(&window, { app::tr(QStringLiteral("Done — next due")) });
     }
     QString state() override
     {
-        const bool moved = app::text(stepRowById("preventive_schedules", QStringLiteral("demo-pm-2")), "last_done")
+        const bool moved = app::rowText(stepRowById("preventive_schedules", QStringLiteral("demo-pm-2")), "last_done")
             == app::equipmentLocalToday().toString(Qt::ISODate);
         return stepParts(moved ? 1 : 0, int(stepRows("equipment_service_logs").size()) - logsBefore);
     }
@@ -1042,13 +1042,13 @@ struct EquipmentService : StepWrite {
         QWidget window;
         Json asset = nullptr;
         for (const Json& a : stepRows("equipment"))
-            if (app::text(a, "name") == QLatin1String("Walk-in Fridge"))
+            if (app::rowText(a, "name") == QLatin1String("Walk-in Fridge"))
                 asset = a;
         auto* detail = new app::EquipmentDetailScreen(asset, {}, {}, &window);
         QTest::qWaitFor([detail] { return !detail->logsLoading() && detail->schedules().size() == 2; }, 8000);
         Json task = nullptr;
         for (const Json& t : detail->schedules())
-            if (app::text(t, "id") == QLatin1String("demo-eqpm-1"))
+            if (app::rowText(t, "id") == QLatin1String("demo-eqpm-1"))
                 task = t;
         auto* sheet = new QWidget(&window);
         testsupport::waitTask(
@@ -1058,7 +1058,7 @@ struct EquipmentService : StepWrite {
     }
     QString state() override
     {
-        const bool moved = app::text(stepRowById("equipment_pm_schedules", QStringLiteral("demo-eqpm-1")), "last_done_at")
+        const bool moved = app::rowText(stepRowById("equipment_pm_schedules", QStringLiteral("demo-eqpm-1")), "last_done_at")
             == QLatin1String("2026-01-31");
         const int logs = stepCount("equipment_service_logs", "notes", QStringLiteral("fault table"));
         // The log is the first step, the dates the second.
@@ -1083,14 +1083,14 @@ struct TableSeated : StepWrite {
         QTest::qWaitFor([s] { return !s->loading() && s->loadsStarted() > 0; }, 8000);
         Json table = nullptr;
         for (const Json& t : s->tables())
-            if (tableId.isEmpty() ? app::text(t, "status") != QLatin1String("occupied") : app::text(t, "id") == tableId)
+            if (tableId.isEmpty() ? app::rowText(t, "status") != QLatin1String("occupied") : app::rowText(t, "id") == tableId)
                 table = t;
         if (tableId.isEmpty()) {
-            tableId = app::text(table, "id");
+            tableId = app::rowText(table, "id");
             turnsBefore = stepCount("table_turns", "table_map_id", tableId);
         }
         // An occupied table is not seated again.
-        if (app::text(table, "status") == QLatin1String("occupied"))
+        if (app::rowText(table, "status") == QLatin1String("occupied"))
             return QStringLiteral("Already decided");
         testsupport::waitTask(s->_setManualStatus(table, QStringLiteral("occupied")), 20000);
         return stepFailureSnacks(&window, {});
@@ -1099,7 +1099,7 @@ struct TableSeated : StepWrite {
     {
         if (tableId.isEmpty())
             return QStringLiteral("none");
-        const bool seated = app::text(stepRowById("table_maps", tableId), "status") == QLatin1String("occupied");
+        const bool seated = app::rowText(stepRowById("table_maps", tableId), "status") == QLatin1String("occupied");
         return stepParts(seated ? 1 : 0, stepCount("table_turns", "table_map_id", tableId) - turnsBefore);
     }
     QString lostState() override { return QStringLiteral("whole"); }
@@ -1123,19 +1123,19 @@ struct BidAward : StepWrite {
         QTest::qWaitFor([&s] { return !s.loading(); }, 8000);
         int index = -1;
         for (std::size_t i = 0; i < s.rfqs().size(); ++i)
-            if (app::text(s.rfqs()[i], "title") == QStringLiteral("Weekly produce — Zamalek kitchen"))
+            if (app::rowText(s.rfqs()[i], "title") == QStringLiteral("Weekly produce — Zamalek kitchen"))
                 index = int(i);
         if (index < 0)
             return QStringLiteral("no request to award: ") + stepSnacks(&s);
-        rfqId = app::text(s.rfqs()[std::size_t(index)], "id");
+        rfqId = app::rowText(s.rfqs()[std::size_t(index)], "id");
         app::RfqBidsSheet* sheet = s._openBids(index);
         QPointer<app::RfqBidsSheet> guard(sheet);
         QTest::qWaitFor([sheet] { return !sheet->loading() && sheet->bids().size() == 3; }, 8000);
         const Json bid = sheet->bids()[2];
         if (bidId.isEmpty())
-            bidId = app::text(bid, "id");
+            bidId = app::rowText(bid, "id");
         // A request shown awarded to this bid offers nothing to award.
-        if (app::text(sheet->rfq(), "status") == QLatin1String("awarded") && app::flag(bid, "awarded"))
+        if (app::rowText(sheet->rfq(), "status") == QLatin1String("awarded") && app::rowFlag(bid, "awarded"))
             return QStringLiteral("Already decided");
         bool ok = false;
         QObject::connect(sheet, &app::RfqBidsSheet::awardFinished, &s, [&ok](bool done) { ok = done; });
@@ -1150,11 +1150,11 @@ struct BidAward : StepWrite {
         int awarded = 0;
         bool thisOne = false;
         for (const Json& b : stepRows("rfq_bids"))
-            if (app::text(b, "rfq_id") == rfqId && app::flag(b, "awarded")) {
+            if (app::rowText(b, "rfq_id") == rfqId && app::rowFlag(b, "awarded")) {
                 ++awarded;
-                thisOne = thisOne || app::text(b, "id") == bidId;
+                thisOne = thisOne || app::rowText(b, "id") == bidId;
             }
-        const bool decided = app::text(stepRowById("rfqs", rfqId), "status") == QLatin1String("awarded");
+        const bool decided = app::rowText(stepRowById("rfqs", rfqId), "status") == QLatin1String("awarded");
         if (decided && awarded == 1 && thisOne)
             return QStringLiteral("whole");
         if (!decided && awarded == 0)
@@ -1184,12 +1184,12 @@ struct CctvMisconduct : StepWrite {
         QTest::qWaitFor([&screen] { return !screen.loading(); }, 10000);
         Json report = nullptr;
         for (const Json& r : screen.reports())
-            if (reportId.isEmpty() ? app::text(r, "mgr_action") == QLatin1String("No Action")
-                                   : app::text(r, "id") == reportId)
+            if (reportId.isEmpty() ? app::rowText(r, "mgr_action") == QLatin1String("No Action")
+                                   : app::rowText(r, "id") == reportId)
                 report = r;
         if (reportId.isEmpty()) {
-            reportId = app::text(report, "id");
-            employeeId = app::text(screen.employees().front(), "id");
+            reportId = app::rowText(report, "id");
+            employeeId = app::rowText(screen.employees().front(), "id");
         }
         app::CctvActionSheet* sheet = screen._managerAction(report);
         sheet->setAction(QStringLiteral("Misconduct"));
@@ -1201,8 +1201,8 @@ struct CctvMisconduct : StepWrite {
     QString state() override
     {
         const Json report = stepRowById("cctv_reports", reportId);
-        const bool decided = app::text(report, "mgr_action") == QLatin1String("Misconduct")
-            && app::text(report, "employee_id") == employeeId && !employeeId.isEmpty();
+        const bool decided = app::rowText(report, "mgr_action") == QLatin1String("Misconduct")
+            && app::rowText(report, "employee_id") == employeeId && !employeeId.isEmpty();
         return stepParts(decided ? 1 : 0, int(stepRows("misconducts").size()) - casesBefore);
     }
 };
@@ -1275,8 +1275,8 @@ struct StockTransferLines : StepWrite {
         QString id;
         int headers = 0;
         for (const Json& t : stepRows("stock_transfers"))
-            if (app::text(t, "transfer_no") == QLatin1String("TR-FT01")) {
-                id = app::text(t, "id");
+            if (app::rowText(t, "transfer_no") == QLatin1String("TR-FT01")) {
+                id = app::rowText(t, "id");
                 ++headers;
             }
         return stepParts(headers, id.isEmpty() ? 0 : stepCount("stock_transfer_lines", "transfer_id", id), 2);
@@ -1304,7 +1304,7 @@ struct StoreRequisitionItems : StepWrite {
         QWidget window;
         auto* page = new app::StoreNewRequisitionPage(&window);
         QTest::qWaitFor([page] { return !page->loading() && !page->products().empty(); }, 8000);
-        page->plus(app::text(page->products().front(), "id"));
+        page->plus(app::rowText(page->products().front(), "id"));
         QString said;
         bool done = false;
         QObject::connect(page, &app::StoreNewRequisitionPage::saveDone, &window, [&](const QString& m) {
@@ -1338,22 +1338,22 @@ struct MaintenanceForward : StepWrite {
     {
         // A request still open whose technicians were told of it.
         for (const Json& d : stepRows("maintenance_dispatch"))
-            if (app::text(d, "status") == QLatin1String("notified")
-                && app::text(stepRowById("maintenance_requests", app::text(d, "request_id")), "status")
+            if (app::rowText(d, "status") == QLatin1String("notified")
+                && app::rowText(stepRowById("maintenance_requests", app::rowText(d, "request_id")), "status")
                     == QLatin1String("open")
-                && app::text(d, "trade") != QLatin1String("Plumbing")) {
-                requestId = app::text(d, "request_id");
+                && app::rowText(d, "trade") != QLatin1String("Plumbing")) {
+                requestId = app::rowText(d, "request_id");
                 break;
             }
-        tradeBefore = app::text(stepRowById("maintenance_requests", requestId), "trade");
+        tradeBefore = app::rowText(stepRowById("maintenance_requests", requestId), "trade");
         awayBefore = dispatchOf(QStringLiteral("forwarded_away"), {});
     }
     int dispatchOf(const QString& status, const QString& trade)
     {
         int n = 0;
         for (const Json& d : stepRows("maintenance_dispatch"))
-            n += app::text(d, "request_id") == requestId && app::text(d, "status") == status
-                    && (trade.isEmpty() || app::text(d, "trade") == trade)
+            n += app::rowText(d, "request_id") == requestId && app::rowText(d, "status") == status
+                    && (trade.isEmpty() || app::rowText(d, "trade") == trade)
                 ? 1
                 : 0;
         return n;
@@ -1370,7 +1370,7 @@ struct MaintenanceForward : StepWrite {
     }
     QString state() override
     {
-        const QString trade = app::text(stepRowById("maintenance_requests", requestId), "trade");
+        const QString trade = app::rowText(stepRowById("maintenance_requests", requestId), "trade");
         const int told = dispatchOf(QStringLiteral("notified"), QStringLiteral("Plumbing"));
         const int away = dispatchOf(QStringLiteral("forwarded_away"), {}) - awayBefore;
         const int stillTold = dispatchOf(QStringLiteral("notified"), {}) - told;

@@ -124,7 +124,7 @@ std::vector<Json> rowsWith(const char* table, const char* column, const QString&
 {
     std::vector<Json> out;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             out.push_back(r);
     return out;
 }
@@ -168,7 +168,7 @@ void oneRecordAfterARetry(
 void cartOfOne(app::StoreNewRequisitionPage& page)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!page.loading() && !page.products().empty(), 8000);
-    page.plus(app::text(page.products().front(), "id"));
+    page.plus(app::rowText(page.products().front(), "id"));
 }
 
 // Shows a screen and waits for its first load.
@@ -357,7 +357,7 @@ private slots:
         }
         QVERIFY2(unknown && cause.contains(kUnknownSaved), qPrintable(cause));
         QCOMPARE(rowsIn("purchase_orders"), heads + 1); // stored all the same
-        const QString firstNumber = app::text(rowsWith("purchase_orders", "notes", d.notes).at(0), "po_number");
+        const QString firstNumber = app::rowText(rowsWith("purchase_orders", "notes", d.notes).at(0), "po_number");
 
         clock->advance(90 * 1000);
         backend.failLookups = false;
@@ -434,8 +434,8 @@ private slots:
         QCOMPARE(rowsIn("invoice_items"), lines + 1);
         const std::vector<Json> stored = rowsWith("invoices", "client", QStringLiteral("Retry ") + lostAt);
         QCOMPARE(stored.size(), std::size_t(1));
-        QCOMPARE(app::text(stored.front(), "id"), s.invoiceId());
-        QCOMPARE(app::text(stored.front(), "status"), QStringLiteral("sent"));
+        QCOMPARE(app::rowText(stored.front(), "id"), s.invoiceId());
+        QCOMPARE(app::rowText(stored.front(), "status"), QStringLiteral("sent"));
         QCOMPARE(rowsWith("invoice_items", "invoice_id", s.invoiceId()).size(), std::size_t(1));
         qInfo("invoice retry (%s lost): %d+%d POST, %d header, %d line", qPrintable(lostAt), backend.posts("invoices"),
             backend.posts("invoice_items"), int(rowsIn("invoices") - heads), int(rowsIn("invoice_items") - lines));
@@ -465,7 +465,7 @@ private slots:
         QVERIFY2(!said.isEmpty() && said.first().contains(kUnknownSaved), qPrintable(said.join(" | ")));
         const std::vector<Json> rows = rowsWith("petty_cash", "description", QStringLiteral("printer ink"));
         QCOMPARE(rows.size(), std::size_t(1));
-        QCOMPARE(app::text(rows.front(), "receipt_path"), QString::fromStdString(firstPath));
+        QCOMPARE(app::rowText(rows.front(), "receipt_path"), QString::fromStdString(firstPath));
         QVERIFY(app::DemoStore::storage().find("petty-cash-receipts", firstPath));
         QCOMPARE(backend.uploadsTo(QStringLiteral("petty-cash-receipts")), 1);
     }
@@ -488,7 +488,7 @@ private slots:
         });
         const std::vector<Json> rows = rowsWith("cheques", "cheque_no", QStringLiteral("778812"));
         QCOMPARE(rows.size(), std::size_t(1));
-        QVERIFY(app::DemoStore::storage().find("cheque-photos", app::text(rows.front(), "image_path").toStdString()));
+        QVERIFY(app::DemoStore::storage().find("cheque-photos", app::rowText(rows.front(), "image_path").toStdString()));
         QCOMPARE(backend.uploadsTo(QStringLiteral("cheque-photos")), 1);
     }
 

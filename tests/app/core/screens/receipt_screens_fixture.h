@@ -134,7 +134,7 @@ inline app::Rows storeRows(const char* table)
 inline app::Json storeRowWhere(const char* table, const char* column, const QString& value)
 {
     for (const app::Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             return r;
     return nullptr;
 }
@@ -143,7 +143,7 @@ inline int alertsOfType(const QString& type)
 {
     int n = 0;
     for (const app::Json& r : app::DemoStore::tables().rows("alerts"))
-        n += app::text(r, "type") == type;
+        n += app::rowText(r, "type") == type;
     return n;
 }
 
@@ -151,7 +151,7 @@ inline int alertsOfType(const QString& type)
 inline app::Json alertFor(const QString& refId, const QString& prefix)
 {
     for (const app::Json& r : app::DemoStore::tables().rows("alerts"))
-        if (app::text(r, "ref_id") == refId && app::text(r, "message").startsWith(prefix))
+        if (app::rowText(r, "ref_id") == refId && app::rowText(r, "message").startsWith(prefix))
             return r;
     return nullptr;
 }

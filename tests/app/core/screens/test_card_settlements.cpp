@@ -54,8 +54,8 @@ double setlPos(const QString& branch, const QString& day)
 {
     double sum = 0;
     for (const Json& s : app::DemoStore::tables().rows("sales"))
-        if (app::text(s, "branch_id") == branch && app::text(s, "date") == day)
-            sum += app::num(s, "amount");
+        if (app::rowText(s, "branch_id") == branch && app::rowText(s, "date") == day)
+            sum += app::rowNumber(s, "amount");
     return sum;
 }
 
@@ -213,10 +213,10 @@ private slots:
         QVERIFY(s.findChild<QWidget*>(QStringLiteral("slipsPanel")));
         // Newest first.
         for (std::size_t i = 1; i < s.rows().size(); ++i)
-            QVERIFY(app::text(s.rows()[i - 1], "settled_on") >= app::text(s.rows()[i], "settled_on"));
+            QVERIFY(app::rowText(s.rows()[i - 1], "settled_on") >= app::rowText(s.rows()[i], "settled_on"));
         Json withPhoto;
         for (const Json& r : s.rows())
-            if (!app::text(r, "receipt_url").isEmpty())
+            if (!app::rowText(r, "receipt_url").isEmpty())
                 withPhoto = r;
         Json row = withPhoto.is_object() ? withPhoto : s.rows().front();
         platform::ui::BottomSheet* sheet = s._showDetail(row);
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(sheet->findChild<QWidget*>(QStringLiteral("viewReceipt")) != nullptr, withPhoto.is_object());
         sheet->close();
         if (withPhoto.is_object()) {
-            testsupport::waitTask(s._openReceipt(app::text(withPhoto, "receipt_url")));
+            testsupport::waitTask(s._openReceipt(app::rowText(withPhoto, "receipt_url")));
             QCOMPARE(launcher->opened.size(), qsizetype(1));
             QCOMPARE(launcher->opened.front().scheme(), QStringLiteral("https"));
         }
@@ -250,12 +250,12 @@ private slots:
         QCOMPARE(setlSnackColor(&s), core::ql::success);
         QCOMPARE(app::DemoStore::tables().rows("card_settlements").size(), before + 1);
         const Json& row = app::DemoStore::tables().rows("card_settlements").front();
-        QVERIFY(app::flag(row, "reconciled"));
-        QCOMPARE(app::num(row, "pos_revenue"), pos);
-        QVERIFY(app::field(row, "terminal_id").is_null());
-        QVERIFY(app::field(row, "txn_count").is_null());
-        QCOMPARE(app::num(row, "card_total"), qint64(pos) + 50.0);
-        QCOMPARE(app::text(row, "source"), QStringLiteral("ocr"));
+        QVERIFY(app::rowFlag(row, "reconciled"));
+        QCOMPARE(app::rowNumber(row, "pos_revenue"), pos);
+        QVERIFY(app::rowField(row, "terminal_id").is_null());
+        QVERIFY(app::rowField(row, "txn_count").is_null());
+        QCOMPARE(app::rowNumber(row, "card_total"), qint64(pos) + 50.0);
+        QCOMPARE(app::rowText(row, "source"), QStringLiteral("ocr"));
         // The form is reset for the next slip.
         QVERIFY(s.field(ReceiptScannerScreen::GrandTotal)->text().isEmpty());
 
@@ -332,14 +332,14 @@ private slots:
         QVERIFY(!s.reading());
         QVERIFY(s.hasPhoto());
         QVERIFY(s.lastReading().has_value());
-        QCOMPARE(s.field(ReceiptScannerScreen::Date)->text(), app::text(*s.lastReading(), "settlement_date"));
+        QCOMPARE(s.field(ReceiptScannerScreen::Date)->text(), app::rowText(*s.lastReading(), "settlement_date"));
         QVERIFY(!s.field(ReceiptScannerScreen::GrandTotal)->text().isEmpty());
         QVERIFY(s.figuresMatch());
         testsupport::waitTask(s._save());
         const Json& row = app::DemoStore::tables().rows("card_settlements").front();
-        const QString path = app::text(row, "receipt_url");
+        const QString path = app::rowText(row, "receipt_url");
         QVERIFY2(path.endsWith(QStringLiteral(".png")) && !path.contains(QLatin1Char('/')), qPrintable(path));
-        QVERIFY(app::field(row, "raw_json").is_object());
+        QVERIFY(app::rowField(row, "raw_json").is_object());
         QVERIFY(!setlSnack(&s).contains(QStringLiteral("NOT attached")));
     }
 };

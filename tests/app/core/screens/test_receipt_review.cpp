@@ -29,7 +29,7 @@ namespace {
 Json* reviewRow(std::string_view table, const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -51,7 +51,7 @@ int reviewUnread(const QString& table, const QString& id)
 {
     int n = 0;
     for (const Json& a : app::DemoStore::tables().rows("alerts"))
-        if (app::text(a, "ref_table") == table && app::text(a, "ref_id") == id && !app::flag(a, "is_read"))
+        if (app::rowText(a, "ref_table") == table && app::rowText(a, "ref_id") == id && !app::rowFlag(a, "is_read"))
             ++n;
     return n;
 }
@@ -175,7 +175,7 @@ private slots:
     void approveVoidMarksEveryAlertOfTheRecord()
     {
         const QString table = QStringLiteral("void_authorizations");
-        const QString id = app::text(app::DemoStore::tables().rows("void_authorizations").front(), "id");
+        const QString id = app::rowText(app::DemoStore::tables().rows("void_authorizations").front(), "id");
         reviewSeedAlerts(table, id);
         QWidget* w = app::ScreenRegistry::instance().create(QStringLiteral("ReceiptReviewScreen"),
             Json { { "table", table.toStdString() }, { "id", id.toStdString() } });
@@ -188,9 +188,9 @@ private slots:
         QVERIFY(s->findChild<QWidget*>(QStringLiteral("reviewActions")));
         testsupport::waitTask(s->_decide(true));
         const Json* row = reviewRow("void_authorizations", id);
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("dual_approved"));
-        QVERIFY(app::field(*row, "flag_reason").is_null());
-        QVERIFY(!app::flag(*row, "is_flagged"));
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("dual_approved"));
+        QVERIFY(app::rowField(*row, "flag_reason").is_null());
+        QVERIFY(!app::rowFlag(*row, "is_flagged"));
         QCOMPARE(reviewUnread(table, id), 0);
         QCOMPARE(reviewUnread(table, QStringLiteral("another-record")), 1);
     }
@@ -200,7 +200,7 @@ private slots:
         core::AppState::instance().setLanguage(QStringLiteral("ar"));
         const QString table = QStringLiteral("signed_receipts");
         Json& receipt = app::DemoStore::tables().ensure("signed_receipts").front();
-        const QString id = app::text(receipt, "id");
+        const QString id = app::rowText(receipt, "id");
         receipt["flag_reason"] = "Only 1 of 3 required signatures on the receipt";
         ReceiptReviewScreen s(table, id);
         s.resize(800, 900);
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(sheet);
         sheet->close();
         QVERIFY(!s.busy());
-        QCOMPARE(app::text(*reviewRow("signed_receipts", id), "review_outcome"), QString());
+        QCOMPARE(app::rowText(*reviewRow("signed_receipts", id), "review_outcome"), QString());
 
         sheet = s._onReject();
         QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -232,12 +232,12 @@ private slots:
         auto* confirm = sheet->findChild<QWidget*>(QStringLiteral("confirmReject"));
         reviewTap(confirm);
         QTRY_VERIFY_WITH_TIMEOUT(
-            app::text(*reviewRow("signed_receipts", id), "review_outcome") == "confirmed_fraud", 5000);
+            app::rowText(*reviewRow("signed_receipts", id), "review_outcome") == "confirmed_fraud", 5000);
         const Json* row = reviewRow("signed_receipts", id);
         // The stored reason is the English wording, whatever the interface language.
-        QCOMPARE(app::text(*row, "flag_reason"), QStringLiteral("Picture not clear · torn corner"));
-        QVERIFY(!app::flag(*row, "is_flagged"));
-        QVERIFY(!app::text(*row, "reviewed_at").isEmpty());
+        QCOMPARE(app::rowText(*row, "flag_reason"), QStringLiteral("Picture not clear · torn corner"));
+        QVERIFY(!app::rowFlag(*row, "is_flagged"));
+        QVERIFY(!app::rowText(*row, "reviewed_at").isEmpty());
     }
 
     // Two reviewers open the same pending record and decide at once, their writes in
@@ -271,7 +271,7 @@ private slots:
         Json* stored = &rows.front();
         // Pending as the capture leaves it: a flagged void, a signed receipt not yet reviewed.
         (*stored)[column.toStdString()] = column == QLatin1String("status") ? Json("flagged") : Json(nullptr);
-        const QString id = app::text(*stored, "id");
+        const QString id = app::rowText(*stored, "id");
         reviewSeedAlerts(table, id);
 
         QWidget deskA, deskB;
@@ -302,11 +302,11 @@ private slots:
         // The loser reads the winner's decision back and can still act on what it now shows.
         QTRY_VERIFY_WITH_TIMEOUT(!b->loading(), 5000);
         QVERIFY(b->record());
-        QCOMPARE(app::text(*b->record(), column.toStdString()), decided);
+        QCOMPARE(app::rowText(*b->record(), column.toStdString()), decided);
         QVERIFY(!b->busy());
         const Json* row = reviewRow(table.toStdString(), id);
-        QCOMPARE(app::text(*row, column.toStdString()), decided);
-        QCOMPARE(app::text(*row, "flag_reason").contains(QStringLiteral("Signature not clear")), !firstApproves);
+        QCOMPARE(app::rowText(*row, column.toStdString()), decided);
+        QCOMPARE(app::rowText(*row, "flag_reason").contains(QStringLiteral("Signature not clear")), !firstApproves);
         QCOMPARE(reviewUnread(table, id), 0);
     }
 
@@ -314,13 +314,13 @@ private slots:
     // never shown as made.
     void aDecisionOnNoRowIsNotShownAsMade()
     {
-        const QString id = app::text(app::DemoStore::tables().rows("void_authorizations").front(), "id");
+        const QString id = app::rowText(app::DemoStore::tables().rows("void_authorizations").front(), "id");
         QWidget desk;
         auto* s = new ReceiptReviewScreen(QStringLiteral("void_authorizations"), id, &desk);
         desk.show();
         QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 5000);
         app::Rows& rows = app::DemoStore::tables().ensure("void_authorizations");
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Json& r) { return app::text(r, "id") == id; }),
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Json& r) { return app::rowText(r, "id") == id; }),
             rows.end());
         QSignalSpy done(s, &ReceiptReviewScreen::decided);
         testsupport::waitTask(s->_decide(true));
@@ -344,7 +344,7 @@ private slots:
 
         // A table named by an alert that is not a receipt table is read as a signed receipt,
         // never as itself.
-        const QString employee = app::text(app::DemoStore::tables().rows("employees").front(), "id");
+        const QString employee = app::rowText(app::DemoStore::tables().rows("employees").front(), "id");
         ReceiptReviewScreen odd(QStringLiteral("employees"), employee);
         odd.show();
         QTRY_VERIFY_WITH_TIMEOUT(!odd.loading(), 5000);
@@ -354,7 +354,7 @@ private slots:
         // No photo path: the placeholder, and the decision still works.
         app::Json& bare = app::DemoStore::tables().ensure("signed_receipts").back();
         bare["receipt_image_url"] = nullptr;
-        const QString id = app::text(bare, "id");
+        const QString id = app::rowText(bare, "id");
         ReceiptReviewScreen plain(QStringLiteral("signed_receipts"), id);
         plain.show();
         QTRY_VERIFY_WITH_TIMEOUT(!plain.loading(), 5000);

@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(screen.rows().size(), receipttest::storeRows("signed_receipts").size());
         // The row lines: the kind and company, the branch and day, the check, the signatories.
         const Json discount = signedStored(QStringLiteral("Sherif Mansour"));
-        auto* row = screen.findChild<core::QcRow*>(QStringLiteral("row_") + app::text(discount, "id"));
+        auto* row = screen.findChild<core::QcRow*>(QStringLiteral("row_") + app::rowText(discount, "id"));
         QVERIFY(row);
         QCOMPARE(row->shownLines().at(1), QStringLiteral("Discount · Azure Loyalty"));
         QCOMPARE(row->shownLines().at(3), QStringLiteral("Check EGP 2,350"));
@@ -93,31 +93,31 @@ private slots:
         testsupport::waitTask(screen.runSubmit());
         QCOMPARE(receipttest::snackOf(&screen), QStringLiteral("Signed receipt recorded."));
         const Json a = signedStored(QStringLiteral("Maj. Tarek"));
-        QCOMPARE(app::text(a, "receipt_type"), QStringLiteral("discount"));
+        QCOMPARE(app::rowText(a, "receipt_type"), QStringLiteral("discount"));
         QCOMPARE(a["signatures_count"], Json(1));
         QCOMPARE(a["is_flagged"], Json(true));
         QCOMPARE(
-            app::text(a, "flag_reason"), QStringLiteral("Only 1 of 2 required signatures on the receipt"));
-        QVERIFY(!app::text(a, "flagged_at").isEmpty());
-        QVERIFY(!app::text(a, "flagged_at").contains(QLatin1Char('Z')));
+            app::rowText(a, "flag_reason"), QStringLiteral("Only 1 of 2 required signatures on the receipt"));
+        QVERIFY(!app::rowText(a, "flagged_at").isEmpty());
+        QVERIFY(!app::rowText(a, "flagged_at").contains(QLatin1Char('Z')));
         QCOMPARE(a["check_amount"], Json(200.0));
         QCOMPARE(a["discount_amount"], Json(50.0));
         QCOMPARE(a["discount_pct"], Json(25.0));
-        QCOMPARE(app::text(a, "signer_company"), QStringLiteral("Nile Club"));
+        QCOMPARE(app::rowText(a, "signer_company"), QStringLiteral("Nile Club"));
         QCOMPARE(a["approver3_name"], Json(nullptr));
-        const QString path = app::text(a, "receipt_image_url");
+        const QString path = app::rowText(a, "receipt_image_url");
         QVERIFY(path.startsWith(branch + QLatin1Char('/')));
         QVERIFY(path.endsWith(QStringLiteral(".PNG")));
         QCOMPARE(app::DemoStore::storage().find("signed-receipts", path.toStdString())->contentType,
             QByteArray("image/png"));
         QCOMPARE(receipttest::alertsOfType(QStringLiteral("signed_unsigned")), alerts + 1);
         const Json alert
-            = receipttest::alertFor(app::text(a, "id"), QStringLiteral("Signed receipt missing"));
-        QCOMPARE(app::text(alert, "message"),
+            = receipttest::alertFor(app::rowText(a, "id"), QStringLiteral("Signed receipt missing"));
+        QCOMPARE(app::rowText(alert, "message"),
             QStringLiteral(
                 "Signed receipt missing signatures: \"Maj. Tarek\" — Only 1 of 2 required signatures on "
                 "the receipt"));
-        QCOMPARE(app::text(alert, "ref_table"), QStringLiteral("signed_receipts"));
+        QCOMPARE(app::rowText(alert, "ref_table"), QStringLiteral("signed_receipts"));
 
         // Corporate with three names, switched to discount: two counted and stored, the
         // third still suggested afterwards.
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(receipttest::snackOf(&screen), QStringLiteral("Signed receipt recorded."));
         const Json c = signedStored(QStringLiteral("Guest Relations"));
         QCOMPARE(
-            app::text(c, "flag_reason"), QStringLiteral("Only 2 of 3 required signatures on the receipt"));
+            app::rowText(c, "flag_reason"), QStringLiteral("Only 2 of 3 required signatures on the receipt"));
         QCOMPARE(screen.kind(), QStringLiteral("discount"));
     }
 
@@ -177,21 +177,21 @@ private slots:
         SignedReceiptScreen screen;
         receipttest::waitLoaded(screen);
         const Json officer = signedStored(QStringLiteral("Capt. Ahmed Reda"));
-        const QString oldReason = app::text(officer, "flag_reason");
+        const QString oldReason = app::rowText(officer, "flag_reason");
         const int frauds = receipttest::alertsOfType(QStringLiteral("signature_fraud"));
         testsupport::waitTask(screen._analyzeExisting(officer));
         const Json read = signedStored(QStringLiteral("Capt. Ahmed Reda"));
-        QCOMPARE(app::text(read, "ai_fraud_risk"), QStringLiteral("high"));
+        QCOMPARE(app::rowText(read, "ai_fraud_risk"), QStringLiteral("high"));
         QCOMPARE(read["ai_reviewed"], Json(true));
         QCOMPARE(read["is_flagged"], Json(true));
-        QCOMPARE(app::text(read, "flag_reason"),
+        QCOMPARE(app::rowText(read, "flag_reason"),
             QStringLiteral("Signature does not match the signer's earlier receipts"));
-        QVERIFY(!app::text(read, "flagged_at").isEmpty());
+        QVERIFY(!app::rowText(read, "flagged_at").isEmpty());
         QVERIFY(read["ai_extracted"].is_object());
         QCOMPARE(receipttest::alertsOfType(QStringLiteral("signature_fraud")), frauds + 1);
         const Json alert
-            = receipttest::alertFor(app::text(officer, "id"), QStringLiteral("AI review: possible"));
-        QCOMPARE(app::text(alert, "message"),
+            = receipttest::alertFor(app::rowText(officer, "id"), QStringLiteral("AI review: possible"));
+        QCOMPARE(app::rowText(alert, "message"),
             QStringLiteral(
                 "AI review: possible signature fraud on \"Capt. Ahmed Reda\" — Signature does not match "
                 "the signer's earlier receipts"));
@@ -200,9 +200,9 @@ private slots:
             _captured.dialogLines.contains(qMakePair(QStringLiteral("Fraud risk"), QStringLiteral("high"))));
         QVERIFY(
             _captured.dialogLines.contains(qMakePair(QStringLiteral("Check"), QStringLiteral("EGP 1,840"))));
-        QVERIFY(oldReason != app::text(read, "flag_reason"));
+        QVERIFY(oldReason != app::rowText(read, "flag_reason"));
         receipttest::settle();
-        auto* row = screen.findChild<core::QcRow*>(QStringLiteral("row_") + app::text(officer, "id"));
+        auto* row = screen.findChild<core::QcRow*>(QStringLiteral("row_") + app::rowText(officer, "id"));
         QVERIFY(row);
         auto* risk = row->findChild<platform::ui::TextBlock*>(QStringLiteral("aiRisk"));
         QVERIFY(risk);
@@ -213,16 +213,16 @@ private slots:
         // set on the copy the screen sends and written to the store after the reading.)
         Json flagged = signedStored(QStringLiteral("Rania Fouad"));
         for (Json& r : app::DemoStore::tables().ensure("signed_receipts"))
-            if (app::text(r, "id") == app::text(flagged, "id")) {
+            if (app::rowText(r, "id") == app::rowText(flagged, "id")) {
                 r["flag_reason"] = "Only 2 of 3 required signatures on the receipt";
                 r["flagged_at"] = "2026-03-09T20:00:00";
             }
         testsupport::waitTask(screen._analyzeExisting(flagged));
         const Json clean = signedStored(QStringLiteral("Rania Fouad"));
-        QCOMPARE(app::text(clean, "ai_fraud_risk"), QStringLiteral("medium"));
-        QCOMPARE(app::text(clean, "flag_reason"),
+        QCOMPARE(app::rowText(clean, "ai_fraud_risk"), QStringLiteral("medium"));
+        QCOMPARE(app::rowText(clean, "flag_reason"),
             QStringLiteral("Only 2 of 3 required signatures on the receipt"));
-        QCOMPARE(app::text(clean, "flagged_at"), QStringLiteral("2026-03-09T20:00:00"));
+        QCOMPARE(app::rowText(clean, "flagged_at"), QStringLiteral("2026-03-09T20:00:00"));
         QCOMPARE(receipttest::alertsOfType(QStringLiteral("signature_fraud")), frauds + 1);
     }
 
@@ -256,7 +256,7 @@ private slots:
         receipttest::waitLoaded(screen);
         // One receipt whose photo the reader cannot read.
         for (Json& r : app::DemoStore::tables().ensure("signed_receipts"))
-            if (app::text(r, "signer_name") == QLatin1String("Rania Fouad"))
+            if (app::rowText(r, "signer_name") == QLatin1String("Rania Fouad"))
                 r["receipt_image_url"] = "elsewhere/unreadable.png";
         testsupport::waitTask(screen._loadReceipts());
         const int total = int(screen.candidates().size());

@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(two.update["ai_signature_count"], Json(2));
         QCOMPARE(two.update["ai_reviewed"], Json(true));
         QCOMPARE(two.update["is_flagged"], Json(true));
-        QCOMPARE(app::text(two.update, "flag_reason"),
+        QCOMPARE(app::rowText(two.update, "flag_reason"),
             QStringLiteral("AI: only 2 signature(s) visible on the slip (3 required)"));
         QCOMPARE(two.alertMessage,
             QStringLiteral("AI review: void \"Sea Bass\" shows only 2 signature(s) — 3 required"));
@@ -304,10 +304,10 @@ private slots:
         const core::SignedAiOutcome f
             = core::signedAiOutcome(flagged, row, QStringLiteral("2026-03-10T11:00:00.000"));
         QVERIFY(f.flagged);
-        QCOMPARE(app::text(f.update, "ai_signature_desc"), QStringLiteral("initials"));
-        QCOMPARE(app::text(f.update, "ai_fraud_notes"), QStringLiteral("<b>differs</b>"));
-        QCOMPARE(app::text(f.update, "flag_reason"), QStringLiteral("Mismatch"));
-        QCOMPARE(app::text(f.update, "flagged_at"), QStringLiteral("2026-03-10T11:00:00.000"));
+        QCOMPARE(app::rowText(f.update, "ai_signature_desc"), QStringLiteral("initials"));
+        QCOMPARE(app::rowText(f.update, "ai_fraud_notes"), QStringLiteral("<b>differs</b>"));
+        QCOMPARE(app::rowText(f.update, "flag_reason"), QStringLiteral("Mismatch"));
+        QCOMPARE(app::rowText(f.update, "flagged_at"), QStringLiteral("2026-03-10T11:00:00.000"));
         QCOMPARE(
             f.alertMessage, QStringLiteral("AI review: possible signature fraud on \"Rania\" — Mismatch"));
 

@@ -44,7 +44,7 @@ private slots:
         VoidReceiptScreen screen;
         receipttest::waitLoaded(screen);
         QVERIFY(screen.branches().size() > 1);
-        QCOMPARE(screen.formBranch(), std::optional<QString>(app::text(screen.branches().front(), "id")));
+        QCOMPARE(screen.formBranch(), std::optional<QString>(app::rowText(screen.branches().front(), "id")));
         QCOMPARE(screen.rows().size(), receipttest::storeRows("void_authorizations").size());
         QVERIFY(screen.findChild<QWidget*>(QStringLiteral("branchChips")));
         auto* review = screen.findChild<QWidget*>(QStringLiteral("panelNeedsReview"));
@@ -52,19 +52,19 @@ private slots:
         QVERIFY(review && recorded);
         const Json flagged
             = receipttest::storeRowWhere("void_authorizations", "item_name", "Grilled Sea Bass");
-        auto* row = review->findChild<core::QcRow*>(QStringLiteral("row_") + app::text(flagged, "id"));
+        auto* row = review->findChild<core::QcRow*>(QStringLiteral("row_") + app::rowText(flagged, "id"));
         QVERIFY(row);
         QVERIFY(row->flagShown());
         QVERIFY(row->shownLines().contains(QStringLiteral("Kitchen error")));
         // A filter with no match keeps the filters and shows the empty state.
         screen._setPreset(QStringLiteral("yesterday"));
         receipttest::waitLoaded(screen);
-        screen.toggleBranch(app::text(screen.branches().back(), "id"));
+        screen.toggleBranch(app::rowText(screen.branches().back(), "id"));
         receipttest::waitLoaded(screen);
         screen._setPreset(QStringLiteral("today"));
         receipttest::waitLoaded(screen);
         for (const Json& r : screen.rows())
-            QCOMPARE(app::text(r, "date"), app::cairoBusinessToday());
+            QCOMPARE(app::rowText(r, "date"), app::cairoBusinessToday());
         if (screen.rows().empty()) {
             QVERIFY(screen.findChild<QWidget*>(QStringLiteral("emptyState")));
             QVERIFY(screen.findChild<QWidget*>(QStringLiteral("presetChip_today")));
@@ -134,16 +134,16 @@ private slots:
         const Json row
             = receipttest::storeRowWhere("void_authorizations", "item_name", QStringLiteral("Mixed Grill"));
         QVERIFY(!row.is_null());
-        QCOMPARE(app::text(row, "status"), QStringLiteral("flagged"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("flagged"));
         QCOMPARE(row["signatures_count"], Json(2));
         QCOMPARE(row["is_flagged"], Json(true));
-        QCOMPARE(app::text(row, "flag_reason"),
+        QCOMPARE(app::rowText(row, "flag_reason"),
             QStringLiteral("Only 2 of 3 required signatures on the void slip"));
         QCOMPARE(row["approver2_name"], Json(nullptr));
-        QCOMPARE(app::text(row, "approver1_role"), QStringLiteral("Kitchen Manager"));
+        QCOMPARE(app::rowText(row, "approver1_role"), QStringLiteral("Kitchen Manager"));
         QCOMPARE(row["amount"], Json(450.5));
-        QCOMPARE(app::text(row, "date"), app::cairoBusinessToday());
-        const QString path = app::text(row, "receipt_image_url");
+        QCOMPARE(app::rowText(row, "date"), app::cairoBusinessToday());
+        const QString path = app::rowText(row, "receipt_image_url");
         QVERIFY(path.startsWith(branch + QLatin1Char('/') + app::cairoBusinessToday() + QLatin1Char('_')));
         QVERIFY(path.endsWith(QStringLiteral(".JPG")));
         const app::DemoStorage::Object* photo
@@ -151,12 +151,12 @@ private slots:
         QVERIFY(photo);
         QCOMPARE(photo->contentType, QByteArray("image/jpeg"));
         QCOMPARE(receipttest::alertsOfType(QStringLiteral("void_unsigned")), alerts + 1);
-        const Json alert = receipttest::alertFor(app::text(row, "id"), QStringLiteral("Unsigned void: "));
-        QCOMPARE(app::text(alert, "message"),
+        const Json alert = receipttest::alertFor(app::rowText(row, "id"), QStringLiteral("Unsigned void: "));
+        QCOMPARE(app::rowText(alert, "message"),
             QStringLiteral(
                 "Unsigned void: \"Mixed Grill\" — Only 2 of 3 required signatures on the void slip"));
-        QCOMPARE(app::text(alert, "ref_table"), QStringLiteral("void_authorizations"));
-        QCOMPARE(app::text(alert, "ref_id"), app::text(row, "id"));
+        QCOMPARE(app::rowText(alert, "ref_table"), QStringLiteral("void_authorizations"));
+        QCOMPARE(app::rowText(alert, "ref_id"), app::rowText(row, "id"));
         QCOMPARE(alert["is_read"], Json(false));
         // The typed reason is offered next time on this screen, the names under their titles.
         QVERIFY(screen.reasons().contains(QStringLiteral("Guest left early")));
@@ -179,12 +179,12 @@ private slots:
         testsupport::waitTask(screen.runSubmit());
         const Json signedRow
             = receipttest::storeRowWhere("void_authorizations", "item_name", QStringLiteral("Mango Juice"));
-        QCOMPARE(app::text(signedRow, "status"), QStringLiteral("signed"));
+        QCOMPARE(app::rowText(signedRow, "status"), QStringLiteral("signed"));
         QCOMPARE(signedRow["is_flagged"], Json(false));
         QCOMPARE(signedRow["flag_reason"], Json(nullptr));
         QCOMPARE(signedRow["amount"], Json(nullptr));
-        QCOMPARE(app::text(signedRow, "approver1_role"), QStringLiteral("Bar Supervisor"));
-        QVERIFY(app::text(signedRow, "receipt_image_url").endsWith(QStringLiteral(".png")));
+        QCOMPARE(app::rowText(signedRow, "approver1_role"), QStringLiteral("Bar Supervisor"));
+        QVERIFY(app::rowText(signedRow, "receipt_image_url").endsWith(QStringLiteral(".png")));
         QCOMPARE(receipttest::alertsOfType(QStringLiteral("void_unsigned")), alerts + 1);
         QCOMPARE(screen.itemType(), QStringLiteral("food"));
     }
@@ -202,22 +202,22 @@ private slots:
         const Json after = receipttest::storeRowWhere("void_authorizations", "item_name", "Grilled Sea Bass");
         QCOMPARE(after["ai_signature_count"], Json(2));
         QCOMPARE(after["ai_reviewed"], Json(true));
-        QCOMPARE(app::text(after, "flag_reason"),
+        QCOMPARE(app::rowText(after, "flag_reason"),
             QStringLiteral("AI: only 2 signature(s) visible on the slip (3 required)"));
-        QCOMPARE(app::text(after, "status"), QStringLiteral("flagged"));
+        QCOMPARE(app::rowText(after, "status"), QStringLiteral("flagged"));
         QCOMPARE(receipttest::alertsOfType(QStringLiteral("void_unsigned")), alerts + 1);
-        const Json alert = receipttest::alertFor(app::text(seeded, "id"), QStringLiteral("AI review: void "));
-        QCOMPARE(app::text(alert, "message"),
+        const Json alert = receipttest::alertFor(app::rowText(seeded, "id"), QStringLiteral("AI review: void "));
+        QCOMPARE(app::rowText(alert, "message"),
             QStringLiteral("AI review: void \"Grilled Sea Bass\" shows only 2 signature(s) — 3 required"));
-        QCOMPARE(app::text(alert, "ref_table"), QStringLiteral("void_authorizations"));
-        QCOMPARE(app::text(alert, "type"), QStringLiteral("void_unsigned"));
+        QCOMPARE(app::rowText(alert, "ref_table"), QStringLiteral("void_authorizations"));
+        QCOMPARE(app::rowText(alert, "type"), QStringLiteral("void_unsigned"));
         QCOMPARE(_captured.dialogTitle, QStringLiteral("AI read this void"));
         QVERIFY(_captured.dialogLines.contains(
             qMakePair(QStringLiteral("Signatures visible"), QStringLiteral("2 / 3"))));
         QVERIFY(
             _captured.dialogLines.contains(qMakePair(QStringLiteral("Amount"), QStringLiteral("EGP 640"))));
         receipttest::settle();
-        auto* row = screen.findChild<core::QcRow*>(QStringLiteral("row_") + app::text(seeded, "id"));
+        auto* row = screen.findChild<core::QcRow*>(QStringLiteral("row_") + app::rowText(seeded, "id"));
         QVERIFY(row);
         auto* caption = row->findChild<platform::ui::TextBlock*>(QStringLiteral("aiCaption"));
         QVERIFY(caption);
@@ -285,8 +285,8 @@ private slots:
         QVERIFY(screen.candidates().empty());
         for (const Json& r : receipttest::storeRows("void_authorizations")) {
             QCOMPARE(r["ai_reviewed"], Json(true));
-            QVERIFY(!app::flag(r, "is_flagged")
-                || app::text(r, "item_name") == QLatin1String("Grilled Sea Bass"));
+            QVERIFY(!app::rowFlag(r, "is_flagged")
+                || app::rowText(r, "item_name") == QLatin1String("Grilled Sea Bass"));
         }
     }
 
@@ -296,7 +296,7 @@ private slots:
         VoidReceiptScreen screen;
         receipttest::waitLoaded(screen);
         const std::size_t all = screen.rows().size();
-        const QString branch = app::text(screen.branches().back(), "id");
+        const QString branch = app::rowText(screen.branches().back(), "id");
         _transport->slowMark = QStringLiteral("branch_id=in.");
         screen.toggleBranch(branch); // slow
         screen.clearBranchFilter(); // fast, newer
@@ -315,7 +315,7 @@ private slots:
         testsupport::waitTask(screen._viewReceipt(QString()));
         QCOMPARE(receipttest::snackOf(&screen), QStringLiteral("No photo for this receipt"));
         QVERIFY(_captured.links.isEmpty());
-        const QString path = app::text(screen.rows().front(), "receipt_image_url");
+        const QString path = app::rowText(screen.rows().front(), "receipt_image_url");
         testsupport::waitTask(screen._viewReceipt(path));
         QCOMPARE(_captured.links.size(), 1);
         QVERIFY(_captured.links.front().startsWith(

@@ -154,9 +154,9 @@ private slots:
         const ReportResult r = app::controlPaymentsResult(
             { settlementRow(2, false, 20000, 100), settlementRow(0, false, 0, 100) });
         QCOMPARE(r.rows[0]["_status"], Json("Over POS"));
-        QVERIFY(app::text(r.rows[0], "status") != QLatin1String("Over POS"));
-        QVERIFY(!app::text(r.rows[0], "status").isEmpty());
-        QVERIFY(app::text(r.rows[1], "status") != QLatin1String("No slip"));
+        QVERIFY(app::rowText(r.rows[0], "status") != QLatin1String("Over POS"));
+        QVERIFY(!app::rowText(r.rows[0], "status").isEmpty());
+        QVERIFY(app::rowText(r.rows[1], "status") != QLatin1String("No slip"));
         QCOMPARE(controlKpiNamed(r, "Over POS").value, QStringLiteral("1"));
         QVERIFY(!controlKpiNamed(r, "Card slips").sub->contains(QLatin1String("branch-days")));
     }
@@ -177,9 +177,9 @@ private slots:
         };
         const ReportResult one = app::controlDiscountsResult(oneDay);
         QVERIFY(one.charts.empty());
-        QCOMPARE(app::text(one.rows[0], "branch_name"), QStringLiteral("C")); // largest discount first
+        QCOMPARE(app::rowText(one.rows[0], "branch_name"), QStringLiteral("C")); // largest discount first
         QVERIFY(one.rows[2]["rate"].is_null()); // gross 0: an empty cell
-        QCOMPARE(app::num(one.rows[0], "rate"), 4.0);
+        QCOMPARE(app::rowNumber(one.rows[0], "rate"), 4.0);
         QCOMPARE(controlKpiNamed(one, "Discount rate").value, QStringLiteral("3.67%"));
         QCOMPARE(controlKpiNamed(one, "Branch-days with discounts").value, QStringLiteral("2 / 3"));
 
@@ -257,7 +257,7 @@ private slots:
         audits.push_back(Json { { "variance", nullptr }, { "branches", nullptr } });
         const ReportResult r = app::controlCashResult(audits);
         QCOMPARE(bool(controlKpiNamed(r, "Net variance").color), red);
-        QCOMPARE(app::text(r.rows.front(), "branch_name"), QStringLiteral("Downtown"));
+        QCOMPARE(app::rowText(r.rows.front(), "branch_name"), QStringLiteral("Downtown"));
         QVERIFY(r.rows.back()["branch_name"].is_null());
     }
 
@@ -313,18 +313,18 @@ private slots:
                     qPrintable(s.id + QLatin1Char('.') + c.key));
         }
         // One branch chosen: only its audits come back.
-        const QString marina = app::text(app::DemoStore::tables().rows("branches")[1], "id");
+        const QString marina = app::rowText(app::DemoStore::tables().rows("branches")[1], "id");
         const ReportResult one
             = testsupport::waitTask(controlSpecNamed("cash_reconciliation")
                                         .run(controlFilters({ marina }), app::ReportView::simple, 0));
         QVERIFY(!one.rows.empty());
         for (const Json& row : one.rows)
-            QCOMPARE(app::text(row, "branch_id"), marina);
+            QCOMPARE(app::rowText(row, "branch_id"), marina);
         const ReportResult pay = testsupport::waitTask(
             controlSpecNamed("payments").run(controlFilters(), app::ReportView::simple, 0));
         QStringList codes;
         for (const Json& row : pay.rows)
-            codes << app::text(row, "_status");
+            codes << app::rowText(row, "_status");
         QVERIFY(codes.contains(QStringLiteral("No slip")));
         QVERIFY(codes.size() > codes.count(QStringLiteral("No slip")));
     }

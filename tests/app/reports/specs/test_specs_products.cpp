@@ -67,7 +67,7 @@ QStringList itemNames(const ReportResult& r)
 {
     QStringList out;
     for (const Json& row : r.rows)
-        out << app::text(row, "item_name");
+        out << app::rowText(row, "item_name");
     return out;
 }
 
@@ -345,24 +345,24 @@ private slots:
         const int count = first.totalCount.value_or(0);
         QVERIFY2(count > 50 && count < 100, qPrintable(QString::number(count)));
         for (std::size_t i = 1; i < first.rows.size(); ++i)
-            QVERIFY(app::num(first.rows[i - 1], "revenue") >= app::num(first.rows[i], "revenue"));
+            QVERIFY(app::rowNumber(first.rows[i - 1], "revenue") >= app::rowNumber(first.rows[i], "revenue"));
         const ReportResult second = runProduct("best_sellers", f, 1);
         QCOMPARE(second.rows.size(), std::size_t(count - 50));
         QCOMPARE(second.rows.front()["rank"], Json(51));
         QCOMPARE(
-            app::num(second.rows.front(), "total_revenue"), app::num(first.rows.front(), "total_revenue"));
+            app::rowNumber(second.rows.front(), "total_revenue"), app::rowNumber(first.rows.front(), "total_revenue"));
 
         ReportFilters byUnits = f;
         byUnits.sort = QStringLiteral("units");
         const ReportResult units = runProduct("best_sellers", byUnits);
         for (std::size_t i = 1; i < units.rows.size(); ++i)
-            QVERIFY(app::num(units.rows[i - 1], "units") >= app::num(units.rows[i], "units"));
-        QCOMPARE(units.charts.at(0).labels.front(), app::text(units.rows.front(), "item_name"));
+            QVERIFY(app::rowNumber(units.rows[i - 1], "units") >= app::rowNumber(units.rows[i], "units"));
+        QCOMPARE(units.charts.at(0).labels.front(), app::rowText(units.rows.front(), "item_name"));
 
         ReportFilters shisha = f;
         shisha.category = QStringLiteral("Shisha");
         for (const Json& row : runProduct("best_sellers", shisha).rows)
-            QCOMPARE(app::text(row, "category"), QStringLiteral("Shisha"));
+            QCOMPARE(app::rowText(row, "category"), QStringLiteral("Shisha"));
 
         ReportFilters latte = f;
         latte.search = QStringLiteral("LATTE");
@@ -374,7 +374,7 @@ private slots:
         const ReportResult groups = runProduct("item_groups", f);
         QStringList names;
         for (const Json& row : groups.rows)
-            names << app::text(row, "category");
+            names << app::rowText(row, "category");
         QVERIFY(names.contains("Uncategorised") && names.contains("Hot Drinks"));
         const QStringList offered = testsupport::waitTask(productSpec("sales_items").categories(f));
         QCOMPARE(offered, names);
@@ -384,7 +384,7 @@ private slots:
         const ReportResult none = runProduct("items_no_sales", f);
         QStringList codes;
         for (const Json& row : none.rows)
-            codes << app::text(row, "item_code");
+            codes << app::rowText(row, "item_code");
         codes.sort();
         QCOMPARE(codes, QStringList({ "D506", "F113", "F114", "H307", "S209" }));
         QCOMPARE(none.kpis[0].value, QStringLiteral("5"));
@@ -392,8 +392,8 @@ private slots:
         // One branch has fewer sales than all three.
         ReportFilters one = f;
         one.branchIds = QStringList { QStringLiteral("de300000-0000-0000-0000-000000000103") };
-        QVERIFY(app::num(runProduct("best_sellers", one).rows.front(), "total_revenue")
-            < app::num(first.rows.front(), "total_revenue"));
+        QVERIFY(app::rowNumber(runProduct("best_sellers", one).rows.front(), "total_revenue")
+            < app::rowNumber(first.rows.front(), "total_revenue"));
     }
 
     // In the report screen: a group row opens Best Sellers on that group, and an item
@@ -409,7 +409,7 @@ private slots:
         nav.show();
         QVERIFY(QTest::qWaitFor([&] { return !groups->loading(); }, 5000));
         QVERIFY(!groups->error());
-        const QString first = app::text(groups->sortedRows().front(), "category");
+        const QString first = app::rowText(groups->sortedRows().front(), "category");
         groups->table()->tapRow(0);
         auto* best = qobject_cast<app::ReportScreen*>(nav.top());
         QVERIFY(best && best != groups);
@@ -420,7 +420,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !best->loading(); }, 5000));
         QVERIFY(!best->result()->rows.empty());
         for (const Json& row : best->result()->rows)
-            QCOMPARE(app::text(row, "category"), first);
+            QCOMPARE(app::rowText(row, "category"), first);
 
         best->table()->tapRow(0);
         platform::ui::BottomSheet* sheet = nullptr;

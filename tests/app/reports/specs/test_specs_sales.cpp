@@ -88,7 +88,7 @@ struct SsBackend {
             QString key = r.path.section(QLatin1Char('/'), -1);
             if (r.path.contains(QLatin1String("/rpc/"))) {
                 const Json body = testsupport::bodyOf(r);
-                key += QLatin1Char('@') + app::text(body, "p_from");
+                key += QLatin1Char('@') + app::rowText(body, "p_from");
             }
             if (failing.contains(key))
                 return ScriptedResponse::json(500, R"({"message":"boom"})");
@@ -182,14 +182,14 @@ private slots:
         const Rows rows { ssRow("7", "2026-03-01", 100, 4), ssRow("9", "2026-03-01", 600, 12), numericId };
         const Rows b = app::byBranch(rows);
         QCOMPARE(b.size(), std::size_t(2));
-        QCOMPARE(app::text(b[0], "branch_id"), QStringLiteral("9")); // highest net first
-        QCOMPARE(app::text(b[1], "branch_id"), QStringLiteral("7"));
+        QCOMPARE(app::rowText(b[0], "branch_id"), QStringLiteral("9")); // highest net first
+        QCOMPARE(app::rowText(b[1], "branch_id"), QStringLiteral("7"));
         QCOMPARE(b[1]["days"], Json(2));
         QCOMPARE(b[1]["net"].get<double>(), 400.0);
         QCOMPARE(b[1]["per_day"].get<double>(), 200.0);
         QCOMPARE(b[1]["avg_check"].get<double>(), 100.0);
         QCOMPARE(b[1]["share"].get<double>(), 40.0);
-        QCOMPARE(app::text(b[1], "branch_name"), QStringLiteral("Branch 7"));
+        QCOMPARE(app::rowText(b[1], "branch_name"), QStringLiteral("Branch 7"));
 
         // No covers and no net: average check and share have no base.
         const Rows zero = app::byBranch({ ssRow("1", "2026-03-01", 0, 0) });
@@ -203,7 +203,7 @@ private slots:
         const Rows d = app::byDate({ ssRow("1", "2026-03-05", 100, 0), ssRow("2", "2026-03-01", 50, 5),
             ssRow("1", "2026-03-01", 150, 5) });
         QCOMPARE(d.size(), std::size_t(2));
-        QCOMPARE(app::text(d[0], "date"), QStringLiteral("2026-03-01"));
+        QCOMPARE(app::rowText(d[0], "date"), QStringLiteral("2026-03-01"));
         QCOMPARE(d[0]["branches"], Json(2));
         QCOMPARE(d[0]["avg_check"].get<double>(), 20.0);
         QVERIFY(d[1]["avg_check"].is_null());
@@ -291,7 +291,7 @@ private slots:
             "2026-03-01", { ssRow("1", "2026-03-02", 300, 10, 300), ssRow("2", "2026-03-01", 100, 5, 100) });
         ReportResult r = ssRun("daily_sales", ssRange("2026-03-01", "2026-03-10"));
         QCOMPARE(r.rows.size(), std::size_t(2));
-        QCOMPARE(app::text(r.rows[0], "date"), QStringLiteral("2026-03-01"));
+        QCOMPARE(app::rowText(r.rows[0], "date"), QStringLiteral("2026-03-01"));
         QCOMPARE(r.charts.size(), std::size_t(1));
         QCOMPARE(r.charts[0].values, (QList<double> { 100, 300 }));
         QCOMPARE(r.charts[0].labels.front(), QStringLiteral("1 Mar"));
@@ -349,13 +349,13 @@ private slots:
         b.daily("2026-02-19", { ssRow("1", "2026-02-20", 1000, 50) });
         ReportResult r = ssRun("period_sales", ssRange("2026-03-01", "2026-03-10"));
         QCOMPARE(r.rows.size(), std::size_t(7));
-        QCOMPARE(app::text(r.rows[0], "now"), app::fmtEgp(1000));
-        QCOMPARE(app::text(r.rows[0], "change"), QStringLiteral("+0.0%"));
-        QCOMPARE(app::text(r.rows[0], "yoy"), app::noValue());
-        QCOMPARE(app::text(r.rows[3], "now"), QStringLiteral("40")); // covers as a number
-        QCOMPARE(app::text(r.rows[4], "ly"), app::fmtEgp(0)); // no covers last year: 0, not a division
-        QCOMPARE(app::text(r.rows[5], "now"), QStringLiteral("2"));
-        QCOMPARE(app::text(r.rows[6], "prev"), app::fmtEgp(1000));
+        QCOMPARE(app::rowText(r.rows[0], "now"), app::fmtEgp(1000));
+        QCOMPARE(app::rowText(r.rows[0], "change"), QStringLiteral("+0.0%"));
+        QCOMPARE(app::rowText(r.rows[0], "yoy"), app::noValue());
+        QCOMPARE(app::rowText(r.rows[3], "now"), QStringLiteral("40")); // covers as a number
+        QCOMPARE(app::rowText(r.rows[4], "ly"), app::fmtEgp(0)); // no covers last year: 0, not a division
+        QCOMPARE(app::rowText(r.rows[5], "now"), QStringLiteral("2"));
+        QCOMPARE(app::rowText(r.rows[6], "prev"), app::fmtEgp(1000));
         QCOMPARE(
             ssKpi(r, "vs previous period")->color, std::optional<QColor>(QColor("#2E7D57"))); // equal: up
         QCOMPARE(ssKpi(r, "vs last year")->value, app::noValue());
@@ -375,8 +375,8 @@ private slots:
         // In Arabic the change keeps its sign in front: held left to right.
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
         r = ssRun("period_sales", ssRange("2026-03-01", "2026-03-10"));
-        QCOMPARE(app::text(r.rows[0], "yoy"), QChar(0x2066) + app::pctDelta(1000, 2000) + QChar(0x2069));
-        QCOMPARE(app::text(r.rows[0], "change"), QChar(0x2066) + app::pctDelta(1, 1) + QChar(0x2069));
+        QCOMPARE(app::rowText(r.rows[0], "yoy"), QChar(0x2066) + app::pctDelta(1000, 2000) + QChar(0x2069));
+        QCOMPARE(app::rowText(r.rows[0], "change"), QChar(0x2066) + app::pctDelta(1, 1) + QChar(0x2069));
         app::setAppLanguageSource({});
 
         // One failed read fails the whole run.
@@ -438,18 +438,18 @@ private slots:
                 ssRow("2", "2026-03-03", 100, 0), ssRow("1", "2026-03-08", 50, 0) });
         ReportResult r = ssRun("sales_by_weekday", ssRange("2026-03-01", "2026-03-10"));
         QCOMPARE(r.rows.size(), std::size_t(2));
-        QCOMPARE(app::text(r.rows[0], "weekday"), QStringLiteral("Tuesday"));
+        QCOMPARE(app::rowText(r.rows[0], "weekday"), QStringLiteral("Tuesday"));
         QCOMPARE(r.rows[0]["days"], Json(2));
         QCOMPARE(r.rows[0]["avg_net"].get<double>(), 250.0);
-        QCOMPARE(app::text(r.rows[1], "weekday"), QStringLiteral("Sunday"));
+        QCOMPARE(app::rowText(r.rows[1], "weekday"), QStringLiteral("Sunday"));
         QVERIFY(r.rows[1]["avg_check"].is_null());
         QCOMPARE(r.charts[0].labels, (QStringList { "Tuesday", "Sunday" }));
         QCOMPARE(*r.kpis[0].sub, app::fmtEgp(183.33) + QStringLiteral(" / day")); // 550 over three dates
 
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
         r = ssRun("sales_by_weekday", ssRange("2026-03-01", "2026-03-10"));
-        QCOMPARE(app::text(r.rows[0], "weekday"), app::trL(QStringLiteral("Tuesday"), true));
-        QVERIFY(app::text(r.rows[0], "weekday") != QLatin1String("Tuesday"));
+        QCOMPARE(app::rowText(r.rows[0], "weekday"), app::trL(QStringLiteral("Tuesday"), true));
+        QVERIFY(app::rowText(r.rows[0], "weekday") != QLatin1String("Tuesday"));
     }
 
     void monthlySalesGroupsMonths()
@@ -465,8 +465,8 @@ private slots:
                 month("2026-02", "2", 28, 2000, 40), month("2026-03", "1", nullptr, 0, 0) });
         const ReportResult r = ssRun("monthly_sales", ssRange("2026-01-01", "2026-03-10"));
         QCOMPARE(r.rows.size(), std::size_t(3));
-        QCOMPARE(app::text(r.rows[0], "month_key"), QStringLiteral("2026-01"));
-        QCOMPARE(app::text(r.rows[0], "month"), QStringLiteral("Jan 2026"));
+        QCOMPARE(app::rowText(r.rows[0], "month_key"), QStringLiteral("2026-01"));
+        QCOMPARE(app::rowText(r.rows[0], "month"), QStringLiteral("Jan 2026"));
         QVERIFY(r.rows[0]["avg_check"].is_null());
         QCOMPARE(r.rows[1]["trading_days"].get<double>(), 28.0); // the busiest branch
         QCOMPARE(r.rows[1]["net"].get<double>(), 3000.0);
@@ -496,22 +496,22 @@ private slots:
         ReportResult r = ssRun("target_vs_actual", ssRange("2026-03-01", "2026-03-10"));
 
         QCOMPARE(r.rows.size(), std::size_t(5));
-        QCOMPARE(app::text(r.rows[0], "branch_id"), QStringLiteral("2")); // 100% first
+        QCOMPARE(app::rowText(r.rows[0], "branch_id"), QStringLiteral("2")); // 100% first
         const Json& one = r.rows[1];
         QCOMPARE(one["target"].get<double>(), 11000.0); // the later row replaces
         QCOMPARE(one["pct"].get<double>(), 50.0);
         QCOMPARE(one["gap"].get<double>(), 5500.0);
         QCOMPARE(one["days_left"], Json(22));
         QCOMPARE(one["need_per_day"].get<double>(), 250.0);
-        QCOMPARE(app::text(one, "month"), QStringLiteral("Mar 2026"));
+        QCOMPARE(app::rowText(one, "month"), QStringLiteral("Mar 2026"));
         // A target and no sales: in the report at 0 actual, named from the branch list.
         std::map<QString, Json> byId;
         for (const Json& row : r.rows)
-            byId[app::text(row, "branch_id")] = row;
+            byId[app::rowText(row, "branch_id")] = row;
         const Json quiet = byId[QStringLiteral("4")];
         const Json zero = byId[QStringLiteral("5")];
         const Json noTarget = byId[QStringLiteral("3")];
-        QCOMPARE(app::text(quiet, "branch_name"), QStringLiteral("Quiet Branch"));
+        QCOMPARE(app::rowText(quiet, "branch_name"), QStringLiteral("Quiet Branch"));
         QCOMPARE(quiet["net"].get<double>(), 0.0);
         QCOMPARE(quiet["pct"].get<double>(), 0.0);
         QCOMPARE(quiet["need_per_day"].get<double>(), 100.0);

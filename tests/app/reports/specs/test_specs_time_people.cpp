@@ -50,7 +50,7 @@ QList<int> hoursOf(const ReportResult& r)
 {
     QList<int> out;
     for (const Json& row : r.rows)
-        out << static_cast<int>(app::num(row, "hour"));
+        out << static_cast<int>(app::rowNumber(row, "hour"));
     return out;
 }
 
@@ -408,19 +408,19 @@ private slots:
         const ReportFilters week = ReportFilters::ofPreset(app::DatePreset::last7);
         const ReportResult hourly = runPeople("hourly_sales", week);
         QVERIFY(hourly.rows.size() >= 15);
-        QCOMPARE(static_cast<int>(app::num(hourly.rows.front(), "hour")), 9);
+        QCOMPARE(static_cast<int>(app::rowNumber(hourly.rows.front(), "hour")), 9);
         QCOMPARE(hourly.kpis[0].sub.value_or(QString()), QStringLiteral("7 days"));
 
         const QString today = app::cairoBusinessToday();
         const ReportResult live = runPeople("live_now", peopleFilters(today, today));
         QCOMPARE(live.rows.size(), std::size_t(3));
         QCOMPARE(live.notes.size(), 1);
-        QVERIFY(app::num(live.rows[0], "net") > 0);
+        QVERIFY(app::rowNumber(live.rows[0], "net") > 0);
         QVERIFY(!live.rows[0]["vs_same_time"].is_null());
         const QString past = app::cairoBusinessDaysAgo(3);
         const ReportResult before = runPeople("live_now", peopleFilters(past, past));
         QCOMPARE(before.notes.size(), 2);
-        QVERIFY(app::num(before.rows[0], "net") > app::num(live.rows[0], "net"));
+        QVERIFY(app::rowNumber(before.rows[0], "net") > app::rowNumber(live.rows[0], "net"));
 
         const ReportFilters month = ReportFilters::ofPreset(app::DatePreset::last30);
         const ReportResult waiters = runPeople("waiter_sales", month);
@@ -434,21 +434,21 @@ private slots:
             = testsupport::waitTask(app::time_people_specs::_waiterDrill(waiters.rows[0], month).loader());
         double mixSales = 0;
         for (const Json& m : mix)
-            mixSales += app::num(m, "revenue");
-        QCOMPARE(mixSales, app::num(waiters.rows[0], "revenue"));
+            mixSales += app::rowNumber(m, "revenue");
+        QCOMPARE(mixSales, app::rowNumber(waiters.rows[0], "revenue"));
 
         QVERIFY(!runPeople("talabat", month).rows.empty());
         const ReportResult guests = runPeople("delivery_customers", month);
         // Every delivery guest of the demo, none dropped.
         QCOMPARE(guests.rows.size(), app::DemoStore::tables().rows("talabat_customers").size());
         QVERIFY(!guests.rows[0]["order_count"].is_null() && !guests.rows[0]["last_order_date"].is_null());
-        QVERIFY(app::num(guests.rows[0], "total_spent") >= app::num(guests.rows[1], "total_spent"));
+        QVERIFY(app::rowNumber(guests.rows[0], "total_spent") >= app::rowNumber(guests.rows[1], "total_spent"));
 
         const ReportResult reviews = runPeople("guest_reviews", month);
         QCOMPARE(reviews.kpis[0].value, QStringLiteral("10"));
         QCOMPARE(reviews.rows.size(), std::size_t(3));
-        QVERIFY(app::text(reviews.rows[0], "branch_name").startsWith("Azure")
-            || app::text(reviews.rows[0], "branch_name").startsWith("Coast"));
+        QVERIFY(app::rowText(reviews.rows[0], "branch_name").startsWith("Azure")
+            || app::rowText(reviews.rows[0], "branch_name").startsWith("Coast"));
         ReportFilters marina = month;
         marina.branchIds = QStringList { QStringLiteral("de300000-0000-0000-0000-000000000102") };
         const ReportResult one = runPeople("guest_reviews", marina);

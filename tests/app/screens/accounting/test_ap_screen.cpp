@@ -80,9 +80,9 @@ private slots:
             QStringLiteral("s1"), QStringLiteral("  "), QDate(2025, 6, 1), QDate(2025, 7, 1), typed);
         QCOMPARE(row.has_value(), accepted);
         if (row) {
-            QCOMPARE(app::num(*row, "total"), saved);
-            QVERIFY(app::field(*row, "bill_no").is_null());
-            QCOMPARE(app::text(*row, "status"), QStringLiteral("open"));
+            QCOMPARE(app::rowNumber(*row, "total"), saved);
+            QVERIFY(app::rowField(*row, "bill_no").is_null());
+            QCOMPARE(app::rowText(*row, "status"), QStringLiteral("open"));
         }
     }
 
@@ -160,13 +160,13 @@ private slots:
         const app::ApAgingSummary sum = app::apAgingSummary(s.aging());
         QVERIFY(sum.total > 0);
         QVERIFY(sum.overdue() > 0);
-        const std::optional<Json> row = app::apBillRow(app::text(s.suppliers().front(), "id"),
+        const std::optional<Json> row = app::apBillRow(app::rowText(s.suppliers().front(), "id"),
             QStringLiteral("NEW-1"), QDate(2025, 6, 1), QDate(2025, 7, 1), QStringLiteral("1200"));
         QVERIFY(testsupport::waitTask(s._saveBill(*row)));
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         bool found = false;
         for (const Json& b : s.bills())
-            found = found || app::text(b, "bill_no") == QLatin1String("NEW-1");
+            found = found || app::rowText(b, "bill_no") == QLatin1String("NEW-1");
         QVERIFY(found);
     }
 };

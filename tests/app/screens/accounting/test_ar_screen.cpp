@@ -79,8 +79,8 @@ private slots:
         QVERIFY(!app::arInvoiceRow("c", "", QDate(2025, 1, 1), QDate(2025, 1, 31), "1,250"));
         const auto row = app::arInvoiceRow("c", "  ", QDate(2025, 1, 1), QDate(2025, 1, 31), "1250");
         QVERIFY(row);
-        QCOMPARE(app::num(*row, "total"), 1250.0);
-        QVERIFY(app::field(*row, "invoice_no").is_string()); // an empty number stays empty text
+        QCOMPARE(app::rowNumber(*row, "total"), 1250.0);
+        QVERIFY(app::rowField(*row, "invoice_no").is_string()); // an empty number stays empty text
     }
 
     void demoReceivables()
@@ -97,7 +97,7 @@ private slots:
         const auto none = app::arInvoiceRow(QString(), "X", QDate(2025, 1, 1), QDate(2025, 1, 31), "10");
         QVERIFY(!testsupport::waitTask(s._saveInvoice(*none)));
         const auto row = app::arInvoiceRow(
-            app::text(s.customers().front(), "id"), "INV-9", QDate(2025, 1, 1), QDate(2025, 1, 31), "10");
+            app::rowText(s.customers().front(), "id"), "INV-9", QDate(2025, 1, 1), QDate(2025, 1, 31), "10");
         const int before = int(s.invoices().size());
         QVERIFY(testsupport::waitTask(s._saveInvoice(*row)));
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading() && int(s.invoices().size()) == before + 1, 8000);

@@ -31,7 +31,7 @@ namespace {
 const Json* bankStoredLine(const QString& id)
 {
     for (const Json& l : app::DemoStore::tables().rows("bank_statement_lines"))
-        if (app::text(l, "id") == id)
+        if (app::rowText(l, "id") == id)
             return &l;
     return nullptr;
 }
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(books.bookBalance.value("c"), 400.0); // matched lines adding up to 0
         QCOMPARE(books.bookBalance.value("d"), 0.0);
         QCOMPARE(books.total(), 6600.0);
-        QCOMPARE(app::text(books.latestStatement.value("a"), "id"), QStringLiteral("s2"));
+        QCOMPARE(app::rowText(books.latestStatement.value("a"), "id"), QStringLiteral("s2"));
         // A figure that is not a number fails the load instead of counting 0.
         QVERIFY_THROWS_EXCEPTION(std::exception,
             app::bankBooks({ Json { { "id", "a" }, { "opening_balance", "1,000" } } }, {}, {}));
@@ -117,11 +117,11 @@ private slots:
         QVERIFY(!app::bankAccountDraft("Ops", "", "", "1,000", std::nullopt).row);
         const app::BankAccountDraft ok
             = app::bankAccountDraft(" Ops ", " CIB ", " 42 ", "12.5", QStringLiteral("br"));
-        QCOMPARE(app::num(*ok.row, "opening_balance"), 12.5);
-        QCOMPARE(app::text(*ok.row, "account_no"), QStringLiteral("42"));
-        QCOMPARE(app::text(*ok.row, "branch_id"), QStringLiteral("br"));
+        QCOMPARE(app::rowNumber(*ok.row, "opening_balance"), 12.5);
+        QCOMPARE(app::rowText(*ok.row, "account_no"), QStringLiteral("42"));
+        QCOMPARE(app::rowText(*ok.row, "branch_id"), QStringLiteral("br"));
         QCOMPARE(
-            app::num(*app::bankAccountDraft("Ops", "", "", "", std::nullopt).row, "opening_balance"), 0.0);
+            app::rowNumber(*app::bankAccountDraft("Ops", "", "", "", std::nullopt).row, "opening_balance"), 0.0);
     }
 
     void demoAccountsAndSave()
@@ -178,7 +178,7 @@ private slots:
         app::BankReconciliationScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         const Json account = s.accounts().back();
-        QCOMPARE(app::text(account, "id"), QStringLiteral("ba-1"));
+        QCOMPARE(app::rowText(account, "id"), QStringLiteral("ba-1"));
         app::ReconcileView view(
             account, s.books().latestStatement.value("ba-1"), &app::BankReconciliationScreen::_egp);
         QTRY_VERIFY_WITH_TIMEOUT(!view.loading(), 8000);
@@ -188,23 +188,23 @@ private slots:
 
         const QString id = QStringLiteral("bl-5");
         testsupport::waitTask(view._toggle(id));
-        QVERIFY(app::flag(*bankStoredLine(id), "matched"));
-        QVERIFY(app::text(*bankStoredLine(id), "matched_ref").startsWith("manual-"));
+        QVERIFY(app::rowFlag(*bankStoredLine(id), "matched"));
+        QVERIFY(app::rowText(*bankStoredLine(id), "matched_ref").startsWith("manual-"));
         QCOMPARE(view._matchedCount(), 3);
 
         testsupport::waitTask(view._toggle(id));
-        QVERIFY(!app::flag(*bankStoredLine(id), "matched"));
-        QVERIFY(app::field(*bankStoredLine(id), "matched_ref").is_null());
+        QVERIFY(!app::rowFlag(*bankStoredLine(id), "matched"));
+        QVERIFY(app::rowField(*bankStoredLine(id), "matched_ref").is_null());
 
         // Matched meanwhile elsewhere: the write finds no line in the state seen and the mark
         // goes back.
         for (Json& l : app::DemoStore::tables().ensure("bank_statement_lines"))
-            if (app::text(l, "id") == "bl-6")
+            if (app::rowText(l, "id") == "bl-6")
                 l["matched"] = true;
         testsupport::waitTask(view._toggle(QStringLiteral("bl-6")));
         for (const Json& l : view.lines())
-            if (app::text(l, "id") == "bl-6")
-                QVERIFY(!app::flag(l, "matched"));
+            if (app::rowText(l, "id") == "bl-6")
+                QVERIFY(!app::rowFlag(l, "matched"));
     }
 
     // The unmatched total is a signed sum in piastres: lines that offset exactly read
@@ -288,7 +288,7 @@ private slots:
         testsupport::waitTask(view._toggle(QStringLiteral("l1")));
         testsupport::waitTask(std::move(first));
         QCOMPARE(patches, 1);
-        QVERIFY(app::flag(view.lines().front(), "matched"));
+        QVERIFY(app::rowFlag(view.lines().front(), "matched"));
         const QByteArray sent = server.requests().last().body;
         QVERIFY(sent.contains(R"("matched":true)"));
         const qint64 ms = platform::clock().nowUtc().toMSecsSinceEpoch();
@@ -301,7 +301,7 @@ private slots:
         failWrites = true;
         testsupport::waitTask(view._toggle(QStringLiteral("l1")));
         QCOMPARE(patches, 2);
-        QVERIFY(app::flag(view.lines().front(), "matched"));
+        QVERIFY(app::rowFlag(view.lines().front(), "matched"));
     }
 };
 

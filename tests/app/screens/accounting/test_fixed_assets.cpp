@@ -153,13 +153,13 @@ private slots:
         QCOMPARE(bool(d.row), refusal.isEmpty());
         if (!d.row)
             return;
-        QCOMPARE(app::text(*d.row, "name"), QStringLiteral("Oven"));
-        QVERIFY(app::field(*d.row, "category").is_null());
-        QCOMPARE(app::num(*d.row, "cost"), 1250.5);
-        QCOMPARE(app::num(*d.row, "salvage_value"), 0.0);
-        QCOMPARE(app::num(*d.row, "useful_life_months"), 48.0);
-        QCOMPARE(app::text(*d.row, "acquire_date"), QStringLiteral("2025-03-05"));
-        QCOMPARE(app::text(*d.row, "method"), QStringLiteral("straight_line"));
+        QCOMPARE(app::rowText(*d.row, "name"), QStringLiteral("Oven"));
+        QVERIFY(app::rowField(*d.row, "category").is_null());
+        QCOMPARE(app::rowNumber(*d.row, "cost"), 1250.5);
+        QCOMPARE(app::rowNumber(*d.row, "salvage_value"), 0.0);
+        QCOMPARE(app::rowNumber(*d.row, "useful_life_months"), 48.0);
+        QCOMPARE(app::rowText(*d.row, "acquire_date"), QStringLiteral("2025-03-05"));
+        QCOMPARE(app::rowText(*d.row, "method"), QStringLiteral("straight_line"));
         QVERIFY(!d.row->contains("branch_id"));
     }
 
@@ -281,21 +281,21 @@ private slots:
         QVERIFY(s.dataStatus().ok("depreciation"));
         double gross = 0;
         for (const Json& a : app::DemoStore::tables().rows("fixed_assets"))
-            gross += app::num(a, "cost");
+            gross += app::rowNumber(a, "cost");
         QCOMPARE(s.grossCost(), gross);
         // The straight line over the useful life ends at the salvage value.
         QCOMPARE(s._accumulated("fa-3", 96000), 90000.0);
         // 14 monthly entries of (485,000 − 35,000) ÷ 84.
         QCOMPARE(app::roundHalfAway(s._accumulated("fa-1", 485000), 2), app::roundHalfAway(14 * 5357.14, 2));
         QCOMPARE(s._accumulated("fa-6", 145000), 0.0);
-        QVERIFY(!s._branchName(app::field(s.assets().front(), "branch_id")).isEmpty());
+        QVERIFY(!s._branchName(app::rowField(s.assets().front(), "branch_id")).isEmpty());
         QVERIFY(s._branchName(Json("no-such-branch")).isEmpty());
 
         const app::FixedAssetDraft d
             = app::fixedAssetDraft("Mixer", "", "12000", "500", "60", QDate(2025, 1, 1), std::nullopt);
         QVERIFY(testsupport::waitTask(s._saveAsset(*d.row)));
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading() && int(s.assets().size()) == 7, 8000);
-        QCOMPARE(s._accumulated(app::text(s.assets().front(), "id"), 12000), 0.0);
+        QCOMPARE(s._accumulated(app::rowText(s.assets().front(), "id"), 12000), 0.0);
     }
 };
 

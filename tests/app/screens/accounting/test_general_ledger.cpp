@@ -68,9 +68,9 @@ private slots:
             Json { { "entry_id", "e1" }, { "debit", "49.5" } }, Json { { "entry_id", "7" }, { "debit", 10 } },
             Json { { "entry_id", nullptr }, { "debit", 1000 } } };
         const app::Rows out = app::ledgerEntryTotals(entries, lines);
-        QCOMPARE(app::num(out[0], "_total"), 150.0);
-        QCOMPARE(app::num(out[1], "_total"), 10.0);
-        QCOMPARE(app::num(out[2], "_total"), 0.0);
+        QCOMPARE(app::rowNumber(out[0], "_total"), 150.0);
+        QCOMPARE(app::rowNumber(out[1], "_total"), 10.0);
+        QCOMPARE(app::rowNumber(out[2], "_total"), 0.0);
 
         QCOMPARE(app::ledgerPeriodTitle(std::nullopt), QStringLiteral("No open period"));
         QCOMPARE(
@@ -113,18 +113,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         bool found = false;
         for (const Json& e : app::DemoStore::tables().rows("journal_entries"))
-            if (app::text(e, "memo") == QLatin1String("Accrual")) {
+            if (app::rowText(e, "memo") == QLatin1String("Accrual")) {
                 found = true;
-                QCOMPARE(app::text(e, "period_id"),
+                QCOMPARE(app::rowText(e, "period_id"),
                     QStringLiteral("gl-") + lastMonth.toString(QStringLiteral("yyyy-MM")));
-                QCOMPARE(app::text(e, "posted"), QStringLiteral("false"));
+                QCOMPARE(app::rowText(e, "posted"), QStringLiteral("false"));
             }
         QVERIFY(found);
         // A date without a period row carries no period.
         QVERIFY(testsupport::waitTask(s._saveEntry(QDate(2021, 3, 4), QString())));
         for (const Json& e : app::DemoStore::tables().rows("journal_entries"))
-            if (app::text(e, "entry_date") == QLatin1String("2021-03-04"))
-                QVERIFY(app::field(e, "period_id").is_null());
+            if (app::rowText(e, "entry_date") == QLatin1String("2021-03-04"))
+                QVERIFY(app::rowField(e, "period_id").is_null());
     }
 
     // When the ledger cannot be read, the header says the trial balance is unavailable

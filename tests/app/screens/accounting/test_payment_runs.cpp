@@ -48,8 +48,8 @@ private slots:
         QVERIFY(app::paymentRunPending(QString()));
         QVERIFY(!app::paymentRunPending(QStringLiteral("PAID")));
         const app::Rows counted = app::paymentRunsWithCounts(runs, lines);
-        QCOMPARE(app::num(counted[0], "_count"), 2.0);
-        QCOMPARE(app::num(counted[3], "_count"), 1.0);
+        QCOMPARE(app::rowNumber(counted[0], "_count"), 2.0);
+        QCOMPARE(app::rowNumber(counted[3], "_count"), 1.0);
     }
 
     // A bill goes into the run with its total (the bill row holds no paid amount).
@@ -63,8 +63,8 @@ private slots:
         QCOMPARE(d.total, 1500.0);
         QCOMPARE(d.method, QStringLiteral("cash"));
         QCOMPARE(int(d.lines.size()), 2);
-        QCOMPARE(app::num(d.lines[1], "amount"), 500.0);
-        QCOMPARE(app::text(d.lines[1], "bill_id"), QStringLiteral("y"));
+        QCOMPARE(app::rowNumber(d.lines[1], "amount"), 500.0);
+        QCOMPARE(app::rowText(d.lines[1], "bill_id"), QStringLiteral("y"));
     }
 
     void demoSheetOffersFreeBillsAndSavesOnce()
@@ -83,7 +83,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading(), 8000);
         QStringList offered;
         for (const Json& b : sheet->bills())
-            offered << app::text(b, "id");
+            offered << app::rowText(b, "id");
         // bill-4 sits in a draft run and bill-6 is paid; bill-5's run was cancelled.
         QVERIFY(!offered.contains("bill-4"));
         QVERIFY(!offered.contains("bill-6"));
@@ -99,17 +99,17 @@ private slots:
         QCOMPARE(rowsOf("payment_runs"), runsBefore + 1);
         Json run;
         for (const Json& r : app::DemoStore::tables().rows("payment_runs"))
-            if (app::text(r, "id") != QLatin1String("run-1") && app::text(r, "id") != QLatin1String("run-2"))
+            if (app::rowText(r, "id") != QLatin1String("run-1") && app::rowText(r, "id") != QLatin1String("run-2"))
                 run = r;
-        QCOMPARE(app::num(run, "total"), 20050.0);
-        QCOMPARE(app::text(run, "status"), QStringLiteral("draft"));
-        QCOMPARE(app::text(run, "method"), QStringLiteral("cheque"));
+        QCOMPARE(app::rowNumber(run, "total"), 20050.0);
+        QCOMPARE(app::rowText(run, "status"), QStringLiteral("draft"));
+        QCOMPARE(app::rowText(run, "method"), QStringLiteral("cheque"));
         int lines = 0;
         for (const Json& l : app::DemoStore::tables().rows("payment_run_lines"))
-            if (app::text(l, "run_id") == app::text(run, "id")) {
+            if (app::rowText(l, "run_id") == app::rowText(run, "id")) {
                 ++lines;
-                if (app::text(l, "bill_id") == QLatin1String("bill-3"))
-                    QCOMPARE(app::num(l, "amount"), 12750.0);
+                if (app::rowText(l, "bill_id") == QLatin1String("bill-3"))
+                    QCOMPARE(app::rowNumber(l, "amount"), 12750.0);
             }
         QCOMPARE(lines, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && screen.runs().size() == 3, 8000);

@@ -34,7 +34,7 @@ QStringList accessTestSnacks(QWidget* w)
 Json accessTestRequest(const QString& name)
 {
     for (const Json& r : app::DemoStore::tables().rows("access_requests"))
-        if (app::text(r, "full_name") == name)
+        if (app::rowText(r, "full_name") == name)
             return r;
     return nullptr;
 }
@@ -83,9 +83,9 @@ private slots:
         const app::Rows limited = app::accessRequestGrantable(accessTestRoles(), "hr", editors);
         QStringList keys;
         for (const Json& r : limited)
-            keys << app::text(r, "key");
+            keys << app::rowText(r, "key");
         QCOMPARE(keys, (QStringList { "branch_supervisor", "hr" }));
-        QCOMPARE(app::text(app::accessRequestSuggestedRole(limited, "Supervisor"), "key"),
+        QCOMPARE(app::rowText(app::accessRequestSuggestedRole(limited, "Supervisor"), "key"),
             QStringLiteral("branch_supervisor"));
         QVERIFY(app::accessRequestSuggestedRole(limited, "Other").is_null());
         QVERIFY(app::accessRequestSuggestedRole(limited, "Finance").is_null()); // not grantable here
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(role->currentData(Qt::UserRole + 1).toString(), QStringLiteral("branch_supervisor"));
         QCOMPARE(sheet->findChild<platform::ui::TextBlock*>("branchLabel")->text(),
             QStringLiteral("Branch (required for this role)"));
-        QCOMPARE(branch->currentData().toString(), app::text(karim, "branch_id"));
+        QCOMPARE(branch->currentData().toString(), app::rowText(karim, "branch_id"));
         QVERIFY(send->isEnabled());
         QVERIFY(!sheet->findChild<QCheckBox*>("linkEmployee"));
         // A role that works anywhere offers "All branches" first.
@@ -152,8 +152,8 @@ private slots:
         QTRY_VERIFY(!open || !open->isVisible());
         QTRY_COMPARE(int(screen->pending().size()), 2);
         const Json stored = accessTestRequest("Karim Adel");
-        QCOMPARE(app::text(stored, "status"), QStringLiteral("approved"));
-        QCOMPARE(app::text(stored, "role_id"), QStringLiteral("role-branch_supervisor"));
+        QCOMPARE(app::rowText(stored, "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowText(stored, "role_id"), QStringLiteral("role-branch_supervisor"));
         QVERIFY(accessTestSnacks(screen).contains("Karim Adel approved — invite sent by email and SMS."));
 
         // Deciding it again is the backend's "already decided", shown as such.
@@ -173,7 +173,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         Json matched;
         for (const Json& r : screen->pending())
-            if (!app::text(r, "matched_employee_id").isEmpty())
+            if (!app::rowText(r, "matched_employee_id").isEmpty())
                 matched = r;
         QVERIFY(matched.is_object());
         auto* sheet = screen->_approve(matched);
@@ -208,10 +208,10 @@ private slots:
         const Json omar = accessTestRequest("Omar Nabil");
         QVERIFY(!waitTask(screen->_sendRejection(omar, "  no ")));
         QVERIFY(accessTestSnacks(screen).contains("Write a reason."));
-        QCOMPARE(app::text(accessTestRequest("Omar Nabil"), "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(accessTestRequest("Omar Nabil"), "status"), QStringLiteral("pending"));
         QVERIFY(waitTask(screen->_sendRejection(omar, "Gap")));
-        QCOMPARE(app::text(accessTestRequest("Omar Nabil"), "status"), QStringLiteral("rejected"));
-        QCOMPARE(app::text(accessTestRequest("Omar Nabil"), "reason"), QStringLiteral("Gap"));
+        QCOMPARE(app::rowText(accessTestRequest("Omar Nabil"), "status"), QStringLiteral("rejected"));
+        QCOMPARE(app::rowText(accessTestRequest("Omar Nabil"), "reason"), QStringLiteral("Gap"));
         QVERIFY(accessTestSnacks(screen).contains("Request rejected."));
     }
 

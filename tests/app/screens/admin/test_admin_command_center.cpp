@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(s.counts().pendingEdits, qint64(3)); // the seeded edits still pending
         qint64 openLeads = 0; // "done" leads are not counted
         for (const app::Json& r : app::DemoStore::tables().rows("migration_requests"))
-            if (app::text(r, "status") == QLatin1String("new") || app::text(r, "status") == QLatin1String("pending"))
+            if (app::rowText(r, "status") == QLatin1String("new") || app::rowText(r, "status") == QLatin1String("pending"))
                 ++openLeads;
         QVERIFY(openLeads > 0);
         QCOMPARE(s.counts().migrationLeads, openLeads);

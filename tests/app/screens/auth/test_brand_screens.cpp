@@ -144,7 +144,7 @@ private slots:
         app::colmera::useScheme(dark);
         app::BrandWordmark mark(32);
         const QColor tail = mark.secondColor();
-        QCOMPARE(tail, app::colmera::darkWords.accent);
+        QCOMPARE(tail, app::colmera::darkColors.accent);
         using namespace app::colmera;
         for (const QColor& ground : { deepGreen, darkBackground, darkSurface, auroraGreen }) {
             const qreal ratio = testsupport::contrastRatio(tail, ground);

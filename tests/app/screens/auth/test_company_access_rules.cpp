@@ -34,9 +34,9 @@ private slots:
             {"id": "y", "name": "Y", "suggested": true}
         ])");
         const app::Rows sorted = app::sortJoinBranches(branches);
-        QCOMPARE(app::text(sorted[0], "id"), QStringLiteral("o"));
-        QCOMPARE(app::text(sorted[1], "id"), QStringLiteral("y"));
-        QCOMPARE(app::text(sorted[2], "id"), QStringLiteral("x"));
+        QCOMPARE(app::rowText(sorted[0], "id"), QStringLiteral("o"));
+        QCOMPARE(app::rowText(sorted[1], "id"), QStringLiteral("y"));
+        QCOMPARE(app::rowText(sorted[2], "id"), QStringLiteral("x"));
         QVERIFY(!app::presetJoinBranch(sorted)); // two suggested: nothing preset
         QVERIFY(app::sortJoinBranches(Json()).empty());
     }

@@ -83,7 +83,7 @@ private slots:
         _server->enqueue(ScriptedResponse::json(status, answer));
         s._verify();
         QVERIFY(testsupport::waitUntil([&] { return !s.busy(); }));
-        QCOMPARE(app::text(lastBody(), "code"), QStringLiteral("1234"));
+        QCOMPARE(app::rowText(lastBody(), "code"), QStringLiteral("1234"));
         QCOMPARE(s.step(), step);
         if (!message.isEmpty())
             QCOMPARE(s.lastMessage(), message);
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(QString::fromStdString(lastBody().dump()), QStringLiteral(R"({"action":"lookup","name":"acme"})"));
         QStringList names;
         for (const Json& b : s.branches())
-            names << app::text(b, "name");
+            names << app::rowText(b, "name");
         QCOMPARE(names, QStringList({"B", "C", "c", "A"}));
         QCOMPARE(s.branchId().value_or(QString()), QStringLiteral("2"));
         // Requests switched off: no "Request an account" on the card.
@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(s.error(), QStringLiteral("Wrong code."));
         QCOMPARE(s.step(), QStringLiteral("request_code"));
         const Json body = lastBody();
-        QCOMPARE(app::text(body, "action"), QStringLiteral("submit"));
-        QCOMPARE(app::text(body, "branch_id"), QStringLiteral("7"));
+        QCOMPARE(app::rowText(body, "action"), QStringLiteral("submit"));
+        QCOMPARE(app::rowText(body, "branch_id"), QStringLiteral("7"));
         QVERIFY(body["alias"].is_null());
         _server->enqueue(ScriptedResponse::json(200, R"({"ok":true})"));
         s._submit();

@@ -56,7 +56,7 @@ private slots:
         _server->setHandler([this](const RecordedRequest& r) {
             if (r.path == QLatin1String("/auth/v1/token")) {
                 const Json body = Json::parse(r.body.toStdString());
-                if (app::text(body, "password") != QLatin1String("  right pw "))
+                if (app::rowText(body, "password") != QLatin1String("  right pw "))
                     return ScriptedResponse::json(400, R"({"error":"invalid_grant","error_description":"Exception: Invalid login credentials"})");
                 return ScriptedResponse::json(200, testsupport::sessionAnswer());
             }
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(!s.offline());
         QCOMPARE(s.banner()->shownText(), QStringLiteral("Invalid login credentials"));
         const Json body = Json::parse(requestsTo("/auth/v1/token").last().body.toStdString());
-        QCOMPARE(app::text(body, "email"), QStringLiteral("ana@azure.eg"));
+        QCOMPARE(app::rowText(body, "email"), QStringLiteral("ana@azure.eg"));
     }
 
     void invalidEmailSendsNothing()
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(!app::AuthLinkIntent::pendingSetPassword);
         const auto updates = requestsTo("/auth/v1/user");
         QVERIFY(!updates.isEmpty());
-        QCOMPARE(app::text(Json::parse(updates.last().body.toStdString()), "password"), QStringLiteral(" new pass "));
+        QCOMPARE(app::rowText(Json::parse(updates.last().body.toStdString()), "password"), QStringLiteral(" new pass "));
     }
 };
 

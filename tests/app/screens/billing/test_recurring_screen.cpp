@@ -78,12 +78,12 @@ private slots:
             = app::recurringRowOf(name, amount, date, QStringLiteral("monthly"), std::nullopt);
         QCOMPARE(d.row.has_value(), accepted);
         if (accepted) {
-            QCOMPARE(app::text(*d.row, "status"), QStringLiteral("active"));
+            QCOMPARE(app::rowText(*d.row, "status"), QStringLiteral("active"));
             QVERIFY(!d.row->contains("branch_id"));
         }
         const app::RecurringDraft b = app::recurringRowOf(QStringLiteral("A"), QStringLiteral("1"),
             QStringLiteral("2026-01-01"), QStringLiteral("quarterly"), QStringLiteral("br-1"));
-        QCOMPARE(app::text(*b.row, "branch_id"), QStringLiteral("br-1"));
+        QCOMPARE(app::rowText(*b.row, "branch_id"), QStringLiteral("br-1"));
         const auto limits = app::recurringDateLimits(QDate(2026, 3, 10));
         QCOMPARE(limits.first, QDate(2025, 1, 1));
         QCOMPARE(limits.second, QDate(2031, 1, 1));
@@ -126,9 +126,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.schedules().size(), std::size_t(6), 8000);
         int catering = 0;
         for (const Json& r : s.schedules())
-            if (app::text(r, "name") == QLatin1String("Catering")) {
+            if (app::rowText(r, "name") == QLatin1String("Catering")) {
                 ++catering;
-                QCOMPARE(app::text(r, "cadence"), QStringLiteral("quarterly"));
+                QCOMPARE(app::rowText(r, "cadence"), QStringLiteral("quarterly"));
             }
         QCOMPARE(catering, 1);
     }
@@ -152,9 +152,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.schedules().size(), before + 1, 8000);
         int stored = 0;
         for (const Json& r : app::DemoStore::tables().rows("recurring_invoices"))
-            if (app::text(r, "name") == QLatin1String("Branch rent")) {
+            if (app::rowText(r, "name") == QLatin1String("Branch rent")) {
                 ++stored;
-                QCOMPARE(app::text(r, "branch_id"), branch);
+                QCOMPARE(app::rowText(r, "branch_id"), branch);
             }
         QCOMPARE(stored, 1);
         app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());

@@ -26,14 +26,14 @@ inline void leave()
 inline app::Json row(const app::Rows& rows, const char* name)
 {
     for (const app::Json& r : rows)
-        if (app::text(r, "name") == QString::fromUtf8(name))
+        if (app::rowText(r, "name") == QString::fromUtf8(name))
             return r;
     return app::Json::object();
 }
 
 inline QString recipeId(const char* name)
 {
-    return app::text(row(app::DemoStore::tables().rows("recipes"), name), "id");
+    return app::rowText(row(app::DemoStore::tables().rows("recipes"), name), "id");
 }
 
 inline int lineCount(const char* recipe)
@@ -41,7 +41,7 @@ inline int lineCount(const char* recipe)
     const QString id = recipeId(recipe);
     int n = 0;
     for (const app::Json& l : app::DemoStore::tables().rows("recipe_ingredients"))
-        n += app::text(l, "recipe_id") == id ? 1 : 0;
+        n += app::rowText(l, "recipe_id") == id ? 1 : 0;
     return n;
 }
 
@@ -49,8 +49,8 @@ inline const app::Json* lineOf(const char* recipe, const char* ingredient)
 {
     const QString id = recipeId(recipe);
     for (const app::Json& l : app::DemoStore::tables().rows("recipe_ingredients"))
-        if (app::text(l, "recipe_id") == id
-            && app::text(l, "ingredient_name") == QString::fromUtf8(ingredient))
+        if (app::rowText(l, "recipe_id") == id
+            && app::rowText(l, "ingredient_name") == QString::fromUtf8(ingredient))
             return &l;
     return nullptr;
 }
@@ -60,7 +60,7 @@ inline void dropRecipe(const char* name)
 {
     app::Rows& rows = app::DemoStore::tables().ensure("recipes");
     const QString id = recipeId(name);
-    std::erase_if(rows, [&](const app::Json& r) { return app::text(r, "id") == id; });
+    std::erase_if(rows, [&](const app::Json& r) { return app::rowText(r, "id") == id; });
 }
 
 // Waits for the question dialog over `window` and answers it.

@@ -153,8 +153,8 @@ private slots:
         double expected = 0;
         const QString since = app::cairoBusinessDaysAgo(6);
         for (const Json& w : t.rows("waste_log"))
-            if (app::text(w, "date") >= since)
-                expected += app::num(w, "cost");
+            if (app::rowText(w, "date") >= since)
+                expected += app::rowNumber(w, "cost");
         t.ensure("waste_log")
             .push_back(Json { { "id", "w-6" }, { "date", since.toStdString() }, { "cost", 40 } });
         t.ensure("waste_log")
@@ -166,7 +166,7 @@ private slots:
             .push_back(Json { { "id", "po-done" }, { "status", "committed" }, { "tenant_id", "demo" } });
         qint64 open = 0;
         for (const Json& p : t.rows("production_orders"))
-            if (QStringList { "pending", "open", "in_progress", "draft" }.contains(app::text(p, "status")))
+            if (QStringList { "pending", "open", "in_progress", "draft" }.contains(app::rowText(p, "status")))
                 ++open;
         app::CostControlScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(!s.findChild<QWidget*>(QStringLiteral("allClear")));
         auto& waste = t.ensure("waste_log");
         waste.erase(std::remove_if(waste.begin(), waste.end(),
-                        [](const Json& r) { return app::text(r, "id") == QLatin1String("w-unreadable"); }),
+                        [](const Json& r) { return app::rowText(r, "id") == QLatin1String("w-unreadable"); }),
             waste.end());
     }
 
@@ -255,8 +255,8 @@ private slots:
         QFETCH(QColor, recipe);
         QCOMPARE(app::foodCostCategoryColor(pct), category);
         QCOMPARE(app::foodCostRecipeColor(pct), recipe);
-        QCOMPARE(app::foodCostAverageColor(30.0), app::colmera::darkWords.warning);
-        QCOMPARE(app::foodCostAverageColor(29.99), app::colmera::darkWords.success);
+        QCOMPARE(app::foodCostAverageColor(30.0), app::colmera::darkColors.warning);
+        QCOMPARE(app::foodCostAverageColor(29.99), app::colmera::darkColors.success);
     }
 
     void foodCostLoads()
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(t.items, 25);
         double shown = 0;
         for (int i = 0; i < 20; ++i)
-            shown += app::tvaShare(app::num(kept[std::size_t(i)], "revenue"), t.revenue);
+            shown += app::tvaShare(app::rowNumber(kept[std::size_t(i)], "revenue"), t.revenue);
         QVERIFY(shown < 100.0);
         QCOMPARE(app::tvaBarFraction(100, 100), 1.0);
         QCOMPARE(app::tvaShare(5, 0), 0.0);
@@ -339,7 +339,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         QVERIFY(s.rows().size() > 20);
         for (const Json& r : s.rows())
-            QVERIFY(app::num(r, "revenue") > 0);
+            QVERIFY(app::rowNumber(r, "revenue") > 0);
         opstest::flushDeletes();
         QCOMPARE(s.findChildren<QWidget*>(QStringLiteral("itemCard")).size(), 20);
         QSignalSpy done(&s, &app::TheoreticalVsActualScreen::loaded);

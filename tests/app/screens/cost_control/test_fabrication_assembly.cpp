@@ -90,9 +90,9 @@ private slots:
         // The unnamed row and the waste line's price are not sent.
         const Json outs = app::fabricationOutputsJson(rows);
         QCOMPARE(int(outs.size()), 3);
-        QCOMPARE(app::num(outs[2], "reference_price"), 0.0);
-        QVERIFY(app::flag(outs[2], "is_waste"));
-        QVERIFY(app::field(outs[0], "output_code").is_null());
+        QCOMPARE(app::rowNumber(outs[2], "reference_price"), 0.0);
+        QVERIFY(app::rowFlag(outs[2], "is_waste"));
+        QVERIFY(app::rowField(outs[0], "output_code").is_null());
 
         // No usable row priced: no LF; no gross: waste 0.00.
         const app::FabricationFigures none
@@ -107,15 +107,15 @@ private slots:
     {
         app::FabricationHeader h { "  ", " Hindquarter ", "", "", "62", "340", QDate(2026, 12, 14) };
         const Json j = app::fabricationHeaderJson(h);
-        QVERIFY(app::field(j, "serial_no").is_null());
-        QVERIFY(app::field(j, "input_code").is_null());
-        QVERIFY(app::field(j, "supplier_name").is_null());
-        QCOMPARE(app::text(j, "input_name"), QStringLiteral("Hindquarter"));
-        QCOMPARE(app::text(j, "department"), QStringLiteral("Butchery"));
-        QCOMPARE(app::text(j, "order_date"), QStringLiteral("2026-12-14"));
-        QCOMPARE(app::num(j, "gross_weight"), 62.0);
+        QVERIFY(app::rowField(j, "serial_no").is_null());
+        QVERIFY(app::rowField(j, "input_code").is_null());
+        QVERIFY(app::rowField(j, "supplier_name").is_null());
+        QCOMPARE(app::rowText(j, "input_name"), QStringLiteral("Hindquarter"));
+        QCOMPARE(app::rowText(j, "department"), QStringLiteral("Butchery"));
+        QCOMPARE(app::rowText(j, "order_date"), QStringLiteral("2026-12-14"));
+        QCOMPARE(app::rowNumber(j, "gross_weight"), 62.0);
         h.name.clear();
-        QCOMPARE(app::field(app::fabricationHeaderJson(h), "input_name"), Json(""));
+        QCOMPARE(app::rowField(app::fabricationHeaderJson(h), "input_name"), Json(""));
     }
 
     // Inputs in g and ml are priced per kg and per litre; a count is priced as typed.
@@ -170,18 +170,18 @@ private slots:
 
         const Json sentIns = app::assemblyInputsJson(ins);
         QCOMPARE(int(sentIns.size()), 3);
-        QCOMPARE(app::num(sentIns[1], "qty"), 0.5); // 500 g sent as 0.5 kg at the kg price
-        QCOMPARE(app::text(sentIns[1], "unit"), QStringLiteral("kg"));
-        QCOMPARE(app::num(sentIns[2], "unit_price"), 0.0);
+        QCOMPARE(app::rowNumber(sentIns[1], "qty"), 0.5); // 500 g sent as 0.5 kg at the kg price
+        QCOMPARE(app::rowText(sentIns[1], "unit"), QStringLiteral("kg"));
+        QCOMPARE(app::rowNumber(sentIns[2], "unit_price"), 0.0);
         QVERIFY(!sentIns[2].contains("unit"));
         const Json sentOuts = app::assemblyOutputsJson(outs);
-        QVERIFY(app::field(sentOuts[1], "portion_weight_kg").is_null());
+        QVERIFY(app::rowField(sentOuts[1], "portion_weight_kg").is_null());
 
         // Without an issued weight: waste "—" and gross sent as null; more out than in shows negative.
         const app::AssemblyFigures noGross = app::assemblyFigures("", ins, outs);
         QCOMPARE(app::assemblyFigureTexts(noGross).at(3), QStringLiteral("—"));
         QVERIFY(
-            app::field(app::assemblyHeaderJson({ "", "Blend", "", "", QDate(2026, 1, 2) }), "gross_weight")
+            app::rowField(app::assemblyHeaderJson({ "", "Blend", "", "", QDate(2026, 1, 2) }), "gross_weight")
                 .is_null());
         QCOMPARE(
             app::assemblyFigureTexts(app::assemblyFigures("20", ins, outs)).at(3), QStringLiteral("-22.50%"));
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(calls, 1);
         QCOMPARE(done.takeLast().at(1).toString(), QStringLiteral("Error: duplicate serial"));
         QCOMPARE(sheet.rows().front().f2, QStringLiteral("10"));
-        QCOMPARE(app::text(sent["p_header"], "department"), QStringLiteral("Butchery"));
+        QCOMPARE(app::rowText(sent["p_header"], "department"), QStringLiteral("Butchery"));
 
         // A refused gross weight of 0 sends nothing.
         sheet.setHeader(4, QStringLiteral("0"));
@@ -299,10 +299,10 @@ private slots:
         QTRY_COMPARE(int(screen->orders().size()), before + 1);
         Json order;
         for (const Json& r : app::DemoStore::tables().rows("production_orders"))
-            if (app::text(r, "serial_no") == QLatin1String("T-1"))
+            if (app::rowText(r, "serial_no") == QLatin1String("T-1"))
                 order = r;
-        QCOMPARE(app::num(order, "loading_factor"), 0.8); // 6,000 issued over 7,500 reference
-        QCOMPARE(app::num(order, "waste_pct"), 25.0);
+        QCOMPARE(app::rowNumber(order, "loading_factor"), 0.8); // 6,000 issued over 7,500 reference
+        QCOMPARE(app::rowNumber(order, "waste_pct"), 25.0);
 
         ProductionEntrySheet* blend = screen->_newAssembly();
         blend->setHeader(1, QStringLiteral("Test Blend"));
@@ -311,8 +311,8 @@ private slots:
         testsupport::waitTask(blend->_commitOrder());
         QTRY_COMPARE(int(screen->orders().size()), before + 2);
         for (const Json& r : app::DemoStore::tables().rows("production_order_inputs"))
-            if (app::text(r, "input_name") == QLatin1String("Beef") && app::num(r, "unit_price") == 400)
-                QCOMPARE(app::num(r, "line_value"), 320.0);
+            if (app::rowText(r, "input_name") == QLatin1String("Beef") && app::rowNumber(r, "unit_price") == 400)
+                QCOMPARE(app::rowNumber(r, "line_value"), 320.0);
     }
 };
 

@@ -38,7 +38,7 @@ int forecastRowsOf(const char* table, const char* branch)
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "branch_id") == QLatin1String(branch))
+        if (app::rowText(r, "branch_id") == QLatin1String(branch))
             ++n;
     return n;
 }
@@ -87,9 +87,9 @@ private slots:
         const Json s = app::forecastSuggestionRows(sales, QStringLiteral("b1"));
         QCOMPARE(f.size(), std::size_t(20));
         QCOMPARE(s.size(), std::size_t(15));
-        QCOMPARE(app::text(s[14], "product_ref"), QStringLiteral("Item 14"));
-        QCOMPARE(app::text(f[0], "method"), QStringLiteral("auto-30d"));
-        QCOMPARE(app::text(f[0], "period"), QStringLiteral("2026-12"));
+        QCOMPARE(app::rowText(s[14], "product_ref"), QStringLiteral("Item 14"));
+        QCOMPARE(app::rowText(f[0], "method"), QStringLiteral("auto-30d"));
+        QCOMPARE(app::rowText(f[0], "period"), QStringLiteral("2026-12"));
         const QList<app::ForecastSale> halves = app::forecastNamedSales(Json::parse(
             R"([{"item_name":"A","total_qty":2.5},{"item_name":"B"},{"item_name":null,"total_qty":3}])"));
         QCOMPARE(halves.size(), 2);
@@ -156,13 +156,13 @@ private slots:
         QCOMPARE(row.has_value(), accepted);
         if (!row)
             return;
-        QCOMPARE(app::text(*row, "method"), QStringLiteral("manual"));
+        QCOMPARE(app::rowText(*row, "method"), QStringLiteral("manual"));
         QVERIFY(!row->contains("period"));
-        QCOMPARE(app::text(*row, "branch_id"), QStringLiteral("b1"));
+        QCOMPARE(app::rowText(*row, "branch_id"), QStringLiteral("b1"));
         const std::optional<Json> full = app::forecastManualRow(
             ref, qty, QStringLiteral(" Week 27 "), QStringLiteral(" trend "), std::nullopt);
-        QCOMPARE(app::text(*full, "period"), QStringLiteral("Week 27"));
-        QCOMPARE(app::text(*full, "method"), QStringLiteral("trend"));
+        QCOMPARE(app::rowText(*full, "period"), QStringLiteral("Week 27"));
+        QCOMPARE(app::rowText(*full, "method"), QStringLiteral("trend"));
         QVERIFY(!full->contains("branch_id"));
     }
 
@@ -228,8 +228,8 @@ private slots:
         QCOMPARE(int(s.forecasts().size()), 40);
         QCOMPARE(int(s.suggestions().size()), 30);
         const Json& first = s.forecasts().front();
-        QCOMPARE(app::text(first, "method"), QStringLiteral("auto-30d"));
-        QVERIFY(app::text(s.suggestions().front(), "reason")
+        QCOMPARE(app::rowText(first, "method"), QStringLiteral("auto-30d"));
+        QVERIFY(app::rowText(s.suggestions().front(), "reason")
                     .endsWith(QStringLiteral(" units/day avg (last 30 days)")));
 
         const bool refused = testsupport::waitTask(s._saveManual("Fries", "1,250", {}, {}, nullptr));
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(saved);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 3, 10000);
         QCOMPARE(int(s.forecasts().size()), 41);
-        QCOMPARE(app::text(s.forecasts().front(), "method"), QStringLiteral("manual"));
+        QCOMPARE(app::rowText(s.forecasts().front(), "method"), QStringLiteral("manual"));
 
         // Through the form, a quantity that does not read says why under its field.
         platform::ui::BottomSheet* sheet = s._openCreateForm();

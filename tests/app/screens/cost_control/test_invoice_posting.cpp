@@ -178,10 +178,10 @@ private slots:
         const Rows products = app::DemoStore::tables().rows("global_products");
         const Json* beef = nullptr;
         for (const Json& p : products)
-            if (app::text(p, "name") == QLatin1String("Beef Mince"))
+            if (app::rowText(p, "name") == QLatin1String("Beef Mince"))
                 beef = &p;
         QVERIFY(beef);
-        const double oldWac = app::num(*beef, "wac");
+        const double oldWac = app::rowNumber(*beef, "wac");
         screen->_applyMatch(0, *beef);
         InvLine last = screen->lines().back();
         last.createProduct = true;
@@ -202,12 +202,12 @@ private slots:
         QCOMPARE(invoicePosts(), posted + 1);
         QCOMPARE(app::DemoStore::tables().rows("global_products").size(), productCount + 1);
         const Json& invoice = app::DemoStore::tables().rows("purchase_invoices").back();
-        QCOMPARE(app::text(invoice, "source"), QStringLiteral("ocr"));
-        QVERIFY(app::text(invoice, "file_url").endsWith(QStringLiteral("_INV_2026_0147.png")));
-        QVERIFY(app::DemoStore::storage().find("invoices", app::text(invoice, "file_url").toStdString()));
+        QCOMPARE(app::rowText(invoice, "source"), QStringLiteral("ocr"));
+        QVERIFY(app::rowText(invoice, "file_url").endsWith(QStringLiteral("_INV_2026_0147.png")));
+        QVERIFY(app::DemoStore::storage().find("invoices", app::rowText(invoice, "file_url").toStdString()));
         for (const Json& p : app::DemoStore::tables().rows("global_products"))
-            if (app::text(p, "name") == QLatin1String("Beef Mince"))
-                QVERIFY(app::num(p, "wac") != oldWac);
+            if (app::rowText(p, "name") == QLatin1String("Beef Mince"))
+                QVERIFY(app::rowNumber(p, "wac") != oldWac);
         QVERIFY(platform::ui::SnackBar::current(&window)->text().startsWith(
             QStringLiteral("Posted: 5 lines, 1 new")));
 

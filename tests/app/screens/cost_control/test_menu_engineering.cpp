@@ -31,7 +31,7 @@ Rows menuEngRows(const char* json)
 const Json* menuEngCategoryRow(const QString& code)
 {
     for (const Json& r : app::DemoStore::tables().rows("menu_item_categories"))
-        if (app::text(r, "item_code") == code)
+        if (app::rowText(r, "item_code") == code)
             return &r;
     return nullptr;
 }
@@ -152,7 +152,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
         QCOMPARE(s.classFilter(), QStringLiteral("Star"));
         for (const Json& r : s._filtered())
-            QVERIFY(app::text(r, "classification").toLower().contains(QLatin1String("star")));
+            QVERIFY(app::rowText(r, "classification").toLower().contains(QLatin1String("star")));
     }
 
     // The category headings show the menu categories as stored, in Arabic too.
@@ -202,7 +202,7 @@ private slots:
         const Json rows = app::menuCategoryRows(
             { "A", "B" }, QStringLiteral("Food"), QStringLiteral("2026-12-15T10:00:00.000"));
         QCOMPARE(rows.size(), std::size_t(2));
-        QCOMPARE(app::text(rows[1], "item_code"), QStringLiteral("B"));
+        QCOMPARE(app::rowText(rows[1], "item_code"), QStringLiteral("B"));
     }
 
     // A fixed category name is a word of the interface and is stored as the fixed name;
@@ -240,7 +240,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 10000);
         const Json* burger = nullptr;
         for (const Json& i : s->items())
-            if (app::text(i, "item_code") == QLatin1String("F102"))
+            if (app::rowText(i, "item_code") == QLatin1String("F102"))
                 burger = &i;
         QVERIFY(burger);
         platform::ui::BottomSheet* sheet = s->_editCategory(*burger);
@@ -257,8 +257,8 @@ private slots:
         sheet->findChild<QPushButton*>(QStringLiteral("saveCategory"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
         QCOMPARE(
-            app::text(*menuEngCategoryRow(QStringLiteral("F102")), "category"), QStringLiteral("Burgers"));
-        QCOMPARE(app::text(*menuEngCategoryRow(QStringLiteral("F102-DLV")), "category"),
+            app::rowText(*menuEngCategoryRow(QStringLiteral("F102")), "category"), QStringLiteral("Burgers"));
+        QCOMPARE(app::rowText(*menuEngCategoryRow(QStringLiteral("F102-DLV")), "category"),
             QStringLiteral("Burgers"));
         QVERIFY(s->_knownCats().contains(QStringLiteral("Burgers")));
 
@@ -267,8 +267,8 @@ private slots:
         one->findChild<QLineEdit*>(QStringLiteral("categoryField"))->setText(QStringLiteral("Food"));
         one->findChild<QPushButton*>(QStringLiteral("saveCategory"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
-        QCOMPARE(app::text(*menuEngCategoryRow(QStringLiteral("F102")), "category"), QStringLiteral("Food"));
-        QCOMPARE(app::text(*menuEngCategoryRow(QStringLiteral("F102-DLV")), "category"),
+        QCOMPARE(app::rowText(*menuEngCategoryRow(QStringLiteral("F102")), "category"), QStringLiteral("Food"));
+        QCOMPARE(app::rowText(*menuEngCategoryRow(QStringLiteral("F102-DLV")), "category"),
             QStringLiteral("Burgers"));
     }
 
@@ -286,7 +286,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 10000);
         // Stored as typed, through the screen's own save.
         for (Json& r : app::DemoStore::tables().ensure("menu_item_categories"))
-            if (app::text(r, "item_code") == QLatin1String("F102"))
+            if (app::rowText(r, "item_code") == QLatin1String("F102"))
                 r["category"] = "Food";
         if (!menuEngCategoryRow(QStringLiteral("F102")))
             app::DemoStore::tables().ensure("menu_item_categories").push_back(
@@ -320,14 +320,14 @@ private slots:
         platform::ui::BottomSheet* sheet = s->_editCategory(target);
         const QPointer<platform::ui::BottomSheet> guard(sheet);
         const bool ok = testsupport::waitTask(
-            s->_saveCategory({ app::text(target, "item_code") }, QStringLiteral("Food"), sheet));
+            s->_saveCategory({ app::rowText(target, "item_code") }, QStringLiteral("Food"), sheet));
         QVERIFY(!ok);
         QVERIFY(guard && guard->isVisible());
         auto* bar = platform::ui::SnackBar::current(sheet);
         QVERIFY(bar);
         QVERIFY(bar->text().startsWith(QStringLiteral("Could not save: ")));
         for (const Json& i : s->items())
-            if (app::text(i, "item_code") == app::text(target, "item_code"))
+            if (app::rowText(i, "item_code") == app::rowText(target, "item_code"))
                 QVERIFY(app::menuCatOf(i).isEmpty());
     }
 
@@ -346,7 +346,7 @@ private slots:
             chosen = &r;
         QVERIFY(chosen);
         (*chosen)["category"] = "House Special";
-        const QString chosenCode = app::text(*chosen, "item_code");
+        const QString chosenCode = app::rowText(*chosen, "item_code");
         testsupport::waitTask(s._autoCategorise());
         QVERIFY(!s.categorising());
         auto* bar = platform::ui::SnackBar::current(&s);
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(after > before);
         QCOMPARE(bar->text(), QStringLiteral("AI categorised %1 items").arg(after - before));
         for (const Json& i : s.items())
-            if (app::text(i, "item_code") == chosenCode)
+            if (app::rowText(i, "item_code") == chosenCode)
                 QCOMPARE(app::menuCatOf(i), QStringLiteral("House Special"));
         // A second run finds little or nothing left and still reports its count.
         testsupport::waitTask(s._autoCategorise());

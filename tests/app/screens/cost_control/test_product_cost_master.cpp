@@ -108,9 +108,9 @@ private slots:
             tomatoes, QStringLiteral(" Plum Tomatoes "), QStringLiteral(" "), QStringLiteral("Veg")));
         QTRY_COMPARE(answered.count(), 1);
         const Json saved = recipetest::row(app::DemoStore::tables().rows("global_products"), "Plum Tomatoes");
-        QCOMPARE(app::text(saved, "id"), app::text(tomatoes, "id"));
+        QCOMPARE(app::rowText(saved, "id"), app::rowText(tomatoes, "id"));
         QVERIFY(saved["unit"].is_null());
-        QCOMPARE(app::num(saved, "wac"), 18.0); // never written here
+        QCOMPARE(app::rowNumber(saved, "wac"), 18.0); // never written here
         QTRY_VERIFY(!screen->editSheet());
 
         // A product merged away meanwhile: nothing was written, the sheet stays.
@@ -118,7 +118,7 @@ private slots:
         screen->tapRow(lemons);
         QTRY_VERIFY(screen->editSheet());
         std::erase_if(app::DemoStore::tables().ensure("global_products"),
-            [&](const Json& r) { return app::text(r, "id") == app::text(lemons, "id"); });
+            [&](const Json& r) { return app::rowText(r, "id") == app::rowText(lemons, "id"); });
         testsupport::waitTask(screen->_saveEdit(lemons, QStringLiteral("Limes"), {}, {}));
         QTRY_COMPARE(answered.count(), 2);
         QVERIFY(platform::ui::SnackBar::current(screen)->text().startsWith(
@@ -151,7 +151,7 @@ private slots:
 
         // Point a recipe line at the duplicate, then merge it away.
         for (Json& l : app::DemoStore::tables().ensure("recipe_ingredients"))
-            if (app::text(l, "ingredient_name") == QLatin1String("Olive Oil")) {
+            if (app::rowText(l, "ingredient_name") == QLatin1String("Olive Oil")) {
                 l["product_id"] = duplicate["id"];
                 break;
             }

@@ -123,7 +123,7 @@ private slots:
         const Rows& all = screen->orders();
         QCOMPARE(int(all.size()), 6);
         for (std::size_t i = 1; i < all.size(); ++i)
-            QVERIFY(app::text(all[i - 1], "order_date") >= app::text(all[i], "order_date"));
+            QVERIFY(app::rowText(all[i - 1], "order_date") >= app::rowText(all[i], "order_date"));
         opstest::flushDeletes();
         screen->findChild<platform::ui::ChoiceChip*>(QStringLiteral("dept_Burger"))->click();
         QCOMPARE(int(screen->_filtered().size()), 2);

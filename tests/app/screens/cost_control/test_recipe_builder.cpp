@@ -169,7 +169,7 @@ private slots:
         QTRY_COMPARE(saved.count(), 1);
         QTRY_COMPARE(nav.depth(), 1);
         QTRY_COMPARE(reloads.count(), 1);
-        QCOMPARE(app::num(*recipetest::lineOf("Iced Latte", "Whole Milk"), "qty"), 250.0);
+        QCOMPARE(app::rowNumber(*recipetest::lineOf("Iced Latte", "Whole Milk"), "qty"), 250.0);
     }
 
     // In Arabic a line's unit field shows the unit's word; left as shown, the line keeps
@@ -249,7 +249,7 @@ private slots:
         QTRY_COMPARE(chosen.count(), 1);
         const Json choice = chosen.front();
         QCOMPARE(choice["name"], Json("Saffron"));
-        QVERIFY(app::flag(choice, "_freetext"));
+        QVERIFY(app::rowFlag(choice, "_freetext"));
         picker.searchField()->setText(QStringLiteral("oil"));
         QTRY_COMPARE(searched.count(), 2);
         QVERIFY(picker.results().size() >= 2);

@@ -217,7 +217,7 @@ private slots:
         if (refused)
             return;
         const Json& p = *b.params;
-        QCOMPARE(app::num(p, "p_yield_qty"), yield.isEmpty() ? 1.0 : yield.toDouble());
+        QCOMPARE(app::rowNumber(p, "p_yield_qty"), yield.isEmpty() ? 1.0 : yield.toDouble());
         QCOMPARE(p["p_selling_price"].is_null(), price.isEmpty());
         QVERIFY(p["p_target_cost_pct"].is_null());
         const Json& ings = p["p_ingredients"];
@@ -238,7 +238,7 @@ private slots:
         window.show();
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(int(screen->rows().size()), 12);
-        QCOMPARE(app::num(screen->summary(), "uncosted"), 2.0);
+        QCOMPARE(app::rowNumber(screen->summary(), "uncosted"), 2.0);
 
         // The selected chip causes no reload; "All" after a brand sends none.
         QSignalSpy loads(screen, &app::RecipeCostingScreen::loaded);
@@ -270,8 +270,8 @@ private slots:
         QCOMPARE(platform::ui::SnackBar::current(screen)->text(), QStringLiteral("Saved · 5 ingredients"));
         const Json* beef = recipetest::lineOf("Classic Beef Burger", "Beef Mince");
         QVERIFY(beef);
-        QCOMPARE(app::num(*beef, "qty"), 0.2);
-        QCOMPARE(app::text(*beef, "unit"), QStringLiteral("kg"));
+        QCOMPARE(app::rowNumber(*beef, "qty"), 0.2);
+        QCOMPARE(app::rowText(*beef, "unit"), QStringLiteral("kg"));
         QTRY_VERIFY(!screen->loading());
     }
 
@@ -362,7 +362,7 @@ private slots:
         QTRY_COMPARE(searched.count(), 1);
         Json rice;
         for (const Json& p : picker.results())
-            if (app::num(p, "wac") == 80)
+            if (app::rowNumber(p, "wac") == 80)
                 rice = p;
         QVERIFY(rice.is_object());
         sheet->pickProduct(0, rice);

@@ -111,8 +111,8 @@ private slots:
         QCOMPARE(std::holds_alternative<Json>(row), saved);
         if (saved) {
             const Json& r = std::get<Json>(row);
-            QCOMPARE(app::text(r, "unit"), QStringLiteral("g"));
-            QCOMPARE(app::text(r, "reason"), QStringLiteral("Expired"));
+            QCOMPARE(app::rowText(r, "unit"), QStringLiteral("g"));
+            QCOMPARE(app::rowText(r, "reason"), QStringLiteral("Expired"));
             QVERIFY(!r.contains("branch_id") && !r.contains("category") && !r.contains("tenant_id"));
         }
     }
@@ -155,12 +155,12 @@ private slots:
         QTRY_COMPARE(int(screen->entries().size()), before + 1);
         Json row;
         for (const Json& r : app::DemoStore::tables().rows("waste_log"))
-            if (app::text(r, "reason") == QLatin1String("Over-prep"))
+            if (app::rowText(r, "reason") == QLatin1String("Over-prep"))
                 row = r;
-        QCOMPARE(app::num(row, "cost"), 190.0);
-        QCOMPARE(app::num(row, "quantity"), 500.0);
-        QVERIFY(app::field(row, "branch_id").is_null());
-        QCOMPARE(app::text(row, "date"), platform::clock().nowLocal().date().toString(Qt::ISODate));
+        QCOMPARE(app::rowNumber(row, "cost"), 190.0);
+        QCOMPARE(app::rowNumber(row, "quantity"), 500.0);
+        QVERIFY(app::rowField(row, "branch_id").is_null());
+        QCOMPARE(app::rowText(row, "date"), platform::clock().nowLocal().date().toString(Qt::ISODate));
         QCOMPARE(screen->_totalWaste(), total + 190.0);
 
         // A refused quantity or cost keeps the sheet open with what was typed, the reason

@@ -175,13 +175,13 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(int(d.rows().size()), before + 1, 8000);
         const Json& added = d.rows().front();
-        QCOMPARE(app::text(added, "kind"), QStringLiteral("Call"));
+        QCOMPARE(app::rowText(added, "kind"), QStringLiteral("Call"));
         int written = 0;
         for (const Json& r : app::DemoStore::tables().rows("crm_interactions"))
-            if (app::text(r, "kind") == QLatin1String("Call")) {
+            if (app::rowText(r, "kind") == QLatin1String("Call")) {
                 ++written;
-                QCOMPARE(app::text(r, "guest_id"), app::text(guest, "id"));
-                QCOMPARE(app::text(r, "note"), QString());
+                QCOMPARE(app::rowText(r, "guest_id"), app::rowText(guest, "id"));
+                QCOMPARE(app::rowText(r, "note"), QString());
             }
         QCOMPARE(written, 1);
     }

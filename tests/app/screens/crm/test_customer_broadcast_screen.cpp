@@ -42,7 +42,7 @@ Json cbScriptedSend(const Json& body)
 Json cbRecordNamed(const QString& name)
 {
     for (const Json& r : app::DemoStore::tables().rows("sms_broadcasts"))
-        if (app::text(r, "name") == name)
+        if (app::rowText(r, "name") == name)
             return r;
     return nullptr;
 }
@@ -142,10 +142,10 @@ private slots:
         // An area and brand some seeded guest with a phone has.
         QString area, brand;
         for (const Json& g : app::DemoStore::tables().rows("crm_guests"))
-            if (!app::text(g, "phone").trimmed().isEmpty() && !app::text(g, "area").trimmed().isEmpty()
-                && !app::text(g, "last_brand").trimmed().isEmpty()) {
-                area = app::text(g, "area").trimmed();
-                brand = app::text(g, "last_brand").trimmed();
+            if (!app::rowText(g, "phone").trimmed().isEmpty() && !app::rowText(g, "area").trimmed().isEmpty()
+                && !app::rowText(g, "last_brand").trimmed().isEmpty()) {
+                area = app::rowText(g, "area").trimmed();
+                brand = app::rowText(g, "last_brand").trimmed();
                 break;
             }
         QVERIFY(!area.isEmpty());
@@ -159,18 +159,18 @@ private slots:
 
         const Json row = cbRecordNamed(QStringLiteral("Customers · %1 · %2").arg(area, brand));
         QVERIFY(row.is_object());
-        QCOMPARE(app::text(row, "target_type"), QStringLiteral("customers"));
-        QCOMPARE(app::text(row, "message"), QStringLiteral("20% off brunch this Friday"));
-        QCOMPARE(qint64(app::num(row, "recipient_count")), qint64(phones.size()));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("sent"));
-        QCOMPARE(qint64(app::num(row, "sent_count")), qint64(phones.size()));
-        QCOMPARE(app::text(row, "sent_at"), app::smsLocalStamp());
+        QCOMPARE(app::rowText(row, "target_type"), QStringLiteral("customers"));
+        QCOMPARE(app::rowText(row, "message"), QStringLiteral("20% off brunch this Friday"));
+        QCOMPARE(qint64(app::rowNumber(row, "recipient_count")), qint64(phones.size()));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("sent"));
+        QCOMPARE(qint64(app::rowNumber(row, "sent_count")), qint64(phones.size()));
+        QCOMPARE(app::rowText(row, "sent_at"), app::smsLocalStamp());
         QCOMPARE(cbBodies.size(), 1);
         QStringList sentTo;
         for (const Json& p : cbBodies.front()["phones"])
             sentTo << QString::fromStdString(p.get<std::string>());
         QCOMPARE(sentTo, phones);
-        QCOMPARE(app::text(cbBodies.front(), "lang"), QStringLiteral("ar"));
+        QCOMPARE(app::rowText(cbBodies.front(), "lang"), QStringLiteral("ar"));
         QCOMPARE(cbSnack(&s), QStringLiteral("Sent to %1 customers").arg(phones.size()));
         QCOMPARE(cbSnackColour(&s), platform::ui::snackColor(platform::ui::SnackTone::Success));
         QVERIFY(s.messageBox()->toPlainText().isEmpty());
@@ -244,10 +244,10 @@ private slots:
         const qint64 phones = app::cbcPhones(s._matched()).size();
         testsupport::waitTask(s._send());
         const Json row = cbRecordNamed(QStringLiteral("Customers"));
-        QCOMPARE(app::text(row, "status"), status);
-        QCOMPARE(qint64(app::num(row, "sent_count")), qint64(sent));
+        QCOMPARE(app::rowText(row, "status"), status);
+        QCOMPARE(qint64(app::rowNumber(row, "sent_count")), qint64(sent));
         const qint64 failedCount = failed < 0 ? phones : failed;
-        QCOMPARE(qint64(app::num(row, "failed_count")), failedCount);
+        QCOMPARE(qint64(app::rowNumber(row, "failed_count")), failedCount);
         QCOMPARE(cbSnack(&s), app::cbcResultText(sent, failedCount));
         QCOMPARE(cbSnackColour(&s),
             platform::ui::snackColor(

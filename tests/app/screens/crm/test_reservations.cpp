@@ -146,7 +146,7 @@ private slots:
         app::ReservationsScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         QCOMPARE(int(s.bookings().size()), 4);
-        QCOMPARE(app::text(s.bookings().front(), "guest_name"), QStringLiteral("Youssef Kamal"));
+        QCOMPARE(app::rowText(s.bookings().front(), "guest_name"), QStringLiteral("Youssef Kamal"));
         QCOMPARE(int(s.waitlist().size()), 3);
         QVERIFY(s.findChild<QWidget*>(QStringLiteral("newBooking")));
         QCOMPARE(s.findChild<platform::ui::TextBlock*>(QStringLiteral("count_booked"))->text(),
@@ -212,12 +212,12 @@ private slots:
         QCOMPARE(saved, 1);
         Json row;
         for (const Json& r : app::DemoStore::tables().rows("reservations"))
-            if (app::text(r, "guest_name") == QLatin1String("Ali"))
+            if (app::rowText(r, "guest_name") == QLatin1String("Ali"))
                 row = r;
-        QCOMPARE(app::text(row, "guest_name"), QStringLiteral("Ali"));
-        QCOMPARE(app::text(row, "reserved_for").left(19), QStringLiteral("2026-03-10T20:00:00"));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("booked"));
-        QCOMPARE(app::num(row, "party_size"), 2.0);
+        QCOMPARE(app::rowText(row, "guest_name"), QStringLiteral("Ali"));
+        QCOMPARE(app::rowText(row, "reserved_for").left(19), QStringLiteral("2026-03-10T20:00:00"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("booked"));
+        QCOMPARE(app::rowNumber(row, "party_size"), 2.0);
         QVERIFY(!row.contains("phone"));
         QVERIFY(!row.contains("notes"));
     }
@@ -276,10 +276,10 @@ private slots:
         QCOMPARE(saved, 1);
         Json row;
         for (const Json& r : app::DemoStore::tables().rows("waitlist"))
-            if (app::text(r, "guest_name") == QLatin1String("Walk In"))
+            if (app::rowText(r, "guest_name") == QLatin1String("Walk In"))
                 row = r;
-        QCOMPARE(app::num(row, "quoted_wait_min"), 0.0);
-        QCOMPARE(app::text(row, "status"), QStringLiteral("waiting"));
+        QCOMPARE(app::rowNumber(row, "quoted_wait_min"), 0.0);
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("waiting"));
         QVERIFY(!row.contains("table_ref"));
     }
 };

@@ -83,8 +83,8 @@ private slots:
             QCOMPARE(s.variablePct(), 35.0);
             double businessMonthPay = 0;
             for (const Json& r : app::DemoStore::tables().rows("payroll"))
-                if (app::text(r, "month") == app::cairoBusinessMonth())
-                    businessMonthPay += app::num(r, "net_pay");
+                if (app::rowText(r, "month") == app::cairoBusinessMonth())
+                    businessMonthPay += app::rowNumber(r, "net_pay");
             QCOMPARE(s.fixedCosts(), businessMonthPay);
             QVERIFY(s.revenue() > 0);
         }

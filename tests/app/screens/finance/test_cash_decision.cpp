@@ -31,16 +31,16 @@ QString decisionSnack(QWidget* w)
 QString pendingPettyId()
 {
     for (const Json& r : app::DemoStore::tables().rows("petty_cash"))
-        if (app::text(r, "status") == QLatin1String("pending"))
-            return app::text(r, "id");
+        if (app::rowText(r, "status") == QLatin1String("pending"))
+            return app::rowText(r, "id");
     return {};
 }
 
 QString pettyStatus(const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows("petty_cash"))
-        if (app::text(r, "id") == id)
-            return app::text(r, "status");
+        if (app::rowText(r, "id") == id)
+            return app::rowText(r, "status");
     return {};
 }
 
@@ -185,11 +185,11 @@ private slots:
         QWidget screen;
         auto* column = new QVBoxLayout(&screen);
         QWidget* body = nullptr;
-        QVBoxLayout* first = app::renewScreenBody(column, body, &screen, QStringLiteral("listBody"));
+        QVBoxLayout* first = app::replaceBody(column, body, &screen, app::bodyPlacedByCaller, QStringLiteral("listBody"));
         column->addWidget(body, 1);
         QPointer<QWidget> old = body;
         QCOMPARE(first->spacing(), 0);
-        QVBoxLayout* second = app::renewScreenBody(column, body, &screen, {}, -1);
+        QVBoxLayout* second = app::replaceBody(column, body, &screen, app::bodyPlacedByCaller, {}, -1);
         QVERIFY(body != old);
         QCOMPARE(column->indexOf(old), -1);
         QWidget probe;
@@ -202,7 +202,7 @@ private slots:
             rows,
             [](const Json& r, QWidget* page) {
                 auto* card = new QWidget(page);
-                card->setObjectName(QStringLiteral("card_") + app::text(r, "id"));
+                card->setObjectName(QStringLiteral("card_") + app::rowText(r, "id"));
                 return card;
             },
             body, QMargins(16, 10, 16, 16));

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(days.size(), 2);
         QCOMPARE(days.at(0).first, QStringLiteral("2026-03-10"));
         QCOMPARE(app::cashFlowTotal(days.at(1).second), 6200.0);
-        QCOMPARE(app::num(days.at(1).second.front(), "amount"), 5000.0); // largest first
+        QCOMPARE(app::rowNumber(days.at(1).second.front(), "amount"), 5000.0); // largest first
         QCOMPARE(app::cashFlowCovers(days.at(1).second), qint64(52));
         QCOMPARE(app::cashFlowTotal(rows), 6507.5);
         QCOMPARE(app::cashFlowMoney(1234567.4), QStringLiteral("1,234,567"));
@@ -88,8 +88,8 @@ private slots:
         QVERIFY(cards >= 1 && cards <= 8);
         const auto w = app::cashFlowWindow(QDate(2026, 3, 10));
         for (const Json& r : s.rows()) {
-            QVERIFY(app::text(r, "date") >= w.first);
-            QVERIFY(app::text(r, "date") <= w.second);
+            QVERIFY(app::rowText(r, "date") >= w.first);
+            QVERIFY(app::rowText(r, "date") <= w.second);
         }
     }
 };

@@ -34,7 +34,7 @@ QString chequeSnack(QWidget* w)
 const Json* chequeStored(std::string_view column, const QString& value)
 {
     for (const Json& r : app::DemoStore::tables().rows("cheques"))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             return &r;
     return nullptr;
 }
@@ -158,8 +158,8 @@ private slots:
         QCOMPARE(app::chequeMediaType(QByteArray("\x89PNG\r\n\x1a\n0000", 12), QStringLiteral("a.jpg")),
             QStringLiteral("image/png"));
         const Json body = app::chequeScanBody(QByteArray("abc"), {});
-        QCOMPARE(app::text(body, "file_base64"), QStringLiteral("YWJj"));
-        QCOMPARE(app::text(body, "media_type"), QStringLiteral("image/jpeg"));
+        QCOMPARE(app::rowText(body, "file_base64"), QStringLiteral("YWJj"));
+        QCOMPARE(app::rowText(body, "media_type"), QStringLiteral("image/jpeg"));
 
         const auto [first, last] = app::chequeDueRange(QDate(2026, 3, 10));
         QCOMPARE(first, QDate(2024, 1, 1));
@@ -173,8 +173,8 @@ private slots:
         QVERIFY(!row.contains("batch_ref"));
         QVERIFY(!row.contains("image_path"));
         QVERIFY(!row.contains("due_date"));
-        QCOMPARE(app::text(row, "cheque_no"), QStringLiteral("99"));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(row, "cheque_no"), QStringLiteral("99"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("pending"));
         QCOMPARE(app::chequeScanObjectName(QStringLiteral("id/../x"), 7, QStringLiteral("a b.jpg")),
             QStringLiteral("cheque_x_7_a_b.jpg"));
     }
@@ -206,11 +206,11 @@ private slots:
         testsupport::waitTask(std::move(saving));
         const Json* stored = chequeStored("cheque_no", QStringLiteral("004533"));
         QVERIFY(stored);
-        QCOMPARE(app::num(*stored, "amount"), 12400.0);
-        QCOMPARE(app::text(*stored, "direction"), QStringLiteral("Received"));
-        QCOMPARE(app::text(*stored, "status"), QStringLiteral("pending"));
-        QVERIFY(app::text(*stored, "image_path").startsWith(QStringLiteral("cheque_")));
-        QVERIFY(app::text(*stored, "image_path").endsWith(QStringLiteral("_front.png")));
+        QCOMPARE(app::rowNumber(*stored, "amount"), 12400.0);
+        QCOMPARE(app::rowText(*stored, "direction"), QStringLiteral("Received"));
+        QCOMPARE(app::rowText(*stored, "status"), QStringLiteral("pending"));
+        QVERIFY(app::rowText(*stored, "image_path").startsWith(QStringLiteral("cheque_")));
+        QVERIFY(app::rowText(*stored, "image_path").endsWith(QStringLiteral("_front.png")));
         QTRY_VERIFY(!s.sheet());
     }
 
@@ -258,16 +258,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         Json pending;
         for (const Json& r : s.rows())
-            if (app::text(r, "status") == QLatin1String("pending"))
+            if (app::rowText(r, "status") == QLatin1String("pending"))
                 pending = r;
         QVERIFY(pending.is_object());
-        const QString id = app::text(pending, "id");
+        const QString id = app::rowText(pending, "id");
         _status = QStringLiteral("cleared");
         testsupport::waitTask(s._changeStatus(pending));
-        QCOMPARE(app::text(*chequeStored("id", id), "status"), QStringLiteral("cleared"));
+        QCOMPARE(app::rowText(*chequeStored("id", id), "status"), QStringLiteral("cleared"));
         _status = QStringLiteral("bounced");
         testsupport::waitTask(s._changeStatus(pending)); // the card still said pending
-        QCOMPARE(app::text(*chequeStored("id", id), "status"), QStringLiteral("cleared"));
+        QCOMPARE(app::rowText(*chequeStored("id", id), "status"), QStringLiteral("cleared"));
         QCOMPARE(chequeSnack(&s), QStringLiteral("Already decided"));
     }
 
@@ -281,7 +281,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         QVERIFY(!s.rows().empty());
         for (const Json& r : s.rows())
-            QCOMPARE(app::text(r, "status"), QStringLiteral("cleared"));
+            QCOMPARE(app::rowText(r, "status"), QStringLiteral("cleared"));
         QCOMPARE(app::chequePendingTotal(s.rows()), 0.0);
     }
 };

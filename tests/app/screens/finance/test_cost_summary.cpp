@@ -135,7 +135,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && !screen.month().isEmpty(), 8000);
         QCOMPARE(screen.month(), QStringLiteral("2026-02"));
         QCOMPARE(screen.rows().size(), std::size_t(2));
-        QCOMPARE(app::text(screen.rows().front(), "branch_label"), QStringLiteral("Zamalek"));
+        QCOMPARE(app::rowText(screen.rows().front(), "branch_label"), QStringLiteral("Zamalek"));
         QCOMPARE(costSummaryLabel(&screen, "hero"), QStringLiteral("33.3%"));
         QVERIFY(costSummaryLabel(&screen, "heroLine").startsWith(QStringLiteral("2 branches")));
         QCOMPARE(screen.subtitle(), QStringLiteral("All branches · Feb 2026"));

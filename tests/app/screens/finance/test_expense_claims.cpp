@@ -32,7 +32,7 @@ QString claimSnack(QWidget* w)
 const Json* claimStored(const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows("expense_claims"))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -40,7 +40,7 @@ const Json* claimStored(const QString& id)
 const Json* claimByDescription(const QString& d)
 {
     for (const Json& r : app::DemoStore::tables().rows("expense_claims"))
-        if (app::text(r, "description") == d)
+        if (app::rowText(r, "description") == d)
             return &r;
     return nullptr;
 }
@@ -92,25 +92,25 @@ private slots:
         QString id;
         // The first pending claim: its card is among those made at once.
         for (const Json& c : s.claims())
-            if (id.isEmpty() && app::text(c, "status") == QLatin1String("pending"))
-                id = app::text(c, "id");
+            if (id.isEmpty() && app::rowText(c, "status") == QLatin1String("pending"))
+                id = app::rowText(c, "id");
         QVERIFY(!id.isEmpty());
         QVERIFY(s.findChild<QPushButton*>(QStringLiteral("approve_") + id));
         testsupport::waitTask(s._updateStatus(id, QStringLiteral("approved")));
-        QCOMPARE(app::text(*claimStored(id), "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowText(*claimStored(id), "status"), QStringLiteral("approved"));
         QTRY_VERIFY(!s.findChild<QPushButton*>(QStringLiteral("approve_") + id));
         testsupport::waitTask(s._updateStatus(id, QStringLiteral("rejected")));
-        QCOMPARE(app::text(*claimStored(id), "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowText(*claimStored(id), "status"), QStringLiteral("approved"));
         QCOMPARE(claimSnack(&s), QStringLiteral("Already decided"));
 
         // A claim without a status is offered as pending and can be decided once.
         QString bare;
         for (const Json& c : s.claims())
-            if (app::field(c, "status").is_null())
-                bare = app::text(c, "id");
+            if (app::rowField(c, "status").is_null())
+                bare = app::rowText(c, "id");
         QVERIFY(!bare.isEmpty());
         testsupport::waitTask(s._updateStatus(bare, QStringLiteral("rejected")));
-        QCOMPARE(app::text(*claimStored(bare), "status"), QStringLiteral("rejected"));
+        QCOMPARE(app::rowText(*claimStored(bare), "status"), QStringLiteral("rejected"));
     }
 
     void gmSeesNoDecisions()
@@ -162,10 +162,10 @@ private slots:
         QCOMPARE(app::DemoStore::tables().rows("expense_claims").size(), before + 1);
         const Json* row = claimByDescription(QStringLiteral("Uber to supplier"));
         QVERIFY(row);
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("pending"));
-        QCOMPARE(app::text(*row, "category"), QStringLiteral("Food"));
-        QCOMPARE(app::num(*row, "amount"), 120.0);
-        QVERIFY(app::field(*row, "branch_id").is_null()); // All Branches
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(*row, "category"), QStringLiteral("Food"));
+        QCOMPARE(app::rowNumber(*row, "amount"), 120.0);
+        QVERIFY(app::rowField(*row, "branch_id").is_null()); // All Branches
     }
 };
 

@@ -91,7 +91,7 @@ private slots:
             Json { { "direction", "Received" }, { "amount", 1 }, { "due_date", "2026-05-21" } } };
         const app::TreasuryFigures t = app::treasuryFiguresOf({}, cheques, {}, QDate(2026, 4, 20));
         QCOMPARE(t.due.size(), std::size_t(1));
-        QCOMPARE(app::text(t.due.front(), "due_date"), QStringLiteral("2026-05-20"));
+        QCOMPARE(app::rowText(t.due.front(), "due_date"), QStringLiteral("2026-05-20"));
     }
 
     void screensLoadTheDemoGroup()

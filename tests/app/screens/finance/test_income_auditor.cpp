@@ -32,7 +32,7 @@ std::vector<Json> auditRowsFor(const QString& branchId, const QString& date)
 {
     std::vector<Json> out;
     for (const Json& r : app::DemoStore::tables().rows("income_audits"))
-        if (app::text(r, "branch_id") == branchId && app::text(r, "date") == date)
+        if (app::rowText(r, "branch_id") == branchId && app::rowText(r, "date") == date)
             out.push_back(r);
     return out;
 }
@@ -41,7 +41,7 @@ int financeAlertsMentioning(const QString& words)
 {
     int n = 0;
     for (const Json& a : app::DemoStore::tables().rows("alerts"))
-        if (app::text(a, "type") == QLatin1String("finance") && app::text(a, "message").contains(words))
+        if (app::rowText(a, "type") == QLatin1String("finance") && app::rowText(a, "message").contains(words))
             ++n;
     return n;
 }
@@ -146,8 +146,8 @@ private slots:
         // The device's calendar day, not the business day.
         QCOMPARE(s.date(), QDate(2026, 3, 10));
         QVERIFY(!s.branches().empty());
-        const QString branchId = app::text(s.branches().front(), "id");
-        const QString branchName = app::text(s.branches().front(), "name");
+        const QString branchId = app::rowText(s.branches().front(), "id");
+        const QString branchName = app::rowText(s.branches().front(), "name");
         const QString day = QStringLiteral("2026-03-10");
         const int alertsBefore
             = financeAlertsMentioning(QStringLiteral("Cash variance of EGP 150 at ") + branchName);
@@ -161,9 +161,9 @@ private slots:
         testsupport::waitTask(sheet->submit());
         std::vector<Json> rows = auditRowsFor(branchId, day);
         QCOMPARE(rows.size(), std::size_t(1));
-        QCOMPARE(app::num(rows[0], "variance"), -150.0);
-        QCOMPARE(app::text(rows[0], "status"), QStringLiteral("discrepancy"));
-        QCOMPARE(app::text(rows[0], "notes"), QStringLiteral("counted twice"));
+        QCOMPARE(app::rowNumber(rows[0], "variance"), -150.0);
+        QCOMPARE(app::rowText(rows[0], "status"), QStringLiteral("discrepancy"));
+        QCOMPARE(app::rowText(rows[0], "notes"), QStringLiteral("counted twice"));
         QCOMPARE(financeAlertsMentioning(QStringLiteral("Cash variance of EGP 150 at ") + branchName),
             alertsBefore + 1);
         QTRY_VERIFY(!s.loading());
@@ -178,8 +178,8 @@ private slots:
         testsupport::waitTask(sheet->submit());
         rows = auditRowsFor(branchId, day);
         QCOMPARE(rows.size(), std::size_t(1));
-        QCOMPARE(app::num(rows[0], "variance"), 100.0);
-        QCOMPARE(app::text(rows[0], "status"), QStringLiteral("ok"));
+        QCOMPARE(app::rowNumber(rows[0], "variance"), 100.0);
+        QCOMPARE(app::rowText(rows[0], "status"), QStringLiteral("ok"));
         QCOMPARE(int(app::DemoStore::tables().rows("alerts").size()), alertsNow);
     }
 
@@ -244,12 +244,12 @@ private slots:
         s.show();
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         QCOMPARE(s.branchChipText(), QStringLiteral("All"));
-        const QString id = app::text(s.branches().front(), "id");
+        const QString id = app::rowText(s.branches().front(), "id");
         s._setBranchFilter(id);
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
-        QCOMPARE(s.branchChipText(), app::text(s.branches().front(), "name"));
+        QCOMPARE(s.branchChipText(), app::rowText(s.branches().front(), "name"));
         for (const Json& a : s.audits())
-            QCOMPARE(app::text(app::field(a, "branches"), "name"), app::text(s.branches().front(), "name"));
+            QCOMPARE(app::rowText(app::rowField(a, "branches"), "name"), app::rowText(s.branches().front(), "name"));
         // A branch no longer listed shows "..." and still filters.
         s._setBranchFilter(QStringLiteral("gone-branch"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);

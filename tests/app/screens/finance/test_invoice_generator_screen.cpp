@@ -134,30 +134,30 @@ private slots:
 
         Json saved;
         for (const Json& r : invGenDemoRows("invoices"))
-            if (app::text(r, "id") == s.invoiceId())
+            if (app::rowText(r, "id") == s.invoiceId())
                 saved = r;
-        QCOMPARE(app::text(saved, "client"), QStringLiteral("Nile Events"));
-        QCOMPARE(app::text(saved, "status"), QStringLiteral("draft"));
-        QCOMPARE(app::text(saved, "tenant_id"), QStringLiteral("demo"));
-        QCOMPARE(app::invoiceMoney(app::num(saved, "grand_total")), app::invoiceMoney(s.totals().grand));
-        QCOMPARE(app::num(saved, "amount"), app::num(saved, "grand_total"));
+        QCOMPARE(app::rowText(saved, "client"), QStringLiteral("Nile Events"));
+        QCOMPARE(app::rowText(saved, "status"), QStringLiteral("draft"));
+        QCOMPARE(app::rowText(saved, "tenant_id"), QStringLiteral("demo"));
+        QCOMPARE(app::invoiceMoney(app::rowNumber(saved, "grand_total")), app::invoiceMoney(s.totals().grand));
+        QCOMPARE(app::rowNumber(saved, "amount"), app::rowNumber(saved, "grand_total"));
         app::Rows mine;
         for (const Json& r : invGenDemoRows("invoice_items"))
-            if (app::text(r, "invoice_id") == s.invoiceId())
+            if (app::rowText(r, "invoice_id") == s.invoiceId())
                 mine.push_back(r);
         QCOMPARE(mine.size(), std::size_t(3));
         std::sort(mine.begin(), mine.end(),
-            [](const Json& a, const Json& b) { return app::num(a, "sort") < app::num(b, "sort"); });
-        QCOMPARE(app::text(mine[0], "description"), QStringLiteral("Buffet"));
-        QVERIFY(qFuzzyCompare(app::num(mine[0], "line_total"), 307.8));
-        QCOMPARE(app::num(mine[1], "discount_pct"), 12.5);
-        QCOMPARE(app::text(mine[2], "unit"), QStringLiteral("pcs"));
+            [](const Json& a, const Json& b) { return app::rowNumber(a, "sort") < app::rowNumber(b, "sort"); });
+        QCOMPARE(app::rowText(mine[0], "description"), QStringLiteral("Buffet"));
+        QVERIFY(qFuzzyCompare(app::rowNumber(mine[0], "line_total"), 307.8));
+        QCOMPARE(app::rowNumber(mine[1], "discount_pct"), 12.5);
+        QCOMPARE(app::rowText(mine[2], "unit"), QStringLiteral("pcs"));
 
         // Saved again, the lines are replaced, not added to.
         QVERIFY(testsupport::waitTask(s._persist(QStringLiteral("sent"))));
         int count = 0;
         for (const Json& r : invGenDemoRows("invoice_items"))
-            count += app::text(r, "invoice_id") == s.invoiceId();
+            count += app::rowText(r, "invoice_id") == s.invoiceId();
         QCOMPARE(count, 3);
         QCOMPARE(s.status(), QStringLiteral("sent"));
 
@@ -208,16 +208,16 @@ private slots:
         QCOMPARE(s.invoiceId(), idBefore);
         int invoices = 0;
         for (const Json& r : invGenDemoRows("invoices"))
-            if (app::text(r, "client") == QLatin1String("Whole Save Check Ltd")) {
+            if (app::rowText(r, "client") == QLatin1String("Whole Save Check Ltd")) {
                 ++invoices;
-                QCOMPARE(app::num(r, "grand_total"), storedTotal);
-                QCOMPARE(app::text(r, "status"), QStringLiteral("draft"));
+                QCOMPARE(app::rowNumber(r, "grand_total"), storedTotal);
+                QCOMPARE(app::rowText(r, "status"), QStringLiteral("draft"));
             }
         QCOMPARE(invoices, existing ? 1 : 0);
         QStringList lines;
         for (const Json& r : invGenDemoRows("invoice_items"))
-            if (existing && app::text(r, "invoice_id") == idBefore)
-                lines << app::text(r, "qty");
+            if (existing && app::rowText(r, "invoice_id") == idBefore)
+                lines << app::rowText(r, "qty");
         QCOMPARE(lines.size(), existing ? 3 : 0);
         QVERIFY(!lines.contains(QStringLiteral("6")));
         // Saved again once the backend takes it, the edit lands whole.
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(testsupport::waitTask(s._persist(QStringLiteral("sent"))));
         int count = 0;
         for (const Json& r : invGenDemoRows("invoice_items"))
-            count += app::text(r, "invoice_id") == s.invoiceId();
+            count += app::rowText(r, "invoice_id") == s.invoiceId();
         QCOMPARE(count, 2);
     }
 

@@ -195,8 +195,8 @@ private slots:
             Json { { "client", "Nile" }, { "customer_phone", "old" } } };
         const app::Rows out = app::invoiceRecentCustomers(rows);
         QCOMPARE(out.size(), std::size_t(2));
-        QCOMPARE(app::text(out[0], "customer_phone"), QStringLiteral("new"));
-        QCOMPARE(app::text(out[1], "client"), QStringLiteral("Cairo"));
+        QCOMPARE(app::rowText(out[0], "customer_phone"), QStringLiteral("new"));
+        QCOMPARE(app::rowText(out[1], "client"), QStringLiteral("Cairo"));
     }
 
     void statusColoursNeverGreenForTrouble()

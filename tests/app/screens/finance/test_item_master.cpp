@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(screen.shown().size(), screen.items().size());
         screen._pickCat(QStringLiteral("Meat"));
         for (const Json& i : screen.shown())
-            QCOMPARE(app::text(i, "category"), QStringLiteral("Meat"));
+            QCOMPARE(app::rowText(i, "category"), QStringLiteral("Meat"));
         screen.searchField()->setText("chicken");
         QCOMPARE(int(screen.shown().size()), 1);
         // The choice and the search survive a reload.

@@ -109,8 +109,8 @@ private slots:
         testsupport::waitTask(s._close());
         const app::Rows& rows = app::DemoStore::tables().rows("period_closings");
         QCOMPARE(int(rows.size()), 1);
-        QCOMPARE(app::num(rows.front(), "year"), double(s.year()));
-        QCOMPARE(app::num(rows.front(), "month"), double(s.month()));
+        QCOMPARE(app::rowNumber(rows.front(), "year"), double(s.year()));
+        QCOMPARE(app::rowNumber(rows.front(), "month"), double(s.month()));
     }
 };
 

@@ -46,7 +46,7 @@ const app::Rows& pettyRows()
 const Json* pettyRowById(const QString& id)
 {
     for (const Json& r : pettyRows())
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -54,7 +54,7 @@ const Json* pettyRowById(const QString& id)
 const Json* pettyRowByDescription(const QString& description)
 {
     for (const Json& r : pettyRows())
-        if (app::text(r, "description") == description)
+        if (app::rowText(r, "description") == description)
             return &r;
     return nullptr;
 }
@@ -274,7 +274,7 @@ private slots:
             return n;
         };
         const int pending = int(std::count_if(s.rows().begin(), s.rows().end(),
-            [](const Json& r) { return app::text(r, "status") == QLatin1String("pending"); }));
+            [](const Json& r) { return app::rowText(r, "status") == QLatin1String("pending"); }));
         QVERIFY(pending > 180);
         QVERIFY2(cards() < 100, qPrintable(QString::number(cards())));
         QScrollArea* scroll = nullptr;
@@ -298,27 +298,27 @@ private slots:
         QVERIFY(s.canDecide());
         Json pending;
         for (const Json& r : s.rows())
-            if (app::text(r, "status") == QLatin1String("pending")) {
+            if (app::rowText(r, "status") == QLatin1String("pending")) {
                 pending = r;
                 break;
             }
         QVERIFY(pending.is_object());
-        const QString id = app::text(pending, "id");
+        const QString id = app::rowText(pending, "id");
         _answer = QStringLiteral("300");
         testsupport::waitTask(s._approve(pending));
         const Json* stored = pettyRowById(id);
         QVERIFY(stored);
-        QCOMPARE(app::text(*stored, "status"), QStringLiteral("approved"));
-        QCOMPARE(app::num(*stored, "approved_amount"), 300.0);
-        QVERIFY(!app::text(*stored, "approved_at").isEmpty());
+        QCOMPARE(app::rowText(*stored, "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowNumber(*stored, "approved_amount"), 300.0);
+        QVERIFY(!app::rowText(*stored, "approved_at").isEmpty());
 
         // The same card tapped again from a list that is no longer current.
         _answer = QStringLiteral("200");
         testsupport::waitTask(s._approve(pending));
         QCOMPARE(pettySnack(&s), QStringLiteral("Already decided"));
-        QCOMPARE(app::num(*pettyRowById(id), "approved_amount"), 300.0);
+        QCOMPARE(app::rowNumber(*pettyRowById(id), "approved_amount"), 300.0);
         testsupport::waitTask(s._reject(pending));
-        QCOMPARE(app::text(*pettyRowById(id), "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowText(*pettyRowById(id), "status"), QStringLiteral("approved"));
     }
 
     void refusedApprovalWritesNothing()
@@ -329,15 +329,15 @@ private slots:
         pettyWaitLoaded(s);
         Json pending;
         for (const Json& r : s.rows())
-            if (app::text(r, "status") == QLatin1String("pending"))
+            if (app::rowText(r, "status") == QLatin1String("pending"))
                 pending = r;
         _answer = QStringLiteral("1,200");
         testsupport::waitTask(s._approve(pending));
-        QCOMPARE(app::text(*pettyRowById(app::text(pending, "id")), "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(*pettyRowById(app::rowText(pending, "id")), "status"), QStringLiteral("pending"));
         QVERIFY(pettySnack(&s).startsWith(QStringLiteral("Enter a valid approved amount")));
         _answer.reset(); // cancelled
         testsupport::waitTask(s._approve(pending));
-        QCOMPARE(app::text(*pettyRowById(app::text(pending, "id")), "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(*pettyRowById(app::rowText(pending, "id")), "status"), QStringLiteral("pending"));
     }
 
     void otherRolesSeeNoButtons()
@@ -380,13 +380,13 @@ private slots:
         QCOMPARE(pettyRows().size(), before + 1);
         QVERIFY(pettyRowByDescription(QStringLiteral("gas cylinder")));
         const Json& row = *pettyRowByDescription(QStringLiteral("gas cylinder"));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("pending"));
-        QCOMPARE(app::num(row, "amount"), 350.0);
-        QCOMPARE(app::text(row, "description"), QStringLiteral("gas cylinder"));
-        QCOMPARE(app::text(row, "direction"), QStringLiteral("Head Office"));
-        QVERIFY(app::field(row, "branch_id").is_null());
-        QCOMPARE(app::text(row, "category"), QStringLiteral("service"));
-        QVERIFY(app::field(row, "receipt_path").is_null());
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowNumber(row, "amount"), 350.0);
+        QCOMPARE(app::rowText(row, "description"), QStringLiteral("gas cylinder"));
+        QCOMPARE(app::rowText(row, "direction"), QStringLiteral("Head Office"));
+        QVERIFY(app::rowField(row, "branch_id").is_null());
+        QCOMPARE(app::rowText(row, "category"), QStringLiteral("service"));
+        QVERIFY(app::rowField(row, "receipt_path").is_null());
     }
 
     // A refused amount says why under the amount field (no snack bar over the button);
@@ -454,7 +454,7 @@ private slots:
         const Json& row = *pettyRowByDescription(QStringLiteral("printer paper"));
         const QString expected = QStringLiteral("petty_cash_")
             + QString::number(platform::clock().nowUtc().toMSecsSinceEpoch()) + QStringLiteral("_scan.jpg");
-        QCOMPARE(app::text(row, "receipt_path"), expected);
+        QCOMPARE(app::rowText(row, "receipt_path"), expected);
         QVERIFY(app::DemoStore::storage().find("petty-cash-receipts", expected.toStdString()));
     }
 
@@ -494,7 +494,7 @@ private slots:
         const Json* row = pettyRowByDescription(QStringLiteral("toner"));
         QCOMPARE(row != nullptr, insertWorks);
         if (row)
-            QCOMPARE(app::text(*row, "receipt_path"), QString::fromStdString(path));
+            QCOMPARE(app::rowText(*row, "receipt_path"), QString::fromStdString(path));
         QCOMPARE(app::DemoStore::storage().find("petty-cash-receipts", path) != nullptr, insertWorks);
         QVERIFY2(pettySnack(&s).startsWith(said), qPrintable(pettySnack(&s)));
     }
@@ -509,8 +509,8 @@ private slots:
         pettyWaitLoaded(s);
         QString path;
         for (const Json& r : s.rows())
-            if (!app::text(r, "receipt_path").isEmpty())
-                path = app::text(r, "receipt_path");
+            if (!app::rowText(r, "receipt_path").isEmpty())
+                path = app::rowText(r, "receipt_path");
         QVERIFY(!path.isEmpty());
         testsupport::waitTask(s._viewReceipt(path));
         QCOMPARE(launcher->opened.size(), 1);

@@ -86,16 +86,16 @@ private slots:
         // The month's payroll as stored (none until the month is generated).
         double pay = 0;
         for (const app::Json& r : app::DemoStore::tables().rows("payroll"))
-            if (app::text(r, "month") == s.month())
-                pay += app::num(r, "net_pay");
+            if (app::rowText(r, "month") == s.month())
+                pay += app::rowNumber(r, "net_pay");
         QCOMPARE(s.figures().payroll, pay);
         QVERIFY(s.subtitle().endsWith(QStringLiteral(" · All branches")));
         const double all = s.figures().revenue;
-        const QString id = app::text(s.branches().front(), "id");
+        const QString id = app::rowText(s.branches().front(), "id");
         s.setBranch(id);
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         QVERIFY(s.figures().revenue < all);
-        QCOMPARE(s.subtitle(), s.month() + QStringLiteral(" · ") + app::text(s.branches().front(), "name"));
+        QCOMPARE(s.subtitle(), s.month() + QStringLiteral(" · ") + app::rowText(s.branches().front(), "name"));
     }
 
     void changeTexts_data()

@@ -91,10 +91,10 @@ private slots:
         QCOMPARE(s.currentMonth(), QStringLiteral("2026-03"));
         double expected = 0;
         for (const Json& r : app::DemoStore::tables().rows("sales")) {
-            const QString d = app::text(r, "date");
+            const QString d = app::rowText(r, "date");
             if (d >= QLatin1String("2026-03-01") && d < QLatin1String("2026-04-01"))
                 expected
-                    += app::num(r, "service") > 0 ? app::num(r, "service") : app::num(r, "amount") * 0.12;
+                    += app::rowNumber(r, "service") > 0 ? app::rowNumber(r, "service") : app::rowNumber(r, "amount") * 0.12;
         }
         QVERIFY(expected > 0);
         QCOMPARE(app::serviceChargeTotal(s._calcByBranch()), expected);

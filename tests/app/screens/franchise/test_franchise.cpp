@@ -122,8 +122,8 @@ private slots:
         double expected = 0;
         const QString day = app::cairoBusinessToday();
         for (const Json& r : app::DemoStore::tables().rows("sales"))
-            if (app::text(r, "date") == day)
-                expected += app::num(r, "amount") + app::num(r, "discount_amount");
+            if (app::rowText(r, "date") == day)
+                expected += app::rowNumber(r, "amount") + app::rowNumber(r, "discount_amount");
         QVERIFY(expected > 0);
         QCOMPARE(app::franchiseNetworkTotal(s.today()), expected);
         QCOMPARE(s.subtitle(), QString::number(s.branches().size()) + " active locations");

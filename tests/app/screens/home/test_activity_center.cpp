@@ -45,7 +45,7 @@ QStringList ids(const Rows& rows)
 {
     QStringList out;
     for (const Json& r : rows)
-        out << app::text(r, "id");
+        out << app::rowText(r, "id");
     return out;
 }
 
@@ -144,7 +144,7 @@ private slots:
         auto* s = new ActivityCenterScreen;
         openOnDemo(*s, stored);
         QCOMPARE(int(s->liveRows().size()), 50);
-        QCOMPARE(app::text(s->liveRows().front(), "id"), QStringLiteral("e100"));
+        QCOMPARE(app::rowText(s->liveRows().front(), "id"), QStringLiteral("e100"));
         QCOMPARE(s->subtitleText(), QStringLiteral("50 events"));
         QVERIFY(s->stream());
         QCOMPARE(s->stream()->query().limit, 50);
@@ -242,7 +242,7 @@ private slots:
         window.insert(window.begin(), centreEvent("fresh", 1));
         s._onEmission(toArray(window));
         QCOMPARE(int(s._all().size()), 56);
-        QCOMPARE(app::text(s.olderRows().front(), "id"), QStringLiteral("t1"));
+        QCOMPARE(app::rowText(s.olderRows().front(), "id"), QStringLiteral("t1"));
     }
 
     // The exact older-page request, against a server: the boundary row's own timestamp

@@ -189,9 +189,9 @@ private slots:
         QCOMPARE(app::activityStyleOf("unknown").color, app::colmera::mutedText);
         // The module colours are the installed theme's words, also after a switch.
         app::colmera::useScheme(true);
-        QCOMPARE(app::activityStyleOf("maintenance").color, app::colmera::darkWords.danger);
+        QCOMPARE(app::activityStyleOf("maintenance").color, app::colmera::darkColors.danger);
         app::colmera::useScheme(false);
-        QCOMPARE(app::activityStyleOf("maintenance").color, app::colmera::lightWords.danger);
+        QCOMPARE(app::activityStyleOf("maintenance").color, app::colmera::lightColors.danger);
         QCOMPARE(app::activityDestinationFor("petty_cash")->screen, QStringLiteral("PettyCashScreen"));
         QCOMPARE(app::activityDestinationFor("alerts")->label, QStringLiteral("Alerts"));
         QVERIFY(!app::activityDestinationFor("Petty_cash"));
@@ -241,7 +241,7 @@ private slots:
         dupOlder["title"] = "older copy";
         const Rows merged = app::activityMerge({ a }, { dupOlder, ev("2026-03-01T08:00:00Z") });
         QCOMPARE(int(merged.size()), 2);
-        QCOMPARE(app::text(merged[0], "title"), QStringLiteral("Petty cash submitted"));
+        QCOMPARE(app::rowText(merged[0], "title"), QStringLiteral("Petty cash submitted"));
 
         Json t1 = ev("2026-03-01T08:00:00Z");
         t1["id"] = "b";

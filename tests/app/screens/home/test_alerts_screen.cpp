@@ -40,7 +40,7 @@ bool readInStore(const char* id)
 {
     for (const Json& a : app::DemoStore::tables().ensure("alerts"))
         if (a["id"] == id)
-            return app::flag(a, "is_read");
+            return app::rowFlag(a, "is_read");
     return false;
 }
 
@@ -116,7 +116,7 @@ private slots:
         AlertsScreen screen;
         waitLoaded(screen);
         QCOMPARE(screen.alerts().size(), size_t(100));
-        QCOMPARE(app::text(screen.alerts().front(), "id"), QStringLiteral("id-119"));
+        QCOMPARE(app::rowText(screen.alerts().front(), "id"), QStringLiteral("id-119"));
     }
 
     void clearAllMarksTheLoadedUnread()
@@ -188,7 +188,7 @@ private slots:
         waitLoaded(screen);
         const auto& rows = screen.alerts();
         const auto variance = std::find_if(rows.begin(), rows.end(),
-            [](const Json& a) { return app::text(a, "type") == QLatin1String("card_settlement_variance"); });
+            [](const Json& a) { return app::rowText(a, "type") == QLatin1String("card_settlement_variance"); });
         QVERIFY(variance != rows.end());
         QSignalSpy shown(&screen, &AlertsScreen::previewShown);
         screen._onTapAlert(*variance);

@@ -302,12 +302,12 @@ private slots:
             { "title", "Seeded" }, { "happened_at", "2026-03-10T08:00:00Z" }, { "severity", "info" } } };
         HomeScreen screen;
         QTRY_VERIFY(screen.latestEvent().has_value());
-        QCOMPARE(app::text(*screen.latestEvent(), "id"), QStringLiteral("e1"));
+        QCOMPARE(app::rowText(*screen.latestEvent(), "id"), QStringLiteral("e1"));
         emit screen.eventStream()->rowsChanged(Json::array());
         QVERIFY(screen.latestEvent().has_value());
-        QCOMPARE(app::text(*screen.latestEvent(), "id"), QStringLiteral("e1"));
+        QCOMPARE(app::rowText(*screen.latestEvent(), "id"), QStringLiteral("e1"));
         emit screen.eventStream()->rowsChanged(Json::array({ Json { { "id", "e2" }, { "title", "Live" } } }));
-        QCOMPARE(app::text(*screen.latestEvent(), "id"), QStringLiteral("e2"));
+        QCOMPARE(app::rowText(*screen.latestEvent(), "id"), QStringLiteral("e2"));
     }
 
     // Hidden revenue masks money in the hero and the strip; counts stay.

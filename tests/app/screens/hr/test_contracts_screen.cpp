@@ -87,12 +87,12 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         Json added;
         for (const Json& r : app::DemoStore::tables().rows("contracts"))
-            if (app::text(r, "start_date") == QLatin1String("2026-03-10")
-                && app::text(r, "end_date") == QLatin1String("2026-03-11"))
+            if (app::rowText(r, "start_date") == QLatin1String("2026-03-10")
+                && app::rowText(r, "end_date") == QLatin1String("2026-03-11"))
                 added = r;
         QVERIFY(added.is_object());
-        QCOMPARE(app::text(added, "status"), QStringLiteral("active"));
-        QCOMPARE(app::text(added, "notes"), QStringLiteral(" as typed "));
+        QCOMPARE(app::rowText(added, "status"), QStringLiteral("active"));
+        QCOMPARE(app::rowText(added, "notes"), QStringLiteral(" as typed "));
     }
 
     // Latest end date first, open-ended contracts last.
@@ -104,10 +104,10 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         const app::Rows& rows = screen->rows();
         QVERIFY(rows.size() >= 3);
-        QVERIFY(app::field(rows.back(), "end_date").is_null());
+        QVERIFY(app::rowField(rows.back(), "end_date").is_null());
         for (std::size_t i = 1; i < rows.size(); ++i)
-            if (!app::field(rows[i], "end_date").is_null())
-                QVERIFY(app::text(rows[i - 1], "end_date") >= app::text(rows[i], "end_date"));
+            if (!app::rowField(rows[i], "end_date").is_null())
+                QVERIFY(app::rowText(rows[i - 1], "end_date") >= app::rowText(rows[i], "end_date"));
     }
 
     // A misconduct decision lands only on a case still pending, CCTV cases included.
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(pending > 0);
         Json target;
         for (const Json& r : screen->rows())
-            if (app::text(r, "status") == QLatin1String("pending"))
+            if (app::rowText(r, "status") == QLatin1String("pending"))
                 target = r;
         QVERIFY(waitTask(screen->_updateStatus(target, QStringLiteral("resolved"))));
         QTRY_VERIFY(!screen->loading());
@@ -131,11 +131,11 @@ private slots:
         QVERIFY(!waitTask(screen->_updateStatus(target, QStringLiteral("escalated"))));
         QTRY_VERIFY(!screen->loading());
         for (const Json& r : app::DemoStore::tables().rows("misconducts"))
-            if (app::text(r, "id") == app::text(target, "id"))
-                QCOMPARE(app::text(r, "status"), QStringLiteral("resolved"));
+            if (app::rowText(r, "id") == app::rowText(target, "id"))
+                QCOMPARE(app::rowText(r, "status"), QStringLiteral("resolved"));
         screen->setFilter(QStringLiteral("Escalated"));
         for (const Json& r : app::misconductFiltered(screen->rows(), screen->filter()))
-            QCOMPARE(app::text(r, "status"), QStringLiteral("escalated"));
+            QCOMPARE(app::rowText(r, "status"), QStringLiteral("escalated"));
     }
 };
 

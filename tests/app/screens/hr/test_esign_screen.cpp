@@ -74,18 +74,18 @@ private slots:
         QCOMPARE(sigs.size(), before + 1);
         Json sig;
         for (const Json& r : sigs)
-            if (app::text(r, "signer_name") == QLatin1String("Mona Adel"))
+            if (app::rowText(r, "signer_name") == QLatin1String("Mona Adel"))
                 sig = r;
         QVERIFY(sig.is_object());
-        QCOMPARE(app::text(sig, "document_id"), app::text(doc, "id"));
+        QCOMPARE(app::rowText(sig, "document_id"), app::rowText(doc, "id"));
         QVERIFY(!sig.contains("signer_id")); // the table has no such column: the name says who signed
-        QCOMPARE(app::text(sig, "signer_name"), QStringLiteral("Mona Adel"));
-        QCOMPARE(app::text(sig, "signature_text"), QStringLiteral("Mona A."));
+        QCOMPARE(app::rowText(sig, "signer_name"), QStringLiteral("Mona Adel"));
+        QCOMPARE(app::rowText(sig, "signature_text"), QStringLiteral("Mona A."));
         QVERIFY(!sig.contains("signer_role")); // blank role not sent
-        QVERIFY(!app::text(sig, "signed_at").isEmpty());
+        QVERIFY(!app::rowText(sig, "signed_at").isEmpty());
         for (const Json& d : esignRowsOf("esign_documents"))
-            if (app::text(d, "id") == app::text(doc, "id"))
-                QCOMPARE(app::text(d, "status"), QStringLiteral("signed"));
+            if (app::rowText(d, "id") == app::rowText(doc, "id"))
+                QCOMPARE(app::rowText(d, "status"), QStringLiteral("signed"));
 
         // Signing the same loaded row again finds it signed and stores no second signature.
         QCOMPARE(

@@ -125,7 +125,7 @@ private slots:
         QVERIFY(!screen->rows().empty());
         QVERIFY(!screen->branches().empty());
         for (const Json& r : screen->rows())
-            QVERIFY(app::flag(app::field(r, "employees"), "_private_visible"));
+            QVERIFY(app::rowFlag(app::rowField(r, "employees"), "_private_visible"));
         const app::LabourDay day = app::labourDayOf(app::labourByRole(screen->rows()));
         QVERIFY(day.totalShiftCost > 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -134,11 +134,11 @@ private slots:
             day.overstaffed ? QStringLiteral("Overstaffing detected") : QStringLiteral("Staffing optimal"));
 
         // One branch, then a day without punches: the empty state and a zero cost.
-        const QString branch = app::text(screen->branches().front(), "id");
-        screen->selectBranch(branch, app::text(screen->branches().front(), "name"));
+        const QString branch = app::rowText(screen->branches().front(), "id");
+        screen->selectBranch(branch, app::rowText(screen->branches().front(), "name"));
         QTRY_VERIFY(!screen->loading());
         for (const Json& r : screen->rows())
-            QVERIFY(!app::field(r, "employees").is_null());
+            QVERIFY(!app::rowField(r, "employees").is_null());
         screen->selectDate(QStringLiteral("2026-04-01"));
         QTRY_VERIFY(!screen->loading());
         QVERIFY(screen->rows().empty());

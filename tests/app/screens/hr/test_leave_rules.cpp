@@ -108,13 +108,13 @@ private slots:
             {"employee_id":"gone","days":4},{"employee_id":"e1","days":null}])"));
         const Rows rows = app::leaveBalanceRows(employees, approved, now);
         QCOMPARE(int(rows.size()), 3);
-        QCOMPARE(app::num(rows[0], "entitlement"), 30.0);
-        QCOMPARE(app::num(rows[0], "taken"), 0.0);
+        QCOMPARE(app::rowNumber(rows[0], "entitlement"), 30.0);
+        QCOMPARE(app::rowNumber(rows[0], "taken"), 0.0);
         // 2.5 counts 2, 0.5 counts 0: 23 taken of 21 leaves -2.
-        QCOMPARE(app::num(rows[1], "taken"), 23.0);
-        QCOMPARE(app::num(rows[1], "balance"), -2.0);
-        QCOMPARE(app::num(rows[2], "balance"), 21.0);
-        QCOMPARE(app::text(rows[2], "name"), QStringLiteral("Hany"));
+        QCOMPARE(app::rowNumber(rows[1], "taken"), 23.0);
+        QCOMPARE(app::rowNumber(rows[1], "balance"), -2.0);
+        QCOMPARE(app::rowNumber(rows[2], "balance"), 21.0);
+        QCOMPARE(app::rowText(rows[2], "name"), QStringLiteral("Hany"));
     }
 
     void remainingAndFilter()

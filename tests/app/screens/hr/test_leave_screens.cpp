@@ -25,7 +25,7 @@ namespace {
 const Json* leaveScreensRow(std::string_view table, const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -33,8 +33,8 @@ const Json* leaveScreensRow(std::string_view table, const QString& id)
 std::optional<Json> leaveScreensEntitlement(const QString& employee, int year, const QString& type)
 {
     for (const Json& r : app::DemoStore::tables().rows("leave_entitlements"))
-        if (app::text(r, "employee_id") == employee && int(app::num(r, "year")) == year
-            && app::text(r, "leave_type") == type)
+        if (app::rowText(r, "employee_id") == employee && int(app::rowNumber(r, "year")) == year
+            && app::rowText(r, "leave_type") == type)
             return r;
     return std::nullopt;
 }
@@ -78,34 +78,34 @@ private slots:
         QVERIFY(waitTask(screen->_submit(d, nullptr)));
         QTRY_VERIFY(!screen->loading());
         const double before
-            = app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
+            = app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
         Json filed;
         for (const Json& r : screen->requests())
-            if (app::text(r, "employee_id") == employee
-                && app::text(r, "from_date") == from.toString(Qt::ISODate))
+            if (app::rowText(r, "employee_id") == employee
+                && app::rowText(r, "from_date") == from.toString(Qt::ISODate))
                 filed = r;
         QVERIFY(!filed.is_null());
         QCOMPARE(app::leaveStatusOf(filed), QStringLiteral("pending"));
 
         QVERIFY(waitTask(screen->_decide(filed, QStringLiteral("approved"))));
         QTRY_VERIFY(!screen->loading());
-        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+        QCOMPARE(app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
             before + 5);
-        QCOMPARE(app::text(*leaveScreensRow("leave_requests", app::text(filed, "id")), "status"),
+        QCOMPARE(app::rowText(*leaveScreensRow("leave_requests", app::rowText(filed, "id")), "status"),
             QStringLiteral("approved"));
         QVERIFY(
-            !app::text(*leaveScreensRow("leave_requests", app::text(filed, "id")), "decided_at").isEmpty());
+            !app::rowText(*leaveScreensRow("leave_requests", app::rowText(filed, "id")), "decided_at").isEmpty());
 
         // Approving the same loaded row again finds it no longer pending and writes nothing.
         QVERIFY(!waitTask(screen->_decide(filed, QStringLiteral("approved"))));
         QTRY_VERIFY(!screen->loading());
-        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+        QCOMPARE(app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
             before + 5);
 
-        Json approved = *leaveScreensRow("leave_requests", app::text(filed, "id"));
+        Json approved = *leaveScreensRow("leave_requests", app::rowText(filed, "id"));
         QVERIFY(waitTask(screen->_decide(approved, QStringLiteral("cancelled"))));
         QTRY_VERIFY(!screen->loading());
-        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+        QCOMPARE(app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
             before);
     }
 
@@ -149,18 +149,18 @@ private slots:
         waitTask(b->_load());
         auto requestOn = [&](app::LeaveScreen* s, const QString& day) {
             for (const Json& r : s->requests())
-                if (app::text(r, "employee_id") == employee && app::text(r, "from_date") == day)
+                if (app::rowText(r, "employee_id") == employee && app::rowText(r, "from_date") == day)
                     return r;
             return Json();
         };
         const double before
-            = app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
+            = app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
         QVERIFY(waitTask(a->_decide(requestOn(a, filed[0]), QStringLiteral("approved"))));
         // The second manager still holds the days taken as they were before.
         QVERIFY(!waitTask(b->_decide(requestOn(b, filed[1]), QStringLiteral("approved"))));
-        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+        QCOMPARE(app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
             before + firstDays);
-        QCOMPARE(app::text(*leaveScreensRow("leave_requests", app::text(requestOn(b, filed[1]), "id")), "status"),
+        QCOMPARE(app::rowText(*leaveScreensRow("leave_requests", app::rowText(requestOn(b, filed[1]), "id")), "status"),
             QStringLiteral("pending"));
         auto* told = platform::ui::SnackBar::current(b);
         QVERIFY(told);
@@ -168,7 +168,7 @@ private slots:
             QStringLiteral("This employee's leave balance changed meanwhile; the list is refreshed"));
         QTRY_VERIFY(!b->loading());
         QVERIFY(waitTask(b->_decide(requestOn(b, filed[1]), QStringLiteral("approved"))));
-        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+        QCOMPARE(app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
             before + firstDays + secondDays);
     }
 
@@ -193,15 +193,15 @@ private slots:
         QVERIFY(!leaveScreensEntitlement(employee, year, QStringLiteral("Casual")));
         Json filed;
         for (const Json& r : screen->requests())
-            if (app::text(r, "employee_id") == employee
-                && app::text(r, "leave_type") == QLatin1String("Casual"))
+            if (app::rowText(r, "employee_id") == employee
+                && app::rowText(r, "leave_type") == QLatin1String("Casual"))
                 filed = r;
         QVERIFY(waitTask(screen->_decide(filed, QStringLiteral("approved"))));
         QTRY_VERIFY(!screen->loading());
         const std::optional<Json> made = leaveScreensEntitlement(employee, year, QStringLiteral("Casual"));
         QVERIFY(made);
-        QCOMPARE(app::num(*made, "taken_days"), 2.0);
-        QCOMPARE(app::num(*made, "entitled_days"), 0.0);
+        QCOMPARE(app::rowNumber(*made, "taken_days"), 2.0);
+        QCOMPARE(app::rowNumber(*made, "entitled_days"), 0.0);
         QCOMPARE(app::leaveRemaining(screen->entitlements(), employee, year, QStringLiteral("Casual")), -2.0);
     }
 
@@ -234,13 +234,13 @@ private slots:
         const QString employee = QString::fromStdString(app::demoStaffId(5));
         const int year = platform::clock().nowLocal().date().year();
         const double taken
-            = app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
+            = app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
         QVERIFY(taken >= 18);
         // A field that is not a plain number writes nothing.
         QVERIFY(!waitTask(screen->_saveEntitlements(
             employee, year, { QStringLiteral("25"), QStringLiteral("abc"), {}, {}, {}, {} }, nullptr)));
         QCOMPARE(
-            app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "entitled_days"),
+            app::rowNumber(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "entitled_days"),
             21.0);
         QVERIFY(waitTask(screen->_saveEntitlements(employee, year,
             { QStringLiteral("22.5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("0"),
@@ -248,8 +248,8 @@ private slots:
             nullptr)));
         QTRY_VERIFY(!screen->loading());
         const Json annual = *leaveScreensEntitlement(employee, year, QStringLiteral("Annual"));
-        QCOMPARE(app::num(annual, "entitled_days"), 22.5);
-        QCOMPARE(app::num(annual, "taken_days"), taken);
+        QCOMPARE(app::rowNumber(annual, "entitled_days"), 22.5);
+        QCOMPARE(app::rowNumber(annual, "taken_days"), taken);
         for (const QString& t : app::kLeaveTypes())
             QVERIFY2(leaveScreensEntitlement(employee, year, t), qPrintable(t));
     }
@@ -264,11 +264,11 @@ private slots:
         QCOMPARE(int(screen->rows().size()), app::kDemoStaff);
         QHash<QString, Json> byId;
         for (const Json& r : screen->rows())
-            byId.insert(app::text(r, "id"), r);
-        QCOMPARE(app::num(byId.value(QString::fromStdString(app::demoStaffId(1))), "entitlement"), 30.0);
-        QCOMPARE(app::num(byId.value(QString::fromStdString(app::demoStaffId(2))), "entitlement"), 21.0);
+            byId.insert(app::rowText(r, "id"), r);
+        QCOMPARE(app::rowNumber(byId.value(QString::fromStdString(app::demoStaffId(1))), "entitlement"), 30.0);
+        QCOMPARE(app::rowNumber(byId.value(QString::fromStdString(app::demoStaffId(2))), "entitlement"), 21.0);
         // 14 + 9 approved days of 21: two over.
-        QCOMPARE(app::num(byId.value(QString::fromStdString(app::demoStaffId(12))), "balance"), -2.0);
+        QCOMPARE(app::rowNumber(byId.value(QString::fromStdString(app::demoStaffId(12))), "balance"), -2.0);
         QVERIFY(app::leaveLowBalanceCount(screen->rows()) >= 2);
         screen->setSearch(QStringLiteral("zzz-nobody"));
         QVERIFY(screen->shownRows().empty());

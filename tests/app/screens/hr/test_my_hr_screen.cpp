@@ -89,19 +89,19 @@ private slots:
         window.show();
         QTRY_VERIFY(!screen->loading());
         QVERIFY(screen->employee());
-        QCOMPARE(app::text(*screen->employee(), "id"), QString::fromStdString(app::demoStaffId(1)));
+        QCOMPARE(app::rowText(*screen->employee(), "id"), QString::fromStdString(app::demoStaffId(1)));
         QVERIFY(screen->payslip());
         // The latest month of the archive: last month of the pinned date.
         const QDate last = QDate(2026, 2, 1);
-        QCOMPARE(int(app::num(*screen->payslip(), "pay_mnth")), last.month());
+        QCOMPARE(int(app::rowNumber(*screen->payslip(), "pay_mnth")), last.month());
         QVERIFY(screen->balance());
         for (const Json& s : screen->shifts())
-            QVERIFY(app::text(s, "date") >= QStringLiteral("2026-03-10"));
+            QVERIFY(app::rowText(s, "date") >= QStringLiteral("2026-03-10"));
         for (const Json& a : screen->attendance())
-            QVERIFY(app::text(a, "date") >= QStringLiteral("2026-03-01"));
+            QVERIFY(app::rowText(a, "date") >= QStringLiteral("2026-03-01"));
 
         app::LeaveDraft d;
-        d.employeeId = app::text(*screen->employee(), "id");
+        d.employeeId = app::rowText(*screen->employee(), "id");
         d.leaveType = QStringLiteral("Casual");
         d.from = QDate(2026, 3, 15);
         d.to = QDate(2026, 3, 16);
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(waitTask(screen->_submitLeave(d, nullptr)));
         QTRY_VERIFY(!screen->loading());
         QVERIFY(!screen->leaves().empty());
-        QCOMPARE(app::text(screen->leaves().front(), "leave_type"), QStringLiteral("Casual"));
+        QCOMPARE(app::rowText(screen->leaves().front(), "leave_type"), QStringLiteral("Casual"));
         QCOMPARE(app::myHrStatus(screen->leaves().front()), QStringLiteral("pending"));
     }
 };

@@ -83,11 +83,11 @@ private slots:
             "reason":"Banquet","employees":{"name":"Mona"}},{"id":"l2","hours":1,"amount":30,"date":"2026-03-09"}])"));
         const app::Rows merged = app::overtimeMerge(punches, logs);
         QCOMPARE(int(merged.size()), 4);
-        QCOMPARE(app::text(merged[0], "date"), QStringLiteral("2026-03-09"));
-        QCOMPARE(app::text(merged[0], "name"), QString());
-        QCOMPARE(app::text(merged[3], "name"), QStringLiteral("Hany")); // undated last
-        QVERIFY(app::flag(merged[1], "auto")); // same date: both kept
-        QVERIFY(!app::flag(merged[2], "auto"));
+        QCOMPARE(app::rowText(merged[0], "date"), QStringLiteral("2026-03-09"));
+        QCOMPARE(app::rowText(merged[0], "name"), QString());
+        QCOMPARE(app::rowText(merged[3], "name"), QStringLiteral("Hany")); // undated last
+        QVERIFY(app::rowFlag(merged[1], "auto")); // same date: both kept
+        QVERIFY(!app::rowFlag(merged[2], "auto"));
         // A result that is not a list leaves only the logged entries.
         QCOMPARE(int(app::overtimeMerge(Json::object(), logs).size()), 2);
     }
@@ -123,7 +123,7 @@ private slots:
         const auto* amount = cards.last()->findChild<platform::ui::TextBlock*>(QStringLiteral("amount"));
         QVERIFY(amount);
         QVERIFY(amount->text().endsWith(
-            QLocale(QLocale::English).toString(app::roundHalfAway(app::num(screen->entries().back(), "amount")), 'f', 0)));
+            QLocale(QLocale::English).toString(app::roundHalfAway(app::rowNumber(screen->entries().back(), "amount")), 'f', 0)));
     }
 
     // The dialog refuses hours that do not read, or are not above zero, under the hours
@@ -178,13 +178,13 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         int autos = 0;
         for (const Json& e : screen->entries())
-            autos += app::flag(e, "auto") ? 1 : 0;
+            autos += app::rowFlag(e, "auto") ? 1 : 0;
         QVERIFY(autos > 0);
         QDialog* dialog = waitTask(screen->_add());
         QVERIFY(dialog);
         QVERIFY(!screen->dialogEmployees().empty());
         const Json first = screen->dialogEmployees().front();
-        const QString id = app::text(first, "id");
+        const QString id = app::rowText(first, "id");
         const std::size_t before = app::DemoStore::tables().rows("overtime_logs").size();
         // Refused hours write nothing and keep the dialog.
         QVERIFY(!waitTask(screen->_save(id, QStringLiteral("0"), {}, dialog)));
@@ -195,13 +195,13 @@ private slots:
         QCOMPARE(logs.size(), before + 1);
         Json made;
         for (const Json& l : logs)
-            if (app::text(l, "reason") == QLatin1String("Gala"))
+            if (app::rowText(l, "reason") == QLatin1String("Gala"))
                 made = l;
-        QCOMPARE(app::num(made, "amount"), app::overtimeAmount(app::num(first, "salary"), 2));
-        QCOMPARE(app::text(made, "date"), platform::clock().nowLocal().date().toString(Qt::ISODate));
-        QCOMPARE(app::text(made, "tenant_id"), app::AppState::tenantId());
+        QCOMPARE(app::rowNumber(made, "amount"), app::overtimeAmount(app::rowNumber(first, "salary"), 2));
+        QCOMPARE(app::rowText(made, "date"), platform::clock().nowLocal().date().toString(Qt::ISODate));
+        QCOMPARE(app::rowText(made, "tenant_id"), app::AppState::tenantId());
         QTRY_VERIFY(!screen->loading());
-        QVERIFY(waitTask(screen->_delete(app::text(made, "id"))));
+        QVERIFY(waitTask(screen->_delete(app::rowText(made, "id"))));
         QCOMPARE(app::DemoStore::tables().rows("overtime_logs").size(), before);
     }
 };

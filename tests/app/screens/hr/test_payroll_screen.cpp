@@ -38,7 +38,7 @@ Rows payrollScreenStored(const QString& month)
 {
     Rows out;
     for (const Json& r : app::DemoStore::tables().ensure("payroll"))
-        if (app::text(r, "month") == month)
+        if (app::rowText(r, "month") == month)
             out.push_back(r);
     return out;
 }
@@ -47,7 +47,7 @@ int payrollScreenActiveStaff()
 {
     int n = 0;
     for (const Json& e : app::DemoStore::tables().ensure("employees"))
-        n += app::flag(e, "is_active") ? 1 : 0;
+        n += app::rowFlag(e, "is_active") ? 1 : 0;
     return n;
 }
 
@@ -88,8 +88,8 @@ private slots:
         // Staff 7 has two open approved advances, 500 and 300.
         QString seven;
         for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
-            if (app::num(a, "amount") == 300)
-                seven = app::text(a, "employee_id");
+            if (app::rowNumber(a, "amount") == 300)
+                seven = app::rowText(a, "employee_id");
         QCOMPARE(s.openAdvances().of(seven), 800.0);
 
         QVERIFY(waitTask(s._generatePayroll()));
@@ -98,19 +98,19 @@ private slots:
         QCOMPARE(int(stored.size()), payrollScreenActiveStaff());
         qint64 cents = 0;
         for (const Json& r : stored) {
-            QCOMPARE(app::text(r, "status"), QStringLiteral("draft"));
-            QCOMPARE(app::payrollPiastres(app::num(r, "net_pay")),
+            QCOMPARE(app::rowText(r, "status"), QStringLiteral("draft"));
+            QCOMPARE(app::payrollPiastres(app::rowNumber(r, "net_pay")),
                 app::payrollPiastres(
-                    app::num(r, "base_salary") + app::num(r, "overtime") - app::num(r, "deductions_total")));
-            cents += app::payrollPiastres(app::num(r, "net_pay"));
-            if (app::text(r, "employee_id") == seven)
-                QCOMPARE(app::num(r, "deductions_total"), 800.0);
+                    app::rowNumber(r, "base_salary") + app::rowNumber(r, "overtime") - app::rowNumber(r, "deductions_total")));
+            cents += app::payrollPiastres(app::rowNumber(r, "net_pay"));
+            if (app::rowText(r, "employee_id") == seven)
+                QCOMPARE(app::rowNumber(r, "deductions_total"), 800.0);
         }
         QCOMPARE(app::payrollPiastres(s._totalNet()), cents);
         int stamped = 0;
         for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
-            if (app::text(a, "employee_id") == seven && app::text(a, "status") == QLatin1String("approved"))
-                stamped += app::text(a, "deduction_month") == month ? 1 : 0;
+            if (app::rowText(a, "employee_id") == seven && app::rowText(a, "status") == QLatin1String("approved"))
+                stamped += app::rowText(a, "deduction_month") == month ? 1 : 0;
         QCOMPARE(stamped, 2);
         QCOMPARE(s.openAdvances().of(seven), 0.0);
 
@@ -152,8 +152,8 @@ private slots:
         const QString month = s.month();
         QString seven;
         for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
-            if (app::num(a, "amount") == 300)
-                seven = app::text(a, "employee_id");
+            if (app::rowNumber(a, "amount") == 300)
+                seven = app::rowText(a, "employee_id");
         QVERIFY(!seven.isEmpty());
         faults->add({ "POST", "/rest/v1/payroll", stored ? Fault::LoseAnswer : Fault::Refuse, 0, 1 });
         if (checkFails) // the look-up before the run passes; the one after the insert fails
@@ -162,8 +162,8 @@ private slots:
         QCOMPARE(int(payrollScreenStored(month).size()), stored ? payrollScreenActiveStaff() : 0);
         int stamped = 0;
         for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
-            if (app::text(a, "employee_id") == seven && app::text(a, "status") == QLatin1String("approved"))
-                stamped += app::text(a, "deduction_month") == month ? 1 : 0;
+            if (app::rowText(a, "employee_id") == seven && app::rowText(a, "status") == QLatin1String("approved"))
+                stamped += app::rowText(a, "deduction_month") == month ? 1 : 0;
         QCOMPARE(stamped, marked ? 2 : 0);
         if (!said.isEmpty())
             QVERIFY2(payrollScreenSnacks(&s).join('|').contains(said), qPrintable(payrollScreenSnacks(&s).join('|')));
@@ -172,8 +172,8 @@ private slots:
         QVERIFY(waitTask(s._generatePayroll()));
         QCOMPARE(int(payrollScreenStored(month).size()), payrollScreenActiveStaff());
         for (const Json& r : payrollScreenStored(month))
-            if (app::text(r, "employee_id") == seven)
-                QCOMPARE(app::num(r, "deductions_total"), 800.0);
+            if (app::rowText(r, "employee_id") == seven)
+                QCOMPARE(app::rowNumber(r, "deductions_total"), 800.0);
     }
 
     // The screen opens on the latest month that has rows (last month in the demo, this
@@ -196,13 +196,13 @@ private slots:
         // Another session wrote a row for the first employee after this screen loaded.
         const Json& first = app::DemoStore::tables().ensure("employees").front();
         app::DemoStore::tables().ensure("payroll").push_back(
-            Json { { "id", app::DemoStore::newId() }, { "employee_id", app::field(first, "id") },
+            Json { { "id", app::DemoStore::newId() }, { "employee_id", app::rowField(first, "id") },
                 { "month", month.toStdString() }, { "status", "draft" }, { "net_pay", 1 } });
         QVERIFY(s.rows().empty());
         QVERIFY(waitTask(s._generatePayroll()));
         int mine = 0;
         for (const Json& r : payrollScreenStored(month))
-            mine += app::text(r, "employee_id") == app::text(first, "id") ? 1 : 0;
+            mine += app::rowText(r, "employee_id") == app::rowText(first, "id") ? 1 : 0;
         QCOMPARE(mine, 1);
         QCOMPARE(int(payrollScreenStored(month).size()), payrollScreenActiveStaff());
     }
@@ -217,26 +217,26 @@ private slots:
         payrollScreenWaitLoaded(s);
         QVERIFY(!s.rows().empty());
         const Json row = s.rows().front();
-        QCOMPARE(app::text(row, "status"), QStringLiteral("paid"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("paid"));
         auto* sheet = s._editEntry(row);
         auto* bonus = sheet->findChild<QLineEdit*>(QStringLiteral("bonusField"));
         QVERIFY(bonus);
         bonus->setText(QStringLiteral("1,250"));
-        QVERIFY(!waitTask(s.saveEntry(row, app::payrollFieldText(app::num(row, "overtime")), bonus->text(),
-            app::payrollFieldText(app::num(row, "deductions_total")))));
+        QVERIFY(!waitTask(s.saveEntry(row, app::payrollFieldText(app::rowNumber(row, "overtime")), bonus->text(),
+            app::payrollFieldText(app::rowNumber(row, "deductions_total")))));
         QVERIFY(payrollScreenSnacks(&s).contains(QStringLiteral("Enter a valid amount")));
-        QVERIFY(waitTask(s.saveEntry(row, app::payrollFieldText(app::num(row, "overtime")),
-            QStringLiteral("250"), app::payrollFieldText(app::num(row, "deductions_total")))));
+        QVERIFY(waitTask(s.saveEntry(row, app::payrollFieldText(app::rowNumber(row, "overtime")),
+            QStringLiteral("250"), app::payrollFieldText(app::rowNumber(row, "deductions_total")))));
         for (const Json& r : app::DemoStore::tables().ensure("payroll"))
             if (r["id"] == row["id"]) {
-                QCOMPARE(app::text(r, "status"), QStringLiteral("paid"));
-                QCOMPARE(app::num(r, "bonus"), 250.0);
-                const double gross = app::num(row, "base_salary") + app::num(row, "allowances_total")
-                    + app::num(row, "overtime") + 250;
-                QCOMPARE(app::num(r, "gross_pay"), gross);
-                QCOMPARE(app::num(r, "net_pay"),
-                    gross - app::num(row, "deductions_total") - app::num(row, "insurance_employee")
-                        - app::num(row, "income_tax"));
+                QCOMPARE(app::rowText(r, "status"), QStringLiteral("paid"));
+                QCOMPARE(app::rowNumber(r, "bonus"), 250.0);
+                const double gross = app::rowNumber(row, "base_salary") + app::rowNumber(row, "allowances_total")
+                    + app::rowNumber(row, "overtime") + 250;
+                QCOMPARE(app::rowNumber(r, "gross_pay"), gross);
+                QCOMPARE(app::rowNumber(r, "net_pay"),
+                    gross - app::rowNumber(row, "deductions_total") - app::rowNumber(row, "insurance_employee")
+                        - app::rowNumber(row, "income_tax"));
             }
         sheet->close();
     }
@@ -271,7 +271,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         const std::size_t before = s.advances().size();
         QVERIFY(!s.employees().empty());
-        const QString id = app::text(s.employees().front(), "id");
+        const QString id = app::rowText(s.employees().front(), "id");
         QVERIFY(!waitTask(s.submit(QString(), QStringLiteral("500"), QString())));
         QVERIFY(payrollScreenSnacks(&s).isEmpty());
         for (const char* bad : { "0", "-5", "abc", "1,250" }) {
@@ -282,11 +282,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading() && s.advances().size() == before + 1, 5000);
         Json latest;
         for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
-            if (app::num(a, "amount") == 750.5)
+            if (app::rowNumber(a, "amount") == 750.5)
                 latest = a;
-        QCOMPARE(app::text(latest, "status"), QStringLiteral("pending"));
-        QCOMPARE(app::num(latest, "amount"), 750.5);
-        QCOMPARE(app::text(latest, "reason"), QStringLiteral("??"));
+        QCOMPARE(app::rowText(latest, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowNumber(latest, "amount"), 750.5);
+        QCOMPARE(app::rowText(latest, "reason"), QStringLiteral("??"));
     }
 };
 

@@ -147,7 +147,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         Json edit;
         for (const Json& r : app::pendingEditsPending(screen->rows()))
-            if (app::text(r, "target_table") == "employees")
+            if (app::rowText(r, "target_table") == "employees")
                 edit = r;
         QVERIFY(edit.is_object());
         const Json target = edit["target_id"];
@@ -160,10 +160,10 @@ private slots:
         QCOMPARE(decided.front().front().toBool(), true);
         for (const Json& e : app::DemoStore::tables().rows("employees"))
             if (e["id"] == target) {
-                QCOMPARE(app::text(e, "phone"), QStringLiteral("01022223333"));
-                QCOMPARE(app::num(e, "salary"), 9500.0);
+                QCOMPARE(app::rowText(e, "phone"), QStringLiteral("01022223333"));
+                QCOMPARE(app::rowNumber(e, "salary"), 9500.0);
             }
-        QCOMPARE(app::text(*pendingEditsStored(edit["id"]), "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowText(*pendingEditsStored(edit["id"]), "status"), QStringLiteral("approved"));
         bool inHistory = false;
         for (const Json& r : app::pendingEditsHistory(screen->rows()))
             inHistory = inHistory || r["id"] == edit["id"];
@@ -181,13 +181,13 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         Json edit;
         for (const Json& r : app::pendingEditsPending(screen->rows()))
-            if (app::text(r, "target_table") == "branches")
+            if (app::rowText(r, "target_table") == "branches")
                 edit = r;
         QVERIFY(edit.is_object());
         // Someone else approved it after the list was read.
         (*pendingEditsStored(edit["id"]))["status"] = "approved";
         QVERIFY(!waitTask(screen->_reject(edit)));
-        QCOMPARE(app::text(*pendingEditsStored(edit["id"]), "status"), QStringLiteral("approved"));
+        QCOMPARE(app::rowText(*pendingEditsStored(edit["id"]), "status"), QStringLiteral("approved"));
         QVERIFY(pendingEditsSnacks(screen).contains("Could not reject: no row was changed"));
         QVERIFY(!waitTask(screen->_approve(edit)));
         QVERIFY(

@@ -76,11 +76,11 @@ private slots:
                                .get<Rows>();
         QStringList order;
         for (const Json& r : app::attendanceFiltered(today, std::nullopt))
-            order << app::text(r, "id");
+            order << app::rowText(r, "id");
         QCOMPARE(order, QStringList({ "c", "b", "d", "a" }));
         order.clear();
         for (const Json& r : app::attendanceFiltered(today, QStringLiteral("b1")))
-            order << app::text(r, "id");
+            order << app::rowText(r, "id");
         // A row without a branch is hidden by any filter.
         QCOMPARE(order, QStringList({ "b", "a" }));
     }
@@ -281,7 +281,7 @@ private slots:
             input[key] = typed;
         QCOMPARE(initial, shown);
         const app::EditValues v = app::profileEditValues(record, fields, input);
-        QCOMPARE(app::text(v.values, key.toStdString()), saved);
+        QCOMPARE(app::rowText(v.values, key.toStdString()), saved);
         QCOMPARE(app::EditApproval::changeSet(record, v.values).contains(key.toStdString()), !typed.isEmpty());
     }
 
@@ -347,8 +347,8 @@ private slots:
         QCOMPARE(f.branches.size(), 2);
         QCOMPARE(f.branches[0].branch, QStringLiteral("Downtown"));
         QCOMPARE(f.branches[0].onShift, 1);
-        QCOMPARE(app::text(f.leavePreview[0], "leave_type"), QStringLiteral("Leave"));
-        QCOMPARE(app::text(f.leavePreview[1], "name"), QStringLiteral("—"));
+        QCOMPARE(app::rowText(f.leavePreview[0], "leave_type"), QStringLiteral("Leave"));
+        QCOMPARE(app::rowText(f.leavePreview[1], "name"), QStringLiteral("—"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
             app::hrFigures(employees, shift, leave, Rows {}, Rows {}, ratings, Json::object()));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,

@@ -33,7 +33,7 @@ int peopleRows(std::string_view table, std::string_view column = {}, const QStri
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        n += column.empty() || app::text(r, column) == value ? 1 : 0;
+        n += column.empty() || app::rowText(r, column) == value ? 1 : 0;
     return n;
 }
 
@@ -101,7 +101,7 @@ private slots:
         window.show();
         QTRY_VERIFY(!list->loading());
         QCOMPARE(int(list->employees().size()), app::kDemoStaff);
-        const QString first = app::text(list->employees().front(), "name");
+        const QString first = app::rowText(list->employees().front(), "name");
         list->setSearch(first.left(3).toUpper());
         QVERIFY(!list->_filtered().empty());
         list->setSearch(QStringLiteral("nobody at all"));
@@ -136,14 +136,14 @@ private slots:
         QCOMPARE(peopleSnack(screen), QStringLiteral("Clocked in ✓"));
         Json open;
         for (const Json& r : screen->today())
-            if (app::text(r, "employee_id") == who && open.is_null())
+            if (app::rowText(r, "employee_id") == who && open.is_null())
                 open = r; // the newest punch of the person comes first
         QVERIFY(app::attendanceStillIn(open));
-        QCOMPARE(app::text(open, "branch_id"), QString::fromLatin1(app::demoOutletId(0)));
+        QCOMPARE(app::rowText(open, "branch_id"), QString::fromLatin1(app::demoOutletId(0)));
         // Clocking out at once (within 90 s) leaves the person on shift.
-        testsupport::waitTask(screen->_clockOut(app::text(open, "id")));
+        testsupport::waitTask(screen->_clockOut(app::rowText(open, "id")));
         for (const Json& r : screen->today())
-            if (app::text(r, "id") == app::text(open, "id"))
+            if (app::rowText(r, "id") == app::rowText(open, "id"))
                 QVERIFY2(app::attendanceStillIn(r), r.dump().c_str());
         QVERIFY(!screen->findChildren<QPushButton*>(QStringLiteral("clockOut")).isEmpty());
     }
@@ -174,17 +174,17 @@ private slots:
         const int before = peopleRows("attendance", "employee_id", who);
         QSet<QString> known;
         for (const Json& r : app::DemoStore::tables().rows("attendance"))
-            known.insert(app::text(r, "id"));
+            known.insert(app::rowText(r, "id"));
         testsupport::waitTask(screen->_clockIn());
         QCOMPARE(peopleRows("attendance", "employee_id", who), before + 1);
         QCOMPARE(peopleSnack(screen), QStringLiteral("Clocked in ✓"));
         Json newest;
         for (const Json& r : app::DemoStore::tables().rows("attendance"))
-            if (!known.contains(app::text(r, "id")))
+            if (!known.contains(app::rowText(r, "id")))
                 newest = r;
-        QCOMPARE(app::text(newest, "employee_id"), who);
-        QCOMPARE(app::text(newest, "branch_id"), branch.value_or(QString()));
-        QCOMPARE(app::text(newest, "status"), QStringLiteral("present"));
+        QCOMPARE(app::rowText(newest, "employee_id"), who);
+        QCOMPARE(app::rowText(newest, "branch_id"), branch.value_or(QString()));
+        QCOMPARE(app::rowText(newest, "status"), QStringLiteral("present"));
     }
 
     void profileEditDirectAndQueued()
@@ -212,7 +212,7 @@ private slots:
         testsupport::waitTask(screen->_submitEdit(typed, {}));
         QCOMPARE(peopleSnack(screen), QStringLiteral("Saved"));
         QTRY_VERIFY(!screen->loading());
-        QCOMPARE(app::text(screen->record(), "department"), QStringLiteral("Pastry"));
+        QCOMPARE(app::rowText(screen->record(), "department"), QStringLiteral("Pastry"));
 
         // As a manager: filed for approval, the record unchanged until approved.
         app::EmployeeFullProfileScreen::applyAtOnce() = [] { return false; };
@@ -222,11 +222,11 @@ private slots:
         QVERIFY2(peopleSnack(screen).startsWith(QStringLiteral("Sent for owner/GM approval")),
             qPrintable(peopleSnack(screen)));
         QCOMPARE(peopleRows("pending_edits"), pendingBefore + 1);
-        QVERIFY(app::text(screen->record(), "role") != QStringLiteral("Deputy Floor Lead"));
+        QVERIFY(app::rowText(screen->record(), "role") != QStringLiteral("Deputy Floor Lead"));
         Json pending;
         for (const Json& p : app::DemoStore::tables().rows("pending_edits"))
-            if (app::text(p, "target_id") == id && app::text(p, "target_table") == QStringLiteral("employees")
-                && app::text(app::field(app::field(p, "changes"), "role"), "new")
+            if (app::rowText(p, "target_id") == id && app::rowText(p, "target_table") == QStringLiteral("employees")
+                && app::rowText(app::rowField(app::rowField(p, "changes"), "role"), "new")
                     == QStringLiteral("Deputy Floor Lead"))
                 pending = p;
         QVERIFY(pending.is_object());
@@ -256,13 +256,13 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         int birth = 0;
         for (const Json& d : screen->documents())
-            if (app::text(d, "doc_name") == QStringLiteral("Birth Certificate")) {
+            if (app::rowText(d, "doc_name") == QStringLiteral("Birth Certificate")) {
                 ++birth;
-                QVERIFY2(app::text(d, "doc_path")
-                             .startsWith(QStringLiteral("doc_") + app::text(screen->record(), "ihalvern_id")
+                QVERIFY2(app::rowText(d, "doc_path")
+                             .startsWith(QStringLiteral("doc_") + app::rowText(screen->record(), "ihalvern_id")
                                  + QStringLiteral("_Birth_Certificate_")),
-                    qPrintable(app::text(d, "doc_path")));
-                QVERIFY(app::text(d, "doc_path").endsWith(QStringLiteral(".png")));
+                    qPrintable(app::rowText(d, "doc_path")));
+                QVERIFY(app::rowText(d, "doc_path").endsWith(QStringLiteral(".png")));
             }
         QCOMPARE(birth, 1);
         // A replaced type keeps one row.
@@ -271,7 +271,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         birth = 0;
         for (const Json& d : screen->documents())
-            birth += app::text(d, "doc_name") == QStringLiteral("Birth Certificate") ? 1 : 0;
+            birth += app::rowText(d, "doc_name") == QStringLiteral("Birth Certificate") ? 1 : 0;
         QCOMPARE(birth, 1);
 
         pickers->answers << platform::pickers::PickedFile { QStringLiteral("me.png"), peoplePng() };
@@ -286,9 +286,9 @@ private slots:
         QCOMPARE(int(screen->banks().size()), banks + 1);
         int added = 0;
         for (const Json& b : screen->banks())
-            if (app::text(b, "account_number") == QStringLiteral("123456789")) {
+            if (app::rowText(b, "account_number") == QStringLiteral("123456789")) {
                 ++added;
-                QCOMPARE(app::flag(b, "is_primary"), banks == 0);
+                QCOMPARE(app::rowFlag(b, "is_primary"), banks == 0);
             }
         QCOMPARE(added, 1);
 
@@ -320,8 +320,8 @@ private slots:
         QCOMPARE(int(screen->allowances().size()), allowances);
         double transport = 0;
         for (const Json& a : screen->allowances())
-            if (app::text(a, "allowance_type") == QStringLiteral("Transportation"))
-                transport = app::num(a, "amount");
+            if (app::rowText(a, "allowance_type") == QStringLiteral("Transportation"))
+                transport = app::rowNumber(a, "amount");
         QCOMPARE(transport, 900.0);
     }
 

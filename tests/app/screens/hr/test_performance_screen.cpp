@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(screen->rows().size(), std::min<std::size_t>(before, 50));
         QSet<QString> earlier;
         for (const Json& r : app::DemoStore::tables().rows("performance_reviews"))
-            earlier.insert(app::text(r, "id"));
+            earlier.insert(app::rowText(r, "id"));
         QDialog* dialog = waitTask(screen->_add());
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("quarter"))->text(), QStringLiteral("Q1 2026"));
@@ -102,13 +102,13 @@ private slots:
         QCOMPARE(stored.size(), before + 1);
         Json row;
         for (const Json& r : stored)
-            if (!earlier.contains(app::text(r, "id")))
+            if (!earlier.contains(app::rowText(r, "id")))
                 row = r;
-        QCOMPARE(app::text(row, "quarter"), QStringLiteral("Q1 2026"));
-        QCOMPARE(app::num(row, "rating"), 4.5);
+        QCOMPARE(app::rowText(row, "quarter"), QStringLiteral("Q1 2026"));
+        QCOMPARE(app::rowNumber(row, "rating"), 4.5);
         QVERIFY(row["notes"].is_string());
-        QCOMPARE(app::text(row, "notes"), QString());
-        QCOMPARE(app::text(row, "tenant_id"), app::AppState::tenantId());
+        QCOMPARE(app::rowText(row, "notes"), QString());
+        QCOMPARE(app::rowText(row, "tenant_id"), app::AppState::tenantId());
     }
 
     // The quarter follows the device's calendar: on 2 October the dialog suggests Q4.

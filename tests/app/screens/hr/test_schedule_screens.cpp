@@ -27,7 +27,7 @@ int scheduleTestRows(std::string_view table, const QString& employee, const QStr
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        n += app::text(r, "employee_id") == employee && app::text(r, "date") == date ? 1 : 0;
+        n += app::rowText(r, "employee_id") == employee && app::rowText(r, "date") == date ? 1 : 0;
     return n;
 }
 
@@ -100,7 +100,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(screen->weekStart().date(), shown.addDays(7));
         for (const Json& s : screen->shifts())
-            QVERIFY(app::text(s, "date") >= shown.addDays(7).toString(Qt::ISODate));
+            QVERIFY(app::rowText(s, "date") >= shown.addDays(7).toString(Qt::ISODate));
     }
 
     void scheduleAsksBeforeASecondShift()
@@ -166,11 +166,11 @@ private slots:
             QStringLiteral(" Staff day "), QDate(2026, 8, 1), QStringLiteral("company"), dialog)));
         Json made;
         for (const Json& h : app::DemoStore::tables().rows("holidays"))
-            if (app::text(h, "date") == QLatin1String("2026-08-01"))
+            if (app::rowText(h, "date") == QLatin1String("2026-08-01"))
                 made = h;
-        QCOMPARE(app::text(made, "name"), QStringLiteral("Staff day"));
-        QCOMPARE(app::text(made, "tenant_id"), app::AppState::tenantId());
-        QVERIFY(waitTask(screen->_delete(app::text(made, "id"))));
+        QCOMPARE(app::rowText(made, "name"), QStringLiteral("Staff day"));
+        QCOMPARE(app::rowText(made, "tenant_id"), app::AppState::tenantId());
+        QVERIFY(waitTask(screen->_delete(app::rowText(made, "id"))));
         QCOMPARE(app::DemoStore::tables().rows("holidays").size(), before);
     }
 };

@@ -22,7 +22,7 @@ namespace {
 const Json* separationsRow(std::string_view table, const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -44,7 +44,7 @@ Json separationsFile(app::SeparationScreen* screen, const QString& employeeId, s
     if (!waitTask(screen->_submit(d, nullptr)))
         return nullptr;
     for (const Json& r : screen->rows())
-        if (app::text(r, "employee_id") == employeeId && app::text(r, "status") == QLatin1String("pending"))
+        if (app::rowText(r, "employee_id") == employeeId && app::rowText(r, "status") == QLatin1String("pending"))
             return r;
     return nullptr;
 }
@@ -87,22 +87,22 @@ private slots:
         const QDate last(2026, 12, 31);
         const Json filed = separationsFile(screen, leaver, last);
         QVERIFY(!filed.is_null());
-        QCOMPARE(app::text(*separationsRow("separation_requests", app::text(filed, "id")), "notes"),
+        QCOMPARE(app::rowText(*separationsRow("separation_requests", app::rowText(filed, "id")), "notes"),
             QStringLiteral("handing over"));
 
         QVERIFY(waitTask(screen->_updateStatus(filed, QStringLiteral("approved"))));
         QTRY_VERIFY(!screen->loading());
-        QCOMPARE(app::text(*separationsRow("separation_requests", app::text(filed, "id")), "status"),
+        QCOMPARE(app::rowText(*separationsRow("separation_requests", app::rowText(filed, "id")), "status"),
             QStringLiteral("approved"));
         const Json* emp = separationsRow("employees", leaver);
-        QCOMPARE(app::field(*emp, "is_active"), Json(false));
-        QCOMPARE(app::text(*emp, "separation_date"), QStringLiteral("2026-12-31"));
+        QCOMPARE(app::rowField(*emp, "is_active"), Json(false));
+        QCOMPARE(app::rowText(*emp, "separation_date"), QStringLiteral("2026-12-31"));
         for (const Json& e : screen->employees())
-            QVERIFY(app::text(e, "id") != leaver);
+            QVERIFY(app::rowText(e, "id") != leaver);
 
         // The same loaded row again: already decided, nothing changes.
         QVERIFY(!waitTask(screen->_updateStatus(filed, QStringLiteral("rejected"))));
-        QCOMPARE(app::text(*separationsRow("separation_requests", app::text(filed, "id")), "status"),
+        QCOMPARE(app::rowText(*separationsRow("separation_requests", app::rowText(filed, "id")), "status"),
             QStringLiteral("approved"));
     }
 
@@ -119,10 +119,10 @@ private slots:
         QVERIFY(!filed.is_null());
         // The employee row is gone by the time of the decision.
         app::Rows& employees = app::DemoStore::tables().ensure("employees");
-        std::erase_if(employees, [&](const Json& e) { return app::text(e, "id") == leaver; });
+        std::erase_if(employees, [&](const Json& e) { return app::rowText(e, "id") == leaver; });
 
         QVERIFY(!waitTask(screen->_updateStatus(filed, QStringLiteral("approved"))));
-        QCOMPARE(app::text(*separationsRow("separation_requests", app::text(filed, "id")), "status"),
+        QCOMPARE(app::rowText(*separationsRow("separation_requests", app::rowText(filed, "id")), "status"),
             QStringLiteral("pending"));
         const QString said = separationsSnack(screen);
         QVERIFY2(said.startsWith(QStringLiteral("Could not update separation: ")), qPrintable(said));
@@ -156,7 +156,7 @@ private slots:
         const Json filed = separationsFile(screen, requester, std::nullopt);
         QVERIFY(!filed.is_null());
         QCOMPARE(waitTask(screen->_updateStatus(filed, QStringLiteral("rejected"))), decided);
-        QCOMPARE(app::text(*separationsRow("separation_requests", app::text(filed, "id")), "status"),
+        QCOMPARE(app::rowText(*separationsRow("separation_requests", app::rowText(filed, "id")), "status"),
             decided ? QStringLiteral("rejected") : QStringLiteral("pending"));
         if (!decided)
             QVERIFY(separationsSnack(screen).startsWith(QStringLiteral("Could not update separation: ")));

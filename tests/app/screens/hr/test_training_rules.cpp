@@ -147,12 +147,12 @@ private slots:
         QFETCH(double, hours);
         QFETCH(QString, scoreOut);
         QFETCH(QString, recurrenceOut);
-        QCOMPARE(app::text(row, "name"), QStringLiteral("Hygiene"));
+        QCOMPARE(app::rowText(row, "name"), QStringLiteral("Hygiene"));
         QVERIFY(row["description"].is_null());
         QVERIFY(row["duration_hours"].is_number_float());
         QCOMPARE(row["duration_hours"].get<double>(), hours);
-        QCOMPARE(app::text(row, "passing_score"), scoreOut);
-        QCOMPARE(app::text(row, "recurrence_months"), recurrenceOut);
+        QCOMPARE(app::rowText(row, "passing_score"), scoreOut);
+        QCOMPARE(app::rowText(row, "recurrence_months"), recurrenceOut);
         QCOMPARE(row.size(), std::size_t(7));
     }
 
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(row["trainer_name"].is_null() && row["location"].is_null() && row["session_time"].is_null());
         QVERIFY(row["branch_id"].is_null());
         QCOMPARE(row["capacity"], Json(0));
-        QCOMPARE(app::text(row, "session_date"), QStringLiteral("2026-03-11"));
+        QCOMPARE(app::rowText(row, "session_date"), QStringLiteral("2026-03-11"));
         d.capacity = QStringLiteral("12 seats");
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, app::trainingSessionRow(d));
         d.capacity.clear();

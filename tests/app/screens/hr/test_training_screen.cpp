@@ -40,7 +40,7 @@ void trainingRecordSms()
 const Json* trainingRow(std::string_view table, const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -134,10 +134,10 @@ private slots:
         QTRY_VERIFY(!programs->loading());
         Json stored;
         for (const Json& r : app::DemoStore::tables().rows("training_programs"))
-            if (app::text(r, "name") == QLatin1String("Wine Basics"))
+            if (app::rowText(r, "name") == QLatin1String("Wine Basics"))
                 stored = r;
-        QCOMPARE(app::text(stored, "name"), QStringLiteral("Wine Basics"));
-        QCOMPARE(app::num(stored, "duration_hours"), 1.5);
+        QCOMPARE(app::rowText(stored, "name"), QStringLiteral("Wine Basics"));
+        QCOMPARE(app::rowNumber(stored, "duration_hours"), 1.5);
         QVERIFY(stored["passing_score"].is_null() && stored["recurrence_months"].is_null());
         for (const app::TrainingProg& p : programs->programs())
             QVERIFY(p.name != QLatin1String("Wine Basics"));
@@ -191,16 +191,16 @@ private slots:
         QTRY_VERIFY(!guard);
         const Json* stored = nullptr;
         for (const Json& r : app::DemoStore::tables().rows("training_sessions"))
-            if (app::text(r, "session_date") == QLatin1String("2026-03-11")
-                && app::field(r, "trainer_name").is_null() && app::field(r, "capacity").is_null())
+            if (app::rowText(r, "session_date") == QLatin1String("2026-03-11")
+                && app::rowField(r, "trainer_name").is_null() && app::rowField(r, "capacity").is_null())
                 stored = &r;
         QVERIFY(stored);
-        QCOMPARE(app::text(*stored, "status"), QStringLiteral("scheduled"));
+        QCOMPARE(app::rowText(*stored, "status"), QStringLiteral("scheduled"));
         tab->setFilter(QStringLiteral("upcoming"));
         QTRY_VERIFY(!tab->loading());
         bool listed = false;
         for (const app::TrainingSess& s : tab->sessions())
-            listed = listed || s.id == app::text(*stored, "id");
+            listed = listed || s.id == app::rowText(*stored, "id");
         QVERIFY(listed);
     }
 
@@ -224,12 +224,12 @@ private slots:
         QVERIFY(sheet->findChild<QPushButton*>(QStringLiteral("startSession")));
         const QString id = sheet->enrolments().front().id;
         QVERIFY(waitTask(sheet->_updateStatus(id, QStringLiteral("passed"))));
-        const QString stamp = app::text(*trainingRow("training_enrollments", id), "completed_at");
+        const QString stamp = app::rowText(*trainingRow("training_enrollments", id), "completed_at");
         QVERIFY(stamp.startsWith(QStringLiteral("2026-03-10T11:00")));
         QVERIFY(!stamp.endsWith(QLatin1Char('Z')));
         QVERIFY(waitTask(sheet->_updateStatus(id, QStringLiteral("enrolled"))));
-        QCOMPARE(app::text(*trainingRow("training_enrollments", id), "completed_at"), stamp);
-        QCOMPARE(app::text(*trainingRow("training_enrollments", id), "status"), QStringLiteral("enrolled"));
+        QCOMPARE(app::rowText(*trainingRow("training_enrollments", id), "completed_at"), stamp);
+        QCOMPARE(app::rowText(*trainingRow("training_enrollments", id), "status"), QStringLiteral("enrolled"));
     }
 
     // Enrolled staff are not offered; the selection survives a search; the invitation is
@@ -250,11 +250,11 @@ private slots:
         auto* dialog = new app::TrainingEnrollDialog(s, { already }, {}, &window);
         QTRY_VERIFY(!dialog->loading());
         for (const Json& e : dialog->offered())
-            QVERIFY(app::text(e, "id") != already);
+            QVERIFY(app::rowText(e, "id") != already);
         auto* go = dialog->findChild<QPushButton*>(QStringLiteral("save"));
         QVERIFY(!go->isEnabled());
-        const QString a = app::text(dialog->offered()[0], "id");
-        const QString b = app::text(dialog->offered()[1], "id");
+        const QString a = app::rowText(dialog->offered()[0], "id");
+        const QString b = app::rowText(dialog->offered()[1], "id");
         dialog->toggle(a);
         dialog->toggle(b);
         dialog->setSearch(QStringLiteral("zzz-nobody"));
@@ -264,19 +264,19 @@ private slots:
         QVERIFY(waitTask(dialog->_save()));
         int enrolled = 0;
         for (const Json& r : app::DemoStore::tables().rows("training_enrollments"))
-            enrolled += app::text(r, "session_id") == sessionId
-                    && app::text(r, "status") == QLatin1String("enrolled")
+            enrolled += app::rowText(r, "session_id") == sessionId
+                    && app::rowText(r, "status") == QLatin1String("enrolled")
                 ? 1
                 : 0;
         QCOMPARE(enrolled, 2);
         QCOMPARE(trainingSmsCalls.size(), std::size_t(1));
         const Json& body = trainingSmsCalls.front();
-        QCOMPARE(app::text(body, "message"),
+        QCOMPARE(app::rowText(body, "message"),
             QStringLiteral("You are enrolled in Food Safety training. on Tue 3 Mar at 10:00 AM. Location: "
                            "training room. "
                            "Please attend."));
-        QCOMPARE(app::text(body, "lang"), QStringLiteral("en"));
-        QCOMPARE(app::text(body, "reason"), QStringLiteral("training"));
+        QCOMPARE(app::rowText(body, "lang"), QStringLiteral("en"));
+        QCOMPARE(app::rowText(body, "reason"), QStringLiteral("training"));
         QCOMPARE(body["phones"].size(), std::size_t(2));
         QVERIFY(app::TrainingEnrollDialog::lastSmsNote().isEmpty());
     }
@@ -308,8 +308,8 @@ private slots:
         bool reloaded = false;
         auto* dialog = new app::TrainingEnrollDialog(s, {}, [&reloaded] { reloaded = true; }, &window);
         QTRY_VERIFY(!dialog->loading());
-        const QString a = app::text(dialog->offered()[0], "id");
-        const QString b = app::text(dialog->offered()[1], "id");
+        const QString a = app::rowText(dialog->offered()[0], "id");
+        const QString b = app::rowText(dialog->offered()[1], "id");
         dialog->toggle(a);
         dialog->toggle(b);
         faults->add({ "POST", "/rest/v1/training_enrollments", testsupport::DemoFaults::Fault::Delay, 150, 1 });
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(waitTask(std::move(save)));
         int enrolled = 0;
         for (const Json& r : app::DemoStore::tables().rows("training_enrollments"))
-            enrolled += app::text(r, "session_id") == QLatin1String("t-closed") ? 1 : 0;
+            enrolled += app::rowText(r, "session_id") == QLatin1String("t-closed") ? 1 : 0;
         QCOMPARE(enrolled, 2);
         QCOMPARE(trainingSmsCalls.size(), std::size_t(smsWorks ? 1 : 0));
         QVERIFY(reloaded);
@@ -338,7 +338,7 @@ private slots:
             { "session_date", "2026-03-12" }, { "training_programs", Json { { "name", "Fire Safety" } } } });
         auto* dialog = new app::TrainingEnrollDialog(s, {}, {}, &window);
         QTRY_VERIFY(!dialog->loading());
-        const QString a = app::text(dialog->offered()[2], "id");
+        const QString a = app::rowText(dialog->offered()[2], "id");
         dialog->toggle(a);
         QPointer<app::TrainingEnrollDialog> guard(dialog);
         QVERIFY(waitTask(dialog->_save()));
@@ -346,8 +346,8 @@ private slots:
         bool kept = false;
         for (const Json& r : app::DemoStore::tables().rows("training_enrollments"))
             kept = kept
-                || (app::text(r, "session_id") == QLatin1String("t-fail")
-                    && app::text(r, "employee_id") == a);
+                || (app::rowText(r, "session_id") == QLatin1String("t-fail")
+                    && app::rowText(r, "employee_id") == a);
         QVERIFY(kept);
         QVERIFY(app::TrainingEnrollDialog::lastSmsNote().startsWith(
             QStringLiteral("Enrolled — the invitation SMS was not sent: ")));

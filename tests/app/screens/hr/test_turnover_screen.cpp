@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(groups.size(), std::size_t(3));
         QCOMPARE(groups[0].name, QStringLiteral("Downtown")); // tie with Marina: first seen first
         QCOMPARE(groups[0].resignations, 0);
-        QCOMPARE(app::text(groups[0].rows.front(), "ter_date"), QStringLiteral("2025-01-25"));
+        QCOMPARE(app::rowText(groups[0].rows.front(), "ter_date"), QStringLiteral("2025-01-25"));
         QCOMPARE(groups[2].name, QStringLiteral("City Walk"));
     }
 
@@ -158,10 +158,10 @@ private slots:
         // the roster read "Unknown employee".
         int numbered = 0;
         for (const Json& e : app::DemoStore::tables().rows("employees"))
-            numbered += app::field(e, "ihalvern_id").is_null() ? 0 : 1;
+            numbered += app::rowField(e, "ihalvern_id").is_null() ? 0 : 1;
         QCOMPARE(int(screen->employeesByNumber().size()), numbered);
         for (const Json& r : screen->exitRows()) {
-            const bool known = screen->employeesByNumber().contains(app::toNum(app::field(r, "ihalvern_id")));
+            const bool known = screen->employeesByNumber().contains(app::toNum(app::rowField(r, "ihalvern_id")));
             QCOMPARE(
                 app::turnoverLeaverName(r, screen->employeesByNumber()) != QLatin1String("Unknown employee"),
                 known);

@@ -39,7 +39,7 @@ CycLine cycTestLine(double system, std::optional<double> counted, double cost = 
 Json* cycTestRow(const char* table, const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -48,7 +48,7 @@ int cycTestCount(const char* table, const char* column, const QString& value)
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             ++n;
     return n;
 }
@@ -179,7 +179,7 @@ private slots:
         for (const char* s : { "open", "counting", "approved", "cancelled" })
             others << app::cycStatusColor(QString::fromLatin1(s));
         app::colmera::useScheme(false);
-        QCOMPARE(review, dark ? app::colmera::darkWords.review : app::colmera::lightWords.review);
+        QCOMPARE(review, dark ? app::colmera::darkColors.review : app::colmera::lightColors.review);
         for (const QColor& other : others)
             QVERIFY2(review != other, qPrintable(other.name()));
         QVERIFY(testsupport::contrastRatio(ink, card) >= 4.5);
@@ -238,22 +238,22 @@ private slots:
         testsupport::waitTask(form._save());
         QCOMPARE(app::DemoStore::tables().rows("cycle_count_sessions").size(), before);
         form.setCategory("Dairy");
-        QCOMPARE(app::text(*form.rowToInsert(), "category_filter"), QStringLiteral("Dairy"));
+        QCOMPARE(app::rowText(*form.rowToInsert(), "category_filter"), QStringLiteral("Dairy"));
         form.setCountType("full");
         form.setNotes("   ");
         testsupport::waitTask(form._save());
         QCOMPARE(app::DemoStore::tables().rows("cycle_count_sessions").size(), before + 1);
-        const Json* row = cycTestRow("cycle_count_sessions", app::text(inserted, "id"));
+        const Json* row = cycTestRow("cycle_count_sessions", app::rowText(inserted, "id"));
         QVERIFY(row);
-        QVERIFY(app::field(*row, "category_filter").is_null());
-        QVERIFY(app::field(*row, "notes").is_null());
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("open"));
+        QVERIFY(app::rowField(*row, "category_filter").is_null());
+        QVERIFY(app::rowField(*row, "notes").is_null());
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("open"));
 
         // The sheet opened afterwards is the count just made, even while the filter
         // ("approved") hides it from the list.
         testsupport::waitTask(screen._onCreated(inserted));
         QVERIFY(screen.openDetail());
-        QCOMPARE(screen.openDetail()->session().id, app::text(inserted, "id"));
+        QCOMPARE(screen.openDetail()->session().id, app::rowText(inserted, "id"));
         QCOMPARE(screen.openDetail()->session().branchId, branch);
         delete screen.openDetail();
     }
@@ -268,7 +268,7 @@ private slots:
         testsupport::waitTask(sheet->_initLines());
         QCOMPARE(sheet->sessionStatus(), QStringLiteral("counting"));
         QVERIFY(sheet->lines().size() > 3);
-        QCOMPARE(app::text(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
+        QCOMPARE(app::rowText(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
             QStringLiteral("counting"));
         QCOMPARE(sheet->action(), app::CycAction::None);
 
@@ -277,8 +277,8 @@ private slots:
         for (int i = 0; i < lines.size(); ++i)
             testsupport::waitTask(sheet->_saveLineQty(lines[i].id, lines[i].systemQty - (i == 0 ? 1.5 : 0)));
         const Json* first = cycTestRow("cycle_count_lines", lines[0].id);
-        QCOMPARE(app::num(*first, "counted_qty"), lines[0].systemQty - 1.5);
-        QVERIFY(!app::text(*first, "counted_at").isEmpty());
+        QCOMPARE(app::rowNumber(*first, "counted_qty"), lines[0].systemQty - 1.5);
+        QVERIFY(!app::rowText(*first, "counted_at").isEmpty());
         const QStringList pills = sheet->pillTexts();
         QCOMPARE(pills.at(0), QString::number(lines.size()) + "/" + QString::number(lines.size()));
         QCOMPARE(pills.at(1), QStringLiteral("1"));
@@ -291,15 +291,15 @@ private slots:
         auto stale = std::make_unique<app::CountDetailScreen>(cycTestSession(kCycOpenCount));
         QTRY_VERIFY_WITH_TIMEOUT(!stale->loading(), 8000);
         testsupport::waitTask(sheet->_submitForReview());
-        QCOMPARE(app::text(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
+        QCOMPARE(app::rowText(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
             QStringLiteral("review"));
         testsupport::waitTask(stale->_submitForReview());
         QVERIFY(stale->findChildren<QWidget*>().size() > 0); // still shown
-        QCOMPARE(app::text(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
+        QCOMPARE(app::rowText(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
             QStringLiteral("review"));
 
         // Approval posts one adjustment for the one difference and closes the count.
-        const QString product = QString::fromStdString(app::text(*first, "product_id").toStdString());
+        const QString product = QString::fromStdString(app::rowText(*first, "product_id").toStdString());
         const int movesBefore = cycTestCount("inventory_movements", "product_id", product);
         auto review = std::make_unique<app::CountDetailScreen>(cycTestSession(kCycOpenCount));
         QTRY_VERIFY_WITH_TIMEOUT(!review->loading(), 8000);
@@ -308,18 +308,18 @@ private slots:
         connect(review.get(), &app::CountDetailScreen::finished, this, [&](const QString& m) { said = m; });
         testsupport::waitTask(review->_approve(true));
         QCOMPARE(said, QStringLiteral("Approved — 1 adjustments posted"));
-        QCOMPARE(app::text(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
+        QCOMPARE(app::rowText(*cycTestRow("cycle_count_sessions", kCycOpenCount), "status"),
             QStringLiteral("approved"));
         QCOMPARE(cycTestCount("inventory_movements", "product_id", product), movesBefore + 1);
         const Json* last = nullptr;
         for (const Json& m : app::DemoStore::tables().rows("inventory_movements"))
-            if (app::text(m, "product_id") == product
-                && app::text(m, "notes") == QLatin1String("Cycle count"))
+            if (app::rowText(m, "product_id") == product
+                && app::rowText(m, "notes") == QLatin1String("Cycle count"))
                 last = &m;
         QVERIFY(last);
         const Json& posted = *last;
-        QCOMPARE(app::num(posted, "qty"), -1.5);
-        QCOMPARE(app::text(posted, "movement_type"), QStringLiteral("adjustment"));
+        QCOMPARE(app::rowNumber(posted, "qty"), -1.5);
+        QCOMPARE(app::rowText(posted, "movement_type"), QStringLiteral("adjustment"));
 
         // An approved count is read-only and is not approved twice.
         auto done = std::make_unique<app::CountDetailScreen>(cycTestSession(kCycOpenCount));
@@ -347,20 +347,20 @@ private slots:
         QVERIFY(host.findChild<QLineEdit*>("cycQtyField"));
         field->setText("7.25");
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_COMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), 7.25);
+        QTRY_COMPARE(app::rowNumber(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), 7.25);
         QTRY_VERIFY(sheet->lines().front().countedQty == 7.25);
         // Once counted the row offers "Match System", which closes with the system figure.
         sheet->_enterQty(l.id);
         QPushButton* match = nullptr;
         QTRY_VERIFY((match = cycTestButton(host, "Match System")) != nullptr);
         QTest::mouseClick(match, Qt::LeftButton);
-        QTRY_COMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), l.systemQty);
+        QTRY_COMPARE(app::rowNumber(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), l.systemQty);
         sheet->_enterQty(l.id);
         QPushButton* ok = nullptr;
         QTRY_VERIFY((ok = cycTestButton(host, "OK")) != nullptr);
         host.findChild<QLineEdit*>("cycQtyField")->setText("9");
         QTest::mouseClick(ok, Qt::LeftButton);
-        QTRY_COMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), 9.0);
+        QTRY_COMPARE(app::rowNumber(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), 9.0);
     }
 
     void reviewStillTakesCounts()
@@ -371,7 +371,7 @@ private slots:
         QCOMPARE(sheet.action(), app::CycAction::Approve);
         const CycLine l = sheet.lines().front();
         testsupport::waitTask(sheet._saveLineQty(l.id, l.systemQty + 3));
-        QCOMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), l.systemQty + 3);
+        QCOMPARE(app::rowNumber(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), l.systemQty + 3);
         QCOMPARE(sheet.action(), app::CycAction::Approve);
         // The seeded near-match (+0.0004) is no variance.
         bool nearMatch = false;

@@ -20,7 +20,7 @@ namespace {
 std::optional<Json> invTestStock(const app::InventoryScreen& s, const QString& name)
 {
     for (const Json& r : s.rows())
-        if (app::text(r, "product_name") == name)
+        if (app::rowText(r, "product_name") == name)
             return r;
     return std::nullopt;
 }
@@ -78,7 +78,7 @@ private slots:
         auto names = [](const Rows& r) {
             QStringList out;
             for (const Json& x : r)
-                out << app::text(x, "product_name");
+                out << app::rowText(x, "product_name");
             return out;
         };
         QCOMPARE(names(app::invScrFiltered(rows, {}, "value")), QStringList({ "Apples", "", "beans" }));
@@ -135,13 +135,13 @@ private slots:
             return;
         }
         QCOMPARE(check.product, QStringLiteral("Tomatoes"));
-        QCOMPARE(app::num(*check.row, "qty"), stored.toDouble());
-        QCOMPARE(app::text(*check.row, "movement_date"), QStringLiteral("2026-03-10"));
-        QVERIFY(app::field(*check.row, "notes").is_null());
+        QCOMPARE(app::rowNumber(*check.row, "qty"), stored.toDouble());
+        QCOMPARE(app::rowText(*check.row, "movement_date"), QStringLiteral("2026-03-10"));
+        QVERIFY(app::rowField(*check.row, "notes").is_null());
         if (storedCost.isValid())
-            QCOMPARE(app::num(*check.row, "unit_cost"), storedCost.toDouble());
+            QCOMPARE(app::rowNumber(*check.row, "unit_cost"), storedCost.toDouble());
         else
-            QVERIFY(app::field(*check.row, "unit_cost").is_null());
+            QVERIFY(app::rowField(*check.row, "unit_cost").is_null());
         QVERIFY(!app::invScrCheckMovement(invTestForm(type, "   ", qty), QDate(2026, 3, 10)).row);
     }
 
@@ -150,8 +150,8 @@ private slots:
         const Rows two { Json { { "id", "1" }, { "name", "Tomato" } },
             Json { { "id", "2" }, { "name", "TOMATO" } } };
         QVERIFY(!app::invScrPickProduct(two, "tomato"));
-        QCOMPARE(app::text(*app::invScrPickProduct(two, "TOMATO"), "id"), QStringLiteral("2"));
-        QCOMPARE(app::text(*app::invScrPickProduct({ two[0] }, "tomato"), "id"), QStringLiteral("1"));
+        QCOMPARE(app::rowText(*app::invScrPickProduct(two, "TOMATO"), "id"), QStringLiteral("2"));
+        QCOMPARE(app::rowText(*app::invScrPickProduct({ two[0] }, "tomato"), "id"), QStringLiteral("1"));
         QVERIFY(!app::invScrPickProduct({}, "x"));
     }
 
@@ -238,17 +238,17 @@ private slots:
         QCOMPARE(said.last().at(0).toString(), QStringLiteral("Movement recorded"));
         const Json* written = nullptr;
         for (const Json& m : app::DemoStore::tables().rows("inventory_movements"))
-            if (app::text(m, "notes") == QLatin1String("dropped"))
+            if (app::rowText(m, "notes") == QLatin1String("dropped"))
                 written = &m;
         QVERIFY(written);
         const Json& row = *written;
-        QCOMPARE(app::num(row, "qty"), -2.0);
-        QCOMPARE(app::text(row, "movement_type"), QStringLiteral("waste"));
-        QCOMPARE(app::text(row, "product_id"), app::text(*before, "product_id"));
-        QVERIFY(app::field(row, "unit_cost").is_null());
+        QCOMPARE(app::rowNumber(row, "qty"), -2.0);
+        QCOMPARE(app::rowText(row, "movement_type"), QStringLiteral("waste"));
+        QCOMPARE(app::rowText(row, "product_id"), app::rowText(*before, "product_id"));
+        QVERIFY(app::rowField(row, "unit_cost").is_null());
         QVERIFY(!row.contains("branch_id"));
         const auto after = invTestStock(screen, "Mozzarella");
-        QCOMPARE(app::num(*after, "qty_on_hand"), app::num(*before, "qty_on_hand") - 2);
+        QCOMPARE(app::rowNumber(*after, "qty_on_hand"), app::rowNumber(*before, "qty_on_hand") - 2);
 
         // A typed number that does not read in full is refused and nothing is written.
         QVERIFY(
@@ -257,7 +257,7 @@ private slots:
 
         testsupport::waitTask(screen._showMovements(*after));
         QVERIFY(!screen.lastHistory().empty());
-        QCOMPARE(app::text(screen.lastHistory().front(), "notes"), QStringLiteral("dropped"));
+        QCOMPARE(app::rowText(screen.lastHistory().front(), "notes"), QStringLiteral("dropped"));
     }
 };
 

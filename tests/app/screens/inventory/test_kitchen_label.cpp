@@ -32,7 +32,7 @@ QString kitchenTestRun(const QString& program, const QStringList& args)
 const Json* kitchenTestLogged(const QString& batch)
 {
     for (const Json& r : app::DemoStore::tables().rows("kitchen_labels"))
-        if (app::text(r, "batch") == batch)
+        if (app::rowText(r, "batch") == batch)
             return &r;
     return nullptr;
 }
@@ -149,13 +149,13 @@ private slots:
         QVERIFY(screen.generated());
         const Json* logged = kitchenTestLogged(batch);
         QVERIFY(logged);
-        QCOMPARE(app::text(*logged, "label_id"), batch);
-        QCOMPARE(app::text(*logged, "expiry_date"), QStringLiteral("2026-03-13T00:00"));
-        QCOMPARE(app::text(*logged, "chef"), QString());
+        QCOMPARE(app::rowText(*logged, "label_id"), batch);
+        QCOMPARE(app::rowText(*logged, "expiry_date"), QStringLiteral("2026-03-13T00:00"));
+        QCOMPARE(app::rowText(*logged, "chef"), QString());
         Json eight = Json::object();
         for (const char* k :
             { "label_id", "name", "batch", "production_date", "expiry_date", "quantity", "chef", "notes" })
-            eight[k] = app::field(*logged, k);
+            eight[k] = app::rowField(*logged, k);
         QCOMPARE(QString::fromStdString(eight.dump()), screen.qrText());
         QVERIFY(screen.batchField()->text() != batch); // a new number for the next label
         QCOMPARE(screen.generatedBatch(), batch);

@@ -82,7 +82,7 @@ QByteArray barcodeTestPicture(const QString& ean)
 Json* barcodeTestRow(const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure("product_master"))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -121,7 +121,7 @@ private slots:
             (Json {
                 { "barcode", "622" }, { "barcode_source", "lookup" }, { "barcode_status", "unverified" } }));
         QCOMPARE(
-            app::text(app::barcodeSaveValues("622", "scan"), "barcode_status"), QStringLiteral("confirmed"));
+            app::rowText(app::barcodeSaveValues("622", "scan"), "barcode_status"), QStringLiteral("confirmed"));
         const Json cleared = app::barcodeSaveValues("  ", "manual");
         QVERIFY(cleared["barcode"].is_null() && cleared["barcode_source"].is_null()
             && cleared["barcode_status"].is_null());
@@ -160,7 +160,7 @@ private slots:
         const Rows missing = screen._visible();
         QVERIFY(!missing.empty());
         const Json row = missing.front();
-        const QString id = app::text(row, "id");
+        const QString id = app::rowText(row, "id");
 
         // A suggestion stores "lookup" and "unverified"; typing makes it "manual" and "confirmed".
         app::BarcodeEditor editor(row);
@@ -169,14 +169,14 @@ private slots:
         QVERIFY(!editor.suggestions().isEmpty());
         editor.useSuggestion(0);
         QVERIFY(testsupport::waitTask(editor.save()));
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode_source"), QStringLiteral("lookup"));
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode_status"), QStringLiteral("unverified"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode_source"), QStringLiteral("lookup"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode_status"), QStringLiteral("unverified"));
         QVERIFY(testsupport::waitTask(editor.save())); // saved again untouched: still unverified
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode_status"), QStringLiteral("unverified"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode_status"), QStringLiteral("unverified"));
         editor.typeText("6220000000001");
         QVERIFY(testsupport::waitTask(editor.save()));
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode_source"), QStringLiteral("manual"));
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode_status"), QStringLiteral("confirmed"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode_source"), QStringLiteral("manual"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode_status"), QStringLiteral("confirmed"));
 
         // A code read from a picture is saved as scanned.
         auto fake = std::make_shared<platform::pickers::FakePickers>();
@@ -187,15 +187,15 @@ private slots:
         QCOMPARE(editor.barcodeText(), barcodeTestEan("622123450002"));
         QCOMPARE(editor.source(), QStringLiteral("scan"));
         QVERIFY(testsupport::waitTask(editor.save()));
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode"), barcodeTestEan("622123450002"));
-        QCOMPARE(app::text(*barcodeTestRow(id), "barcode_status"), QStringLiteral("confirmed"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode"), barcodeTestEan("622123450002"));
+        QCOMPARE(app::rowText(*barcodeTestRow(id), "barcode_status"), QStringLiteral("confirmed"));
 
         // Cleared: all three columns null.
         editor.typeText("");
         QVERIFY(testsupport::waitTask(editor.save()));
-        QVERIFY(app::field(*barcodeTestRow(id), "barcode").is_null());
-        QVERIFY(app::field(*barcodeTestRow(id), "barcode_source").is_null());
-        QVERIFY(app::field(*barcodeTestRow(id), "barcode_status").is_null());
+        QVERIFY(app::rowField(*barcodeTestRow(id), "barcode").is_null());
+        QVERIFY(app::rowField(*barcodeTestRow(id), "barcode_source").is_null());
+        QVERIFY(app::rowField(*barcodeTestRow(id), "barcode_status").is_null());
     }
 
     void theCameraPageReturnsTheFirstCode()
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(!screen.rows().empty());
         QVERIFY(screen.rows().size() < all);
         for (const Json& r : screen.rows())
-            QVERIFY((app::text(r, "name_en") + app::text(r, "name_ar") + app::text(r, "code"))
+            QVERIFY((app::rowText(r, "name_en") + app::rowText(r, "name_ar") + app::rowText(r, "code"))
                         .toLower()
                         .contains("oil"));
         // A percent sign is a letter: no product holds one.

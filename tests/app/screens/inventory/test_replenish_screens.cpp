@@ -24,7 +24,7 @@ namespace {
 Json* repTestRow(const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure("inventory"))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -128,22 +128,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         QVERIFY(!s.items().empty());
         const Json first = s.items().front();
-        const QString id = app::text(first, "id");
-        const double q = app::num(first, "quantity");
+        const QString id = app::rowText(first, "id");
+        const double q = app::rowNumber(first, "quantity");
         testsupport::waitTask(s._restock(id, q));
-        QCOMPARE(app::num(*repTestRow(id), "quantity"), q + 10);
+        QCOMPARE(app::rowNumber(*repTestRow(id), "quantity"), q + 10);
         // Another row, changed elsewhere after the load.
         const Json second = s.items().front();
-        const QString other = app::text(second, "id");
+        const QString other = app::rowText(second, "id");
         (*repTestRow(other))["quantity"] = -3;
-        testsupport::waitTask(s._restock(other, app::num(second, "quantity")));
-        QCOMPARE(app::num(*repTestRow(other), "quantity"), -3.0);
+        testsupport::waitTask(s._restock(other, app::rowNumber(second, "quantity")));
+        QCOMPARE(app::rowNumber(*repTestRow(other), "quantity"), -3.0);
         bool stillListed = false;
         for (const Json& r : s.items())
-            stillListed = stillListed || app::text(r, "id") == other;
+            stillListed = stillListed || app::rowText(r, "id") == other;
         QVERIFY(stillListed);
         testsupport::waitTask(s._restock(other, -3));
-        QCOMPARE(app::num(*repTestRow(other), "quantity"), 7.0);
+        QCOMPARE(app::rowNumber(*repTestRow(other), "quantity"), 7.0);
     }
 
     // The guarded quantity write the stock screens share: a write that lands reloads
@@ -166,7 +166,7 @@ private slots:
         opstest::enterDemo();
         Rows& rows = app::DemoStore::tables().ensure("inventory");
         QVERIFY(rows.size() >= 2);
-        const QString id = app::text(rows.at(0), "id");
+        const QString id = app::rowText(rows.at(0), "id");
         rows.at(0)["quantity"] = 4.0;
         rows.at(1)["quantity"] = 9.0;
         double target = 5.0;
@@ -180,7 +180,7 @@ private slots:
         const app::StockWriteOutcome o = testsupport::waitTask(
             app::stockGuardedQuantityWrite(id, target, expected, QStringLiteral("Could not restock: ")));
         QCOMPARE(o.reload, reload);
-        QCOMPARE(app::num(*repTestRow(id), "quantity"), lands ? target : 4.0);
+        QCOMPARE(app::rowNumber(*repTestRow(id), "quantity"), lands ? target : 4.0);
         if (kind == QLatin1String("written"))
             QVERIFY(o.message.isEmpty());
         else if (kind == QLatin1String("changed"))
@@ -206,7 +206,7 @@ private slots:
         double suggestion = 0;
         for (const Json& r : s.rows())
             if (app::whSuggested(r) > 0) {
-                id = app::text(r, "id");
+                id = app::rowText(r, "id");
                 suggestion = app::whSuggested(r);
                 break;
             }
@@ -217,13 +217,13 @@ private slots:
         s.editField(id, QStringLiteral("max_quantity"), QStringLiteral("1,250"));
         QCOMPARE(s.invalidFields(), 1);
         testsupport::waitTask(s._save());
-        QVERIFY(app::field(*repTestRow(id), "reorder_qty") != Json(suggestion)); // refused: nothing written
+        QVERIFY(app::rowField(*repTestRow(id), "reorder_qty") != Json(suggestion)); // refused: nothing written
         QCOMPARE(s.pending().size(), 1);
         s.editField(id, QStringLiteral("max_quantity"), QStringLiteral("120"));
         s.editField(id, QStringLiteral("reorder_qty"), QStringLiteral(""));
         testsupport::waitTask(s._save());
-        QVERIFY(app::field(*repTestRow(id), "reorder_qty").is_null());
-        QCOMPARE(app::num(*repTestRow(id), "max_quantity"), 120.0);
+        QVERIFY(app::rowField(*repTestRow(id), "reorder_qty").is_null());
+        QCOMPARE(app::rowNumber(*repTestRow(id), "max_quantity"), 120.0);
         QVERIFY(s.pending().isEmpty());
         // Typed through the item's editor, a number that does not read is marked with its
         // reason under the field; nothing is saved until it reads.
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(maxField);
         QCOMPARE(maxField->error(), QStringLiteral("Not a complete number"));
         testsupport::waitTask(s._save());
-        QCOMPARE(app::num(*repTestRow(id), "max_quantity"), 120.0);
+        QCOMPARE(app::rowNumber(*repTestRow(id), "max_quantity"), 120.0);
         max->setText(QStringLiteral("140"));
         emit max->textEdited(max->text());
         QVERIFY(maxField->error().isEmpty());
@@ -267,9 +267,9 @@ private slots:
         QFETCH(QString, error);
         opstest::enterDemo();
         for (Json& b : app::DemoStore::tables().ensure("branches")) {
-            if (!rename.isEmpty() && app::text(b, "name").contains(QStringLiteral("Warehouse")))
+            if (!rename.isEmpty() && app::rowText(b, "name").contains(QStringLiteral("Warehouse")))
                 b["name"] = rename.toStdString();
-            if (second && app::text(b, "id") == QLatin1String(app::demoOutletId(0)))
+            if (second && app::rowText(b, "id") == QLatin1String(app::demoOutletId(0)))
                 b["name"] = "Downtown warehouse";
         }
         app::WarehouseReplenishScreen s;

@@ -77,7 +77,7 @@ private slots:
         // Out of stock first, each list in ascending stock order.
         for (std::size_t i = 1; i < s.lowStock().size(); ++i)
             QVERIFY(
-                app::num(s.lowStock()[i - 1], "current_stock") <= app::num(s.lowStock()[i], "current_stock"));
+                app::rowNumber(s.lowStock()[i - 1], "current_stock") <= app::rowNumber(s.lowStock()[i], "current_stock"));
         opstest::flushDeletes();
         auto* button = s.findChild<QPushButton*>(QStringLiteral("createPoButton"));
         QVERIFY(button);
@@ -94,11 +94,11 @@ private slots:
         QVERIFY(first.number != second.number);
         int lines = 0;
         for (const Json& r : app::DemoStore::tables().rows("po_items"))
-            lines += app::text(r, "po_id") == second.id ? 1 : 0;
+            lines += app::rowText(r, "po_id") == second.id ? 1 : 0;
         QCOMPARE(std::size_t(lines), alerts);
         for (const Json& r : app::DemoStore::tables().rows("purchase_orders"))
-            if (app::text(r, "id") == first.id)
-                QCOMPARE(app::text(r, "category"), QStringLiteral("warehouse"));
+            if (app::rowText(r, "id") == first.id)
+                QCOMPARE(app::rowText(r, "category"), QStringLiteral("warehouse"));
         QVERIFY(!s.creating());
         QCOMPARE(s.outOfStock().size() + s.lowStock().size(), alerts);
     }

@@ -154,8 +154,8 @@ private slots:
         const std::string today = app::cairoBusinessToday().toStdString();
         double expected = 0;
         for (const Json& w : t.rows("waste_log"))
-            if (app::text(w, "date") == QString::fromStdString(today))
-                expected += app::num(w, "cost");
+            if (app::rowText(w, "date") == QString::fromStdString(today))
+                expected += app::rowNumber(w, "cost");
         t.ensure("waste_log").push_back(Json { { "id", "w-today" }, { "date", today }, { "cost", 250 } });
         t.ensure("waste_log")
             .push_back(Json { { "id", "w-old" }, { "date", "2020-01-01" }, { "cost", 999 } });

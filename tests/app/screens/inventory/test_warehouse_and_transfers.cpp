@@ -27,7 +27,7 @@ namespace {
 const Json* wtRow(const char* table, const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -78,13 +78,13 @@ private slots:
         QVERIFY(!s.rows().empty());
         QVERIFY(s.branches().size() >= 3);
         const Json row = s.rows().front();
-        const QString id = app::text(row, "id");
-        const double q = app::num(row, "quantity");
+        const QString id = app::rowText(row, "id");
+        const double q = app::rowNumber(row, "quantity");
         testsupport::waitTask(s._updateQty(id, q, 1));
-        QCOMPARE(app::num(*wtRow("inventory", id), "quantity"), q + 1);
+        QCOMPARE(app::rowNumber(*wtRow("inventory", id), "quantity"), q + 1);
         // A tap made from a stale figure writes nothing.
         testsupport::waitTask(s._updateQty(id, q, 1));
-        QCOMPARE(app::num(*wtRow("inventory", id), "quantity"), q + 1);
+        QCOMPARE(app::rowNumber(*wtRow("inventory", id), "quantity"), q + 1);
         s.setBranchFilter(QString::fromLatin1(app::demoOutletId(1)));
         QVERIFY(app::warehouseShownRows(s.rows(), s.branchFilter()).size() < s.rows().size());
     }
@@ -235,24 +235,24 @@ private slots:
         QCOMPARE(app::DemoStore::tables().rows("stock_transfers").size(), before + 1);
         Json header;
         for (const Json& t : app::DemoStore::tables().rows("stock_transfers"))
-            if (app::text(t, "transfer_no") == QLatin1String("TR-2001"))
+            if (app::rowText(t, "transfer_no") == QLatin1String("TR-2001"))
                 header = t;
         QVERIFY(header.is_object());
-        QCOMPARE(app::text(header, "transfer_no"), QStringLiteral("TR-2001"));
-        QCOMPARE(app::text(header, "transfer_date"), QStringLiteral("2026-03-09"));
-        QCOMPARE(app::text(header, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(header, "transfer_no"), QStringLiteral("TR-2001"));
+        QCOMPARE(app::rowText(header, "transfer_date"), QStringLiteral("2026-03-09"));
+        QCOMPARE(app::rowText(header, "status"), QStringLiteral("pending"));
         Rows lines;
         for (const Json& l : app::DemoStore::tables().rows("stock_transfer_lines"))
-            if (app::text(l, "transfer_id") == app::text(header, "id"))
+            if (app::rowText(l, "transfer_id") == app::rowText(header, "id"))
                 lines.push_back(l);
         QCOMPARE(int(lines.size()), 2);
         std::sort(lines.begin(), lines.end(), [](const Json& a, const Json& b) {
-            return app::text(a, "product_name") > app::text(b, "product_name");
+            return app::rowText(a, "product_name") > app::rowText(b, "product_name");
         });
-        QCOMPARE(app::text(lines[0], "product_name"), QStringLiteral("flour 50%"));
-        QCOMPARE(app::text(lines[0], "product_id"), QStringLiteral("gp-flour")); // literal, case-blind
-        QVERIFY(app::field(lines[1], "product_id").is_null()); // "Flour 5" is no pattern
-        QCOMPARE(app::num(lines[1], "unit_cost"), 12.5);
+        QCOMPARE(app::rowText(lines[0], "product_name"), QStringLiteral("flour 50%"));
+        QCOMPARE(app::rowText(lines[0], "product_id"), QStringLiteral("gp-flour")); // literal, case-blind
+        QVERIFY(app::rowField(lines[1], "product_id").is_null()); // "Flour 5" is no pattern
+        QCOMPARE(app::rowNumber(lines[1], "unit_cost"), 12.5);
         QCOMPARE(s.transfers().size(), std::size_t(5));
     }
 
@@ -340,15 +340,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         Json pending;
         for (const Json& t : s.transfers())
-            if (app::text(t, "status") == QLatin1String("pending"))
+            if (app::rowText(t, "status") == QLatin1String("pending"))
                 pending = t;
         QVERIFY(pending.is_object());
         QVERIFY(testsupport::waitTask(s._advance(pending)));
-        QCOMPARE(app::text(*wtRow("stock_transfers", app::text(pending, "id")), "status"),
+        QCOMPARE(app::rowText(*wtRow("stock_transfers", app::rowText(pending, "id")), "status"),
             QStringLiteral("in_transit"));
         pending["status"] = "in_transit";
         QVERIFY(testsupport::waitTask(s._advance(pending)));
-        QCOMPARE(app::text(*wtRow("stock_transfers", app::text(pending, "id")), "status"),
+        QCOMPARE(app::rowText(*wtRow("stock_transfers", app::rowText(pending, "id")), "status"),
             QStringLiteral("received"));
         // A step the row has left already fails on the server and says so.
         QSignalSpy notice(&s, &StockTransfersScreen::notice);

@@ -23,7 +23,7 @@ namespace {
 Json* pickTestRow(const char* table, const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -38,8 +38,8 @@ Rows pickTestBatch(const WarehousePicklistScreen& s, int outlet)
 {
     Rows out;
     for (const Json& r : s.requisitions())
-        if (app::text(r, "status") == QLatin1String("approved")
-            && app::text(r, "branch_id") == QLatin1String(app::demoOutletId(outlet)))
+        if (app::rowText(r, "status") == QLatin1String("approved")
+            && app::rowText(r, "branch_id") == QLatin1String(app::demoOutletId(outlet)))
             out.push_back(r);
     return out;
 }
@@ -122,9 +122,9 @@ private slots:
         testsupport::waitTask(s._dispatchBatch(marina));
         QMap<QString, double> sent;
         for (const Json& r : marina)
-            for (const Json& item : app::rowsOf(app::field(r, "store_requisition_items")))
+            for (const Json& item : app::rowsOf(app::rowField(r, "store_requisition_items")))
                 sent.insert(app::pickItemName(item, false),
-                    app::num(*pickTestRow("store_requisition_items", app::text(item, "id")), "qty_dispatched"));
+                    app::rowNumber(*pickTestRow("store_requisition_items", app::rowText(item, "id")), "qty_dispatched"));
         QCOMPARE(sent.value("Sea Bass"), 6.0);
         QCOMPARE(sent.value("Lemons"), 3.0);
         QCOMPARE(sent.value("Basmati Rice"), 20.0);
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(snack);
         QVERIFY2(snack->text().contains("Sea Bass 6 of 8 kg"), qPrintable(snack->text()));
         for (const Json& r : app::DemoStore::tables().rows("inventory"))
-            QVERIFY(app::num(r, "quantity") >= 0);
+            QVERIFY(app::rowNumber(r, "quantity") >= 0);
     }
 
     void loadsApprovedAndDispatchedAgainstWarehouseStock()
@@ -153,9 +153,9 @@ private slots:
         QVERIFY(sawShort);
         QVERIFY(s.findChild<QLabel*>("stockWarning"));
         // New lines start at what was asked.
-        const Json first = app::rowsOf(app::field(marina.front(), "store_requisition_items")).front();
-        QCOMPARE(s.sendOf(app::text(marina.front(), "id"), app::text(first, "id")),
-            app::num(first, "qty_requested"));
+        const Json first = app::rowsOf(app::rowField(marina.front(), "store_requisition_items")).front();
+        QCOMPARE(s.sendOf(app::rowText(marina.front(), "id"), app::rowText(first, "id")),
+            app::rowNumber(first, "qty_requested"));
     }
 
     void stepperHoldsItsRange()
@@ -163,8 +163,8 @@ private slots:
         WarehousePicklistScreen s;
         pickTestLoaded(s);
         const Json req = pickTestBatch(s, 0).front();
-        const QString rid = app::text(req, "id");
-        const QString iid = app::text(app::rowsOf(app::field(req, "store_requisition_items")).front(), "id");
+        const QString rid = app::rowText(req, "id");
+        const QString iid = app::rowText(app::rowsOf(app::rowField(req, "store_requisition_items")).front(), "id");
         s.setSend(rid, iid, 0);
         s.step(rid, iid, -1);
         QCOMPARE(s.sendOf(rid, iid), 0.0);
@@ -185,16 +185,16 @@ private slots:
         WarehousePicklistScreen s;
         pickTestLoaded(s);
         const Rows marina = pickTestBatch(s, 1);
-        const QString rid = app::text(marina.front(), "id");
-        const Rows items = app::rowsOf(app::field(marina.front(), "store_requisition_items"));
-        s.setSend(rid, app::text(items.front(), "id"), 4);
+        const QString rid = app::rowText(marina.front(), "id");
+        const Rows items = app::rowsOf(app::rowField(marina.front(), "store_requisition_items"));
+        s.setSend(rid, app::rowText(items.front(), "id"), 4);
         QSignalSpy done(&s, &WarehousePicklistScreen::dispatchDone);
         testsupport::waitTask(s._dispatchBatch(marina));
         QCOMPARE(done.takeFirst().at(0).toString(), QString());
         for (const Json& r : marina)
-            QCOMPARE(app::text(*pickTestRow("store_requisitions", app::text(r, "id")), "status"),
+            QCOMPARE(app::rowText(*pickTestRow("store_requisitions", app::rowText(r, "id")), "status"),
                 QStringLiteral("dispatched"));
-        QCOMPARE(app::num(*pickTestRow("store_requisition_items", app::text(items.front(), "id")),
+        QCOMPARE(app::rowNumber(*pickTestRow("store_requisition_items", app::rowText(items.front(), "id")),
                      "qty_dispatched"),
             4.0);
         QVERIFY(s.dispatching().isEmpty());
@@ -212,9 +212,9 @@ private slots:
         pickTestLoaded(s);
         const Rows marina = pickTestBatch(s, 1);
         QCOMPARE(int(marina.size()), 2);
-        const QString second = app::text(marina.back(), "id");
+        const QString second = app::rowText(marina.back(), "id");
         const QString secondItem
-            = app::text(app::rowsOf(app::field(marina.back(), "store_requisition_items")).front(), "id");
+            = app::rowText(app::rowsOf(app::rowField(marina.back(), "store_requisition_items")).front(), "id");
         s.setSend(second, secondItem, 1.5);
         (*pickTestRow("store_requisitions", second))["status"] = "rejected"; // decided elsewhere meanwhile
         QSignalSpy done(&s, &WarehousePicklistScreen::dispatchDone);
@@ -222,7 +222,7 @@ private slots:
         const QString message = done.takeFirst().at(0).toString();
         QVERIFY(message.startsWith("Error: "));
         QVERIFY(message.contains("sent: Kitchen; not sent: Bar"));
-        QCOMPARE(app::text(*pickTestRow("store_requisitions", app::text(marina.front(), "id")), "status"),
+        QCOMPARE(app::rowText(*pickTestRow("store_requisitions", app::rowText(marina.front(), "id")), "status"),
             QStringLiteral("dispatched"));
         QCOMPARE(s.sendOf(second, secondItem), 1.5);
     }
@@ -230,7 +230,7 @@ private slots:
     void noWarehouseMeansNoStockFigures()
     {
         for (Json& b : app::DemoStore::tables().ensure("branches"))
-            if (app::text(b, "name").contains("Warehouse"))
+            if (app::rowText(b, "name").contains("Warehouse"))
                 b["name"] = "Depot";
         WarehousePicklistScreen s;
         pickTestLoaded(s);

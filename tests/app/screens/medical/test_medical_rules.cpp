@@ -204,9 +204,9 @@ private slots:
         auto row = app::medicalEnrollmentRow(d);
         QVERIFY(row);
         QVERIFY((*row)["end_date"].is_null());
-        QCOMPARE(app::text(*row, "start_date"), QStringLiteral("2026-03-01"));
+        QCOMPARE(app::rowText(*row, "start_date"), QStringLiteral("2026-03-01"));
         d.end = QDate(2026, 1, 1); // an end before the start follows the start
-        QCOMPARE(app::text(*app::medicalEnrollmentRow(d), "end_date"), QStringLiteral("2026-03-01"));
+        QCOMPARE(app::rowText(*app::medicalEnrollmentRow(d), "end_date"), QStringLiteral("2026-03-01"));
     }
 
     void policyAmounts_data()
@@ -233,7 +233,7 @@ private slots:
         if (accepted) {
             const Json& v = (*built.row)["coverage_amount"];
             QCOMPARE(v.is_null() ? QStringLiteral("null") : app::medicalPlainNumber(v), stored);
-            QCOMPARE(app::text(*built.row, "name"), QStringLiteral("Gold"));
+            QCOMPARE(app::rowText(*built.row, "name"), QStringLiteral("Gold"));
             QVERIFY((*built.row)["provider"].is_string()); // empty text, not null
         }
         QVERIFY(!app::medicalPolicyRow({ QStringLiteral("   "), {}, {}, {}, {} }).row);
@@ -250,14 +250,14 @@ private slots:
         d.name = QStringLiteral("  Mona  ");
         auto row = app::medicalMemberRow(d, today);
         QVERIFY(row);
-        QCOMPARE(app::text(*row, "name"), QStringLiteral("Mona"));
-        QCOMPARE(app::text(*row, "relation"), QStringLiteral("spouse"));
+        QCOMPARE(app::rowText(*row, "name"), QStringLiteral("Mona"));
+        QCOMPARE(app::rowText(*row, "relation"), QStringLiteral("spouse"));
         QVERIFY((*row)["policy_id"].is_null());
         QVERIFY((*row)["date_of_birth"].is_null());
         d.dateOfBirth = today.addDays(1); // a birth date in the future is refused
         QVERIFY(!app::medicalMemberRow(d, today));
         d.dateOfBirth = QDate(1990, 4, 2);
-        QCOMPARE(app::text(*app::medicalMemberRow(d, today), "date_of_birth"), QStringLiteral("1990-04-02"));
+        QCOMPARE(app::rowText(*app::medicalMemberRow(d, today), "date_of_birth"), QStringLiteral("1990-04-02"));
         QCOMPARE(app::medicalMemberLine(Json { { "relation", "child" } }), QStringLiteral("child"));
         QCOMPARE(
             app::medicalMemberLine(Json { { "relation", nullptr }, { "date_of_birth", "2019-01-05T00:00" } }),

@@ -34,7 +34,7 @@ int medicalRows(std::string_view table, std::string_view column = {}, const QStr
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        n += column.empty() || app::text(r, column) == value ? 1 : 0;
+        n += column.empty() || app::rowText(r, column) == value ? 1 : 0;
     return n;
 }
 
@@ -101,7 +101,7 @@ private slots:
         // Editing clears the coverage: stored as null, the card loses its coverage line.
         Json row;
         for (const Json& r : screen->rows())
-            if (app::text(r, "name") == QLatin1String("Allianz Care"))
+            if (app::rowText(r, "name") == QLatin1String("Allianz Care"))
                 row = r;
         QCOMPARE(app::medicalPlainNumber(row["coverage_amount"]), QStringLiteral("50000"));
         auto* edit = screen->_edit(row);
@@ -112,10 +112,10 @@ private slots:
         QTRY_COMPARE(saved.size(), 2);
         QTRY_VERIFY(!screen->loading());
         for (const Json& r : app::DemoStore::tables().rows("medical_policies"))
-            if (app::text(r, "name") == QLatin1String("Allianz Care"))
+            if (app::rowText(r, "name") == QLatin1String("Allianz Care"))
                 QVERIFY(r["coverage_amount"].is_null());
 
-        QVERIFY(testsupport::waitTask(screen->_delete(app::text(row, "id"))));
+        QVERIFY(testsupport::waitTask(screen->_delete(app::rowText(row, "id"))));
         QCOMPARE(medicalRows("medical_policies", "name", QStringLiteral("Allianz Care")), 0);
     }
 
@@ -132,8 +132,8 @@ private slots:
         // Newest start first, names embedded.
         for (std::size_t i = 1; i < screen->rows().size(); ++i)
             QVERIFY(
-                app::text(screen->rows()[i - 1], "start_date") >= app::text(screen->rows()[i], "start_date"));
-        QVERIFY(!app::text(app::field(screen->rows().front(), "employees"), "name").isEmpty());
+                app::rowText(screen->rows()[i - 1], "start_date") >= app::rowText(screen->rows()[i], "start_date"));
+        QVERIFY(!app::rowText(app::rowField(screen->rows().front(), "employees"), "name").isEmpty());
         const int total = medicalRows("medical_enrollments");
         auto* sheet = screen->_newEnrollment();
         QSignalSpy saved(screen, &app::StaffEnrollmentScreen::saved);
@@ -148,7 +148,7 @@ private slots:
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(medicalRows("medical_enrollments"), total + 1);
         QTRY_VERIFY(!screen->loading());
-        const QString id = app::text(screen->rows().front(), "id");
+        const QString id = app::rowText(screen->rows().front(), "id");
         QVERIFY(testsupport::waitTask(screen->_delete(id)));
         QCOMPARE(medicalRows("medical_enrollments"), total);
     }
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!screen->_addMember());
         // The employee with the most seeded dependants.
         const QString who
-            = app::text(app::DemoStore::tables().rows("employee_family_members").front(), "employee_id");
+            = app::rowText(app::DemoStore::tables().rows("employee_family_members").front(), "employee_id");
         QSignalSpy members(screen, &app::FamilyEnrollmentScreen::membersLoaded);
         screen->select(who);
         QTRY_COMPARE(members.size(), 1);
@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(int(screen->members().size()), seeded);
         // Sorted by relation, descending.
         for (std::size_t i = 1; i < screen->members().size(); ++i)
-            QVERIFY(app::text(screen->members()[i - 1], "relation")
-                >= app::text(screen->members()[i], "relation"));
+            QVERIFY(app::rowText(screen->members()[i - 1], "relation")
+                >= app::rowText(screen->members()[i], "relation"));
 
         auto* sheet = screen->_addMember();
         QVERIFY(sheet);
@@ -186,11 +186,11 @@ private slots:
         QCOMPARE(int(screen->members().size()), seeded + 1);
         Json added;
         for (const Json& m : screen->members())
-            if (app::text(m, "name") == QLatin1String("Omar"))
+            if (app::rowText(m, "name") == QLatin1String("Omar"))
                 added = m;
-        QCOMPARE(app::text(added, "relation"), QStringLiteral("child"));
-        QVERIFY(app::field(added, "medical_policies").is_null()); // "None": no policy line
-        QVERIFY(testsupport::waitTask(screen->_deleteMember(app::text(added, "id"))));
+        QCOMPARE(app::rowText(added, "relation"), QStringLiteral("child"));
+        QVERIFY(app::rowField(added, "medical_policies").is_null()); // "None": no policy line
+        QVERIFY(testsupport::waitTask(screen->_deleteMember(app::rowText(added, "id"))));
         QTRY_COMPARE(members.size(), 3);
         QCOMPARE(int(screen->members().size()), seeded);
     }
@@ -212,7 +212,7 @@ private slots:
         const app::MedicalMonthFigures f = app::medicalMonthFigures(screen->_forMonth());
         qint64 sum = 0;
         for (const Json& r : screen->_forMonth())
-            sum += app::medicalPiastres(app::num(r, "per_amt"));
+            sum += app::medicalPiastres(app::rowNumber(r, "per_amt"));
         QCOMPARE(f.totalPiastres, sum);
         QTRY_COMPARE(
             screen->findChildren<QWidget*>(QStringLiteral("policyCard")).size(), int(f.policies.size()));
@@ -238,13 +238,13 @@ private slots:
         const app::MedicalCentreFigures& f = screen->figures();
         int active = 0;
         for (const Json& e : app::DemoStore::tables().rows("employees"))
-            active += app::flag(e, "is_active") ? 1 : 0;
+            active += app::rowFlag(e, "is_active") ? 1 : 0;
         QCOMPARE(f.activeStaff, qint64(active));
         QCOMPARE(f.appPolicies, qint64(medicalRows("medical_policies")));
         QCOMPARE(f.dependants, qint64(medicalRows("employee_family_members")));
         std::set<QString> enrolled;
         for (const Json& r : app::DemoStore::tables().rows("medical_enrollments"))
-            enrolled.insert(app::text(r, "employee_id"));
+            enrolled.insert(app::rowText(r, "employee_id"));
         QCOMPARE(f.enrolledStaff, int(enrolled.size()));
         QVERIFY(f.coveredStaff > 0 && f.coveredStaff < active);
         QVERIFY(!f.monthLabel.isEmpty());

@@ -24,8 +24,8 @@ namespace {
 QString moderationStatusOf(const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows("global_products"))
-        if (app::text(r, "id") == id)
-            return app::text(r, "status");
+        if (app::rowText(r, "id") == id)
+            return app::rowText(r, "status");
     return {};
 }
 
@@ -52,7 +52,7 @@ private slots:
         AdminModerationScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         QCOMPARE(int(s.submissions().size()), 3);
-        QCOMPARE(app::text(s.submissions().front(), "name"), QStringLiteral("Extra Virgin Olive Oil"));
+        QCOMPARE(app::rowText(s.submissions().front(), "name"), QStringLiteral("Extra Virgin Olive Oil"));
         // No weight or unit: a grey chip holding a single space; no AI box without a check.
         QCOMPARE(app::moderationWeightText(s.submissions()[2]), QStringLiteral(" "));
         QWidget* tahini = s.findChild<QWidget*>(QStringLiteral("submission_demo-product-3"));

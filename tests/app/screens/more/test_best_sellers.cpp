@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(cols.size(), 2);
         QCOMPARE(cols[0].first, QStringLiteral("A"));
         QCOMPARE(int(cols[1].second.size()), 2);
-        QCOMPARE(app::text(cols[1].second[1], "item_code"), QStringLiteral("4"));
+        QCOMPARE(app::rowText(cols[1].second[1], "item_code"), QStringLiteral("4"));
         QCOMPARE(app::bestSellersColumns(rows, { "Other" }).front().first, QStringLiteral("Other"));
         QVERIFY(app::bestSellersColumns(rows, { "C" }).isEmpty());
     }

@@ -68,7 +68,7 @@ const Rows& bcStored()
 Json bcRowTitled(const QString& title)
 {
     for (const Json& r : bcStored())
-        if (app::text(r, "title") == title)
+        if (app::rowText(r, "title") == title)
             return r;
     return nullptr;
 }
@@ -131,7 +131,7 @@ private slots:
         QTRY_VERIFY(!s.loading());
         QCOMPARE(s.rows().size(), std::size_t(20));
         // Newest first: the seeded three of the last days lead.
-        QCOMPARE(app::text(s.rows().front(), "title"), QStringLiteral("Health inspection Thursday"));
+        QCOMPARE(app::rowText(s.rows().front(), "title"), QStringLiteral("Health inspection Thursday"));
         QCOMPARE(bcTexts(&s, "rowAge").front(), QStringLiteral("3h"));
         // An empty sender shows no dash line.
         QCOMPARE(bcTexts(&s, "rowSender").size(), 3);
@@ -147,27 +147,27 @@ private slots:
 
         const Json row = bcRowTitled(QStringLiteral("Fire drill"));
         QVERIFY(row.is_object());
-        QCOMPARE(app::text(row, "body"), QStringLiteral("Drill at 4 pm in every branch."));
-        QCOMPARE(app::text(row, "created_by_name"),
+        QCOMPARE(app::rowText(row, "body"), QStringLiteral("Drill at 4 pm in every branch."));
+        QCOMPARE(app::rowText(row, "created_by_name"),
             app::broadcastSenderName(app::AppState::instance().ownerName()));
         QCOMPARE(bcPushes, 1);
         const QStringList seen
             = platform::prefs().getStringList(QStringLiteral("seenBroadcasts")).value_or(QStringList());
-        QCOMPARE(seen, QStringList { app::text(row, "id") });
+        QCOMPARE(seen, QStringList { app::rowText(row, "id") });
         QCOMPARE(bcSnack(&s), QStringLiteral("Message sent to all app users"));
         QCOMPARE(bcSnackColour(&s), platform::ui::snackColor(platform::ui::SnackTone::Success));
         QVERIFY(s.titleField()->text().isEmpty());
         QVERIFY(s.messageField()->toPlainText().isEmpty());
-        QCOMPARE(app::text(s.rows().front(), "title"), QStringLiteral("Fire drill"));
+        QCOMPARE(app::rowText(s.rows().front(), "title"), QStringLiteral("Fire drill"));
         QCOMPARE(bcTexts(&s, "rowAge").front(), QStringLiteral("Just now"));
         QVERIFY(!s.sending());
 
         // Another device pops it up; the sending device has it among its seen ones.
         const Rows live { row };
         const QDateTime now = platform::clock().nowUtc();
-        QCOMPARE(app::broadcastsToQueue(live, {}, app::text(row, "tenant_id"), now, {}, {}).size(),
+        QCOMPARE(app::broadcastsToQueue(live, {}, app::rowText(row, "tenant_id"), now, {}, {}).size(),
             std::size_t(1));
-        QVERIFY(app::broadcastsToQueue(live, seen, app::text(row, "tenant_id"), now, {}, {}).empty());
+        QVERIFY(app::broadcastsToQueue(live, seen, app::rowText(row, "tenant_id"), now, {}, {}).empty());
 
         // The popup listener runs outside demo mode: fed the stored row, another device's
         // shows the card, the sender's does not.

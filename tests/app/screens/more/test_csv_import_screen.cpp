@@ -67,10 +67,10 @@ private slots:
         QCOMPARE(importEmployeeCount(), before + 2);
         bool found = false;
         for (const app::Json& e : app::DemoStore::tables().rows("employees"))
-            if (app::text(e, "name") == QLatin1String("Nadia Samir")) {
+            if (app::rowText(e, "name") == QLatin1String("Nadia Samir")) {
                 found = true;
-                QCOMPARE(app::text(e, "tenant_id"), app::AppState::tenantId());
-                QCOMPARE(app::field(e, "salary"), app::Json(7500));
+                QCOMPARE(app::rowText(e, "tenant_id"), app::AppState::tenantId());
+                QCOMPARE(app::rowField(e, "salary"), app::Json(7500));
             }
         QVERIFY(found);
         QVERIFY(!screen.busy());

@@ -99,10 +99,10 @@ private slots:
         QVERIFY(changed.count() >= 1);
         bool found = false;
         for (const Json& r : screen.rows())
-            if (app::text(r, "period") == QLatin1String("Test 2099")) {
+            if (app::rowText(r, "period") == QLatin1String("Test 2099")) {
                 found = true;
-                QCOMPARE(app::num(r, "amount"), 1250.5);
-                QCOMPARE(app::text(r, "due_date"), QStringLiteral("2026-03-31"));
+                QCOMPARE(app::rowNumber(r, "amount"), 1250.5);
+                QCOMPARE(app::rowText(r, "due_date"), QStringLiteral("2026-03-31"));
             }
         QVERIFY(found);
         QCOMPARE(app::etaxHeaderOf(screen.rows()).pending, pendingBefore + 1);
@@ -110,8 +110,8 @@ private slots:
         // Marking twice: the second finds nothing still pending.
         const QString id = [&] {
             for (const Json& r : screen.rows())
-                if (app::text(r, "period") == QLatin1String("Test 2099"))
-                    return app::text(r, "id");
+                if (app::rowText(r, "period") == QLatin1String("Test 2099"))
+                    return app::rowText(r, "id");
             return QString();
         }();
         testsupport::waitTask(screen._markFiled(id, QStringLiteral("pending")));
@@ -120,8 +120,8 @@ private slots:
         QCOMPARE(platform::ui::SnackBar::current(&screen)->text(),
             QStringLiteral("This filing was already marked filed"));
         for (const Json& r : app::DemoStore::tables().rows("tax_filings"))
-            if (app::text(r, "id") == id)
-                QVERIFY(!app::text(r, "filed_at").isEmpty());
+            if (app::rowText(r, "id") == id)
+                QVERIFY(!app::rowText(r, "filed_at").isEmpty());
     }
 };
 

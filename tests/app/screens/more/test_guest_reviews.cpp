@@ -82,7 +82,7 @@ private slots:
             {"branch_id":"a","rating":3.1,"review_count":900}])"));
         const app::Rows kept = app::reviewsLatestPerBranch(snaps);
         QCOMPARE(int(kept.size()), 2);
-        QCOMPARE(app::text(kept[0], "branch_id"), QStringLiteral("a"));
+        QCOMPARE(app::rowText(kept[0], "branch_id"), QStringLiteral("a"));
         QCOMPARE(app::reviewsSubtitle(kept), QStringLiteral("4.3 avg · 1,234 total"));
         QCOMPARE(app::reviewsSubtitle({}), QStringLiteral("Google ratings"));
         // A chip names the branch by what tells it from the others of its brand, and never
@@ -102,7 +102,7 @@ private slots:
             R"([{"rating":5},{"rating":4,"author":"a"},{"rating":5},{},{"rating":2,"author":"b"},{"rating":3,"author":"c"},{"rating":1}])"));
         const app::Rows low = app::reviewsLatestLow(reviews);
         QCOMPARE(int(low.size()), 3);
-        QCOMPARE(app::text(low[2], "author"), QStringLiteral("c")); // the 1 is left out
+        QCOMPARE(app::rowText(low[2], "author"), QStringLiteral("c")); // the 1 is left out
         QCOMPARE(app::reviewsStars(4.0), (QList<int> { 2, 2, 2, 2, 0 }));
         QCOMPARE(app::reviewsStars(4.05), (QList<int> { 2, 2, 2, 2, 1 }));
         QCOMPARE(app::reviewsStars(0), (QList<int> { 0, 0, 0, 0, 0 }));

@@ -33,7 +33,7 @@ const app::PosProvider& posTestProvider(const char* key)
 const Json* posTestRow(const char* table, const char* column, const QString& value)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             return &r;
     return nullptr;
 }
@@ -122,8 +122,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(saved.count() >= 1, 5000);
         const Json* row = posTestRow("pos_connections", "provider", QStringLiteral("square"));
         QVERIFY(row);
-        QCOMPARE(app::text(*row, "api_token"), QStringLiteral("sq-token-1"));
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(*row, "api_token"), QStringLiteral("sq-token-1"));
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("pending"));
         QVERIFY(screen._connFor(QStringLiteral("square")));
     }
 
@@ -136,8 +136,8 @@ private slots:
         sheet->findChild<QPushButton*>(QStringLiteral("disconnectButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(gone.count() >= 1, 5000);
         const Json* row = posTestRow("pos_connections", "provider", QStringLiteral("foodics"));
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("disabled"));
-        QCOMPARE(app::text(*row, "api_token"), QString());
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("disabled"));
+        QCOMPARE(app::rowText(*row, "api_token"), QString());
         QVERIFY(!screen._connFor(QStringLiteral("foodics")));
     }
 
@@ -170,10 +170,10 @@ private slots:
         QVERIFY(screen.branches().size() >= 2);
         Json branch;
         for (const Json& b : screen.branches())
-            if (app::posBranchConnected(screen.configOf(app::text(b, "id"))))
+            if (app::posBranchConnected(screen.configOf(app::rowText(b, "id"))))
                 branch = b;
         QVERIFY(branch.is_object());
-        const QString id = app::text(branch, "id");
+        const QString id = app::rowText(branch, "id");
         QVERIFY(!screen.configOf(id)->contains("api_key"));
         auto* sheet = screen._configureBranch(branch);
         auto* key = sheet->findChild<QLineEdit*>(QStringLiteral("keyField"));
@@ -188,7 +188,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(saved.count() >= 1, 5000);
         const Json* stored = posTestRow("pos_configs", "branch_id", id);
         QVERIFY(stored);
-        QCOMPARE(app::text(*stored, "api_key"), QStringLiteral("demo-key-not-shown"));
+        QCOMPARE(app::rowText(*stored, "api_key"), QStringLiteral("demo-key-not-shown"));
     }
 
     void customNeedsAnHttpsAddress()

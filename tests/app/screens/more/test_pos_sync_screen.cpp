@@ -77,7 +77,7 @@ private slots:
         app::Rows& sales = app::DemoStore::tables().ensure("sales");
         const QString today = app::cairoBusinessToday();
         sales.erase(std::remove_if(sales.begin(), sales.end(),
-                        [&](const Json& s) { return app::text(s, "date") == today; }),
+                        [&](const Json& s) { return app::rowText(s, "date") == today; }),
             sales.end());
         app::PosSyncScreen screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 5000);

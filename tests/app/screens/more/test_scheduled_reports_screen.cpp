@@ -22,7 +22,7 @@
 #include <QTest>
 
 using app::AddScheduleDialog;
-using app::field;
+using app::rowField;
 using app::Json;
 using app::ReportSchedule;
 using app::ScheduleCheck;
@@ -326,7 +326,7 @@ private slots:
         QVERIFY(!sw->isChecked()); // the old value until the reload
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 8000);
         QVERIFY(screen.schedules().first().active);
-        QCOMPARE(field(storedSchedules().back(), "is_active"), Json(true));
+        QCOMPARE(rowField(storedSchedules().back(), "is_active"), Json(true));
 
         QDialog* ask = screen.confirmDelete(screen.schedules().first());
         auto* text = ask->findChild<QLabel*>(QStringLiteral("confirmText"));
@@ -378,14 +378,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen.schedules().size(), 4, 8000);
         QCOMPARE(storedSchedules().size(), std::size_t(4));
         const Json& row = storedSchedules().front();
-        QCOMPARE(field(row, "name"), Json("Owners weekly"));
-        QCOMPARE(field(row, "report_type"), Json("headcount"));
-        QCOMPARE(field(row, "report_types"), Json::array({ "headcount", "petty_cash" }));
-        QCOMPARE(field(row, "frequency"), Json("monthly"));
-        QCOMPARE(field(row, "day_of_month"), Json(15));
-        QVERIFY(field(row, "day_of_week").is_null());
-        QCOMPARE(field(row, "send_time"), Json("19:45"));
-        QCOMPARE(field(row, "recipients"), Json::array({ "01001234567", "01112345678" }));
+        QCOMPARE(rowField(row, "name"), Json("Owners weekly"));
+        QCOMPARE(rowField(row, "report_type"), Json("headcount"));
+        QCOMPARE(rowField(row, "report_types"), Json::array({ "headcount", "petty_cash" }));
+        QCOMPARE(rowField(row, "frequency"), Json("monthly"));
+        QCOMPARE(rowField(row, "day_of_month"), Json(15));
+        QVERIFY(rowField(row, "day_of_week").is_null());
+        QCOMPARE(rowField(row, "send_time"), Json("19:45"));
+        QCOMPARE(rowField(row, "recipients"), Json::array({ "01001234567", "01112345678" }));
         QCOMPARE(screen.schedules().first().name, QStringLiteral("Owners weekly"));
     }
 

@@ -56,7 +56,7 @@ Rows& smsRecords()
 Json smsRowNamed(const char* table, const QString& name)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "name") == name)
+        if (app::rowText(r, "name") == name)
             return r;
     return nullptr;
 }
@@ -87,11 +87,11 @@ qint64 smsStaffCount(const QString& branchId, bool withPhone)
 {
     qint64 n = 0;
     for (const Json& e : app::DemoStore::tables().rows("employees")) {
-        if (!app::flag(e, "is_active"))
+        if (!app::rowFlag(e, "is_active"))
             continue;
-        if (!branchId.isEmpty() && app::text(e, "branch_id") != branchId)
+        if (!branchId.isEmpty() && app::rowText(e, "branch_id") != branchId)
             continue;
-        if (withPhone && app::field(e, "phone").is_null())
+        if (withPhone && app::rowField(e, "phone").is_null())
             continue;
         ++n;
     }
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(smsSnackText(c), QStringLiteral("Choose a branch first."));
         QCOMPARE(smsSnackColour(c), platform::ui::snackColor(platform::ui::SnackTone::Warning));
 
-        const QString branch = app::text(c->branches().front(), "id");
+        const QString branch = app::rowText(c->branches().front(), "id");
         c->setTargetBranch(branch);
         QTRY_COMPARE(c->estimate(), smsStaffCount(branch, false));
         QVERIFY(c->estimate() > 0);
@@ -203,7 +203,7 @@ private slots:
         smsOpened(s);
         app::SmsComposeTab* c = s.composeTab();
         const qint64 balanceBefore = s.balance();
-        const QString branch = app::text(c->branches().front(), "id");
+        const QString branch = app::rowText(c->branches().front(), "id");
         c->setTargetType(QStringLiteral("branch"));
         c->setTargetBranch(branch);
         QTRY_COMPARE(c->estimate(), smsStaffCount(branch, false));
@@ -215,21 +215,21 @@ private slots:
         QCOMPARE(smsRecords().size(), before + 1);
         const Json row = smsRowNamed("sms_broadcasts", QStringLiteral("Branch meeting"));
         const qint64 phones = smsStaffCount(branch, true);
-        QCOMPARE(app::text(row, "name"), QStringLiteral("Branch meeting"));
-        QCOMPARE(app::text(row, "message"), QStringLiteral("Meeting at 8 before opening."));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("sent"));
-        QCOMPARE(app::text(row, "target_type"), QStringLiteral("branch"));
-        QCOMPARE(app::text(row, "target_branch_id"), branch);
-        QVERIFY(app::field(row, "target_dept").is_null());
-        QCOMPARE(qint64(app::num(row, "recipient_count")), c->estimate());
-        QCOMPARE(qint64(app::num(row, "sent_count")), phones);
-        QCOMPARE(qint64(app::num(row, "failed_count")), 0);
-        QCOMPARE(app::text(row, "lang"), QStringLiteral("ar"));
-        QCOMPARE(app::text(row, "sent_at"), app::smsLocalStamp());
+        QCOMPARE(app::rowText(row, "name"), QStringLiteral("Branch meeting"));
+        QCOMPARE(app::rowText(row, "message"), QStringLiteral("Meeting at 8 before opening."));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("sent"));
+        QCOMPARE(app::rowText(row, "target_type"), QStringLiteral("branch"));
+        QCOMPARE(app::rowText(row, "target_branch_id"), branch);
+        QVERIFY(app::rowField(row, "target_dept").is_null());
+        QCOMPARE(qint64(app::rowNumber(row, "recipient_count")), c->estimate());
+        QCOMPARE(qint64(app::rowNumber(row, "sent_count")), phones);
+        QCOMPARE(qint64(app::rowNumber(row, "failed_count")), 0);
+        QCOMPARE(app::rowText(row, "lang"), QStringLiteral("ar"));
+        QCOMPARE(app::rowText(row, "sent_at"), app::smsLocalStamp());
 
         QCOMPARE(smsBodies.size(), 1);
         QCOMPARE(qint64(smsBodies.front()["phones"].size()), phones);
-        QCOMPARE(app::text(smsBodies.front(), "broadcast_id"), app::text(row, "id"));
+        QCOMPARE(app::rowText(smsBodies.front(), "broadcast_id"), app::rowText(row, "id"));
         QCOMPARE(smsSnackText(c), QStringLiteral("Sent to %1 recipients").arg(phones));
         QCOMPARE(smsSnackColour(c), platform::ui::snackColor(platform::ui::SnackTone::Success));
         QVERIFY(c->nameField()->text().isEmpty());
@@ -281,10 +281,10 @@ private slots:
         const qint64 phones = smsStaffCount({}, true);
         const qint64 failedCount = failed < 0 ? phones : failed;
         const Json row = smsRowNamed("sms_broadcasts", QStringLiteral("All hands"));
-        QCOMPARE(app::text(row, "name"), QStringLiteral("All hands"));
-        QCOMPARE(app::text(row, "status"), status);
-        QCOMPARE(qint64(app::num(row, "sent_count")), sent);
-        QCOMPARE(qint64(app::num(row, "failed_count")), failedCount);
+        QCOMPARE(app::rowText(row, "name"), QStringLiteral("All hands"));
+        QCOMPARE(app::rowText(row, "status"), status);
+        QCOMPARE(qint64(app::rowNumber(row, "sent_count")), sent);
+        QCOMPARE(qint64(app::rowNumber(row, "failed_count")), failedCount);
         QVERIFY(smsSnackText(c).startsWith(snack.contains(QLatin1String("%1")) ? snack.arg(phones) : snack));
         QCOMPARE(smsSnackColour(c),
             platform::ui::snackColor(
@@ -347,8 +347,8 @@ private slots:
         smsType(c, QStringLiteral("All hands"), QStringLiteral("Staff meeting at 9"));
         testsupport::waitTask(c->_send());
         const Json row = smsRowNamed("sms_broadcasts", QStringLiteral("All hands"));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("failed"));
-        QCOMPARE(qint64(app::num(row, "failed_count")), smsStaffCount({}, true));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("failed"));
+        QCOMPARE(qint64(app::rowNumber(row, "failed_count")), smsStaffCount({}, true));
         QVERIFY(!row.contains("sent_at"));
         QCOMPARE(smsSnackText(c),
             QStringLiteral("Not enough SMS credits: needs %1, you have 5. Top up in the Credits tab.")
@@ -446,7 +446,7 @@ private slots:
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(app::DemoStore::tables().rows("sms_templates").size(), before + 1);
         const Json row = smsRowNamed("sms_templates", QStringLiteral("Payday reminder"));
-        QCOMPARE(app::text(row, "category"), QStringLiteral("finance"));
+        QCOMPARE(app::rowText(row, "category"), QStringLiteral("finance"));
         QVERIFY(row.contains("message_en") && row["message_en"].is_null());
         QVERIFY(row.contains("message_ar") && row["message_ar"].is_null());
         QTRY_COMPARE(qsizetype(t.templates().size()), qsizetype(before + 1));

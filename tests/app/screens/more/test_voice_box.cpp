@@ -123,15 +123,15 @@ private slots:
         QString id;
         for (const Json& l : s.letters())
             if (app::voiceUnread(l))
-                id = app::text(l, "id");
+                id = app::rowText(l, "id");
         QWidget* sheet = s._openLetter(id);
         QVERIFY(sheet);
         QCOMPARE(app::voiceUnreadCount(s.letters()), unread - 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const Json& l : app::DemoStore::tables().rows("voice_letters"))
-                    if (app::text(l, "id") == id)
-                        return app::flag(l, "is_read");
+                    if (app::rowText(l, "id") == id)
+                        return app::rowFlag(l, "is_read");
                 return false;
             }(),
             5000);

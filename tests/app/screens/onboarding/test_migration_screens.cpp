@@ -82,7 +82,7 @@ private slots:
         QVERIFY(screen.submitted());
         QCOMPARE(migrationStoreCount(), before + 1);
         const Json& row = app::DemoStore::tables().rows("migration_requests").front();
-        QCOMPARE(app::text(row, "company_name"), QStringLiteral("Nile Grill"));
+        QCOMPARE(app::rowText(row, "company_name"), QStringLiteral("Nile Grill"));
         QCOMPARE(row["data_sources"], Json::array({ "Old POS system" }));
         QCOMPARE(row["notes"], Json("three years"));
         screen.tabBar()->setCurrentIndex(0);
@@ -112,7 +112,7 @@ private slots:
         const qsizetype done = app::migrationRowsWith(screen.rows(), QStringLiteral("done")).size();
         QVERIFY(!pending.empty());
         QCOMPARE(screen.tabBar()->tabText(0), QStringLiteral("Pending (%1)").arg(pending.size()));
-        const QString id = app::text(pending.front(), "id");
+        const QString id = app::rowText(pending.front(), "id");
         testsupport::waitTask(screen._updateStatus(id, QStringLiteral("pending"), QStringLiteral("done")));
         QCOMPARE(app::migrationRowsWith(screen.rows(), QStringLiteral("pending")).size(), pending.size() - 1);
         QCOMPARE(app::migrationRowsWith(screen.rows(), QStringLiteral("done")).size(), done + 1);

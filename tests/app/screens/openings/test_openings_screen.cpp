@@ -66,11 +66,11 @@ private slots:
         QTRY_COMPARE(int(screen->rows().size()), 5);
         bool found = false;
         for (const Json& r : app::DemoStore::tables().rows("job_openings"))
-            if (app::text(r, "title") == QStringLiteral("Waiter")) {
+            if (app::rowText(r, "title") == QStringLiteral("Waiter")) {
                 found = true;
-                QCOMPARE(app::text(r, "branch_name"), QStringLiteral("Marina"));
-                QCOMPARE(app::text(r, "tenant_id"), app::AppState::tenantId());
-                QCOMPARE(app::text(r, "status"), QStringLiteral("active")); // the column's default
+                QCOMPARE(app::rowText(r, "branch_name"), QStringLiteral("Marina"));
+                QCOMPARE(app::rowText(r, "tenant_id"), app::AppState::tenantId());
+                QCOMPARE(app::rowText(r, "status"), QStringLiteral("active")); // the column's default
             }
         QVERIFY(found);
 

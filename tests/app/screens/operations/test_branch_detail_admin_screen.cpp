@@ -37,7 +37,7 @@ const char* bdDowntown()
 Json bdBranchRow(const char* id)
 {
     for (const Json& b : app::DemoStore::tables().rows("branches"))
-        if (app::text(b, "id") == QString::fromLatin1(id))
+        if (app::rowText(b, "id") == QString::fromLatin1(id))
             return b;
     return Json();
 }
@@ -124,9 +124,9 @@ private slots:
         const Json typed { { "name", "  Downtown  " }, { "location", " Tahrir " }, { "phone", "" },
             { "manager_phone", " 0100 " } };
         const Json up = app::BranchDetailAdminScreen::updatedRecord(typed);
-        QCOMPARE(app::text(up, "name"), QStringLiteral("Downtown"));
-        QCOMPARE(app::text(up, "location"), QStringLiteral("Tahrir"));
-        QCOMPARE(app::text(up, "manager_phone"), QStringLiteral("0100"));
+        QCOMPARE(app::rowText(up, "name"), QStringLiteral("Downtown"));
+        QCOMPARE(app::rowText(up, "location"), QStringLiteral("Tahrir"));
+        QCOMPARE(app::rowText(up, "manager_phone"), QStringLiteral("0100"));
         QVERIFY(app::BranchDetailAdminScreen::refusal(up).isEmpty());
         const Json blank = app::BranchDetailAdminScreen::updatedRecord(Json { { "name", "   " } });
         QVERIFY(!app::BranchDetailAdminScreen::refusal(blank).isEmpty());
@@ -137,7 +137,7 @@ private slots:
         auto o = bdOpen(QString::fromLatin1(bdDowntown()), QStringLiteral("Azure Bistro Downtown"));
         QVERIFY(o.screen);
         QTRY_VERIFY(!o.screen->loading());
-        QCOMPARE(app::text(o.screen->record(), "phone"), QStringLiteral("02 2735 1100"));
+        QCOMPARE(app::rowText(o.screen->record(), "phone"), QStringLiteral("02 2735 1100"));
         // The demo's management at Downtown: its branch manager and head chef, present when clocked in today.
         const auto& members = o.screen->members();
         QCOMPARE(int(members.size()), 2);
@@ -146,9 +146,9 @@ private slots:
             bool clocked = false;
             for (const Json& a : app::DemoStore::tables().rows("attendance"))
                 clocked = clocked
-                    || (app::text(a, "employee_id") == app::text(m, "id")
-                        && app::field(a, "clock_out").is_null());
-            QCOMPARE(app::field(m, "present").get<bool>(), clocked);
+                    || (app::rowText(a, "employee_id") == app::rowText(m, "id")
+                        && app::rowField(a, "clock_out").is_null());
+            QCOMPARE(app::rowField(m, "present").get<bool>(), clocked);
             presentRows += clocked ? 1 : 0;
         }
         opstest::flushDeletes();
@@ -224,8 +224,8 @@ private slots:
         QVERIFY(open && open->isVisible());
         QCOMPARE(sheet->findChild<QLineEdit*>(QStringLiteral("field_location"))->text(),
             QStringLiteral("Kasr El Nil"));
-        QCOMPARE(app::text(bdBranchRow(bdDowntown()), "location").isEmpty(), false);
-        QVERIFY(app::text(bdBranchRow(bdDowntown()), "location") != QStringLiteral("Kasr El Nil"));
+        QCOMPARE(app::rowText(bdBranchRow(bdDowntown()), "location").isEmpty(), false);
+        QVERIFY(app::rowText(bdBranchRow(bdDowntown()), "location") != QStringLiteral("Kasr El Nil"));
 
         // Renamed and the manager phone cleared: applied at once, the page reloads, the title stays.
         bdType(sheet, "name", QStringLiteral(" Azure Bistro Tahrir "));
@@ -239,10 +239,10 @@ private slots:
         QTRY_COMPARE(bdSnack(o.screen), QStringLiteral("Saved"));
         QTRY_VERIFY(!o.screen->loading());
         const Json stored = bdBranchRow(bdDowntown());
-        QCOMPARE(app::text(stored, "name"), QStringLiteral("Azure Bistro Tahrir"));
-        QCOMPARE(app::text(stored, "location"), QStringLiteral("Kasr El Nil"));
-        QCOMPARE(app::text(stored, "manager_phone"), QString());
-        QCOMPARE(app::text(o.screen->record(), "name"), QStringLiteral("Azure Bistro Tahrir"));
+        QCOMPARE(app::rowText(stored, "name"), QStringLiteral("Azure Bistro Tahrir"));
+        QCOMPARE(app::rowText(stored, "location"), QStringLiteral("Kasr El Nil"));
+        QCOMPARE(app::rowText(stored, "manager_phone"), QString());
+        QCOMPARE(app::rowText(o.screen->record(), "name"), QStringLiteral("Azure Bistro Tahrir"));
         QCOMPARE(app::DemoStore::tables().rows("pending_edits").size(), pendingBefore);
     }
 
@@ -263,20 +263,20 @@ private slots:
         QTRY_VERIFY(!open || !open->isVisible());
         QTRY_VERIFY(bdSnack(o.screen).startsWith(QStringLiteral("Sent for owner/GM approval")));
         // The branch is untouched; one pending edit holds the old and new phone under the opener's name.
-        QCOMPARE(app::text(bdBranchRow(bdDowntown()), "phone"), app::text(before, "phone"));
+        QCOMPARE(app::rowText(bdBranchRow(bdDowntown()), "phone"), app::rowText(before, "phone"));
         const auto& pending = app::DemoStore::tables().rows("pending_edits");
         QCOMPARE(pending.size(), pendingBefore + 1);
         const auto it = std::find_if(pending.begin(), pending.end(),
-            [](const Json& p) { return app::text(p, "target_id") == QString::fromLatin1(bdDowntown()); });
+            [](const Json& p) { return app::rowText(p, "target_id") == QString::fromLatin1(bdDowntown()); });
         QVERIFY(it != pending.end());
-        QCOMPARE(app::text(*it, "target_table"), QStringLiteral("branches"));
-        QCOMPARE(app::text(*it, "target_label"), QStringLiteral("Azure Bistro Downtown"));
-        QCOMPARE(app::text(*it, "status"), QStringLiteral("pending"));
-        const Json changes = app::field(*it, "changes");
+        QCOMPARE(app::rowText(*it, "target_table"), QStringLiteral("branches"));
+        QCOMPARE(app::rowText(*it, "target_label"), QStringLiteral("Azure Bistro Downtown"));
+        QCOMPARE(app::rowText(*it, "status"), QStringLiteral("pending"));
+        const Json changes = app::rowField(*it, "changes");
         QCOMPARE(int(changes.size()), 1);
-        QCOMPARE(app::text(changes["phone"], "old"), QStringLiteral("02 2735 1100"));
-        QCOMPARE(app::text(changes["phone"], "new"), QStringLiteral("02 2735 9999"));
-        QCOMPARE(app::text(o.screen->record(), "phone"), QStringLiteral("02 2735 1100"));
+        QCOMPARE(app::rowText(changes["phone"], "old"), QStringLiteral("02 2735 1100"));
+        QCOMPARE(app::rowText(changes["phone"], "new"), QStringLiteral("02 2735 9999"));
+        QCOMPARE(app::rowText(o.screen->record(), "phone"), QStringLiteral("02 2735 1100"));
     }
 
     void refusedSaveKeepsTheSheetAsTyped()
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(sheet->findChild<QLineEdit*>(QStringLiteral("field_location"))->text(),
             QStringLiteral("Kasr El Nil"));
         QVERIFY(sheet->findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled());
-        QCOMPARE(app::text(bdBranchRow(bdDowntown()), "location"), QStringLiteral("Downtown"));
+        QCOMPARE(app::rowText(bdBranchRow(bdDowntown()), "location"), QStringLiteral("Downtown"));
         QCOMPARE(app::DemoStore::tables().rows("pending_edits").size(), pendingBefore);
         app::exitPreview();
     }
@@ -315,9 +315,9 @@ private slots:
         QTRY_COMPARE(int(screen->rows().size()), before + 1);
         QTRY_VERIFY(!screen->loading());
         const auto it = std::find_if(screen->rows().begin(), screen->rows().end(),
-            [](const Json& r) { return app::text(r, "title") == QStringLiteral("Pastry Chef"); });
+            [](const Json& r) { return app::rowText(r, "title") == QStringLiteral("Pastry Chef"); });
         QVERIFY(it != screen->rows().end());
-        QCOMPARE(app::text(*it, "status"), QStringLiteral("active"));
+        QCOMPARE(app::rowText(*it, "status"), QStringLiteral("active"));
         opstest::flushDeletes();
         // Every open opening, the new one among them, shows "Active"; only the filled one "Filled".
         QStringList pills;
@@ -334,16 +334,16 @@ private slots:
         testsupport::waitTask(db.from(QStringLiteral("job_openings")).insert(row).execute());
         const auto& rows = app::DemoStore::tables().rows("job_openings");
         const auto it = std::find_if(rows.begin(), rows.end(),
-            [](const Json& r) { return app::text(r, "title") == QStringLiteral("Pastry Chef"); });
+            [](const Json& r) { return app::rowText(r, "title") == QStringLiteral("Pastry Chef"); });
         QVERIFY(it != rows.end());
-        QCOMPARE(app::text(*it, "status"), QStringLiteral("active"));
+        QCOMPARE(app::rowText(*it, "status"), QStringLiteral("active"));
         // A status the insert gives is kept.
         const Json filled { { "title", "Dish Washer" }, { "status", "filled" } };
         testsupport::waitTask(db.from(QStringLiteral("job_openings")).insert(filled).execute());
         const auto& after = app::DemoStore::tables().rows("job_openings");
         const auto f = std::find_if(after.begin(), after.end(),
-            [](const Json& r) { return app::text(r, "title") == QStringLiteral("Dish Washer"); });
-        QCOMPARE(app::text(*f, "status"), QStringLiteral("filled"));
+            [](const Json& r) { return app::rowText(r, "title") == QStringLiteral("Dish Washer"); });
+        QCOMPARE(app::rowText(*f, "status"), QStringLiteral("filled"));
     }
 };
 

@@ -54,7 +54,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(int(screen->rows().size()), 4);
         // By name; the central kitchen without a location shows its name alone.
-        QCOMPARE(app::text(screen->rows().front(), "name"), QStringLiteral("Azure Bistro Downtown"));
+        QCOMPARE(app::rowText(screen->rows().front(), "name"), QStringLiteral("Azure Bistro Downtown"));
 
         auto* sheet = screen->_showAdd();
         QPointer<platform::ui::BottomSheet> open(sheet);
@@ -74,9 +74,9 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         const auto& stored = app::DemoStore::tables().rows("branches");
         const auto it = std::find_if(stored.begin(), stored.end(),
-            [](const Json& b) { return app::text(b, "name") == QStringLiteral("Azure Bistro Zamalek"); });
+            [](const Json& b) { return app::rowText(b, "name") == QStringLiteral("Azure Bistro Zamalek"); });
         QVERIFY(it != stored.end());
-        QCOMPARE(app::text(*it, "location"), QStringLiteral("26th of July St"));
+        QCOMPARE(app::rowText(*it, "location"), QStringLiteral("26th of July St"));
         // A row without `is_active` lists as active.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         int inactive = 0;

@@ -95,9 +95,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         // All branches on the first load, then the first branch is chosen.
         QVERIFY(s.branch().has_value());
-        QCOMPARE(*s.branch(), app::text(s.branches().front(), "id"));
+        QCOMPARE(*s.branch(), app::rowText(s.branches().front(), "id"));
         QCOMPARE(s.records().size(), cvRowCount());
-        const QString branchName = app::text(s.branches().front(), "name");
+        const QString branchName = app::rowText(s.branches().front(), "name");
         const std::size_t before = cvRowCount();
         const std::size_t alertsBefore = app::DemoStore::tables().rows("alerts").size();
 
@@ -108,19 +108,19 @@ private slots:
         QCOMPARE(cvSnack(&s), QStringLiteral("Variance logged: EGP -650"));
         QCOMPARE(cvRowCount(), before + 1);
         const Json& row = app::DemoStore::tables().rows("cash_variance").front();
-        QCOMPARE(app::num(row, "variance"), -650.0);
-        QCOMPARE(app::text(row, "notes"), QStringLiteral(" drawer ")); // kept as typed
-        QCOMPARE(app::text(row, "date"), QStringLiteral("2026-03-10"));
+        QCOMPARE(app::rowNumber(row, "variance"), -650.0);
+        QCOMPARE(app::rowText(row, "notes"), QStringLiteral(" drawer ")); // kept as typed
+        QCOMPARE(app::rowText(row, "date"), QStringLiteral("2026-03-10"));
         QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + 1);
         const Json& alert = app::DemoStore::tables().rows("alerts").front();
-        QCOMPARE(app::text(alert, "type"), QStringLiteral("finance"));
-        QCOMPARE(app::text(alert, "message"),
+        QCOMPARE(app::rowText(alert, "type"), QStringLiteral("finance"));
+        QCOMPARE(app::rowText(alert, "message"),
             QStringLiteral("Cash shortage 2026-03-10 — ") + branchName
                 + QStringLiteral(": EGP -650 (expected 900, counted 250)"));
         QVERIFY(s.expectedField()->text().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         for (const Json& r : s.records())
-            QCOMPARE(app::text(r, "branch_id"), *s.branch());
+            QCOMPARE(app::rowText(r, "branch_id"), *s.branch());
         QVERIFY(!s.saving());
 
         // Exactly 500 short: stored, no alert.
@@ -161,7 +161,7 @@ private slots:
         testsupport::waitTask(s._save());
         const Json& row = app::DemoStore::tables().rows("cash_variance").front();
         // Stored exactly (no binary noise), and the alert only past -500.
-        QVERIFY2(app::num(row, "variance") == variance, qPrintable(QString::number(app::num(row, "variance"), 'g', 17)));
+        QVERIFY2(app::rowNumber(row, "variance") == variance, qPrintable(QString::number(app::rowNumber(row, "variance"), 'g', 17)));
         QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + (alert ? 1 : 0));
         QCOMPARE(app::cashVarianceIsShortage(actual.toDouble() - expected.toDouble()), alert);
     }

@@ -235,7 +235,7 @@ private slots:
         testsupport::waitTask(sheet->submit());
         QCOMPARE(cctvStoreRows("cctv_reports").size(), before);
 
-        const QString branch = app::text(screen.branches().front(), "id");
+        const QString branch = app::rowText(screen.branches().front(), "id");
         sheet->setBranch(branch);
         sheet->setTimeText(QStringLiteral("  2:15 PM "));
         const QByteArray picked = cctvPhoto("JPG");
@@ -258,14 +258,14 @@ private slots:
         QCOMPARE(rows.size(), before + 1);
         Json filed;
         for (const Json& r : rows)
-            if (app::text(r, "incident_time") == QLatin1String("2:15 PM"))
+            if (app::rowText(r, "incident_time") == QLatin1String("2:15 PM"))
                 filed = r;
-        QCOMPARE(app::text(filed, "branch_id"), branch);
-        QCOMPARE(app::text(filed, "report_type"), QStringLiteral("Food Safety Violation"));
-        QCOMPARE(app::text(filed, "report_type_ar"), QStringLiteral("مخالفة اشتراطات سلامة الغذاء"));
-        QCOMPARE(app::text(filed, "mgr_action"), QStringLiteral("No Action"));
-        QCOMPARE(app::text(filed, "reported_by"), QStringLiteral("Manager"));
-        const QString link = app::text(filed, "image_url");
+        QCOMPARE(app::rowText(filed, "branch_id"), branch);
+        QCOMPARE(app::rowText(filed, "report_type"), QStringLiteral("Food Safety Violation"));
+        QCOMPARE(app::rowText(filed, "report_type_ar"), QStringLiteral("مخالفة اشتراطات سلامة الغذاء"));
+        QCOMPARE(app::rowText(filed, "mgr_action"), QStringLiteral("No Action"));
+        QCOMPARE(app::rowText(filed, "reported_by"), QStringLiteral("Manager"));
+        const QString link = app::rowText(filed, "image_url");
         QVERIFY(link.contains(QStringLiteral("/cctv-photos/cctv_")));
         QVERIFY(link.endsWith(QStringLiteral(".png")));
         const QString object = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
@@ -278,8 +278,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const Json& r : cctvStoreRows("cctv_reports"))
-                    if (app::text(r, "incident_time") == QLatin1String("2:15 PM"))
-                        return !app::text(r, "details_en").isEmpty();
+                    if (app::rowText(r, "incident_time") == QLatin1String("2:15 PM"))
+                        return !app::rowText(r, "details_en").isEmpty();
                 return false;
             }(),
             5000);
@@ -291,15 +291,15 @@ private slots:
         CctvScreen screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
         app::CctvReportSheet* sheet = screen._addReport();
-        sheet->setBranch(app::text(screen.branches().front(), "id"));
+        sheet->setBranch(app::rowText(screen.branches().front(), "id"));
         sheet->setTimeText(QStringLiteral("jpeg"));
         const QByteArray jpeg = cctvPhoto("JPG");
         sheet->attachPhoto(jpeg, jpeg);
         testsupport::waitTask(sheet->submit());
         QString link;
         for (const Json& r : cctvStoreRows("cctv_reports"))
-            if (app::text(r, "incident_time") == QLatin1String("jpeg"))
-                link = app::text(r, "image_url");
+            if (app::rowText(r, "incident_time") == QLatin1String("jpeg"))
+                link = app::rowText(r, "image_url");
         QVERIFY(link.endsWith(QStringLiteral(".jpg")));
         const QString object = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
         QCOMPARE(app::DemoStore::storage().find("cctv-photos", object.toStdString())->contentType,
@@ -311,7 +311,7 @@ private slots:
         opstest::enterDemo();
         CctvScreen screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
-        const QString branch = app::text(screen.branches().front(), "id");
+        const QString branch = app::rowText(screen.branches().front(), "id");
         const QByteArray jpeg = cctvPhoto("JPG");
         // The clock stands still in tests, so a second upload asks for the same object
         // name, which the bucket refuses.
@@ -342,7 +342,7 @@ private slots:
         CctvScreen screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
         app::CctvReportSheet* sheet = screen._addReport();
-        sheet->setBranch(app::text(screen.branches().back(), "id"));
+        sheet->setBranch(app::rowText(screen.branches().back(), "id"));
         sheet->setTimeText(QStringLiteral("clip"));
         const QByteArray jpeg = cctvPhoto("JPG");
         QByteArray mp4("\0\0\0\x18"
@@ -356,9 +356,9 @@ private slots:
         testsupport::waitTask(sheet->submit());
         Json filed;
         for (const Json& r : cctvStoreRows("cctv_reports"))
-            if (app::text(r, "incident_time") == QLatin1String("clip"))
+            if (app::rowText(r, "incident_time") == QLatin1String("clip"))
                 filed = r;
-        QVERIFY(app::field(filed, "image_url").is_null());
+        QVERIFY(app::rowField(filed, "image_url").is_null());
         QCOMPARE(filed["media_types"], Json::array({ "video" }));
         const QString link = QString::fromStdString(filed["media_urls"][0].get<std::string>());
         QVERIFY(link.endsWith(QStringLiteral(".mp4")));
@@ -374,10 +374,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
         Json report;
         for (const Json& r : screen.reports())
-            if (app::text(r, "mgr_action") == QLatin1String("No Action"))
+            if (app::rowText(r, "mgr_action") == QLatin1String("No Action"))
                 report = r;
         QVERIFY(!report.is_null());
-        const QString id = app::text(report, "id");
+        const QString id = app::rowText(report, "id");
         const std::size_t cases = cctvStoreRows("misconducts").size();
 
         // "Misconduct" without an employee: the report is updated, no case.
@@ -389,15 +389,15 @@ private slots:
         QCOMPARE(cctvStoreRows("misconducts").size(), cases);
         auto current = [&] {
             for (const Json& r : screen.reports())
-                if (app::text(r, "id") == id)
+                if (app::rowText(r, "id") == id)
                     return r;
             return Json();
         };
-        QCOMPARE(app::text(current(), "mgr_action"), QStringLiteral("Misconduct"));
-        QCOMPARE(app::text(current(), "mgr_comment"), QStringLiteral("seen twice"));
+        QCOMPARE(app::rowText(current(), "mgr_action"), QStringLiteral("Misconduct"));
+        QCOMPARE(app::rowText(current(), "mgr_comment"), QStringLiteral("seen twice"));
 
         // With an employee: one case; saving the same again opens no second one.
-        const QString employee = app::text(screen.employees().front(), "id");
+        const QString employee = app::rowText(screen.employees().front(), "id");
         for (int round = 0; round < 2; ++round) {
             app::CctvActionSheet* again = screen._managerAction(current());
             QCOMPARE(again->action(), QStringLiteral("Misconduct"));
@@ -408,19 +408,19 @@ private slots:
         }
         Json opened;
         for (const Json& m : cctvStoreRows("misconducts"))
-            if (app::text(m, "employee_id") == employee)
+            if (app::rowText(m, "employee_id") == employee)
                 opened = m;
-        QCOMPARE(app::text(opened, "employee_id"), employee);
-        QCOMPARE(app::text(opened, "type"), app::text(report, "report_type"));
-        QCOMPARE(app::text(opened, "description"), app::text(report, "details"));
-        QCOMPARE(app::text(opened, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(opened, "employee_id"), employee);
+        QCOMPARE(app::rowText(opened, "type"), app::rowText(report, "report_type"));
+        QCOMPARE(app::rowText(opened, "description"), app::rowText(report, "details"));
+        QCOMPARE(app::rowText(opened, "status"), QStringLiteral("pending"));
         // Moving it to another action leaves the case alone.
         app::CctvActionSheet* warn = screen._managerAction(current());
         warn->setAction(QStringLiteral("Warning"));
         testsupport::waitTask(warn->save());
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
         QCOMPARE(cctvStoreRows("misconducts").size(), cases + 1);
-        QCOMPARE(app::text(current(), "employee_id"), employee);
+        QCOMPARE(app::rowText(current(), "employee_id"), employee);
     }
 };
 

@@ -28,7 +28,7 @@ QStringList dlvPhones(const Rows& rows)
 {
     QStringList out;
     for (const Json& r : rows)
-        out << app::text(r, "phone");
+        out << app::rowText(r, "phone");
     return out;
 }
 
@@ -113,7 +113,7 @@ private slots:
         auto nos = [](const Rows& rows) {
             QStringList out;
             for (const Json& r : rows)
-                out << app::text(r, "order_no");
+                out << app::rowText(r, "order_no");
             return out;
         };
         app::DeliveryFilter f;
@@ -162,8 +162,8 @@ private slots:
         customers.push_back(dlvRow({ { "phone", "+2012777" } })); // no name
         const Rows all = app::dlvPickerMatches(customers, {});
         QCOMPARE(all.size(), std::size_t(80));
-        QCOMPARE(app::text(all.front(), "phone"), QStringLiteral("+20101000"));
-        QCOMPARE(app::text(all.back(), "phone"), QStringLiteral("+20101079"));
+        QCOMPARE(app::rowText(all.front(), "phone"), QStringLiteral("+20101000"));
+        QCOMPARE(app::rowText(all.back(), "phone"), QStringLiteral("+20101079"));
         QCOMPARE(dlvPhones(app::dlvPickerMatches(customers, QStringLiteral(" SALMA "))),
             QStringList { "+20101007" });
         QCOMPARE(
@@ -321,8 +321,8 @@ private slots:
             QCOMPARE(c.draft->validDays, validDays);
             QCOMPARE(c.draft->guestPhone, QStringLiteral("0100"));
             const Json row = app::dlvVoucherRow(*c.draft, kNow);
-            QCOMPARE(app::text(row, "status"), QStringLiteral("active"));
-            QCOMPARE(QDateTime::fromString(app::text(row, "expires_at"), Qt::ISODateWithMs),
+            QCOMPARE(app::rowText(row, "status"), QStringLiteral("active"));
+            QCOMPARE(QDateTime::fromString(app::rowText(row, "expires_at"), Qt::ISODateWithMs),
                 kNow.addSecs(qint64(validDays) * 86400));
         }
     }

@@ -52,7 +52,7 @@ std::size_t dlvVoucherCount()
 const Json* dlvVoucherById(const QString& id)
 {
     for (const Json& v : app::DemoStore::tables().rows("delivery_vouchers"))
-        if (app::text(v, "id") == id)
+        if (app::rowText(v, "id") == id)
             return &v;
     return nullptr;
 }
@@ -115,7 +115,7 @@ private slots:
         testsupport::waitTask(screen._showHistDay(yesterday));
         QVERIFY(!screen.histOrders().empty());
         for (const Json& o : screen.histOrders())
-            QCOMPARE(app::text(o, "order_date"), yesterday.toString(Qt::ISODate));
+            QCOMPARE(app::rowText(o, "order_date"), yesterday.toString(Qt::ISODate));
         QCOMPARE(dlvTexts(&screen, "dayBarText"), QStringList { app::dlvFmtDay(yesterday) });
         // A search with no hits names the search, not the day.
         screen.setSearch(QStringLiteral("zzz"));
@@ -133,19 +133,19 @@ private slots:
         QVERIFY(testsupport::waitTask(app::dlvRedeemVoucher(id, dlvJpeg(), std::nullopt)));
         const Json* v = dlvVoucherById(id);
         QVERIFY(v);
-        QCOMPARE(app::text(*v, "status"), QStringLiteral("redeemed"));
-        const QString proof = app::text(*v, "voucher_photo_url");
+        QCOMPARE(app::rowText(*v, "status"), QStringLiteral("redeemed"));
+        const QString proof = app::rowText(*v, "voucher_photo_url");
         QVERIFY(proof.startsWith(QStringLiteral("v_") + id + QLatin1Char('_')));
         QVERIFY(proof.endsWith(QStringLiteral(".jpg")));
         QVERIFY(!v->contains("cheque_photo_url"));
         QVERIFY(!testsupport::waitTask(app::dlvRedeemVoucher(id, dlvJpeg(), dlvJpeg())));
-        QCOMPARE(app::text(*dlvVoucherById(id), "voucher_photo_url"), proof);
+        QCOMPARE(app::rowText(*dlvVoucherById(id), "voucher_photo_url"), proof);
         QVERIFY(!dlvVoucherById(id)->contains("cheque_photo_url"));
         // Bytes that are no photo are refused before anything is written.
         QVERIFY_THROWS_EXCEPTION(std::exception,
             testsupport::waitTask(
                 app::dlvRedeemVoucher(QStringLiteral("dlv-voucher-expired"), "not an image", {})));
-        QCOMPARE(app::text(*dlvVoucherById(QStringLiteral("dlv-voucher-expired")), "status"),
+        QCOMPARE(app::rowText(*dlvVoucherById(QStringLiteral("dlv-voucher-expired")), "status"),
             QStringLiteral("active"));
     }
 
@@ -163,9 +163,9 @@ private slots:
         const std::optional<Json> row = testsupport::waitTask(screen.voucherFlows()->_createVoucher(d));
         QVERIFY(row);
         QCOMPARE(dlvVoucherCount(), before + 1);
-        QVERIFY(!app::text(*row, "token").isEmpty());
-        QCOMPARE(app::text(screen.vouchers().front(), "id"), app::text(*row, "id"));
-        QVERIFY(app::dlvVoucherSmsText(*row).contains(QStringLiteral("token=") + app::text(*row, "token")));
+        QVERIFY(!app::rowText(*row, "token").isEmpty());
+        QCOMPARE(app::rowText(screen.vouchers().front(), "id"), app::rowText(*row, "id"));
+        QVERIFY(app::dlvVoucherSmsText(*row).contains(QStringLiteral("token=") + app::rowText(*row, "token")));
         QVERIFY(testsupport::waitTask(screen.voucherFlows()->_sendVoucherSms(*row)));
         Json noPhone = *row;
         noPhone["guest_phone"] = " ";
@@ -245,8 +245,8 @@ private slots:
         QVERIFY(tab);
         const app::DlvAudience all = tab->audience();
         QVERIFY(all.brands.size() >= 3);
-        const QString p1 = app::text(all.listed.at(0), "phone");
-        const QString p2 = app::text(all.listed.at(1), "phone");
+        const QString p1 = app::rowText(all.listed.at(0), "phone");
+        const QString p2 = app::rowText(all.listed.at(1), "phone");
         tab->toggle(p1);
         tab->toggle(p2);
         tab->setBrandFilter(all.brands.at(1));
@@ -291,12 +291,12 @@ private slots:
         QCOMPARE(sent.count(), 1);
         const Rows& rows = app::DemoStore::tables().rows("delivery_vouchers");
         const auto typedAt = std::find_if(rows.begin(), rows.end(),
-            [](const Json& r) { return app::text(r, "guest_phone") == QLatin1String("123"); });
+            [](const Json& r) { return app::rowText(r, "guest_phone") == QLatin1String("123"); });
         QVERIFY(typedAt != rows.end());
         const Json& typed = *typedAt;
-        QCOMPARE(app::text(typed, "guest_name"), QString());
-        QCOMPARE(app::text(typed, "status"), QStringLiteral("active")); // its SMS failed; it stays
-        QCOMPARE(app::num(typed, "discount_pct"), 15.0);
+        QCOMPARE(app::rowText(typed, "guest_name"), QString());
+        QCOMPARE(app::rowText(typed, "status"), QStringLiteral("active")); // its SMS failed; it stays
+        QCOMPARE(app::rowNumber(typed, "discount_pct"), 15.0);
     }
 
     // A tapped guest turns their own row and the counter, on and off again; the other
@@ -349,7 +349,7 @@ private slots:
         screen.setTab(DeliveryScreen::SmsTab);
         auto* tab = screen.findChild<app::DeliverySmsTab*>();
         QVERIFY(tab);
-        tab->toggle(app::text(tab->audience().listed.at(0), "phone"));
+        tab->toggle(app::rowText(tab->audience().listed.at(0), "phone"));
         tab->setVoucherMode(true);
         tab->findChild<QLineEdit*>(QStringLiteral("smsDiscount"))->setText(QStringLiteral("15"));
         const std::size_t before = dlvVoucherCount();
@@ -377,14 +377,14 @@ private slots:
         auto* sheet = screen.window()->findChild<QDialog*>(QStringLiteral("guestPicker"));
         QVERIFY(sheet);
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("guestEntry")).size(), 80);
-        const QString phone = app::text(screen.customers().at(3), "phone");
+        const QString phone = app::rowText(screen.customers().at(3), "phone");
         sheet->findChild<QLineEdit*>(QStringLiteral("guestSearch"))->setText(phone);
         QTRY_COMPARE(sheet->findChildren<QWidget*>(QStringLiteral("guestEntry")).size(), 1);
         QTest::keyClick(
             sheet->findChildren<core::Tappable*>(QStringLiteral("guestEntry")).front(), Qt::Key_Space);
         const std::optional<Json> chosen = testsupport::waitTask(std::move(pick));
         QVERIFY(chosen);
-        QCOMPARE(app::text(*chosen, "phone"), phone);
+        QCOMPARE(app::rowText(*chosen, "phone"), phone);
 
         auto none = screen._pickGuest();
         auto* again = screen.window()->findChild<QDialog*>(QStringLiteral("guestPicker"));
@@ -413,8 +413,8 @@ private slots:
         QVERIFY(picker);
         QTest::keyClick(picker->findChildren<core::Tappable*>(QStringLiteral("guestEntry")).at(2), Qt::Key_Space);
         const Json& guest = screen.customers().at(2);
-        QTRY_COMPARE(form->findChild<QLineEdit*>(QStringLiteral("guestName"))->text(), app::text(guest, "name"));
-        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("guestPhone"))->text(), app::text(guest, "phone"));
+        QTRY_COMPARE(form->findChild<QLineEdit*>(QStringLiteral("guestName"))->text(), app::rowText(guest, "name"));
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("guestPhone"))->text(), app::rowText(guest, "phone"));
     }
 
     // The SMS request itself, on a loopback backend: always in English, with its reason.

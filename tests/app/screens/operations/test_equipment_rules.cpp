@@ -100,9 +100,9 @@ private slots:
         QSet<QString> known { QStringLiteral("[PM-t3] Service overdue on Oven") };
         const Rows posts = app::equipmentOverdueAlerts(assets, tasks, today, known);
         QCOMPARE(int(posts.size()), 1);
-        QCOMPARE(app::text(posts[0], "message"), QStringLiteral("[PM-t1] Coils overdue on Fridge"));
-        QCOMPARE(app::text(posts[0], "type"), QStringLiteral("pm_overdue"));
-        QCOMPARE(app::text(posts[0], "branch_id"), QStringLiteral("b1"));
+        QCOMPARE(app::rowText(posts[0], "message"), QStringLiteral("[PM-t1] Coils overdue on Fridge"));
+        QCOMPARE(app::rowText(posts[0], "type"), QStringLiteral("pm_overdue"));
+        QCOMPARE(app::rowText(posts[0], "branch_id"), QStringLiteral("b1"));
         QVERIFY(posts[0]["is_read"] == false);
         // A second pass over the same set posts nothing.
         QVERIFY(app::equipmentOverdueAlerts(assets, tasks, today, known).empty());
@@ -123,7 +123,7 @@ private slots:
         const Rows posts = app::equipmentOverdueAlerts(assets, tasks, today, known);
         state.setLanguage(QStringLiteral("en"));
         QCOMPARE(int(posts.size()), 1);
-        QCOMPARE(app::text(posts[0], "message"), QStringLiteral("[PM-t10] مهمة Gasket متأخرة على Fridge"));
+        QCOMPARE(app::rowText(posts[0], "message"), QStringLiteral("[PM-t10] مهمة Gasket متأخرة على Fridge"));
     }
 
     void scannedCodesThatMayBeIds_data()
@@ -149,10 +149,10 @@ private slots:
     {
         const Json asset { { "id", "a1" }, { "branch_id", "b1" }, { "name", "Oven" } };
         const Json row = app::maintenanceScanWorkOrder(asset, "high", "  smoke  ", "u1", "me@x.test");
-        QCOMPARE(app::text(row, "category"), QStringLiteral("Other"));
-        QCOMPARE(app::text(row, "status"), QStringLiteral("open"));
-        QCOMPARE(app::text(row, "description_ar"), QStringLiteral("smoke"));
-        QCOMPARE(app::text(row, "reported_by_name"), QStringLiteral("me@x.test"));
+        QCOMPARE(app::rowText(row, "category"), QStringLiteral("Other"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("open"));
+        QCOMPARE(app::rowText(row, "description_ar"), QStringLiteral("smoke"));
+        QCOMPARE(app::rowText(row, "reported_by_name"), QStringLiteral("me@x.test"));
         QVERIFY(!row.contains("description"));
         QCOMPARE(app::maintenanceScanSubtitle(
                      Json { { "model", "" }, { "branches", Json { { "name", "Downtown" } } } }),
@@ -177,8 +177,8 @@ private slots:
             QStringList({ "A", "B" }));
         const Json fresh = app::preventiveRecord(
             " Hood ", "", "", "", "", 30, "normal", false, true, { "A" }, true, today);
-        QCOMPARE(app::text(fresh, "next_due"), QStringLiteral("2026-04-09"));
-        QCOMPARE(app::text(fresh, "task_name"), QStringLiteral("Hood"));
+        QCOMPARE(app::rowText(fresh, "next_due"), QStringLiteral("2026-04-09"));
+        QCOMPARE(app::rowText(fresh, "task_name"), QStringLiteral("Hood"));
         QVERIFY(fresh["checklist"][0]["done"] == false);
         QVERIFY(fresh["equipment_id"].is_null());
         const Json edited
@@ -189,10 +189,10 @@ private slots:
             = app::preventiveWorkOrder(Json { { "id", "p1" }, { "task_name", "Hood" },
                                            { "next_due", "2026-03-09" }, { "checklist", Json::array() } },
                 "", "");
-        QCOMPARE(app::text(wo, "category"), QStringLiteral("Preventive"));
-        QCOMPARE(app::text(wo, "priority"), QStringLiteral("normal"));
-        QCOMPARE(app::text(wo, "description_ar"), QStringLiteral("PM: Hood"));
-        QCOMPARE(app::text(wo, "pm_due_date"), QStringLiteral("2026-03-09"));
+        QCOMPARE(app::rowText(wo, "category"), QStringLiteral("Preventive"));
+        QCOMPARE(app::rowText(wo, "priority"), QStringLiteral("normal"));
+        QCOMPARE(app::rowText(wo, "description_ar"), QStringLiteral("PM: Hood"));
+        QCOMPARE(app::rowText(wo, "pm_due_date"), QStringLiteral("2026-03-09"));
         QVERIFY(wo["reported_by"].is_null());
     }
 
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(int(app::equipmentQrFiltered(rows, f).size()), 2);
         const Rows chosen = app::equipmentQrSelected(rows, { "4", "1", "gone" });
         QCOMPARE(int(chosen.size()), 2);
-        QCOMPARE(app::text(chosen[0], "id"), QStringLiteral("1"));
+        QCOMPARE(app::rowText(chosen[0], "id"), QStringLiteral("1"));
     }
 
     void analyticsFigures()
@@ -336,17 +336,17 @@ private slots:
         QList<app::CopilotMessage> messages { { "assistant", "hi" }, { "user", "First?" },
             { "assistant", "Sorry" }, { "user", "What now?" } };
         const Json body = app::copilotRequestBody(messages, snap);
-        QVERIFY(!app::text(body, "system").contains("Azure Group"));
+        QVERIFY(!app::rowText(body, "system").contains("Azure Group"));
         QCOMPARE(int(body["messages"].size()), 3);
-        const QString last = app::text(body["messages"].back(), "content");
+        const QString last = app::rowText(body["messages"].back(), "content");
         QCOMPARE(last.count("</maintenance_data>"), 1);
         QVERIFY(last.endsWith("</maintenance_data>\n\nWhat now?"));
-        QCOMPARE(app::text(body["messages"][0], "content"), QStringLiteral("First?"));
-        QCOMPARE(app::text(body, "model"), QStringLiteral("claude-haiku-4-5-20251001"));
+        QCOMPARE(app::rowText(body["messages"][0], "content"), QStringLiteral("First?"));
+        QCOMPARE(app::rowText(body, "model"), QStringLiteral("claude-haiku-4-5-20251001"));
         // The copilot asks for the model the settings name, as the assistant does.
         qputenv("QUILLORA_AI_MODEL", "claude-site-model");
         QCOMPARE(
-            app::text(app::copilotRequestBody(messages, snap), "model"), QStringLiteral("claude-site-model"));
+            app::rowText(app::copilotRequestBody(messages, snap), "model"), QStringLiteral("claude-site-model"));
         qunsetenv("QUILLORA_AI_MODEL");
 
         const QString huge(20000, QLatin1Char('x'));

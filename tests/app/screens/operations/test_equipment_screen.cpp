@@ -43,8 +43,8 @@ int eqScreenUnreadPmAlerts()
 {
     int n = 0;
     for (const Json& a : eqScreenRows("alerts"))
-        if (app::text(a, "type") == QLatin1String("pm_overdue") && !app::flag(a, "is_read")
-            && app::text(a, "message").startsWith(QLatin1String("[PM-")))
+        if (app::rowText(a, "type") == QLatin1String("pm_overdue") && !app::rowFlag(a, "is_read")
+            && app::rowText(a, "message").startsWith(QLatin1String("[PM-")))
             ++n;
     return n;
 }
@@ -74,7 +74,7 @@ private slots:
         QTRY_COMPARE(eqScreenUnreadPmAlerts(), 1);
         const int passes = passed.count();
         QCOMPARE(int(screen->rows().size()), 7);
-        QCOMPARE(app::text(screen->rows().front(), "name"), QStringLiteral("Combi Oven"));
+        QCOMPARE(app::rowText(screen->rows().front(), "name"), QStringLiteral("Combi Oven"));
         QCOMPARE(
             screen->_pmStatus(QStringLiteral("5b1f0c3e9a7d4e21b8c6a0f2d4e6b801")), QStringLiteral("overdue"));
         // A second load finds the unread alert and posts nothing more.
@@ -103,12 +103,12 @@ private slots:
         QTRY_COMPARE(int(screen->rows().size()), 8);
         const Rows& stored = eqScreenRows("equipment");
         const auto it = std::find_if(stored.begin(), stored.end(),
-            [](const Json& r) { return app::text(r, "name") == QLatin1String("Ice Maker"); });
+            [](const Json& r) { return app::rowText(r, "name") == QLatin1String("Ice Maker"); });
         QVERIFY(it != stored.end());
-        QVERIFY(app::text(*it, "qr_code").startsWith(QLatin1String("QUILLORA-EQ-")));
-        QCOMPARE(app::text(*it, "status"), QStringLiteral("Operational"));
-        QVERIFY(app::field(*it, "branch_id").is_null());
-        QCOMPARE(app::text(*it, "model"), QString());
+        QVERIFY(app::rowText(*it, "qr_code").startsWith(QLatin1String("QUILLORA-EQ-")));
+        QCOMPARE(app::rowText(*it, "status"), QStringLiteral("Operational"));
+        QVERIFY(app::rowField(*it, "branch_id").is_null());
+        QCOMPARE(app::rowText(*it, "model"), QString());
     }
 
     void serviceDoneMovesTheTaskOnAndReadsItsAlert()
@@ -120,23 +120,23 @@ private slots:
         QTRY_COMPARE(eqScreenUnreadPmAlerts(), 1);
         const Json asset = reg->rows()[std::size_t(std::distance(reg->rows().begin(),
             std::find_if(reg->rows().begin(), reg->rows().end(),
-                [](const Json& r) { return app::text(r, "name") == QLatin1String("Walk-in Fridge"); })))];
+                [](const Json& r) { return app::rowText(r, "name") == QLatin1String("Walk-in Fridge"); })))];
         auto* detail = new app::EquipmentDetailScreen(asset, {}, {}, &window);
         QTRY_VERIFY(!detail->logsLoading());
         QTRY_COMPARE(int(detail->schedules().size()), 2);
         QCOMPARE(int(detail->schedules().size()), 2);
         const Json task = detail->schedules().front();
-        QCOMPARE(app::text(task, "id"), QStringLiteral("demo-eqpm-1"));
+        QCOMPARE(app::rowText(task, "id"), QStringLiteral("demo-eqpm-1"));
         const QDate done(2026, 1, 31);
         QVERIFY(testsupport::waitTask(detail->_recordService(task, done, " Omar ", " ok ", nullptr)));
         for (const Json& t : eqScreenRows("equipment_pm_schedules"))
-            if (app::text(t, "id") == QLatin1String("demo-eqpm-1")) {
-                QCOMPARE(app::text(t, "last_done_at"), QStringLiteral("2026-01-31"));
-                QCOMPARE(app::text(t, "next_due_at"), QStringLiteral("2026-03-02"));
+            if (app::rowText(t, "id") == QLatin1String("demo-eqpm-1")) {
+                QCOMPARE(app::rowText(t, "last_done_at"), QStringLiteral("2026-01-31"));
+                QCOMPARE(app::rowText(t, "next_due_at"), QStringLiteral("2026-03-02"));
             }
         QCOMPARE(eqScreenUnreadPmAlerts(), 0);
         QVERIFY(std::any_of(detail->logs().begin(), detail->logs().end(),
-            [](const Json& l) { return app::text(l, "done_by_name") == QLatin1String("Omar"); }));
+            [](const Json& l) { return app::rowText(l, "done_by_name") == QLatin1String("Omar"); }));
         // A refused interval adds nothing.
         const int before = int(eqScreenRows("equipment_pm_schedules").size());
         QVERIFY(!testsupport::waitTask(detail->_insertTask("Clean", "0", nullptr)));
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, found);
         if (code.isEmpty())
-            code = app::text(eqScreenRows("equipment").front(), "qr_code");
+            code = app::rowText(eqScreenRows("equipment").front(), "qr_code");
         QWidget window;
         window.resize(900, 800);
         auto* screen = new app::MaintenanceScanScreen(&window);
@@ -243,7 +243,7 @@ private slots:
     void aStickerBeforeTheCameraOpensItsAssetAndClosingReleasesIt()
     {
         testsupport::FakeCameraScope camera(1);
-        const QString code = app::text(eqScreenRows("equipment").front(), "qr_code");
+        const QString code = app::rowText(eqScreenRows("equipment").front(), "qr_code");
         auto* window = new QWidget;
         window->resize(900, 800);
         auto* screen = new app::MaintenanceScanScreen(window);
@@ -293,16 +293,16 @@ private slots:
         QCOMPARE(int(eqScreenRows("maintenance_requests").size()), orders + 1);
         const Rows& requests = eqScreenRows("maintenance_requests");
         QVERIFY(std::any_of(requests.begin(), requests.end(), [](const Json& r) {
-            return app::text(r, "equipment_id") == QLatin1String("5b1f0c3e9a7d4e21b8c6a0f2d4e6b806")
-                && app::text(r, "category") == QLatin1String("Other")
-                && app::text(r, "status") == QLatin1String("open");
+            return app::rowText(r, "equipment_id") == QLatin1String("5b1f0c3e9a7d4e21b8c6a0f2d4e6b806")
+                && app::rowText(r, "category") == QLatin1String("Other")
+                && app::rowText(r, "status") == QLatin1String("open");
         }));
         QVERIFY(!testsupport::waitTask(screen->_saveService(asset, "  ", "", "", nullptr)));
         QVERIFY(testsupport::waitTask(screen->_saveService(asset, "Pumped out", "", "", nullptr)));
         const Rows& logs = eqScreenRows("equipment_service_logs");
         QVERIFY(std::any_of(logs.begin(), logs.end(), [](const Json& l) {
-            return app::text(l, "task_name") == QLatin1String("Pumped out")
-                && app::text(l, "done_at") == QLatin1String("2026-03-10");
+            return app::rowText(l, "task_name") == QLatin1String("Pumped out")
+                && app::rowText(l, "done_at") == QLatin1String("2026-03-10");
         }));
     }
 
@@ -325,21 +325,21 @@ private slots:
         QVERIFY(testsupport::waitTask(screen->_save(Json(), values, nullptr)));
         const Rows& all = eqScreenRows("preventive_schedules");
         QVERIFY(std::any_of(all.begin(), all.end(), [](const Json& r) {
-            return app::text(r, "task_name") == QLatin1String("Pest control")
-                && app::text(r, "next_due") == QLatin1String("2026-04-09");
+            return app::rowText(r, "task_name") == QLatin1String("Pest control")
+                && app::rowText(r, "next_due") == QLatin1String("2026-04-09");
         }));
         // Mark done re-bases on today and logs the service on the asset.
         Json hood;
         for (const Json& r : screen->schedules())
-            if (app::text(r, "id") == QLatin1String("demo-pm-2"))
+            if (app::rowText(r, "id") == QLatin1String("demo-pm-2"))
                 hood = r;
         const int logs = int(eqScreenRows("equipment_service_logs").size());
         QSignalSpy finished(screen, &app::PreventiveMaintenanceScreen::actionFinished);
         testsupport::waitTask(screen->_markDone(hood));
         for (const Json& r : eqScreenRows("preventive_schedules"))
-            if (app::text(r, "id") == QLatin1String("demo-pm-2")) {
-                QCOMPARE(app::text(r, "last_done"), QStringLiteral("2026-03-10"));
-                QCOMPARE(app::text(r, "next_due"), QStringLiteral("2026-04-09"));
+            if (app::rowText(r, "id") == QLatin1String("demo-pm-2")) {
+                QCOMPARE(app::rowText(r, "last_done"), QStringLiteral("2026-03-10"));
+                QCOMPARE(app::rowText(r, "next_due"), QStringLiteral("2026-04-09"));
             }
         QCOMPARE(int(eqScreenRows("equipment_service_logs").size()), logs + 1);
         const int orders = int(eqScreenRows("maintenance_requests").size());
@@ -347,8 +347,8 @@ private slots:
         QCOMPARE(int(eqScreenRows("maintenance_requests").size()), orders + 1);
         const Rows& requests = eqScreenRows("maintenance_requests");
         QVERIFY(std::any_of(requests.begin(), requests.end(), [](const Json& r) {
-            return app::text(r, "pm_schedule_id") == QLatin1String("demo-pm-2")
-                && app::text(r, "category") == QLatin1String("Preventive");
+            return app::rowText(r, "pm_schedule_id") == QLatin1String("demo-pm-2")
+                && app::rowText(r, "category") == QLatin1String("Preventive");
         }));
     }
 
@@ -436,7 +436,7 @@ private slots:
         QVERIFY2(answer.contains(QStringLiteral("1 overdue PM tasks across 7 assets")), qPrintable(answer));
         QVERIFY(!copilot->conversationId().isEmpty());
         QCOMPARE(int(eqScreenRows("ai_messages").size()), 2);
-        QCOMPARE(app::text(eqScreenRows("ai_conversations").back(), "context_type"),
+        QCOMPARE(app::rowText(eqScreenRows("ai_conversations").back(), "context_type"),
             QStringLiteral("maintenance"));
     }
 };

@@ -23,7 +23,7 @@ const Json* demoFence(const QString& branchId, int* count = nullptr)
     const Json* found = nullptr;
     int n = 0;
     for (const Json& f : app::DemoStore::tables().rows("outlets_coords"))
-        if (app::text(f, "branch_id") == branchId) {
+        if (app::rowText(f, "branch_id") == branchId) {
             found = &f;
             ++n;
         }
@@ -112,7 +112,7 @@ private slots:
         // A branch without a circle opens empty with the radius 100.
         Json walk;
         for (const Json& b : screen->branches())
-            if (!screen->fences().contains(app::text(b, "id")) && !app::flag(b, "is_back_office"))
+            if (!screen->fences().contains(app::rowText(b, "id")) && !app::rowFlag(b, "is_back_office"))
                 walk = b;
         QVERIFY(walk.is_object());
         auto* dialog = screen->_editCoords(walk);
@@ -125,26 +125,26 @@ private slots:
         QCOMPARE(platform::ui::SnackBar::current(dialog)->text(), QStringLiteral("Invalid values"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("latField"))->text(), QStringLiteral("200"));
-        QVERIFY(!demoFence(app::text(walk, "id")));
+        QVERIFY(!demoFence(app::rowText(walk, "id")));
         QPointer<platform::ui::ModalDialog> open(dialog);
         dialog->findChild<QLineEdit*>(QStringLiteral("latField"))->setText(QStringLiteral(" 30.0131 "));
         dialog->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
         QTRY_VERIFY(!open || !open->isVisible());
         QTRY_COMPARE(screen->fences().size(), 3);
-        const Json* stored = demoFence(app::text(walk, "id"));
+        const Json* stored = demoFence(app::rowText(walk, "id"));
         QVERIFY(stored);
-        QCOMPARE(app::num(*stored, "latitude"), 30.0131);
-        QCOMPARE(app::num(*stored, "radius_m"), 100.0);
-        const QString firstStamp = app::text(*stored, "updated_at");
+        QCOMPARE(app::rowNumber(*stored, "latitude"), 30.0131);
+        QCOMPARE(app::rowNumber(*stored, "radius_m"), 100.0);
+        const QString firstStamp = app::rowText(*stored, "updated_at");
         QVERIFY(!firstStamp.endsWith(QLatin1Char('Z')) && !firstStamp.contains(QLatin1Char('+')));
 
         // Saving again updates the one row.
         QVERIFY(testsupport::waitTask(screen->_saveCoords(
             walk, QStringLiteral("30.02"), QStringLiteral("31.41"), QStringLiteral("250"))));
         int rows = 0;
-        stored = demoFence(app::text(walk, "id"), &rows);
+        stored = demoFence(app::rowText(walk, "id"), &rows);
         QCOMPARE(rows, 1);
-        QCOMPARE(app::num(*stored, "radius_m"), 250.0);
+        QCOMPARE(app::rowNumber(*stored, "radius_m"), 250.0);
 
         // The fill reports its count and reloads.
         testsupport::waitTask(screen->_autoFillFromGoogle());

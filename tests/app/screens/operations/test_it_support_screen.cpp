@@ -108,17 +108,17 @@ private slots:
             screen->setFilter(QStringLiteral("resolved"));
             opstest::flushDeletes();
             for (const Json& t : app::itFiltered(screen->tickets(), QStringLiteral("resolved")))
-                QCOMPARE(app::text(t, "status"), QStringLiteral("resolved"));
+                QCOMPARE(app::rowText(t, "status"), QStringLiteral("resolved"));
 
             QString pending;
             for (const Json& t : screen->tickets())
-                if (app::text(t, "status") == QLatin1String("pending"))
-                    pending = app::text(t, "id");
+                if (app::rowText(t, "status") == QLatin1String("pending"))
+                    pending = app::rowText(t, "id");
             testsupport::waitTask(screen->_updateStatus(pending, QStringLiteral("in_progress")));
             QTRY_VERIFY(!screen->loading());
             for (const Json& t : app::DemoStore::tables().rows("it_requests"))
-                if (app::text(t, "id") == pending)
-                    QCOMPARE(app::text(t, "status"), QStringLiteral("in_progress"));
+                if (app::rowText(t, "id") == pending)
+                    QCOMPARE(app::rowText(t, "status"), QStringLiteral("in_progress"));
 
             QVERIFY(!testsupport::waitTask(screen->_save(app::ItNewTicket {}))); // no title
             app::ItNewTicket ticket;
@@ -133,13 +133,13 @@ private slots:
             QTRY_VERIFY(!screen->loading());
             Json saved;
             for (const Json& t : app::DemoStore::tables().rows("it_requests"))
-                if (app::text(t, "title") == QLatin1String("Printer jam"))
+                if (app::rowText(t, "title") == QLatin1String("Printer jam"))
                     saved = t;
             QVERIFY(saved.is_object());
-            QCOMPARE(app::text(saved, "priority"), QStringLiteral("medium"));
+            QCOMPARE(app::rowText(saved, "priority"), QStringLiteral("medium"));
             QVERIFY(saved["branch_id"].is_null()); // "All Branches"
-            QVERIFY(app::text(saved, "photo_url").contains(QStringLiteral("/it_requests/it_")));
-            QVERIFY(app::text(saved, "photo_url").endsWith(QStringLiteral(".jpg")));
+            QVERIFY(app::rowText(saved, "photo_url").contains(QStringLiteral("/it_requests/it_")));
+            QVERIFY(app::rowText(saved, "photo_url").endsWith(QStringLiteral(".jpg")));
         }
         opstest::leaveDemo();
     }

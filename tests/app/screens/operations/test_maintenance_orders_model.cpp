@@ -78,7 +78,7 @@ private slots:
             {"id":"3","status":"rejected"},{"id":"4","status":"repaired"},{"id":"5","status":"purchased"}])");
         const Rows done = app::mtByStatus(requests, app::mtDoneStatuses());
         QCOMPARE(int(done.size()), 2);
-        QCOMPARE(app::text(done[0], "id"), QStringLiteral("1")); // load order kept
+        QCOMPARE(app::rowText(done[0], "id"), QStringLiteral("1")); // load order kept
         // "rejected" belongs to neither group.
         QCOMPARE(int(app::mtByStatus(requests, app::mtOpenStatuses()).size()), 2);
     }
@@ -128,7 +128,7 @@ private slots:
         // Exact trade names; inactive left out; a missing outsource flag matches neither.
         QStringList inHouse;
         for (const Json& t : app::mtTechsForTrade(techs, QStringLiteral("Plumbing"), false))
-            inHouse << app::text(t, "id");
+            inHouse << app::rowText(t, "id");
         QCOMPARE(inHouse, (QStringList { "a", "e" }));
         QCOMPARE(int(app::mtTechsForTrade(techs, QStringLiteral("Plumbing"), true).size()), 1);
 
@@ -212,11 +212,11 @@ private slots:
                 { QStringLiteral(" "), QStringLiteral("3"), QString() },
                 { QStringLiteral("Tap"), QStringLiteral("2"), QStringLiteral("150.50") } });
         QCOMPARE(int(ok.rows.size()), 2);
-        QCOMPARE(app::text(ok.rows[0], "part_name"), QStringLiteral("Seal"));
-        QCOMPARE(app::num(ok.rows[0], "qty"), 1.0);
-        QCOMPARE(app::num(ok.rows[0], "unit_cost"), 0.0);
-        QCOMPARE(app::num(ok.rows[1], "unit_cost"), 150.5);
-        QCOMPARE(app::text(ok.rows[1], "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(ok.rows[0], "part_name"), QStringLiteral("Seal"));
+        QCOMPARE(app::rowNumber(ok.rows[0], "qty"), 1.0);
+        QCOMPARE(app::rowNumber(ok.rows[0], "unit_cost"), 0.0);
+        QCOMPARE(app::rowNumber(ok.rows[1], "unit_cost"), 150.5);
+        QCOMPARE(app::rowText(ok.rows[1], "status"), QStringLiteral("pending"));
         QVERIFY(!ok.rows[0].contains("tenant_id"));
         // A typed amount that is not a plain number is refused, not stored as 1 or 0.
         for (const char* bad : { "1,250", "abc", "0", "-2" }) {
@@ -239,12 +239,12 @@ private slots:
         f.outsource = true;
         f.userId = QStringLiteral("u1");
         const Json r = app::mtTechRecord(f);
-        QCOMPARE(app::text(r, "name"), QStringLiteral("Adel"));
+        QCOMPARE(app::rowText(r, "name"), QStringLiteral("Adel"));
         QCOMPARE(r["phones"], Json::array({ "010" }));
         QCOMPARE(r["trades"], Json::array({ "AC", "Removed Trade" }));
         QVERIFY(r["user_id"].is_null()); // an outside technician has no login
         f.outsource = false;
-        QCOMPARE(app::text(app::mtTechRecord(f), "user_id"), QStringLiteral("u1"));
+        QCOMPARE(app::rowText(app::mtTechRecord(f), "user_id"), QStringLiteral("u1"));
 
         QCOMPARE(app::mtPrintChoiceLine(Json::parse(R"({"id":"x","status":"open","description":"Leak"})")),
             QStringLiteral("[open] Leak"));

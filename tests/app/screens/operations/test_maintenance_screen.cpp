@@ -22,7 +22,7 @@ namespace {
 Json* mtTestRow(std::string_view table, const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -31,8 +31,8 @@ Json* mtTestRow(std::string_view table, const QString& id)
 QString mtTestRequestIn(const QString& status)
 {
     for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
-        if (app::text(r, "status") == status)
-            return app::text(r, "id");
+        if (app::rowText(r, "status") == status)
+            return app::rowText(r, "id");
     return {};
 }
 
@@ -40,8 +40,8 @@ QStringList mtTestPartStatuses(const QString& requestId)
 {
     QStringList out;
     for (const Json& p : app::DemoStore::tables().rows("maintenance_parts"))
-        if (app::text(p, "request_id") == requestId)
-            out << app::text(p, "status");
+        if (app::rowText(p, "request_id") == requestId)
+            out << app::rowText(p, "status");
     out.sort();
     return out;
 }
@@ -103,11 +103,11 @@ private slots:
         int openWork = 0;
         int doneWork = 0;
         for (const Json& r : seeded) {
-            openWork += app::mtOpenStatuses().contains(app::text(r, "status")) ? 1 : 0;
-            doneWork += app::mtDoneStatuses().contains(app::text(r, "status")) ? 1 : 0;
+            openWork += app::mtOpenStatuses().contains(app::rowText(r, "status")) ? 1 : 0;
+            doneWork += app::mtDoneStatuses().contains(app::rowText(r, "status")) ? 1 : 0;
         }
         QVERIFY(!screen->trades().empty());
-        QCOMPARE(app::text(screen->trades().front(), "name"), QStringLiteral("AC")); // by sort
+        QCOMPARE(app::rowText(screen->trades().front(), "name"), QStringLiteral("AC")); // by sort
         opstest::flushDeletes();
         QWidget* open = screen->tabPages()->widget(0);
         const auto cards = open->findChildren<QWidget*>(QStringLiteral("reqCard"));
@@ -115,7 +115,7 @@ private slots:
         // Nobody is signed in in the demo: no "Assign to me", every open card offers Pick Up.
         for (QWidget* c : cards) {
             const QString id = c->property("requestId").toString();
-            if (app::text(*mtTestRow("maintenance_requests", id), "status") == QLatin1String("open"))
+            if (app::rowText(*mtTestRow("maintenance_requests", id), "status") == QLatin1String("open"))
                 QCOMPARE(mtTestButtonsOf(c), (QStringList { "Pick Up", "Forward" }));
         }
         QVERIFY(opstest::allTexts(open).join('|').contains(
@@ -147,13 +147,13 @@ private slots:
                 { "part_name", "Old" }, { "qty", 1 }, { "unit_cost", 5 }, { "status", "rejected" } });
         testsupport::waitTask(screen->_approve(id, true));
         QCOMPARE(
-            app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_approved"));
+            app::rowText(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_approved"));
         QCOMPARE(mtTestPartStatuses(id), (QStringList { "approved", "approved", "rejected" }));
 
         // A second decision on the same request finds it decided and changes nothing.
         testsupport::waitTask(screen->_approve(id, false));
         QCOMPARE(
-            app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_approved"));
+            app::rowText(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_approved"));
         QCOMPARE(mtTestPartStatuses(id), (QStringList { "approved", "approved", "rejected" }));
         auto* snack = platform::ui::SnackBar::current(&window);
         QVERIFY(snack);
@@ -161,11 +161,11 @@ private slots:
 
         // The purchase takes the approved lines only.
         testsupport::waitTask(screen->_purchase(id));
-        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("purchased"));
+        QCOMPARE(app::rowText(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("purchased"));
         QCOMPARE(mtTestPartStatuses(id), (QStringList { "purchased", "purchased", "rejected" }));
         testsupport::waitTask(screen->_markRepaired(id));
-        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("repaired"));
-        QVERIFY(!app::text(*mtTestRow("maintenance_requests", id), "completed_at").isEmpty());
+        QCOMPARE(app::rowText(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("repaired"));
+        QVERIFY(!app::rowText(*mtTestRow("maintenance_requests", id), "completed_at").isEmpty());
     }
 
     // Two managers decide the same parts request at once against one store, the second
@@ -206,9 +206,9 @@ private slots:
         testsupport::waitTask(std::move(first));
         testsupport::waitTask(std::move(second));
         QCOMPARE(faults->spoiled(), 2);
-        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), request);
+        QCOMPARE(app::rowText(*mtTestRow("maintenance_requests", id), "status"), request);
         for (const char* line : { "p1", "p2" })
-            QCOMPARE(app::text(*mtTestRow("maintenance_parts", QString::fromLatin1(line)), "status"), parts);
+            QCOMPARE(app::rowText(*mtTestRow("maintenance_parts", QString::fromLatin1(line)), "status"), parts);
         auto* told = platform::ui::SnackBar::current(&deskA);
         QVERIFY(told);
         QCOMPARE(told->text(), QStringLiteral("Already decided"));
@@ -228,10 +228,10 @@ private slots:
         // Both screens show the request open; the first technician takes it.
         testsupport::waitTask(a->_pickUp(id));
         Json& row = *mtTestRow("maintenance_requests", id);
-        QCOMPARE(app::text(row, "status"), QStringLiteral("picked_up"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("picked_up"));
         row["assigned_to"] = "first-technician";
         testsupport::waitTask(b->_pickUp(id));
-        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "assigned_to"), QStringLiteral("first-technician"));
+        QCOMPARE(app::rowText(*mtTestRow("maintenance_requests", id), "assigned_to"), QStringLiteral("first-technician"));
         auto* told = platform::ui::SnackBar::current(&deskB);
         QVERIFY(told);
         QCOMPARE(told->text(), QStringLiteral("Already taken by another technician"));
@@ -245,7 +245,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         const QString id = mtTestRequestIn(QStringLiteral("parts_pending"));
         testsupport::waitTask(screen->_approve(id, false));
-        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("picked_up"));
+        QCOMPARE(app::rowText(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("picked_up"));
         QCOMPARE(mtTestPartStatuses(id), (QStringList { "rejected", "rejected" }));
         // A refused quantity sends nothing and keeps the request where it was.
         QVERIFY(!testsupport::waitTask(
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(testsupport::waitTask(screen->_sendParts(
             id, { { QStringLiteral("Valve"), QStringLiteral("2"), QStringLiteral("75") } })));
         QCOMPARE(
-            app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_pending"));
+            app::rowText(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_pending"));
         QCOMPARE(mtTestPartStatuses(id), (QStringList { "pending", "rejected", "rejected" }));
         // Sending the same form twice writes the lines once.
         testsupport::waitTask(
@@ -271,14 +271,14 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         QString outsideId;
         for (const Json& t : screen->techs())
-            if (app::text(t, "name") == QLatin1String("CoolAir Services"))
-                outsideId = app::text(t, "id");
+            if (app::rowText(t, "name") == QLatin1String("CoolAir Services"))
+                outsideId = app::rowText(t, "id");
         QVERIFY(!outsideId.isEmpty());
         const std::size_t alertsBefore = app::DemoStore::tables().rows("alerts").size();
 
         app::MtNewRequest form;
         QVERIFY(!testsupport::waitTask(screen->_submitRequest(form))); // no branch, no trade
-        form.branchId = app::text(screen->branches().front(), "id");
+        form.branchId = app::rowText(screen->branches().front(), "id");
         form.trade = QStringLiteral("AC");
         form.priority = QStringLiteral("critical");
         form.details = QStringLiteral("  Compressor noise  ");
@@ -289,29 +289,29 @@ private slots:
         QTRY_VERIFY(!screen->loading());
 
         const Json saved = screen->requests().front();
-        QCOMPARE(app::text(saved, "description"), QStringLiteral("Compressor noise"));
-        QCOMPARE(app::text(saved, "status"), QStringLiteral("open"));
-        QCOMPARE(app::text(saved, "media_type"), QStringLiteral("photo"));
-        const QString photo = app::text(saved, "photo_url");
+        QCOMPARE(app::rowText(saved, "description"), QStringLiteral("Compressor noise"));
+        QCOMPARE(app::rowText(saved, "status"), QStringLiteral("open"));
+        QCOMPARE(app::rowText(saved, "media_type"), QStringLiteral("photo"));
+        const QString photo = app::rowText(saved, "photo_url");
         QVERIFY(photo.contains(QStringLiteral("/maintenance-photos/maint_")));
         QVERIFY(photo.endsWith(QStringLiteral(".png"))); // named after its bytes
-        const QString id = app::text(saved, "id");
+        const QString id = app::rowText(saved, "id");
         QStringList kinds;
         QStringList tokens;
         for (const Json& d : app::DemoStore::tables().rows("maintenance_dispatch"))
-            if (app::text(d, "request_id") == id) {
-                kinds << (app::flag(d, "is_outsource") ? "outside" : "in-house");
-                tokens << app::text(d, "token");
+            if (app::rowText(d, "request_id") == id) {
+                kinds << (app::rowFlag(d, "is_outsource") ? "outside" : "in-house");
+                tokens << app::rowText(d, "token");
             }
         kinds.sort();
         QCOMPARE(kinds, (QStringList { "in-house", "outside" })); // Hany for AC, and the pick
         QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + 1);
         Json alert;
         for (const Json& a : app::DemoStore::tables().rows("alerts"))
-            if (app::text(a, "ref_id") == id)
+            if (app::rowText(a, "ref_id") == id)
                 alert = a;
-        QCOMPARE(app::text(alert, "type"), QStringLiteral("maintenance"));
-        QVERIFY(app::text(alert, "message").startsWith(QStringLiteral("New AC request at ")));
+        QCOMPARE(app::rowText(alert, "type"), QStringLiteral("maintenance"));
+        QVERIFY(app::rowText(alert, "message").startsWith(QStringLiteral("New AC request at ")));
         // The outside technician's link key never reaches the log.
         for (const QString& token : tokens)
             for (const QString& line : MtLogCapture::lines())
@@ -328,13 +328,13 @@ private slots:
         QVERIFY(testsupport::waitTask(screen->_forwardTo(request, QStringLiteral("Plumbing"), {})));
         QTRY_VERIFY(!screen->loading());
         const Json& after = *mtTestRow("maintenance_requests", id);
-        QCOMPARE(app::text(after, "trade"), QStringLiteral("Plumbing"));
-        QCOMPARE(app::text(after, "category"), QStringLiteral("Plumbing"));
-        QCOMPARE(app::text(after, "status"), QStringLiteral("open"));
+        QCOMPARE(app::rowText(after, "trade"), QStringLiteral("Plumbing"));
+        QCOMPARE(app::rowText(after, "category"), QStringLiteral("Plumbing"));
+        QCOMPARE(app::rowText(after, "status"), QStringLiteral("open"));
         QStringList states;
         for (const Json& d : app::DemoStore::tables().rows("maintenance_dispatch"))
-            if (app::text(d, "request_id") == id)
-                states << app::text(d, "trade") + QLatin1Char(':') + app::text(d, "status");
+            if (app::rowText(d, "request_id") == id)
+                states << app::rowText(d, "trade") + QLatin1Char(':') + app::rowText(d, "status");
         QVERIFY(!states.filter(QStringLiteral(":notified")).isEmpty());
         for (const QString& s : states)
             QVERIFY2(s.startsWith(QLatin1String("Plumbing:notified"))
@@ -352,10 +352,10 @@ private slots:
         QVERIFY(testsupport::waitTask(screen->_addTradeNamed(QStringLiteral(" Painting "), QString())));
         QTRY_VERIFY(!screen->loading());
         const Json& added = screen->trades().back();
-        QCOMPARE(app::text(added, "name"), QStringLiteral("Painting"));
-        QCOMPARE(app::num(added, "sort"), double((listed + 1) * 10));
+        QCOMPARE(app::rowText(added, "name"), QStringLiteral("Painting"));
+        QCOMPARE(app::rowNumber(added, "sort"), double((listed + 1) * 10));
         QVERIFY(!added.contains("name_ar") || added["name_ar"].is_null());
-        testsupport::waitTask(screen->_deleteTrade(app::text(added, "id")));
+        testsupport::waitTask(screen->_deleteTrade(app::rowText(added, "id")));
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(int(screen->trades().size()), listed);
 
@@ -368,7 +368,7 @@ private slots:
         QTRY_VERIFY(!screen->loading());
         Json zaki;
         for (const Json& t : screen->techs())
-            if (app::text(t, "name") == QLatin1String("Zaki"))
+            if (app::rowText(t, "name") == QLatin1String("Zaki"))
                 zaki = t;
         QCOMPARE(zaki["phones"], Json::array({ "0100" }));
         QCOMPARE(int(screen->_techsForTrade(QStringLiteral("AC"), false).size()), 2);

@@ -35,7 +35,7 @@ namespace {
 Json manualStoredRow(const QString& branch, const QString& day)
 {
     for (const Json& r : app::DemoStore::tables().rows("sales"))
-        if (app::text(r, "branch_id") == branch && app::text(r, "date") == day)
+        if (app::rowText(r, "branch_id") == branch && app::rowText(r, "date") == day)
             return r;
     return nullptr;
 }
@@ -44,7 +44,7 @@ int manualRowsOf(const QString& branch, const QString& day)
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows("sales"))
-        n += app::text(r, "branch_id") == branch && app::text(r, "date") == day;
+        n += app::rowText(r, "branch_id") == branch && app::rowText(r, "date") == day;
     return n;
 }
 
@@ -119,10 +119,10 @@ private slots:
         QSignalSpy loaded(&screen, &ManualSalesScreen::recentLoaded);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.recent().empty(), 5000);
         QCOMPARE(screen.recent().size(), std::size_t(14));
-        QCOMPARE(app::text(screen.recent().front(), "date"), app::cairoBusinessToday());
-        QCOMPARE(app::text(screen.recent().back(), "date"), app::cairoBusinessDaysAgo(13));
+        QCOMPARE(app::rowText(screen.recent().front(), "date"), app::cairoBusinessToday());
+        QCOMPARE(app::rowText(screen.recent().back(), "date"), app::cairoBusinessDaysAgo(13));
         for (const Json& r : screen.recent())
-            QCOMPARE(app::text(r, "date") >= app::cairoBusinessDaysAgo(13), true);
+            QCOMPARE(app::rowText(r, "date") >= app::cairoBusinessDaysAgo(13), true);
         // Some days came from the point of sale, some were typed.
         int synced = 0;
         for (const Json& r : screen.recent())
@@ -137,7 +137,7 @@ private slots:
         screen.setBranch(branches.at(1).id);
         QTRY_COMPARE_WITH_TIMEOUT(int(loaded.count()), reads + 1, 5000);
         for (const Json& r : screen.recent())
-            QVERIFY(app::DemoStore::tables().rows("sales").size() > 0 && !app::text(r, "id").isEmpty());
+            QVERIFY(app::DemoStore::tables().rows("sales").size() > 0 && !app::rowText(r, "id").isEmpty());
     }
 
     // Refused entries write nothing and keep what was typed.
@@ -219,12 +219,12 @@ private slots:
         QCOMPARE(manualSnack(&screen), QString::fromUtf8("Saved · ") + day);
         QCOMPARE(manualRowsOf(branch, day), 1);
         const Json row = manualStoredRow(branch, day);
-        QCOMPARE(app::num(row, "amount"), 1250.5);
-        QCOMPARE(app::num(row, "covers"), 13.0);
-        QCOMPARE(app::num(row, "cash"), 0.0);
-        QCOMPARE(app::num(row, "card"), 300.0);
-        QVERIFY(app::field(row, "notes").is_null());
-        const QString path = app::text(row, "receipt_path");
+        QCOMPARE(app::rowNumber(row, "amount"), 1250.5);
+        QCOMPARE(app::rowNumber(row, "covers"), 13.0);
+        QCOMPARE(app::rowNumber(row, "cash"), 0.0);
+        QCOMPARE(app::rowNumber(row, "card"), 300.0);
+        QVERIFY(app::rowField(row, "notes").is_null());
+        const QString path = app::rowText(row, "receipt_path");
         QCOMPARE(path,
             QStringLiteral("manual/") + app::AppState::tenantId() + QLatin1Char('/') + branch
                 + QLatin1Char('_') + day + QStringLiteral(".png"));
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(!screen.hasPhoto());
         QCOMPARE(screen.day(), day);
         QVERIFY(std::any_of(screen.recent().begin(), screen.recent().end(), [&](const Json& r) {
-            return app::text(r, "date") == day && app::text(r, "receipt_path") == path;
+            return app::rowText(r, "date") == day && app::rowText(r, "receipt_path") == path;
         }));
         QVERIFY(screen.findChild<QWidget*>(QStringLiteral("receiptMark")));
 
@@ -245,8 +245,8 @@ private slots:
         manualFill(screen, QStringLiteral("900"));
         testsupport::waitTask(screen._save());
         QCOMPARE(manualRowsOf(branch, day), 1);
-        QCOMPARE(app::num(manualStoredRow(branch, day), "amount"), 900.0);
-        QCOMPARE(app::text(manualStoredRow(branch, day), "receipt_path"), path);
+        QCOMPARE(app::rowNumber(manualStoredRow(branch, day), "amount"), 900.0);
+        QCOMPARE(app::rowText(manualStoredRow(branch, day), "receipt_path"), path);
         platform::pickers::setPickers(nullptr);
     }
 
@@ -284,20 +284,20 @@ private slots:
         testsupport::waitTask(screen._save());
         QCOMPARE(_confirmCalls, 2);
         const Json after = manualStoredRow(branch, day);
-        QCOMPARE(app::num(after, "amount"), 5000.0);
-        QCOMPARE(app::num(after, "covers"), 20.0);
+        QCOMPARE(app::rowNumber(after, "amount"), 5000.0);
+        QCOMPARE(app::rowNumber(after, "covers"), 20.0);
         // The synced split no longer stands for the day's total.
-        QCOMPARE(app::num(after, "food_revenue"), 0.0);
+        QCOMPARE(app::rowNumber(after, "food_revenue"), 0.0);
         QCOMPARE(manualRowsOf(branch, day), 1);
         // Nothing the point of sale wrote is left to mark the day as synced, so a later
         // correction of the typed day saves without asking again.
         for (const char* c : { "tax_amount", "service", "discount_amount" })
-            QCOMPARE(app::num(after, c), 0.0);
+            QCOMPARE(app::rowNumber(after, c), 0.0);
         QVERIFY(!app::salesRowIsPosSynced(after));
         manualFill(screen, QStringLiteral("5100"), QStringLiteral("21"));
         testsupport::waitTask(screen._save());
         QCOMPARE(_confirmCalls, 2);
-        QCOMPARE(app::num(manualStoredRow(branch, day), "amount"), 5100.0);
+        QCOMPARE(app::rowNumber(manualStoredRow(branch, day), "amount"), 5100.0);
     }
 
     // The 30-day document through the document kit, read back with pdftotext.

@@ -108,7 +108,7 @@ private slots:
         // Most severe first, then newest first: a fresh warning after an old critical.
         QStringList order;
         for (const Json& e : f.attention)
-            order << app::text(e, "title");
+            order << app::rowText(e, "title");
         QCOMPARE(order, QStringList({ "Fire alarm", "Till short", "Late delivery" }));
     }
 

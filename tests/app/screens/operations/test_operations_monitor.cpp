@@ -65,13 +65,13 @@ private slots:
         OperationsMonitorScreen screen;
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
         QVERIFY(!screen.branches().empty());
-        const QString outlet = app::text(screen.branches().front(), "id");
+        const QString outlet = app::rowText(screen.branches().front(), "id");
         // Live: one line, "Today", equal to today's revenue.
         QWidget* card = nullptr;
         QString frontOfHouse;
         for (const Json& b : screen.branches())
-            if (!app::flag(b, "is_back_office")) {
-                frontOfHouse = app::text(b, "id");
+            if (!app::rowFlag(b, "is_back_office")) {
+                frontOfHouse = app::rowText(b, "id");
                 break;
             }
         opstest::flushDeletes();
@@ -86,10 +86,10 @@ private slots:
         // Week: the seven business days through today, plus a Today line.
         double expected = 0;
         for (const Json& s : app::DemoStore::tables().rows("sales"))
-            if (app::text(s, "branch_id") == frontOfHouse
-                && app::text(s, "date") >= app::cairoBusinessDaysAgo(6)
-                && app::text(s, "date") <= app::cairoBusinessToday())
-                expected += app::num(s, "amount") + app::num(s, "discount_amount");
+            if (app::rowText(s, "branch_id") == frontOfHouse
+                && app::rowText(s, "date") >= app::cairoBusinessDaysAgo(6)
+                && app::rowText(s, "date") <= app::cairoBusinessToday())
+                expected += app::rowNumber(s, "amount") + app::rowNumber(s, "discount_amount");
         screen._setPeriod(OpsPeriod::week);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
         QCOMPARE(screen.periodRev().value(frontOfHouse), expected);
@@ -107,8 +107,8 @@ private slots:
         // Unread alerts on the kitchen: no tag on a back-office card; a read one never counts.
         QString kitchen;
         for (const Json& b : app::DemoStore::tables().rows("branches"))
-            if (app::flag(b, "is_back_office"))
-                kitchen = app::text(b, "id");
+            if (app::rowFlag(b, "is_back_office"))
+                kitchen = app::rowText(b, "id");
         QVERIFY(!kitchen.isEmpty());
         app::Rows& alerts = *app::DemoStore::tables().find("alerts");
         alerts.push_back(Json { { "id", "k1" }, { "branch_id", kitchen.toStdString() },

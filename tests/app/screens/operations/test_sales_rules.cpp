@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(days.size(), 2);
         QCOMPARE(days[0].first, QStringLiteral("2026-03-10"));
         QCOMPARE(days[1].first, QStringLiteral("2026-03-09"));
-        QCOMPARE(app::text(days[1].second[0], "branch_name"), QStringLiteral("A"));
-        QCOMPARE(app::text(days[1].second[1], "branch_name"), QStringLiteral("C"));
+        QCOMPARE(app::rowText(days[1].second[0], "branch_name"), QStringLiteral("A"));
+        QCOMPARE(app::rowText(days[1].second[1], "branch_name"), QStringLiteral("C"));
         const app::SalesDaySums sums
             = app::salesDaySums({ Json { { "net_sale", 10.5 }, { "revenue", 12 }, { "covers", 3.7 } },
                 Json { { "net_sale", "4" }, { "covers", 2 } } });

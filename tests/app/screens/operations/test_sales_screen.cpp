@@ -142,14 +142,14 @@ private slots:
         QCOMPARE(screen.years().back(), QStringLiteral("2020"));
         QVERIFY(!screen.monthly().empty());
         for (const Json& m : screen.monthly())
-            QVERIFY(app::text(m, "month_key") <= app::cairoBusinessMonth());
+            QVERIFY(app::rowText(m, "month_key") <= app::cairoBusinessMonth());
 
         // Every day card sums the store's rows of its day.
         std::map<QString, double> netByDay;
         std::set<QString> days;
         for (const Json& s : app::DemoStore::tables().rows("sales")) {
-            const QString d = app::text(s, "date");
-            if (d >= app::cairoBusinessDaysAgo(60) && !app::field(s, "branch_id").is_null()) {
+            const QString d = app::rowText(s, "date");
+            if (d >= app::cairoBusinessDaysAgo(60) && !app::rowField(s, "branch_id").is_null()) {
                 netByDay[d] += app::DemoStore::_net(s);
                 days.insert(d);
             }

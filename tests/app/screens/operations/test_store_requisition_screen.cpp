@@ -27,7 +27,7 @@ namespace {
 Json* storeReqTestRow(const char* table, const QString& id)
 {
     for (Json& r : app::DemoStore::tables().ensure(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -36,8 +36,8 @@ Json* storeReqTestRow(const char* table, const QString& id)
 Json storeReqTestFind(const Rows& rows, const char* status, const char* dept = nullptr)
 {
     for (const Json& r : rows)
-        if (app::text(r, "status") == QLatin1String(status)
-            && (!dept || app::text(r, "department") == QLatin1String(dept)))
+        if (app::rowText(r, "status") == QLatin1String(status)
+            && (!dept || app::rowText(r, "department") == QLatin1String(dept)))
             return r;
     return Json();
 }
@@ -87,9 +87,9 @@ private slots:
         QCOMPARE(f.branches.size(), 3);
         QVERIFY(s.findChild<QWidget*>("branchChips"));
         // Lines come embedded with the product's English name.
-        const Rows lines = app::rowsOf(app::field(s.rows().front(), "store_requisition_items"));
+        const Rows lines = app::rowsOf(app::rowField(s.rows().front(), "store_requisition_items"));
         QVERIFY(!lines.empty());
-        QVERIFY(!app::text(app::field(lines.front(), "product_master"), "name_en").isEmpty());
+        QVERIFY(!app::rowText(app::rowField(lines.front(), "product_master"), "name_en").isEmpty());
         // The owner manages: the full tools menu.
         QCOMPARE(s.toolKeys().size(), 4);
 
@@ -108,7 +108,7 @@ private slots:
         StoreRequisitionScreen s;
         storeReqTestLoaded(s);
         for (const Json& r : s.rows())
-            QCOMPARE(app::text(r, "branch_id"), QString::fromLatin1(app::demoOutletId(1)));
+            QCOMPARE(app::rowText(r, "branch_id"), QString::fromLatin1(app::demoOutletId(1)));
         QVERIFY(!s.findChild<QWidget*>("branchChips"));
     }
 
@@ -119,21 +119,21 @@ private slots:
         const Json kitchen = storeReqTestFind(s.rows(), "pending", "kitchen");
         const Json bar = storeReqTestFind(s.rows(), "pending", "bar");
         QSignalSpy done(&s, &StoreRequisitionScreen::actionDone);
-        testsupport::waitTask(s._approve(app::text(kitchen, "id")));
-        Json* written = storeReqTestRow("store_requisitions", app::text(kitchen, "id"));
-        QCOMPARE(app::text(*written, "status"), QStringLiteral("approved"));
-        QVERIFY(!app::text(*written, "approved_at").isEmpty());
-        QVERIFY(!app::text(*written, "approved_at").endsWith('Z'));
+        testsupport::waitTask(s._approve(app::rowText(kitchen, "id")));
+        Json* written = storeReqTestRow("store_requisitions", app::rowText(kitchen, "id"));
+        QCOMPARE(app::rowText(*written, "status"), QStringLiteral("approved"));
+        QVERIFY(!app::rowText(*written, "approved_at").isEmpty());
+        QVERIFY(!app::rowText(*written, "approved_at").endsWith('Z'));
         QCOMPARE(done.takeFirst().at(0).toString(), QString());
 
         // Another manager rejects the bar order while this board still shows it pending.
-        Json* other = storeReqTestRow("store_requisitions", app::text(bar, "id"));
+        Json* other = storeReqTestRow("store_requisitions", app::rowText(bar, "id"));
         (*other)["status"] = "rejected";
         (*other)["approval_notes"] = "by someone else";
-        testsupport::waitTask(s._approve(app::text(bar, "id")));
-        other = storeReqTestRow("store_requisitions", app::text(bar, "id"));
-        QCOMPARE(app::text(*other, "status"), QStringLiteral("rejected"));
-        QVERIFY(app::field(*other, "approved_at").is_null());
+        testsupport::waitTask(s._approve(app::rowText(bar, "id")));
+        other = storeReqTestRow("store_requisitions", app::rowText(bar, "id"));
+        QCOMPARE(app::rowText(*other, "status"), QStringLiteral("rejected"));
+        QVERIFY(app::rowField(*other, "approved_at").is_null());
         QVERIFY(done.takeFirst().at(0).toString().startsWith("Already decided"));
     }
 
@@ -143,8 +143,8 @@ private slots:
         storeReqTestLoaded(s);
         QStringList ids;
         for (const Json& r : s.rows())
-            if (app::text(r, "status") == QLatin1String("pending"))
-                ids << app::text(r, "id");
+            if (app::rowText(r, "status") == QLatin1String("pending"))
+                ids << app::rowText(r, "id");
         QCOMPARE(ids.size(), 3);
         (*storeReqTestRow("store_requisitions", ids.at(2)))["status"] = "approved";
         QSignalSpy done(&s, &StoreRequisitionScreen::actionDone);
@@ -153,7 +153,7 @@ private slots:
             QStringLiteral("2 of 3 approved; the others were already decided"));
         for (const QString& id : ids)
             QCOMPARE(
-                app::text(*storeReqTestRow("store_requisitions", id), "status"), QStringLiteral("approved"));
+                app::rowText(*storeReqTestRow("store_requisitions", id), "status"), QStringLiteral("approved"));
         QVERIFY(s.figures().statusCounts.value("pending") == 0);
     }
 
@@ -161,12 +161,12 @@ private slots:
     {
         StoreRequisitionScreen s;
         storeReqTestLoaded(s);
-        const QString id = app::text(storeReqTestFind(s.rows(), "pending", "bar"), "id");
+        const QString id = app::rowText(storeReqTestFind(s.rows(), "pending", "bar"), "id");
         testsupport::waitTask(s._rejectWith(id, QString()));
         const Json* row = storeReqTestRow("store_requisitions", id);
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("rejected"));
-        QCOMPARE(app::text(*row, "approval_notes"), QString());
-        QVERIFY(app::field(*row, "approved_at").is_null());
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("rejected"));
+        QCOMPARE(app::rowText(*row, "approval_notes"), QString());
+        QVERIFY(app::rowField(*row, "approved_at").is_null());
         s.setStatusFilter("rejected");
         opstest::flushDeletes();
         QCOMPARE(int(s.figures().shown.size()), 2);
@@ -178,21 +178,21 @@ private slots:
         StoreRequisitionScreen s;
         storeReqTestLoaded(s);
         const Json row = storeReqTestFind(s.rows(), "dispatched", "kitchen");
-        const Rows lines = app::rowsOf(app::field(row, "store_requisition_items"));
+        const Rows lines = app::rowsOf(app::rowField(row, "store_requisition_items"));
         QCOMPARE(int(lines.size()), 3);
         app::ReqReceiveState state = app::ReqReceiveState::start(lines);
-        state.toggle(app::text(lines[1], "id"));
-        state.set(app::text(lines[1], "id"), 90);
+        state.toggle(app::rowText(lines[1], "id"));
+        state.set(app::rowText(lines[1], "id"), 90);
         QCOMPARE(state.footer(false), QStringLiteral("Sign off · 2 full, 1 short"));
         testsupport::waitTask(s._submitReceipt(row, state.received));
-        QCOMPARE(app::text(*storeReqTestRow("store_requisitions", app::text(row, "id")), "status"),
+        QCOMPARE(app::rowText(*storeReqTestRow("store_requisitions", app::rowText(row, "id")), "status"),
             QStringLiteral("received"));
         QCOMPARE(
-            app::num(*storeReqTestRow("store_requisition_items", app::text(lines[1], "id")), "qty_received"),
+            app::rowNumber(*storeReqTestRow("store_requisition_items", app::rowText(lines[1], "id")), "qty_received"),
             90.0);
         QCOMPARE(
-            app::num(*storeReqTestRow("store_requisition_items", app::text(lines[0], "id")), "qty_received"),
-            app::num(lines[0], "qty_dispatched"));
+            app::rowNumber(*storeReqTestRow("store_requisition_items", app::rowText(lines[0], "id")), "qty_received"),
+            app::rowNumber(lines[0], "qty_dispatched"));
 
         // A second sign-off on the same (now received) requisition fails and says so.
         QSignalSpy done(&s, &StoreRequisitionScreen::actionDone);
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(!page.error());
         QStringList codes;
         for (const Json& p : page.products())
-            codes << app::text(p, "code");
+            codes << app::rowText(p, "code");
         // Kitchen of the first brand and of no brand, highest code first; the inactive
         // truffle oil and the other brand's products never show.
         QCOMPARE(codes, (QStringList { "K-106", "K-105", "K-104", "K-103", "K-102", "K-101" }));
@@ -279,7 +279,7 @@ private slots:
         QSignalSpy loaded(&page, &StoreNewRequisitionPage::loadedProducts);
         page.setSearch("OIL");
         QCOMPARE(int(page.shownProducts().size()), 1);
-        QCOMPARE(app::text(page.shownProducts().front(), "code"), QStringLiteral("K-101"));
+        QCOMPARE(app::rowText(page.shownProducts().front(), "code"), QStringLiteral("K-101"));
         page.setSearch("%");
         QVERIFY(page.shownProducts().empty()); // a literal percent sign, not "anything"
         opstest::flushDeletes();
@@ -298,11 +298,11 @@ private slots:
         app::AppState::instance().selectBranch(QString::fromLatin1(app::demoOutletId(0)), "Downtown");
         QSet<QString> before;
         for (const Json& r : storeReqTestTable("store_requisitions"))
-            before.insert(app::text(r, "id"));
+            before.insert(app::rowText(r, "id"));
         StoreNewRequisitionPage page;
         QTRY_VERIFY_WITH_TIMEOUT(!page.loading() && !page.products().empty(), 8000);
-        const QString k1 = app::text(page.products()[0], "id");
-        const QString k2 = app::text(page.products()[1], "id");
+        const QString k1 = app::rowText(page.products()[0], "id");
+        const QString k2 = app::rowText(page.products()[1], "id");
         page.plus(k1);
         page.plus(k1);
         page.setQuantity(k2, 150000);
@@ -311,8 +311,8 @@ private slots:
         page.minus(k1);
         page.setDepartment("bar");
         QTRY_VERIFY_WITH_TIMEOUT(
-            !page.loading() && app::text(page.products().front(), "code").startsWith('B'), 4000);
-        const QString b1 = app::text(page.products()[0], "id");
+            !page.loading() && app::rowText(page.products().front(), "code").startsWith('B'), 4000);
+        const QString b1 = app::rowText(page.products()[0], "id");
         page.plus(b1);
         QCOMPARE(page._selectedCount(), 3);
         // "&&" is how a button writes a plain "&".
@@ -323,30 +323,30 @@ private slots:
         QCOMPARE(sent.size(), 1);
         Rows added;
         for (const Json& r : storeReqTestTable("store_requisitions"))
-            if (!before.contains(app::text(r, "id")))
+            if (!before.contains(app::rowText(r, "id")))
                 added.push_back(r);
         QCOMPARE(int(added.size()), 2);
         const Json kitchen
-            = app::text(added[0], "department") == QLatin1String("kitchen") ? added[0] : added[1];
-        const Json bar = app::text(added[0], "department") == QLatin1String("kitchen") ? added[1] : added[0];
-        QCOMPARE(app::text(kitchen, "department"), QStringLiteral("kitchen"));
-        QCOMPARE(app::text(bar, "department"), QStringLiteral("bar"));
-        QCOMPARE(app::text(kitchen, "status"), QStringLiteral("pending"));
-        QCOMPARE(app::text(kitchen, "branch_id"), QString::fromLatin1(app::demoOutletId(0)));
-        QVERIFY(!app::text(kitchen, "brand_id").isEmpty());
+            = app::rowText(added[0], "department") == QLatin1String("kitchen") ? added[0] : added[1];
+        const Json bar = app::rowText(added[0], "department") == QLatin1String("kitchen") ? added[1] : added[0];
+        QCOMPARE(app::rowText(kitchen, "department"), QStringLiteral("kitchen"));
+        QCOMPARE(app::rowText(bar, "department"), QStringLiteral("bar"));
+        QCOMPARE(app::rowText(kitchen, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(kitchen, "branch_id"), QString::fromLatin1(app::demoOutletId(0)));
+        QVERIFY(!app::rowText(kitchen, "brand_id").isEmpty());
         int kitchenLines = 0, barLines = 0;
         for (const Json& item : storeReqTestTable("store_requisition_items")) {
-            if (app::text(item, "requisition_id") == app::text(kitchen, "id")) {
+            if (app::rowText(item, "requisition_id") == app::rowText(kitchen, "id")) {
                 ++kitchenLines;
                 QVERIFY(
-                    app::text(item, "product_master_id") == k1 || app::text(item, "product_master_id") == k2);
-                if (app::text(item, "product_master_id") == k2)
-                    QCOMPARE(app::num(item, "qty_requested"), 2.5);
+                    app::rowText(item, "product_master_id") == k1 || app::rowText(item, "product_master_id") == k2);
+                if (app::rowText(item, "product_master_id") == k2)
+                    QCOMPARE(app::rowNumber(item, "qty_requested"), 2.5);
             }
-            if (app::text(item, "requisition_id") == app::text(bar, "id")) {
+            if (app::rowText(item, "requisition_id") == app::rowText(bar, "id")) {
                 ++barLines;
-                QCOMPARE(app::text(item, "product_master_id"), b1);
-                QVERIFY(!app::text(item, "code").isEmpty());
+                QCOMPARE(app::rowText(item, "product_master_id"), b1);
+                QVERIFY(!app::rowText(item, "code").isEmpty());
             }
         }
         QCOMPARE(kitchenLines, 2);

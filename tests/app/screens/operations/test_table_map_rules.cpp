@@ -214,7 +214,7 @@ private slots:
         QVERIFY(!s.liveRows.contains("4"));
         QCOMPARE(s.liveRows.size(), 1);
         QCOMPARE(
-            app::text(s.liveRows.value("3"), "updated_at"), QString::fromStdString(tmIso(now.addSecs(-20))));
+            app::rowText(s.liveRows.value("3"), "updated_at"), QString::fromStdString(tmIso(now.addSecs(-20))));
     }
 
     void geometryByShapeAndSeats_data()

@@ -45,7 +45,7 @@ void tmWaitLoad(TableMapScreen& s)
 std::optional<Json> tmRowNo(const TableMapScreen& s, int no)
 {
     for (const Json& t : s.tables())
-        if (int(app::num(t, "table_no")) == no)
+        if (int(app::rowNumber(t, "table_no")) == no)
             return t;
     return std::nullopt;
 }
@@ -53,8 +53,8 @@ std::optional<Json> tmRowNo(const TableMapScreen& s, int no)
 QString tmBranchNamed(const TableMapScreen& s, const QString& name)
 {
     for (const Json& b : s.branches())
-        if (app::text(b, "name") == name)
-            return app::text(b, "id");
+        if (app::rowText(b, "name") == name)
+            return app::rowText(b, "id");
     return {};
 }
 
@@ -110,12 +110,12 @@ private slots:
     void demoFloorInLiveColours()
     {
         auto s = tmOpened();
-        QCOMPARE(app::text(*s->_branch(), "name"), QStringLiteral("Azure Bistro Downtown"));
+        QCOMPARE(app::rowText(*s->_branch(), "name"), QStringLiteral("Azure Bistro Downtown"));
         QCOMPARE(s->tables().size(), std::size_t(12));
         QCOMPARE(s->rooms().size(), std::size_t(3));
         QVERIFY(!s->floorplanUrl());
         // Tables come highest number first.
-        QCOMPARE(int(app::num(s->tables().front(), "table_no")), 21);
+        QCOMPARE(int(app::rowNumber(s->tables().front(), "table_no")), 21);
         // Downtown's PC is live; a live row updated 5 minutes ago is dropped.
         QVERIFY(s->feed().liveFresh);
         QVERIFY(s->feed().liveRows.contains("12"));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(status(5), QStringLiteral("cleaning"));
         QCOMPARE(status(8), QStringLiteral("available"));
         // Manual seatings of today.
-        QCOMPARE(s->turnsToday().value(app::text(*tmRowNo(*s, 2), "id")), 2);
+        QCOMPARE(s->turnsToday().value(app::rowText(*tmRowNo(*s, 2), "id")), 2);
         // Heartbeats: one fresh, one stale, two branches without.
         QCOMPARE(s->feedBeats().size(), 2);
         QCOMPARE(s->branches().size(), std::size_t(4));
@@ -149,8 +149,8 @@ private slots:
         s->setBranch(tmBranchNamed(*s, QStringLiteral("Coast Café City Walk")));
         tmWaitLoad(*s);
         const Json t23 = *tmRowNo(*s, 23);
-        QCOMPARE(s->positions().value(app::text(t23, "id")), app::table_map::defaultPos(0));
-        QCOMPARE(s->positions().value(app::text(*tmRowNo(*s, 10), "id")), app::table_map::defaultPos(3));
+        QCOMPARE(s->positions().value(app::rowText(t23, "id")), app::table_map::defaultPos(0));
+        QCOMPARE(s->positions().value(app::rowText(*tmRowNo(*s, 10), "id")), app::table_map::defaultPos(3));
     }
 
     void tablesAddedMovedDeletedPersistAfterReopen()
@@ -166,11 +166,11 @@ private slots:
             testsupport::waitTask(s->_addTable());
             QCOMPARE(s->tables().size(), before + 1);
             const Json added = *tmRowNo(*s, 17);
-            id = app::text(added, "id");
-            QCOMPARE(app::text(added, "zone"), QStringLiteral("Sea View"));
-            QCOMPARE(app::text(added, "shape"), QStringLiteral("rect"));
-            QCOMPARE(app::text(added, "status"), QStringLiteral("available"));
-            QCOMPARE(app::num(added, "covers"), 4.0);
+            id = app::rowText(added, "id");
+            QCOMPARE(app::rowText(added, "zone"), QStringLiteral("Sea View"));
+            QCOMPARE(app::rowText(added, "shape"), QStringLiteral("rect"));
+            QCOMPARE(app::rowText(added, "status"), QStringLiteral("available"));
+            QCOMPARE(app::rowNumber(added, "covers"), 4.0);
             QCOMPARE(s->positions().value(id), QPointF(0.5, 0.5));
             QVERIFY(!s->busy());
 
@@ -237,9 +237,9 @@ private slots:
         sheet->close();
         QVERIFY(testsupport::waitTask(s->_saveTable(row, values)));
         const Json saved = *tmRowNo(*s, 14);
-        QVERIFY(app::field(saved, "label").is_null());
+        QVERIFY(app::rowField(saved, "label").is_null());
         QCOMPARE(app::table_map::tableLabel(saved), QStringLiteral("T14"));
-        QCOMPARE(app::num(saved, "covers"), 6.0);
+        QCOMPARE(app::rowNumber(saved, "covers"), 6.0);
     }
 
     // The sheet's Save writes the working copy: a rotation the editor does not offer
@@ -253,7 +253,7 @@ private slots:
         const Json t8 = *tmRowNo(*s, 8);
         testsupport::waitTask(s->_saveTable(t8, Json { { "rotation", 30 }, { "bill", 120 } }));
         Json row = *tmRowNo(*s, 8);
-        QCOMPARE(app::num(row, "rotation"), 30.0);
+        QCOMPARE(app::rowNumber(row, "rotation"), 30.0);
         s->_editTable(row);
         auto* sheet = s->findChild<platform::ui::BottomSheet*>(QStringLiteral("tableEditor"));
         QVERIFY(sheet);
@@ -266,11 +266,11 @@ private slots:
         QVERIFY(!save->isEnabled()); // a second tap while writing does nothing
         QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 5000);
         const Json saved = *tmRowNo(*s, 8);
-        QCOMPARE(app::num(saved, "rotation"), 30.0);
-        QVERIFY(app::field(saved, "zone").is_null());
-        QVERIFY(app::field(saved, "label").is_null());
-        QCOMPARE(app::text(saved, "status"), QStringLiteral("occupied"));
-        QCOMPARE(app::num(saved, "bill"), 120.0);
+        QCOMPARE(app::rowNumber(saved, "rotation"), 30.0);
+        QVERIFY(app::rowField(saved, "zone").is_null());
+        QVERIFY(app::rowField(saved, "label").is_null());
+        QCOMPARE(app::rowText(saved, "status"), QStringLiteral("occupied"));
+        QCOMPARE(app::rowNumber(saved, "bill"), 120.0);
     }
 
     // Outside arranging a tap opens the detail sheet and rooms take no touches; while
@@ -283,7 +283,7 @@ private slots:
         app::TableMapCanvas* canvas = s->canvas();
         QVERIFY(canvas);
         const Json room = s->rooms().front();
-        const QRectF r = s->roomRects().value(app::text(room, "id"));
+        const QRectF r = s->roomRects().value(app::rowText(room, "id"));
         const QPointF plate = canvas->toWidget(QPointF(r.left() * 2250 + 20, r.top() * 1000 + 20));
         QSignalSpy writes(s.get(), &TableMapScreen::writeFinished);
         tmSendMouse(canvas, QEvent::MouseButtonPress, plate, Qt::LeftButton);
@@ -333,19 +333,19 @@ private slots:
         s->setBranch(tmBranchNamed(*s, QStringLiteral("Coast Café City Walk")));
         tmWaitLoad(*s);
         const Json t9 = *tmRowNo(*s, 9);
-        const QString id = app::text(t9, "id");
+        const QString id = app::rowText(t9, "id");
         QCOMPARE(s->turnsToday().value(id), 0);
         testsupport::waitTask(s->_setManualStatus(t9, QStringLiteral("occupied")));
         tmWaitLoad(*s);
         QCOMPARE(s->turnsToday().value(id), 1);
-        QCOMPARE(app::text(*tmRowNo(*s, 9), "status"), QStringLiteral("occupied"));
-        QCOMPARE(app::num(*tmRowNo(*s, 9), "bill"), 385.0); // the loaded bill written back
+        QCOMPARE(app::rowText(*tmRowNo(*s, 9), "status"), QStringLiteral("occupied"));
+        QCOMPARE(app::rowNumber(*tmRowNo(*s, 9), "bill"), 385.0); // the loaded bill written back
         testsupport::waitTask(s->_setManualStatus(*tmRowNo(*s, 9), QStringLiteral("occupied")));
         tmWaitLoad(*s);
         QCOMPARE(s->turnsToday().value(id), 2); // the same choice again logs again
         testsupport::waitTask(s->_setManualStatus(*tmRowNo(*s, 9), QStringLiteral("available")));
         tmWaitLoad(*s);
-        QCOMPARE(app::num(*tmRowNo(*s, 9), "bill"), 0.0);
+        QCOMPARE(app::rowNumber(*tmRowNo(*s, 9), "bill"), 0.0);
         QCOMPARE(s->turnsToday().value(id), 2);
     }
 
@@ -355,12 +355,12 @@ private slots:
         QString id;
         {
             auto s = tmOpened();
-            branch = app::text(*s->_branch(), "id");
+            branch = app::rowText(*s->_branch(), "id");
             testsupport::waitTask(s->_addRoom());
             QCOMPARE(s->rooms().size(), std::size_t(4));
             for (const Json& r : s->rooms())
-                if (app::text(r, "name") == QLatin1String("New Room"))
-                    id = app::text(r, "id");
+                if (app::rowText(r, "name") == QLatin1String("New Room"))
+                    id = app::rowText(r, "id");
             QVERIFY(!id.isEmpty());
             QCOMPARE(s->roomRects().value(id), QRectF(0.35, 0.35, 0.25, 0.25));
             s->moveRoom(id, -100000, -100000, true); // down to the smallest size
@@ -368,21 +368,21 @@ private slots:
             testsupport::waitTask(s->_saveRoom(id));
             Json row;
             for (const Json& r : s->rooms())
-                if (app::text(r, "id") == id)
+                if (app::rowText(r, "id") == id)
                     row = r;
             QVERIFY(testsupport::waitTask(s->_renameRoom(row, QStringLiteral("   "))));
         }
         {
             auto s = tmOpened();
-            QCOMPARE(app::text(*s->_branch(), "id"), branch);
+            QCOMPARE(app::rowText(*s->_branch(), "id"), branch);
             const QRectF r = s->roomRects().value(id);
             QVERIFY(qAbs(r.left() - 0.45) < 1e-9 && qAbs(r.top() - 0.45) < 1e-9);
             QVERIFY(qAbs(r.width() - 0.06) < 1e-9 && qAbs(r.height() - 0.06) < 1e-9);
             Json row;
             for (const Json& room : s->rooms())
-                if (app::text(room, "id") == id)
+                if (app::rowText(room, "id") == id)
                     row = room;
-            QCOMPARE(app::text(row, "name"), QStringLiteral("Room"));
+            QCOMPARE(app::rowText(row, "name"), QStringLiteral("Room"));
             const std::size_t tables = s->tables().size();
             QVERIFY(testsupport::waitTask(s->_deleteRoom(row)));
             QCOMPARE(_asked, 1);
@@ -394,7 +394,7 @@ private slots:
     void floorPhotoUploadedUnderAGeneratedName()
     {
         auto s = tmOpened();
-        const QString branch = app::text(*s->_branch(), "id");
+        const QString branch = app::rowText(*s->_branch(), "id");
         // Bytes that are no image are refused before anything is stored.
         QSignalSpy writes(s.get(), &TableMapScreen::writeFinished);
         testsupport::waitTask(s->_uploadFloorplanBytes(QByteArrayLiteral("%PDF-1.4 not a photo")));

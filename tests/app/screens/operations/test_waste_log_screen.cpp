@@ -84,11 +84,11 @@ private slots:
         const auto built = app::wasteRow(wasteTestForm(qty, cost), QStringLiteral("2026-03-10"));
         if (refusal.isEmpty()) {
             const Json row = std::get<Json>(built);
-            QCOMPARE(app::num(row, "quantity"), 2.5);
-            QCOMPARE(app::num(row, "cost"), 0.0);
-            QCOMPARE(app::text(row, "item_name"), QStringLiteral("Mozzarella"));
-            QVERIFY(app::field(row, "reason").is_null());
-            QCOMPARE(app::text(row, "date"), QStringLiteral("2026-03-10"));
+            QCOMPARE(app::rowNumber(row, "quantity"), 2.5);
+            QCOMPARE(app::rowNumber(row, "cost"), 0.0);
+            QCOMPARE(app::rowText(row, "item_name"), QStringLiteral("Mozzarella"));
+            QVERIFY(app::rowField(row, "reason").is_null());
+            QCOMPARE(app::rowText(row, "date"), QStringLiteral("2026-03-10"));
             QVERIFY(!row.contains("photo_url"));
         } else {
             QCOMPARE(std::get<app::WasteRefusal>(built).message, refusal);
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(std::get<app::WasteRefusal>(none).message, QStringLiteral("Select a branch first."));
         QVERIFY(std::get<app::WasteRefusal>(none).missingInput);
         const Json blanks = std::get<Json>(app::wasteRow(wasteTestForm("2", "", "   "), "2026-03-10"));
-        QCOMPARE(app::field(blanks, "reason"), Json(""));
+        QCOMPARE(app::rowField(blanks, "reason"), Json(""));
     }
 
     // The object's type and extension follow its bytes, not the picked file's name.
@@ -134,13 +134,13 @@ private slots:
         QCOMPARE(done.takeFirst().at(0).toString(), QStringLiteral("Waste entry logged"));
         Json row;
         for (const Json& r : app::DemoStore::tables().rows("waste_log"))
-            if (app::text(r, "reason") == QLatin1String("Dropped"))
+            if (app::rowText(r, "reason") == QLatin1String("Dropped"))
                 row = r;
         QVERIFY(row.is_object());
-        QCOMPARE(app::text(row, "date"), app::cairoBusinessToday());
-        QCOMPARE(app::num(row, "cost"), 180.5);
-        QCOMPARE(app::text(row, "unit"), QStringLiteral("g"));
-        const QString url = app::text(row, "photo_url");
+        QCOMPARE(app::rowText(row, "date"), app::cairoBusinessToday());
+        QCOMPARE(app::rowNumber(row, "cost"), 180.5);
+        QCOMPARE(app::rowText(row, "unit"), QStringLiteral("g"));
+        const QString url = app::rowText(row, "photo_url");
         QVERIFY(url.contains(QStringLiteral("/waste-photos/waste_")));
         QVERIFY(url.endsWith(QStringLiteral(".png")));
         const QString object = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);

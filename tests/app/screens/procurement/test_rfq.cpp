@@ -32,7 +32,7 @@ int rfqTestIndex(const RfqScreen& s, const QString& title)
 {
     const Rows rows = s.rfqs();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (app::text(rows[i], "title") == title)
+        if (app::rowText(rows[i], "title") == title)
             return int(i);
     return -1;
 }
@@ -41,7 +41,7 @@ int rfqTestAwardedCount(const QString& rfqId)
 {
     int n = 0;
     for (const Json& b : app::DemoStore::tables().rows("rfq_bids"))
-        if (app::text(b, "rfq_id") == rfqId && app::flag(b, "awarded"))
+        if (app::rowText(b, "rfq_id") == rfqId && app::rowFlag(b, "awarded"))
             ++n;
     return n;
 }
@@ -73,12 +73,12 @@ private slots:
         const Rows bids = rfqTestRows(R"([{"rfq_id":"a","total":1500},{"rfq_id":"a","total":1200},
             {"rfq_id":"a","total":1200},{"rfq_id":"a","total":null},{"rfq_id":null,"total":5},{"rfq_id":"c","total":"7"}])");
         app::rfqApplyBids(rfqs, bids);
-        QCOMPARE(app::num(rfqs[0], "_bidCount"), 4.0);
-        QCOMPARE(app::num(rfqs[0], "_bestBid"), 1200.0);
-        QCOMPARE(app::num(rfqs[1], "_bidCount"), 0.0);
+        QCOMPARE(app::rowNumber(rfqs[0], "_bidCount"), 4.0);
+        QCOMPARE(app::rowNumber(rfqs[0], "_bestBid"), 1200.0);
+        QCOMPARE(app::rowNumber(rfqs[1], "_bidCount"), 0.0);
         QVERIFY(rfqs[1]["_bestBid"].is_null());
         // A total stored as text is not a number: counted, never best.
-        QCOMPARE(app::num(rfqs[2], "_bidCount"), 1.0);
+        QCOMPARE(app::rowNumber(rfqs[2], "_bidCount"), 1.0);
         QVERIFY(rfqs[2]["_bestBid"].is_null());
         const app::RfqCounts c = app::rfqCounts(
             rfqTestRows(R"([{"status":"open"},{"status":"awarded"},{"status":null},{"status":"closed"}])"));
@@ -99,7 +99,7 @@ private slots:
             R"([{"id":"n","total":null},{"id":"x","total":1000},{"id":"p","total":900},{"id":"q","total":900}])"));
         QStringList order;
         for (const Json& b : ranked)
-            order << app::text(b, "id");
+            order << app::rowText(b, "id");
         QCOMPARE(order, (QStringList { "p", "q", "x", "n" }));
         const auto lowest = app::rfqLowestTotal(ranked);
         QCOMPARE(*lowest, 900.0);
@@ -208,8 +208,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         const int index = rfqTestIndex(s, QStringLiteral("Weekly produce — Zamalek kitchen"));
         QVERIFY(index >= 0);
-        const QString rfqId = app::text(s.rfqs()[std::size_t(index)], "id");
-        QCOMPARE(app::num(s.rfqs()[std::size_t(index)], "_bestBid"), 900.0);
+        const QString rfqId = app::rowText(s.rfqs()[std::size_t(index)], "id");
+        QCOMPARE(app::rowNumber(s.rfqs()[std::size_t(index)], "_bestBid"), 900.0);
         RfqBidsSheet* sheet = s._openBids(index);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading() && sheet->bids().size() == 3, 5000);
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("lowestTag")).size(), 2);
@@ -217,7 +217,7 @@ private slots:
         // Award the dearer bid, then at once one of the tied lowest: the request never ends
         // with two awarded bids, and the last award wins.
         const Json dearer = sheet->bids()[2];
-        QCOMPARE(app::num(dearer, "total"), 1000.0);
+        QCOMPARE(app::rowNumber(dearer, "total"), 1000.0);
         QSignalSpy done(sheet, &RfqBidsSheet::awardFinished);
         auto first = sheet->_award(dearer);
         auto second = sheet->_award(sheet->bids()[0]);
@@ -226,22 +226,22 @@ private slots:
         QTRY_COMPARE(done.count(), 2);
         QCOMPARE(rfqTestAwardedCount(rfqId), 1);
         QTRY_VERIFY(!sheet->loading());
-        QVERIFY(app::flag(sheet->bids()[0], "awarded"));
+        QVERIFY(app::rowFlag(sheet->bids()[0], "awarded"));
         testsupport::waitTask(sheet->_award(dearer));
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("awardedTag")).size(), 1);
         QCOMPARE(sheet->findChildren<QWidget*>(QStringLiteral("lowestTag")).size(), 2);
         auto* awardedButton
-            = sheet->findChild<QPushButton*>(QStringLiteral("award_") + app::text(dearer, "id"));
+            = sheet->findChild<QPushButton*>(QStringLiteral("award_") + app::rowText(dearer, "id"));
         QVERIFY(awardedButton && !awardedButton->isEnabled());
-        QCOMPARE(app::text(sheet->rfq(), "status"), QStringLiteral("awarded"));
+        QCOMPARE(app::rowText(sheet->rfq(), "status"), QStringLiteral("awarded"));
 
         // Awarding another bid moves the mark.
         testsupport::waitTask(sheet->_award(sheet->bids()[0]));
         QCOMPARE(rfqTestAwardedCount(rfqId), 1);
-        QCOMPARE(app::text(sheet->bids()[0], "awarded"), QStringLiteral("true"));
+        QCOMPARE(app::rowText(sheet->bids()[0], "awarded"), QStringLiteral("true"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         QCOMPARE(
-            app::text(
+            app::rowText(
                 s.rfqs()[std::size_t(rfqTestIndex(s, QStringLiteral("Weekly produce — Zamalek kitchen")))],
                 "status"),
             QStringLiteral("awarded"));
@@ -257,17 +257,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         const int index = rfqTestIndex(s, QStringLiteral("Weekly produce — Zamalek kitchen"));
         QVERIFY(index >= 0);
-        const QString rfqId = app::text(s.rfqs()[std::size_t(index)], "id");
+        const QString rfqId = app::rowText(s.rfqs()[std::size_t(index)], "id");
         RfqBidsSheet* sheet = s._openBids(index);
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading() && sheet->bids().size() == 3, 5000);
-        QVERIFY(app::text(sheet->rfq(), "status") != QLatin1String("awarded"));
+        QVERIFY(app::rowText(sheet->rfq(), "status") != QLatin1String("awarded"));
         // Elsewhere, meanwhile: the dearest bid is awarded.
-        const QString other = app::text(sheet->bids()[2], "id");
+        const QString other = app::rowText(sheet->bids()[2], "id");
         for (Json& b : app::DemoStore::tables().ensure("rfq_bids"))
-            if (app::text(b, "rfq_id") == rfqId)
-                b["awarded"] = app::text(b, "id") == other;
+            if (app::rowText(b, "rfq_id") == rfqId)
+                b["awarded"] = app::rowText(b, "id") == other;
         for (Json& r : app::DemoStore::tables().ensure("rfqs"))
-            if (app::text(r, "id") == rfqId)
+            if (app::rowText(r, "id") == rfqId)
                 r["status"] = "awarded";
         QSignalSpy done(sheet, &RfqBidsSheet::awardFinished);
         testsupport::waitTask(sheet->_award(sheet->bids()[0]));
@@ -275,13 +275,13 @@ private slots:
         QCOMPARE(done.at(0).at(0).toBool(), false);
         QCOMPARE(rfqTestAwardedCount(rfqId), 1);
         for (const Json& b : app::DemoStore::tables().rows("rfq_bids"))
-            if (app::text(b, "rfq_id") == rfqId)
-                QCOMPARE(app::flag(b, "awarded"), app::text(b, "id") == other);
+            if (app::rowText(b, "rfq_id") == rfqId)
+                QCOMPARE(app::rowFlag(b, "awarded"), app::rowText(b, "id") == other);
         auto* snack = platform::ui::SnackBar::current(sheet);
         QVERIFY(snack);
         QCOMPARE(snack->text(), QStringLiteral("This request was already decided; the bids are refreshed"));
         // The sheet now knows the request as awarded: awarding again from it moves the mark.
-        QCOMPARE(app::text(sheet->rfq(), "status"), QStringLiteral("awarded"));
+        QCOMPARE(app::rowText(sheet->rfq(), "status"), QStringLiteral("awarded"));
         testsupport::waitTask(sheet->_award(sheet->bids()[0]));
         QCOMPARE(done.count(), 2);
         QCOMPARE(done.at(1).at(0).toBool(), true);
@@ -358,7 +358,7 @@ private slots:
             = testsupport::waitTask(sheet->_saveBid({ QString(), QStringLiteral("500"), {}, {} }, form));
         QVERIFY(!refused);
         QCOMPARE(app::DemoStore::tables().rows("rfq_bids").size(), before);
-        const QString supplier = app::text(sheet->suppliers()[0], "id");
+        const QString supplier = app::rowText(sheet->suppliers()[0], "id");
         QVERIFY(testsupport::waitTask(
             sheet->_saveBid({ supplier, QStringLiteral("480"), QStringLiteral("2"), {} }, form)));
         QCOMPARE(app::DemoStore::tables().rows("rfq_bids").size(), before + 1);
@@ -373,12 +373,12 @@ private slots:
         QCOMPARE(app::DemoStore::tables().rows("rfqs").size(), rfqs + 1);
         const Json* stored = nullptr;
         for (const Json& r : app::DemoStore::tables().rows("rfqs"))
-            if (app::text(r, "title") == QLatin1String("Ice"))
+            if (app::rowText(r, "title") == QLatin1String("Ice"))
                 stored = &r;
         QVERIFY(stored);
         const Json& row = *stored;
-        QCOMPARE(app::text(row, "status"), QStringLiteral("open"));
-        QCOMPARE(app::text(row, "needed_by"), QStringLiteral("2026-07-01"));
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("open"));
+        QCOMPARE(app::rowText(row, "needed_by"), QStringLiteral("2026-07-01"));
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
         QVERIFY(rfqTestIndex(s, QStringLiteral("Ice")) >= 0);
     }

@@ -101,11 +101,11 @@ private slots:
             QVERIFY(!d.refusal.isEmpty());
             return;
         }
-        QCOMPARE(app::num(*d.row, "budget"), budget);
-        QCOMPARE(app::text(*d.row, "name"), QStringLiteral("Hood"));
-        QCOMPARE(app::text(*d.row, "branch_id"), QStringLiteral("br-1"));
+        QCOMPARE(app::rowNumber(*d.row, "budget"), budget);
+        QCOMPARE(app::rowText(*d.row, "name"), QStringLiteral("Hood"));
+        QCOMPARE(app::rowText(*d.row, "branch_id"), QStringLiteral("br-1"));
         QVERIFY(!app::projectDraft(" ", "capex", "planned", "1", std::nullopt).row);
-        QVERIFY(app::field(*app::projectDraft("X", "event", "active", "1", std::nullopt).row, "branch_id")
+        QVERIFY(app::rowField(*app::projectDraft("X", "event", "active", "1", std::nullopt).row, "branch_id")
                     .is_null());
     }
 
@@ -167,11 +167,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading() && int(s.projects().size()) == 5, 8000);
         QTest::qWait(50);
         QCOMPARE(int(app::DemoStore::tables().rows("projects").size()), 5);
-        QCOMPARE(app::text(s.projects().front(), "name"), QStringLiteral("Terrace refit"));
+        QCOMPARE(app::rowText(s.projects().front(), "name"), QStringLiteral("Terrace refit"));
 
         Json ramadan;
         for (const Json& p : s.projects())
-            if (app::text(p, "id") == "prj-2")
+            if (app::rowText(p, "id") == "prj-2")
                 ramadan = p;
         QVERIFY(ramadan.is_object());
         app::ProjectDetailScreen detail(ramadan);

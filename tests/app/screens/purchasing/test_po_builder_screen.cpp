@@ -24,7 +24,7 @@ namespace {
 Json pobSupplier(const char* name)
 {
     for (const Json& s : app::DemoStore::tables().rows("suppliers"))
-        if (app::text(s, "name_en") == QString::fromUtf8(name))
+        if (app::rowText(s, "name_en") == QString::fromUtf8(name))
             return s;
     return nullptr;
 }
@@ -32,7 +32,7 @@ Json pobSupplier(const char* name)
 Json pobProductRow(const char* name)
 {
     for (const Json& p : app::DemoStore::tables().rows("product_master"))
-        if (app::text(p, "name_en") == QString::fromUtf8(name))
+        if (app::rowText(p, "name_en") == QString::fromUtf8(name))
             return p;
     return nullptr;
 }
@@ -40,7 +40,7 @@ Json pobProductRow(const char* name)
 const Json* pobOrderById(const QString& id)
 {
     for (const Json& o : app::DemoStore::tables().rows("purchase_orders"))
-        if (app::text(o, "id") == id)
+        if (app::rowText(o, "id") == id)
             return &o;
     return nullptr;
 }
@@ -49,7 +49,7 @@ Rows pobLinesOf(const QString& id)
 {
     Rows out;
     for (const Json& l : app::DemoStore::tables().rows("po_items"))
-        if (app::text(l, "po_id") == id)
+        if (app::rowText(l, "po_id") == id)
             out.push_back(l);
     return out;
 }
@@ -76,9 +76,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         QVERIFY(!s.fullCatalogue());
         QCOMPARE(s.subtitle(), QStringLiteral("Supplier's catalog"));
-        const QString flour = app::text(pobProductRow("Flour"), "id");
-        const QString tomatoes = app::text(pobProductRow("Tomatoes"), "id");
-        const QString oil = app::text(pobProductRow("Olive Oil"), "id");
+        const QString flour = app::rowText(pobProductRow("Flour"), "id");
+        const QString tomatoes = app::rowText(pobProductRow("Tomatoes"), "id");
+        const QString oil = app::rowText(pobProductRow("Olive Oil"), "id");
         QCOMPARE(s.usualQuantities().value(flour), 12.0);
         QCOMPARE(s.usualQuantities().value(tomatoes), 3.0);
         QCOMPARE(s.lastPrices().value(flour), 27.0);
@@ -121,27 +121,27 @@ private slots:
         const QString id = made.front().front().toString();
         const Json* order = pobOrderById(id);
         QVERIFY(order);
-        QCOMPARE(app::text(*order, "status"), QStringLiteral("draft"));
-        QCOMPARE(app::text(*order, "category"), QStringLiteral("warehouse"));
-        QCOMPARE(app::text(*order, "supplier"), QStringLiteral("Harvest Fresh Produce"));
-        QCOMPARE(app::text(*order, "supplier_id"), app::text(harvest, "id"));
-        QCOMPARE(app::text(*order, "notes"), QStringLiteral("deliver Sunday"));
-        QCOMPARE(app::num(*order, "amount"), 12 * 27.0 + 3 * 39.0 + 4 * 55.0);
-        QVERIFY(app::text(*order, "po_number").startsWith(QStringLiteral("PO-")));
+        QCOMPARE(app::rowText(*order, "status"), QStringLiteral("draft"));
+        QCOMPARE(app::rowText(*order, "category"), QStringLiteral("warehouse"));
+        QCOMPARE(app::rowText(*order, "supplier"), QStringLiteral("Harvest Fresh Produce"));
+        QCOMPARE(app::rowText(*order, "supplier_id"), app::rowText(harvest, "id"));
+        QCOMPARE(app::rowText(*order, "notes"), QStringLiteral("deliver Sunday"));
+        QCOMPARE(app::rowNumber(*order, "amount"), 12 * 27.0 + 3 * 39.0 + 4 * 55.0);
+        QVERIFY(app::rowText(*order, "po_number").startsWith(QStringLiteral("PO-")));
         const Rows lines = pobLinesOf(id);
         QCOMPARE(lines.size(), std::size_t(3));
         Json crates = nullptr;
         for (const Json& l : lines)
-            if (app::text(l, "item_name") == QLatin1String("Crates"))
+            if (app::rowText(l, "item_name") == QLatin1String("Crates"))
                 crates = l;
         QVERIFY(crates.is_object());
         bool madeProduct = false;
         for (const Json& p : app::DemoStore::tables().rows("product_master"))
-            if (app::text(p, "id") == app::text(crates, "product_master_id")) {
+            if (app::rowText(p, "id") == app::rowText(crates, "product_master_id")) {
                 madeProduct = true;
-                QCOMPARE(app::text(p, "supplier_id"), app::text(harvest, "id"));
-                QVERIFY(app::text(p, "code").startsWith(QLatin1Char('W')));
-                QVERIFY(app::text(p, "code").endsWith(QStringLiteral("-1")));
+                QCOMPARE(app::rowText(p, "supplier_id"), app::rowText(harvest, "id"));
+                QVERIFY(app::rowText(p, "code").startsWith(QLatin1Char('W')));
+                QVERIFY(app::rowText(p, "code").endsWith(QStringLiteral("-1")));
             }
         QVERIFY(madeProduct);
     }
@@ -154,8 +154,8 @@ private slots:
         s.resize(900, 700);
         s.show();
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
-        const QString flour = app::text(pobProductRow("Flour"), "id");
-        const QString oil = app::text(pobProductRow("Olive Oil"), "id");
+        const QString flour = app::rowText(pobProductRow("Flour"), "id");
+        const QString oil = app::rowText(pobProductRow("Olive Oil"), "id");
         const auto rowOf = [&s](const QString& key) -> QWidget* {
             for (QWidget* r : s.findChildren<QWidget*>(QStringLiteral("pobRow")))
                 if (r->property("lineKey").toString() == key)
@@ -199,9 +199,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         QVERIFY(s.fullCatalogue());
         QCOMPARE(s.subtitle(), QStringLiteral("Full catalog · no items tagged to this supplier yet"));
-        const QString napkins = app::text(pobProductRow("Napkins"), "id");
-        const QString flour = app::text(pobProductRow("Flour"), "id");
-        const QString flourSupplier = app::text(pobProductRow("Flour"), "supplier_id");
+        const QString napkins = app::rowText(pobProductRow("Napkins"), "id");
+        const QString flour = app::rowText(pobProductRow("Flour"), "id");
+        const QString flourSupplier = app::rowText(pobProductRow("Flour"), "supplier_id");
         for (const app::PobLine& l : s.basket())
             if (l.key != napkins && l.key != flour)
                 s.typeQty(l.key, QString());
@@ -209,9 +209,9 @@ private slots:
         s.typeQty(flour, QStringLiteral("5"));
         QSignalSpy made(&s, &app::PoBuilderScreen::created);
         QVERIFY(testsupport::waitTask(s._create()));
-        QCOMPARE(app::text(pobProductRow("Napkins"), "supplier_id"), app::text(pack, "id"));
-        QCOMPARE(app::text(pobProductRow("Flour"), "supplier_id"), flourSupplier);
-        QCOMPARE(app::text(*pobOrderById(made.front().front().toString()), "category"),
+        QCOMPARE(app::rowText(pobProductRow("Napkins"), "supplier_id"), app::rowText(pack, "id"));
+        QCOMPARE(app::rowText(pobProductRow("Flour"), "supplier_id"), flourSupplier);
+        QCOMPARE(app::rowText(*pobOrderById(made.front().front().toString()), "category"),
             QStringLiteral("maintenance"));
     }
 
@@ -226,7 +226,7 @@ private slots:
         app::SupplierPickerScreen picker(QStringLiteral("warehouse"));
         QTRY_VERIFY_WITH_TIMEOUT(!picker.loading(), 10000);
         for (const Json& s : picker.suppliers())
-            QVERIFY(app::text(s, "name_en") != QLatin1String("Old Dairy Farm"));
+            QVERIFY(app::rowText(s, "name_en") != QLatin1String("Old Dairy Farm"));
         QVERIFY(!picker.suppliers().empty());
     }
 
@@ -316,13 +316,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.suppliersLoading(), 10000);
         QStringList names;
         for (const Json& r : s.suppliers())
-            names << app::text(r, "name_en");
+            names << app::rowText(r, "name_en");
         QVERIFY(names.contains(QStringLiteral("Harvest Fresh Produce")));
         QVERIFY(!names.contains(QStringLiteral("Old Dairy Farm")));
         QVERIFY(!names.contains(QStringLiteral("Nile Beverages Co.")));
         testsupport::waitTask(s._selectSupplier(pobSupplier("Harvest Fresh Produce")));
         QVERIFY(!s.fullCatalogue());
-        const QString flour = app::text(pobProductRow("Flour"), "id");
+        const QString flour = app::rowText(pobProductRow("Flour"), "id");
         s.typeQty(flour, QStringLiteral("20"));
         s.addCustomLine(QStringLiteral("Paper bags"), QStringLiteral("2 packs"));
         QCOMPARE(s.selectedCount(), 2);

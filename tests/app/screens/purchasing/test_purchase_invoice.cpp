@@ -112,8 +112,8 @@ private slots:
         const Json params = app::purchaseInvoiceCommitParams(d);
         double sent = 0;
         for (const Json& l : params["p_lines"])
-            sent += app::num(l, "line_total");
-        QCOMPARE(app::num(params["p_header"], "subtotal"), sent);
+            sent += app::rowNumber(l, "line_total");
+        QCOMPARE(app::rowNumber(params["p_header"], "subtotal"), sent);
     }
 
     void commitParamsTrimAndDropBlanks()
@@ -125,14 +125,14 @@ private slots:
         d.date = QDate(2026, 3, 5);
         d.lines = { { "  Sea Bass ", "2", "   ", "420" }, { "", "1", "kg", "1" } };
         const Json p = app::purchaseInvoiceCommitParams(d);
-        QCOMPARE(app::text(p["p_header"], "supplier_name"), QStringLiteral("Harvest"));
-        QCOMPARE(app::text(p["p_header"], "invoice_no"), QStringLiteral("HF-1"));
-        QCOMPARE(app::text(p["p_header"], "invoice_date"), QStringLiteral("2026-03-05"));
+        QCOMPARE(app::rowText(p["p_header"], "supplier_name"), QStringLiteral("Harvest"));
+        QCOMPARE(app::rowText(p["p_header"], "invoice_no"), QStringLiteral("HF-1"));
+        QCOMPARE(app::rowText(p["p_header"], "invoice_date"), QStringLiteral("2026-03-05"));
         QCOMPARE(p["p_header"].size(), std::size_t(8)); // the header's own keys, nothing more
         QCOMPARE(p["p_lines"].size(), std::size_t(1));
-        QCOMPARE(app::text(p["p_lines"][0], "product_name"), QStringLiteral("Sea Bass"));
+        QCOMPARE(app::rowText(p["p_lines"][0], "product_name"), QStringLiteral("Sea Bass"));
         QVERIFY(p["p_lines"][0]["unit"].is_null());
-        QCOMPARE(app::num(p["p_lines"][0], "line_total"), 840.0);
+        QCOMPARE(app::rowNumber(p["p_lines"][0], "line_total"), 840.0);
         QVERIFY(p["p_file_url"].is_null());
     }
 
@@ -195,13 +195,13 @@ private slots:
         QCOMPARE(pinvTestCount("purchase_invoices"), before + 1);
         const Json* found = nullptr;
         for (const Json& r : app::DemoStore::tables().rows("purchase_invoices"))
-            if (app::text(r, "supplier_name") == QStringLiteral("Harvest Fresh Produce")
-                && app::num(r, "total") == 46.67)
+            if (app::rowText(r, "supplier_name") == QStringLiteral("Harvest Fresh Produce")
+                && app::rowNumber(r, "total") == 46.67)
                 found = &r;
         QVERIFY(found);
         const Json& stored = *found;
-        QCOMPARE(app::num(stored, "total"), 46.67);
-        QCOMPARE(app::num(stored, "subtotal"), 41.0);
+        QCOMPARE(app::rowNumber(stored, "total"), 46.67);
+        QCOMPARE(app::rowNumber(stored, "subtotal"), 41.0);
         QTRY_COMPARE(pinvTestSnack(&s), QStringLiteral("Saved · 2 lines · 1 new products · WAC updated"));
         QTRY_VERIFY(!s.entrySheet());
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
@@ -312,9 +312,9 @@ private slots:
         const Json* withLines = nullptr;
         const Json* oldStyle = nullptr;
         for (const Json& r : s.invoices()) {
-            if (app::text(r, "invoice_no") == QLatin1String("HF-2291"))
+            if (app::rowText(r, "invoice_no") == QLatin1String("HF-2291"))
                 withLines = &r;
-            if (app::text(r, "invoice_no") == QLatin1String("HF-2106"))
+            if (app::rowText(r, "invoice_no") == QLatin1String("HF-2106"))
                 oldStyle = &r;
         }
         QVERIFY(withLines && oldStyle);

@@ -28,7 +28,7 @@ namespace {
 const Json& pinvdTestInvoice(const QString& invoiceNo)
 {
     for (const Json& r : app::DemoStore::tables().rows("purchase_invoices"))
-        if (app::text(r, "invoice_no") == invoiceNo)
+        if (app::rowText(r, "invoice_no") == invoiceNo)
             return r;
     static const Json none = Json::object();
     return none;
@@ -248,16 +248,16 @@ private slots:
         QCOMPARE(rows.size(), before + 1);
         const Json* stored = nullptr;
         for (const Json& r : rows)
-            if (app::text(r, "invoice_no") == QLatin1String("Q-77"))
+            if (app::rowText(r, "invoice_no") == QLatin1String("Q-77"))
                 stored = &r;
         QVERIFY(stored);
         const Json& row = *stored;
-        QCOMPARE(app::text(row, "supplier_id"), supplierId);
-        QCOMPARE(app::text(row, "invoice_no"), QStringLiteral("Q-77"));
-        QCOMPARE(app::num(row, "subtotal"), 1000.0);
-        QCOMPARE(app::text(row, "status"), QStringLiteral("pending"));
-        QCOMPARE(app::text(row, "source"), QStringLiteral("manual"));
-        QVERIFY(!app::text(row, "supplier_name").isEmpty());
+        QCOMPARE(app::rowText(row, "supplier_id"), supplierId);
+        QCOMPARE(app::rowText(row, "invoice_no"), QStringLiteral("Q-77"));
+        QCOMPARE(app::rowNumber(row, "subtotal"), 1000.0);
+        QCOMPARE(app::rowText(row, "status"), QStringLiteral("pending"));
+        QCOMPARE(app::rowText(row, "source"), QStringLiteral("manual"));
+        QVERIFY(!app::rowText(row, "supplier_name").isEmpty());
         QCOMPARE(reloads, 1);
     }
 };

@@ -19,7 +19,7 @@ namespace {
 Json* posRowBy(const char* table, const char* column, const QString& value)
 {
     for (Json& r : app::DemoStore::tables().ensure(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             return &r;
     return nullptr;
 }
@@ -27,7 +27,7 @@ Json* posRowBy(const char* table, const char* column, const QString& value)
 Json posLoaded(const app::PurchaseOrdersScreen& s, const QString& number)
 {
     for (const Json& o : s.orders())
-        if (app::text(o, "po_number") == number)
+        if (app::rowText(o, "po_number") == number)
             return o;
     return nullptr;
 }
@@ -36,7 +36,7 @@ int posCount(const char* table, const char* column, const QString& value)
 {
     int n = 0;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        n += app::text(r, column) == value ? 1 : 0;
+        n += app::rowText(r, column) == value ? 1 : 0;
     return n;
 }
 
@@ -56,24 +56,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         QVERIFY(s.orders().size() >= 9);
         for (const Json& o : s.orders())
-            QVERIFY(app::text(o, "po_number") != QLatin1String("PO-M-210")
-                && app::text(o, "po_number") != QLatin1String("PO-2990"));
+            QVERIFY(app::rowText(o, "po_number") != QLatin1String("PO-M-210")
+                && app::rowText(o, "po_number") != QLatin1String("PO-2990"));
         s.setStatusFilter(QStringLiteral("draft"));
         QStringList drafts;
         for (const Json& o : s.shownOrders())
-            drafts << app::text(o, "status");
+            drafts << app::rowText(o, "status");
         QVERIFY(drafts.contains(QStringLiteral("approved")));
         QVERIFY(drafts.contains(QString())); // the order without a status
         s.setStatusFilter(QStringLiteral("placed"));
         QStringList placed;
         for (const Json& o : s.shownOrders())
-            placed << app::text(o, "status");
+            placed << app::rowText(o, "status");
         QVERIFY(placed.contains(QStringLiteral("delivered")));
         // Lines unfold on a tap; an order's lines are read with it.
         const Json o = posLoaded(s, QStringLiteral("PO-3101"));
         QCOMPARE(app::posLines(o).size(), std::size_t(3));
         s.toggleExpanded(o);
-        QVERIFY(s.expanded().contains(app::text(o, "id")));
+        QVERIFY(s.expanded().contains(app::rowText(o, "id")));
         QVERIFY(s.grab().width() > 0);
     }
 
@@ -86,22 +86,22 @@ private slots:
         const Json o = posLoaded(s, QStringLiteral("PO-3101"));
         const Rows lines = app::posLines(o);
         app::PurchaseOrdersScreen::Placement p;
-        p.qty[app::text(lines[0], "id")] = 40; // flour 40 @ 28
-        p.price[app::text(lines[2], "id")] = 0; // tomatoes 2.5 @ 0
+        p.qty[app::rowText(lines[0], "id")] = 40; // flour 40 @ 28
+        p.price[app::rowText(lines[2], "id")] = 0; // tomatoes 2.5 @ 0
         p.expected = QDate(2026, 12, 20);
         p.notes = QStringLiteral("  agreed by phone ");
         QVERIFY(testsupport::waitTask(s._writePlacement(o, p)));
         const Json* row = posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3101"));
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("placed"));
-        QCOMPARE(app::num(*row, "amount"), 40 * 28.0 + 20 * 310.0);
-        QCOMPARE(app::text(*row, "expected_delivery"), QStringLiteral("2026-12-20"));
-        QCOMPARE(app::text(*row, "notes"), QStringLiteral("agreed by phone"));
-        QVERIFY(!app::text(*row, "placed_at").isEmpty());
-        QCOMPARE(app::num(*posRowBy("po_items", "id", app::text(lines[0], "id")), "quantity"), 40.0);
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("placed"));
+        QCOMPARE(app::rowNumber(*row, "amount"), 40 * 28.0 + 20 * 310.0);
+        QCOMPARE(app::rowText(*row, "expected_delivery"), QStringLiteral("2026-12-20"));
+        QCOMPARE(app::rowText(*row, "notes"), QStringLiteral("agreed by phone"));
+        QVERIFY(!app::rowText(*row, "placed_at").isEmpty());
+        QCOMPARE(app::rowNumber(*posRowBy("po_items", "id", app::rowText(lines[0], "id")), "quantity"), 40.0);
         // The card as it was seen, placed again: nothing changes.
         QVERIFY(!testsupport::waitTask(s._writePlacement(o, p)));
         row = posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3101"));
-        QCOMPARE(app::text(*row, "status"), QStringLiteral("placed"));
+        QCOMPARE(app::rowText(*row, "status"), QStringLiteral("placed"));
     }
 
     // A short delivery is received as sent; the order moves to "received".
@@ -111,15 +111,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         const Json o = posLoaded(s, QStringLiteral("PO-3094"));
         const Rows lines = app::posLines(o);
-        QMap<QString, double> recv { { app::text(lines[0], "id"), 25 } };
-        QMap<QString, QDate> exp { { app::text(lines[0], "id"), QDate(2027, 1, 15) } };
+        QMap<QString, double> recv { { app::rowText(lines[0], "id"), 25 } };
+        QMap<QString, QDate> exp { { app::rowText(lines[0], "id"), QDate(2027, 1, 15) } };
         QVERIFY(testsupport::waitTask(s._writeReceipt(o, recv, exp)));
-        QCOMPARE(app::text(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3094")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3094")), "status"),
             QStringLiteral("received"));
-        const Json* l0 = posRowBy("po_items", "id", app::text(lines[0], "id"));
-        QCOMPARE(app::num(*l0, "qty_received"), 25.0);
-        QCOMPARE(app::text(*l0, "expiry_date"), QStringLiteral("2027-01-15"));
-        QCOMPARE(app::num(*posRowBy("po_items", "id", app::text(lines[1], "id")), "qty_received"), 100.0);
+        const Json* l0 = posRowBy("po_items", "id", app::rowText(lines[0], "id"));
+        QCOMPARE(app::rowNumber(*l0, "qty_received"), 25.0);
+        QCOMPARE(app::rowText(*l0, "expiry_date"), QStringLiteral("2027-01-15"));
+        QCOMPARE(app::rowNumber(*posRowBy("po_items", "id", app::rowText(lines[1], "id")), "qty_received"), 100.0);
         // Received already: the function refuses a second receipt, shown as an error.
         QVERIFY(!testsupport::waitTask(s._writeReceipt(o, recv, exp)));
     }
@@ -133,31 +133,31 @@ private slots:
         app::PurchaseOrdersScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         const Json o = posLoaded(s, QStringLiteral("PO-3088"));
-        const double amount = app::num(o, "amount");
+        const double amount = app::rowNumber(o, "amount");
         QCOMPARE(amount, 12 * 640.0 + 25 * 212.0);
 
         QVERIFY(testsupport::waitTask(s._writeMatch(o, QStringLiteral("BW-1"), amount + 0.6)));
-        QCOMPARE(app::text(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3088")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3088")), "status"),
             QStringLiteral("received"));
         QCOMPARE(posCount("purchase_invoices", "invoice_no", QStringLiteral("BW-1")), 1);
-        QCOMPARE(app::text(*posRowBy("purchase_invoices", "invoice_no", QStringLiteral("BW-1")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_invoices", "invoice_no", QStringLiteral("BW-1")), "status"),
             QStringLiteral("discrepancy"));
         const Json* alert = posRowBy("alerts", "type", QStringLiteral("po_invoice_mismatch"));
         QVERIFY(alert);
-        QCOMPARE(app::text(*alert, "message"),
+        QCOMPARE(app::rowText(*alert, "message"),
             QStringLiteral("Invoice BW-1 (12980.60) ≠ PO 12980 for BlueWave Seafood"));
         QCOMPARE(posCount("cheques", "purpose", QStringLiteral("PO PO-3088")), 0);
 
         QVERIFY(testsupport::waitTask(s._writeMatch(o, QStringLiteral("BW-2"), amount + 0.5)));
-        QCOMPARE(app::text(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3088")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3088")), "status"),
             QStringLiteral("invoiced"));
-        QCOMPARE(app::text(*posRowBy("purchase_invoices", "invoice_no", QStringLiteral("BW-2")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_invoices", "invoice_no", QStringLiteral("BW-2")), "status"),
             QStringLiteral("matched"));
         const Json* cheque = posRowBy("cheques", "purpose", QStringLiteral("PO PO-3088"));
         QVERIFY(cheque);
-        QCOMPARE(app::num(*cheque, "amount"), amount + 0.5);
-        QCOMPARE(app::text(*cheque, "direction"), QStringLiteral("out"));
-        QCOMPARE(app::text(*cheque, "party_name"), QStringLiteral("BlueWave Seafood"));
+        QCOMPARE(app::rowNumber(*cheque, "amount"), amount + 0.5);
+        QCOMPARE(app::rowText(*cheque, "direction"), QStringLiteral("out"));
+        QCOMPARE(app::rowText(*cheque, "party_name"), QStringLiteral("BlueWave Seafood"));
     }
 
     // The cheque fails after the order was invoiced: the failure says so, and the card
@@ -172,11 +172,11 @@ private slots:
         const Json o = posLoaded(s, QStringLiteral("PO-3088"));
         QString said;
         connect(&s, &app::PurchaseOrdersScreen::actionDone, this, [&said](const QString& m) { said = m; });
-        QVERIFY(testsupport::waitTask(s._writeMatch(o, QStringLiteral("BW-3"), app::num(o, "amount"))));
+        QVERIFY(testsupport::waitTask(s._writeMatch(o, QStringLiteral("BW-3"), app::rowNumber(o, "amount"))));
         QVERIFY2(said.contains(QStringLiteral("cheque could not be issued")), qPrintable(said));
-        QCOMPARE(app::text(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3088")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_orders", "po_number", QStringLiteral("PO-3088")), "status"),
             QStringLiteral("invoiced"));
-        QVERIFY(!testsupport::waitTask(s._writeMatch(o, QStringLiteral("BW-3"), app::num(o, "amount"))));
+        QVERIFY(!testsupport::waitTask(s._writeMatch(o, QStringLiteral("BW-3"), app::rowNumber(o, "amount"))));
         QVERIFY2(said.contains(QStringLiteral("no cheque was issued")), qPrintable(said));
         QCOMPARE(posCount("cheques", "purpose", QStringLiteral("PO PO-3088")), 1);
         QCOMPARE(posCount("purchase_invoices", "invoice_no", QStringLiteral("BW-3")), 1);
@@ -201,8 +201,8 @@ private slots:
         QVERIFY(!s.generating());
         int drafts = 0;
         for (const Json& o : s.orders())
-            drafts += app::text(o, "notes").startsWith(QLatin1String("Smart order"))
-                && app::text(o, "status") == QLatin1String("draft");
+            drafts += app::rowText(o, "notes").startsWith(QLatin1String("Smart order"))
+                && app::rowText(o, "status") == QLatin1String("draft");
         QCOMPARE(drafts, 2);
         testsupport::waitTask(s._generate());
         QCOMPARE(said, QStringLiteral("0 PO(s) generated"));
@@ -217,20 +217,20 @@ private slots:
         app::PoScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         for (const Json& r : s.rows())
-            QVERIFY(app::text(r, "po_number").isEmpty()); // not read here
+            QVERIFY(app::rowText(r, "po_number").isEmpty()); // not read here
         s.setFilter(QStringLiteral("Draft"));
         Json draft = nullptr;
         for (const Json& r : s.filtered())
-            if (app::text(r, "supplier") == QLatin1String("Harvest Fresh Produce")
-                && app::text(r, "notes") == QLatin1String("Weekly dry goods"))
+            if (app::rowText(r, "supplier") == QLatin1String("Harvest Fresh Produce")
+                && app::rowText(r, "notes") == QLatin1String("Weekly dry goods"))
                 draft = r;
         QVERIFY(draft.is_object());
         QVERIFY(s.subtitle().startsWith(QStringLiteral("Total: EGP ")));
         QVERIFY(testsupport::waitTask(s._updateStatus(draft, QStringLiteral("approved"))));
-        QCOMPARE(app::text(*posRowBy("purchase_orders", "id", app::text(draft, "id")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_orders", "id", app::rowText(draft, "id")), "status"),
             QStringLiteral("approved"));
         QVERIFY(!testsupport::waitTask(s._updateStatus(draft, QStringLiteral("delivered"))));
-        QCOMPARE(app::text(*posRowBy("purchase_orders", "id", app::text(draft, "id")), "status"),
+        QCOMPARE(app::rowText(*posRowBy("purchase_orders", "id", app::rowText(draft, "id")), "status"),
             QStringLiteral("approved"));
         // The approved order goes on in the warehouse flow: placed next.
         QCOMPARE(app::posAction(QStringLiteral("approved")), app::PosAction::Place);

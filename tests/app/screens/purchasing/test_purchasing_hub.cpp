@@ -104,17 +104,17 @@ private slots:
             hubSpend("s9", "Ghost Co", "dry", 40, 1, "2026-01") };
         const Rows s = app::foldSupplierSpend(rows, lookup);
         QCOMPARE(int(s.size()), 4);
-        QCOMPARE(app::text(s[0], "supplier_name"), QStringLiteral("Souq"));
-        QVERIFY(app::field(s[0], "supplier_id").is_null());
-        QCOMPARE(app::text(s[1], "supplier_id"), QStringLiteral("s1"));
-        QCOMPARE(app::num(s[1], "total_spend"), 350.5);
-        QCOMPARE(app::num(s[1], "invoice_count"), 5.0);
-        QCOMPARE(app::text(s[1], "category"), QStringLiteral("food_beverage")); // first row met
-        QCOMPARE(app::text(s[1], "name_ar"), QStringLiteral("هارفست"));
+        QCOMPARE(app::rowText(s[0], "supplier_name"), QStringLiteral("Souq"));
+        QVERIFY(app::rowField(s[0], "supplier_id").is_null());
+        QCOMPARE(app::rowText(s[1], "supplier_id"), QStringLiteral("s1"));
+        QCOMPARE(app::rowNumber(s[1], "total_spend"), 350.5);
+        QCOMPARE(app::rowNumber(s[1], "invoice_count"), 5.0);
+        QCOMPARE(app::rowText(s[1], "category"), QStringLiteral("food_beverage")); // first row met
+        QCOMPARE(app::rowText(s[1], "name_ar"), QStringLiteral("هارفست"));
         // Ghost Co is not in the lookup: no names, shown under its supplier_name.
         QCOMPARE(app::supplierDisplayName(s[2], false), QStringLiteral("Ghost Co"));
-        QCOMPARE(app::text(s[3], "supplier_name"), QStringLiteral("Unknown"));
-        QCOMPARE(app::num(s[3], "total_spend"), 15.0);
+        QCOMPARE(app::rowText(s[3], "supplier_name"), QStringLiteral("Unknown"));
+        QCOMPARE(app::rowNumber(s[3], "total_spend"), 15.0);
         // Keys keep their order.
         QCOMPARE(QString::fromStdString(s[0].begin().key()), QStringLiteral("supplier_id"));
     }
@@ -129,7 +129,7 @@ private slots:
             Json { { "id", 3 }, { "suppliers", { { "category", nullptr } } } } };
         const Rows kept = app::purchasingDropRentInvoices(invoices);
         QCOMPARE(int(kept.size()), 2);
-        QCOMPARE(app::num(kept[0], "id"), 2.0);
+        QCOMPARE(app::rowNumber(kept[0], "id"), 2.0);
     }
 
     void yearFilters()
@@ -142,7 +142,7 @@ private slots:
             hubSpend("a", "A", nullptr, 20, 1, "2026-05") };
         const Rows y = app::purchasingSuppliersForYear({}, spend, {}, "2025");
         QCOMPARE(int(y.size()), 1);
-        QCOMPARE(app::num(y[0], "total_spend"), 10.0);
+        QCOMPARE(app::rowNumber(y[0], "total_spend"), 10.0);
     }
 
     void names_data()
@@ -260,11 +260,11 @@ private slots:
             Json { { "name_en", "apple" }, { "name_ar", "" } } };
         const Rows en = app::supplierProductEntries(products, false);
         QCOMPARE(int(en.size()), 3);
-        QCOMPARE(app::text(en[0], "name"), QStringLiteral("apple"));
-        QCOMPARE(app::text(en[1], "name"), QStringLiteral("Basmati rice"));
-        QCOMPARE(app::text(en[2], "unit"), QStringLiteral("kg")); // the first Rice met
+        QCOMPARE(app::rowText(en[0], "name"), QStringLiteral("apple"));
+        QCOMPARE(app::rowText(en[1], "name"), QStringLiteral("Basmati rice"));
+        QCOMPARE(app::rowText(en[2], "unit"), QStringLiteral("kg")); // the first Rice met
         const Rows ar = app::supplierProductEntries(products, true);
-        QCOMPARE(app::text(ar.back(), "name"), QStringLiteral("أرز بسمتي"));
+        QCOMPARE(app::rowText(ar.back(), "name"), QStringLiteral("أرز بسمتي"));
     }
 
     void catalogueRecord()
@@ -304,7 +304,7 @@ private slots:
         Json row { { "id", "p" }, { "name_en", "Old" } };
         app::catalogueApplyColumns(row, m);
         QVERIFY(row["name_en"].is_null());
-        QCOMPARE(app::text(row, "id"), QStringLiteral("p"));
+        QCOMPARE(app::rowText(row, "id"), QStringLiteral("p"));
     }
 
     // The search is one or-group whose values are taken literally.

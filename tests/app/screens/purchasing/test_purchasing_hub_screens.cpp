@@ -37,7 +37,7 @@ QByteArray hubTestPng()
 const Json* hubDemoRow(const char* table, const QString& id)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, "id") == id)
+        if (app::rowText(r, "id") == id)
             return &r;
     return nullptr;
 }
@@ -63,21 +63,21 @@ private slots:
         QVERIFY(!hub.invoices().empty());
         QVERIFY(!hub.topSuppliers().empty());
         for (const Json& inv : hub.invoices())
-            QVERIFY(app::text(app::field(inv, "suppliers"), "category") != QLatin1String("rent"));
+            QVERIFY(app::rowText(app::rowField(inv, "suppliers"), "category") != QLatin1String("rent"));
         for (const Json& s : hub.topSuppliers())
-            QVERIFY(app::text(s, "category") != QLatin1String("rent"));
+            QVERIFY(app::rowText(s, "category") != QLatin1String("rent"));
         // An invoice without a linked supplier stays.
         bool typed = false;
         for (const Json& inv : hub.invoices())
-            typed = typed || app::field(inv, "supplier_id").is_null();
+            typed = typed || app::rowField(inv, "supplier_id").is_null();
         QVERIFY(typed);
         // The supplier ranking agrees with the invoices it was summed from.
         double fromInvoices = 0, fromRanking = 0;
         for (const Json& inv : app::DemoStore::tables().rows("purchase_invoices"))
-            if (app::text(inv, "supplier_name") == app::text(hub.topSuppliers().front(), "supplier_name")
-                && !app::text(inv, "invoice_date").isEmpty())
-                fromInvoices += app::num(inv, "total");
-        fromRanking = app::num(hub.topSuppliers().front(), "total_spend");
+            if (app::rowText(inv, "supplier_name") == app::rowText(hub.topSuppliers().front(), "supplier_name")
+                && !app::rowText(inv, "invoice_date").isEmpty())
+                fromInvoices += app::rowNumber(inv, "total");
+        fromRanking = app::rowNumber(hub.topSuppliers().front(), "total_spend");
         QCOMPARE(fromRanking, fromInvoices);
     }
 
@@ -93,7 +93,7 @@ private slots:
         hub.setYear("2025");
         QVERIFY(!hub.loading()); // nothing reloads
         for (const Json& inv : hub._filteredInvoices())
-            QVERIFY(app::text(inv, "invoice_date").startsWith("2025"));
+            QVERIFY(app::rowText(inv, "invoice_date").startsWith("2025"));
         QCOMPARE(dash->scope(), QStringLiteral("all"));
         QCOMPARE(dash->period(), QStringLiteral("year")); // "all" is not offered for one year
         hub.setYear("1999");
@@ -135,8 +135,8 @@ private slots:
         const Rows& suppliers = app::DemoStore::tables().rows("suppliers");
         QString withProducts;
         for (const Json& p : app::DemoStore::tables().rows("product_master"))
-            if (!app::field(p, "supplier_id").is_null())
-                withProducts = app::text(p, "supplier_id");
+            if (!app::rowField(p, "supplier_id").is_null())
+                withProducts = app::rowText(p, "supplier_id");
         QVERIFY(!withProducts.isEmpty());
         Q_UNUSED(suppliers);
         app::SupplierProductsSheet sheet(
@@ -170,7 +170,7 @@ private slots:
         tab.searchField()->setText("   ");
         QTRY_VERIFY(!tab.rows().empty());
         const Json first = tab.rows().front();
-        const QString code = app::text(first, "code");
+        const QString code = app::rowText(first, "code");
         tab.searchField()->setText(code.toLower());
         QTRY_VERIFY(!tab.rows().empty() && int(tab.rows().size()) < 10);
         tab.searchField()->clear();
@@ -178,7 +178,7 @@ private slots:
         tab._set([](app::CatalogueFilters& f) { f.status = "inactive"; });
         QTRY_VERIFY(!tab.loading());
         for (const Json& r : tab.rows())
-            QVERIFY(!app::flag(r, "is_active") && app::field(r, "is_active").is_boolean());
+            QVERIFY(!app::rowFlag(r, "is_active") && app::rowField(r, "is_active").is_boolean());
         tab._set([](app::CatalogueFilters& f) {
             f.status = "all";
             f.photo = "no";
@@ -191,17 +191,17 @@ private slots:
     {
         app::PurchasingProductsTab tab;
         QTRY_VERIFY(!tab.loading() && !tab.rows().empty());
-        const QString id = app::text(tab.rows().front(), "id");
+        const QString id = app::rowText(tab.rows().front(), "id");
         QSignalSpy done(&tab, &app::PurchasingProductsTab::photoDone);
         // Bytes that are no image are refused; nothing is written.
         tab._uploadPhoto(id, QByteArray("not an image at all"));
         QTRY_COMPARE(done.count(), 1);
-        QVERIFY(app::text(*hubDemoRow("product_master", id), "image_url").isEmpty());
+        QVERIFY(app::rowText(*hubDemoRow("product_master", id), "image_url").isEmpty());
         tab._uploadPhoto(id, hubTestPng());
         QTRY_COMPARE(done.count(), 2);
-        const QString url = app::text(*hubDemoRow("product_master", id), "image_url");
+        const QString url = app::rowText(*hubDemoRow("product_master", id), "image_url");
         QVERIFY2(url.contains("product-images/products/") && url.endsWith(".png"), qPrintable(url));
-        QCOMPARE(app::text(tab.rows().front(), "image_url"), url);
+        QCOMPARE(app::rowText(tab.rows().front(), "image_url"), url);
         QVERIFY(!tab.uploadingId());
     }
 
@@ -222,12 +222,12 @@ private slots:
         QSignalSpy saved(&sheet, &app::ProductEditSheet::saved);
         sheet._save();
         QTRY_COMPARE(saved.count(), 1);
-        const Json* stored = hubDemoRow("product_master", app::text(row, "id"));
-        QVERIFY(app::field(*stored, "name_en").is_null());
-        QVERIFY(app::field(*stored, "supplier_id").is_null());
-        QCOMPARE(app::text(*stored, "department"), QStringLiteral("pastry"));
-        QCOMPARE(app::field(*stored, "is_active"), Json(true));
-        QCOMPARE(app::text(handed, "department"), QStringLiteral("pastry"));
+        const Json* stored = hubDemoRow("product_master", app::rowText(row, "id"));
+        QVERIFY(app::rowField(*stored, "name_en").is_null());
+        QVERIFY(app::rowField(*stored, "supplier_id").is_null());
+        QCOMPARE(app::rowText(*stored, "department"), QStringLiteral("pastry"));
+        QCOMPARE(app::rowField(*stored, "is_active"), Json(true));
+        QCOMPARE(app::rowText(handed, "department"), QStringLiteral("pastry"));
         QVERIFY(!sheet.saving());
     }
 };

@@ -81,13 +81,13 @@ private slots:
         f.contact = QStringLiteral("   ");
         const Json r = *app::supplierRecord(f);
         QCOMPARE(int(r.size()), 19);
-        QCOMPARE(app::text(r, "name_en"), QStringLiteral("بلو ويف"));
-        QVERIFY(app::field(r, "payment_terms_days").is_null());
-        QVERIFY(app::field(r, "whatsapp_number").is_null());
-        QVERIFY(app::field(r, "contact").is_null());
-        QCOMPARE(app::text(r, "contract_end"), QStringLiteral("2026-05-01"));
-        QVERIFY(app::field(r, "contract_start").is_null());
-        QCOMPARE(app::field(r, "is_active"), Json(true));
+        QCOMPARE(app::rowText(r, "name_en"), QStringLiteral("بلو ويف"));
+        QVERIFY(app::rowField(r, "payment_terms_days").is_null());
+        QVERIFY(app::rowField(r, "whatsapp_number").is_null());
+        QVERIFY(app::rowField(r, "contact").is_null());
+        QCOMPARE(app::rowText(r, "contract_end"), QStringLiteral("2026-05-01"));
+        QVERIFY(app::rowField(r, "contract_start").is_null());
+        QCOMPARE(app::rowField(r, "is_active"), Json(true));
         f.name = QStringLiteral("   ");
         QVERIFY(!app::supplierRecord(f));
         app::SupplierForm credit;
@@ -95,8 +95,8 @@ private slots:
         credit.terms = QStringLiteral("credit");
         credit.status = QStringLiteral("suspended");
         const Json c = *app::supplierRecord(credit);
-        QVERIFY(app::field(c, "payment_terms_days").is_null());
-        QCOMPARE(app::field(c, "is_active"), Json(false));
+        QVERIFY(app::rowField(c, "payment_terms_days").is_null());
+        QCOMPARE(app::rowField(c, "is_active"), Json(false));
     }
 
     void loadsAndSavesThroughTheDemo()
@@ -120,15 +120,15 @@ private slots:
         screen.setSearch("alexandria");
         QCOMPARE(int(screen._filtered().size()), 1);
         const Json added = screen._filtered().front();
-        QCOMPARE(app::num(added, "payment_terms_days"), 45.0);
+        QCOMPARE(app::rowNumber(added, "payment_terms_days"), 45.0);
         // Editing writes by id; blank fields clear their columns.
         app::SupplierForm edit = app::SupplierForm::fromRow(added);
         edit.category = QStringLiteral("bakery");
-        screen._saveSupplier(edit, app::text(added, "id"), {});
+        screen._saveSupplier(edit, app::rowText(added, "id"), {});
         QTRY_COMPARE(saved.count(), 2);
         QTRY_VERIFY(!screen.loading());
         QCOMPARE(int(app::DemoStore::tables().rows("suppliers").size()), before + 1);
-        QCOMPARE(app::text(screen._filtered().front(), "category"), QStringLiteral("bakery"));
+        QCOMPARE(app::rowText(screen._filtered().front(), "category"), QStringLiteral("bakery"));
     }
 };
 

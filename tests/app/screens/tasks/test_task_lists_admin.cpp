@@ -28,7 +28,7 @@ namespace {
 const Json* demoRow(const char* table, const QString& column, const QString& value)
 {
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column.toStdString()) == value)
+        if (app::rowText(r, column.toStdString()) == value)
             return &r;
     return nullptr;
 }
@@ -37,7 +37,7 @@ Rows demoRowsWhere(const char* table, const char* column, const QString& value)
 {
     Rows out;
     for (const Json& r : app::DemoStore::tables().rows(table))
-        if (app::text(r, column) == value)
+        if (app::rowText(r, column) == value)
             out.push_back(r);
     return out;
 }
@@ -109,7 +109,7 @@ private slots:
         testsupport::waitScreenLoaded(screen);
         QCOMPARE(int(screen.rows().size()), 4);
         // Ordered by name.
-        QCOMPARE(app::text(screen.rows().front(), "name"), QStringLiteral("Closing checklist"));
+        QCOMPARE(app::rowText(screen.rows().front(), "name"), QStringLiteral("Closing checklist"));
         QCOMPARE(screen.counts().value(QStringLiteral("demo-list-open")), 5);
         QCOMPARE(screen.counts().value(QStringLiteral("demo-list-audit")), 3);
         QCOMPARE(int(screen.brands().size()), 2);
@@ -154,10 +154,10 @@ private slots:
         QTRY_VERIFY(!open || !open->isVisible());
         const Json* made = demoRow("task_lists", QStringLiteral("name"), QStringLiteral("Bar audit"));
         QVERIFY(made);
-        QCOMPARE(app::text(*made, "tenant_id"), app::AppState::tenantId());
-        QVERIFY(app::field(*made, "name_ar").is_null());
-        QCOMPARE(app::text(*made, "frequency"), QStringLiteral("weekly"));
-        QCOMPARE(app::text(*made, "brand_id"), app::text(screen->brands().front(), "id"));
+        QCOMPARE(app::rowText(*made, "tenant_id"), app::AppState::tenantId());
+        QVERIFY(app::rowField(*made, "name_ar").is_null());
+        QCOMPARE(app::rowText(*made, "frequency"), QStringLiteral("weekly"));
+        QCOMPARE(app::rowText(*made, "brand_id"), app::rowText(screen->brands().front(), "id"));
         QTRY_COMPARE(int(screen->rows().size()), 5);
 
         // Delete asks first: a "no" keeps the row, a "yes" removes only the checklist.
@@ -191,10 +191,10 @@ private slots:
         row["brand_id"] = "brand-of-another-day";
         app::TaskListDraft d = app::taskListDraftOf(&row);
         QVERIFY(testsupport::waitTask(screen._saveList(row, d)));
-        const Json* stored = demoRow("task_lists", QStringLiteral("id"), app::text(row, "id"));
-        QCOMPARE(app::text(*stored, "brand_id"), QStringLiteral("brand-of-another-day"));
+        const Json* stored = demoRow("task_lists", QStringLiteral("id"), app::rowText(row, "id"));
+        QCOMPARE(app::rowText(*stored, "brand_id"), QStringLiteral("brand-of-another-day"));
         QVERIFY(
-            !stored->contains("tenant_id") || app::text(*stored, "tenant_id") == app::AppState::tenantId());
+            !stored->contains("tenant_id") || app::rowText(*stored, "tenant_id") == app::AppState::tenantId());
     }
 
     void stepsTakeTheNextSortAndKeepGaps()
@@ -210,7 +210,7 @@ private slots:
             QVERIFY(testsupport::waitTask(lists._saveList(std::nullopt, d)));
         }
         const QString id
-            = app::text(*demoRow("task_lists", QStringLiteral("name"), QStringLiteral("Fresh")), "id");
+            = app::rowText(*demoRow("task_lists", QStringLiteral("name"), QStringLiteral("Fresh")), "id");
         QWidget window;
         window.resize(800, 700);
         auto* screen = new app::TaskListItemsScreen(id, QStringLiteral("Fresh"), &window);
@@ -223,9 +223,9 @@ private slots:
             testsupport::waitScreenLoaded(*screen);
         }
         QCOMPARE(int(screen->rows().size()), 3);
-        QCOMPARE(app::num(screen->rows()[0], "sort"), 1.0);
-        QCOMPARE(app::num(screen->rows()[2], "sort"), 3.0);
-        QVERIFY(app::field(screen->rows()[0], "title_ar").is_null());
+        QCOMPARE(app::rowNumber(screen->rows()[0], "sort"), 1.0);
+        QCOMPARE(app::rowNumber(screen->rows()[2], "sort"), 3.0);
+        QVERIFY(app::rowField(screen->rows()[0], "title_ar").is_null());
         QVERIFY(!testsupport::waitTask(screen->_saveItem(std::nullopt, QStringLiteral("  "), {})));
         QCOMPARE(platform::ui::SnackBar::current(screen)->text(), QStringLiteral("Enter the item"));
 
@@ -234,7 +234,7 @@ private slots:
         sheet->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
         QTRY_COMPARE(int(screen->rows().size()), 2);
         testsupport::waitScreenLoaded(*screen);
-        QCOMPARE(app::num(screen->rows()[1], "sort"), 3.0);
+        QCOMPARE(app::rowNumber(screen->rows()[1], "sort"), 3.0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList circles;
         for (auto* l : screen->findChildren<QLabel*>(QStringLiteral("position")))
@@ -243,7 +243,7 @@ private slots:
         // The next one goes after the largest.
         QVERIFY(testsupport::waitTask(screen->_saveItem(std::nullopt, QStringLiteral("Four"), {})));
         QCOMPARE(
-            app::num(*demoRow("task_list_items", QStringLiteral("title"), QStringLiteral("Four")), "sort"),
+            app::rowNumber(*demoRow("task_list_items", QStringLiteral("title"), QStringLiteral("Four")), "sort"),
             4.0);
     }
 };

@@ -107,18 +107,18 @@ private slots:
         QCOMPARE(int(screen->reports().size()), 18);
         // Newest first, with the embedded names.
         const Json first = screen->reports().front();
-        QCOMPARE(app::text(app::field(first, "task_lists"), "name"), QStringLiteral("Closing checklist"));
-        QVERIFY(!app::text(app::field(first, "branches"), "name").isEmpty());
-        QVERIFY(!app::text(app::field(first, "employees"), "name").isEmpty());
+        QCOMPARE(app::rowText(app::rowField(first, "task_lists"), "name"), QStringLiteral("Closing checklist"));
+        QVERIFY(!app::rowText(app::rowField(first, "branches"), "name").isEmpty());
+        QVERIFY(!app::rowText(app::rowField(first, "employees"), "name").isEmpty());
         // Brands listed Z to A, the client's default order.
-        QCOMPARE(app::text(screen->brandRows().front(), "name"), QStringLiteral("Coast Café"));
+        QCOMPARE(app::rowText(screen->brandRows().front(), "name"), QStringLiteral("Coast Café"));
 
         // A brand narrows the branches and the reports; back to every brand lists all.
         screen->chooseBrand(QStringLiteral("demo-brand-coast"));
         testsupport::waitScreenLoaded(*screen);
         QCOMPARE(int(screen->_visibleBranches().size()), 1);
         QCOMPARE(int(screen->reports().size()), 6);
-        screen->chooseBranch(app::text(screen->_visibleBranches().front(), "id"));
+        screen->chooseBranch(app::rowText(screen->_visibleBranches().front(), "id"));
         testsupport::waitScreenLoaded(*screen);
         QCOMPARE(int(screen->reports().size()), 6);
         screen->chooseBrand(QString());
@@ -138,7 +138,7 @@ private slots:
         const int done = sheet->findChildren<QLabel*>(QStringLiteral("stepDone")).size();
         const int open = sheet->findChildren<QLabel*>(QStringLiteral("stepOpen")).size();
         QCOMPARE(done + open, 5);
-        QCOMPARE(done, int(app::num(first, "items_done")));
+        QCOMPARE(done, int(app::rowNumber(first, "items_done")));
         sheet->findChild<QPushButton*>(QStringLiteral("locationButton"))->click();
         QCOMPARE(launcher->opened.size(), 1);
         QVERIFY(launcher->opened.front().toString().startsWith(

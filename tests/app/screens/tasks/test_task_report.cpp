@@ -133,7 +133,7 @@ private slots:
         QVERIFY(pickers->imageCalls.isEmpty());
 
         const Json branch = screen->branches().front();
-        screen->chooseBranch(app::text(branch, "id"));
+        screen->chooseBranch(app::rowText(branch, "id"));
         screen->chooseList(QStringLiteral("demo-list-open"));
         QTRY_COMPARE(int(screen->items().size()), 5);
         QVERIFY(!screen->_ready());
@@ -170,13 +170,13 @@ private slots:
             QList<platform::pickers::ImageSource>(
                 { platform::pickers::ImageSource::Camera, platform::pickers::ImageSource::Camera }));
         QVERIFY(screen->selfieUrl().startsWith(QStringLiteral("https://")));
-        QVERIFY(screen->selfieUrl().contains(app::text(branch, "id") + QLatin1Char('/')));
+        QVERIFY(screen->selfieUrl().contains(app::rowText(branch, "id") + QLatin1Char('/')));
         QVERIFY(!screen->selfieUrl().contains(QStringLiteral("evil")));
         // No step ticked is still a report; the checks make it ready.
         QVERIFY(screen->_ready());
         QVERIFY(screen->submitButton()->isEnabled());
-        screen->setTick(app::text(screen->items()[1], "id"), true);
-        screen->setTick(app::text(screen->items()[3], "id"), true);
+        screen->setTick(app::rowText(screen->items()[1], "id"), true);
+        screen->setTick(app::rowText(screen->items()[3], "id"), true);
 
         const std::size_t before = app::DemoStore::tables().rows("task_reports").size();
         testsupport::waitTask(screen->_submit());
@@ -184,33 +184,33 @@ private slots:
         const auto& reports = app::DemoStore::tables().rows("task_reports");
         QCOMPARE(reports.size(), before + 1);
         const QString selfie
-            = app::text(*std::find_if(reports.begin(), reports.end(),
+            = app::rowText(*std::find_if(reports.begin(), reports.end(),
                             [](const Json& x) {
-                                return app::text(x, "selfie_url").contains(QStringLiteral("_selfie.jpg"));
+                                return app::rowText(x, "selfie_url").contains(QStringLiteral("_selfie.jpg"));
                             }),
                 "selfie_url");
         const Json& r = *std::find_if(reports.begin(), reports.end(),
-            [&](const Json& x) { return app::text(x, "selfie_url") == selfie; });
-        QCOMPARE(app::text(r, "list_id"), QStringLiteral("demo-list-open"));
-        QCOMPARE(app::field(r, "brand_id"), app::field(branch, "brand_id"));
-        QCOMPARE(app::num(r, "items_total"), 5.0);
-        QCOMPARE(app::num(r, "items_done"), 2.0);
-        QCOMPARE(app::field(r, "gps_ok"), Json(true));
-        QCOMPARE(app::field(r, "otp_verified"), Json(true));
-        QVERIFY(app::field(r, "employee_id").is_null());
-        QCOMPARE(app::num(r, "gps_lat"), 30.04441234);
+            [&](const Json& x) { return app::rowText(x, "selfie_url") == selfie; });
+        QCOMPARE(app::rowText(r, "list_id"), QStringLiteral("demo-list-open"));
+        QCOMPARE(app::rowField(r, "brand_id"), app::rowField(branch, "brand_id"));
+        QCOMPARE(app::rowNumber(r, "items_total"), 5.0);
+        QCOMPARE(app::rowNumber(r, "items_done"), 2.0);
+        QCOMPARE(app::rowField(r, "gps_ok"), Json(true));
+        QCOMPARE(app::rowField(r, "otp_verified"), Json(true));
+        QVERIFY(app::rowField(r, "employee_id").is_null());
+        QCOMPARE(app::rowNumber(r, "gps_lat"), 30.04441234);
         int results = 0, done = 0;
         for (const Json& it : app::DemoStore::tables().rows("task_report_items"))
-            if (app::text(it, "report_id") == app::text(r, "id")) {
+            if (app::rowText(it, "report_id") == app::rowText(r, "id")) {
                 ++results;
-                done += app::flag(it, "done") ? 1 : 0;
-                QVERIFY(!app::text(it, "title").isEmpty());
+                done += app::rowFlag(it, "done") ? 1 : 0;
+                QVERIFY(!app::rowText(it, "title").isEmpty());
             }
         QCOMPARE(results, 5);
         QCOMPARE(done, 2);
 
         // Ready for the next report: the branch and phone stay, every check goes.
-        QCOMPARE(screen->branchId(), app::text(branch, "id"));
+        QCOMPARE(screen->branchId(), app::rowText(branch, "id"));
         QCOMPARE(screen->phoneField()->text(), QStringLiteral("01012345"));
         QVERIFY(screen->listId().isEmpty());
         QVERIFY(!screen->verified() && !screen->codeSent() && !screen->position());
@@ -227,16 +227,16 @@ private slots:
         QTRY_VERIFY(!screen.loading());
         screen.chooseList(QStringLiteral("demo-list-open"));
         QTRY_COMPARE(int(screen.items().size()), 5);
-        screen.setTick(app::text(screen.items()[0], "id"), true);
+        screen.setTick(app::rowText(screen.items()[0], "id"), true);
         screen.chooseList(QStringLiteral("demo-list-close"));
         QTRY_VERIFY(!screen.items().empty());
-        QCOMPARE(app::text(screen.items()[0], "title"), QStringLiteral("Cash up and lock the safe"));
+        QCOMPARE(app::rowText(screen.items()[0], "title"), QStringLiteral("Cash up and lock the safe"));
         screen.chooseList(QStringLiteral("demo-list-deep"));
         screen.chooseList(QStringLiteral("demo-list-open"));
         QTRY_COMPARE(int(screen.items().size()), 5);
-        QCOMPARE(app::text(screen.items()[0], "id"), QStringLiteral("demo-list-open-1"));
+        QCOMPARE(app::rowText(screen.items()[0], "id"), QStringLiteral("demo-list-open-1"));
         // The tick given before the switches is gone.
-        screen.setTick(app::text(screen.items()[1], "id"), true);
+        screen.setTick(app::rowText(screen.items()[1], "id"), true);
         screen.chooseList(QStringLiteral("demo-list-close"));
         screen.chooseList(QStringLiteral("demo-list-open"));
         QTRY_COMPARE(int(screen.items().size()), 5);

@@ -106,7 +106,7 @@ private slots:
         col->addWidget(report);
         window.show();
         testsupport::waitScreenLoaded(*report);
-        report->chooseBranch(app::text(report->branches().front(), "id"));
+        report->chooseBranch(app::rowText(report->branches().front(), "id"));
         report->chooseList(QStringLiteral("demo-list-open"));
         QTRY_COMPARE(int(report->items().size()), 5);
         report->phoneField()->setText(QStringLiteral("01012345678"));
@@ -117,7 +117,7 @@ private slots:
         testsupport::waitTask(report->_capture(QStringLiteral("selfie")));
         testsupport::waitTask(report->_capture(QStringLiteral("outlet")));
         for (int i : { 0, 1, 2, 4 })
-            report->setTick(app::text(report->items()[std::size_t(i)], "id"), true);
+            report->setTick(app::rowText(report->items()[std::size_t(i)], "id"), true);
         settle();
         window.grab().save(dir + QStringLiteral("/task_report_ready_") + tag + QStringLiteral(".png"));
         testsupport::waitTask(report->_submit());
@@ -132,7 +132,7 @@ private slots:
         window.grab().save(dir + QStringLiteral("/task_monitor_") + tag + QStringLiteral(".png"));
         Json newest;
         for (const Json& r : monitor->reports())
-            if (!app::text(r, "selfie_url").isEmpty()) {
+            if (!app::rowText(r, "selfie_url").isEmpty()) {
                 newest = r;
                 break;
             }

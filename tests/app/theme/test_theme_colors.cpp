@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
-class TestThemeWords : public QObject {
+class TestThemeColors : public QObject {
     Q_OBJECT
 
 private slots:
@@ -29,7 +29,7 @@ private slots:
         QTest::addColumn<QColor>("word");
         QTest::addColumn<bool>("dark");
         for (const bool dark : { false, true }) {
-            const app::colmera::ThemeWords& w = dark ? app::colmera::darkWords : app::colmera::lightWords;
+            const app::colmera::ThemeColors& w = dark ? app::colmera::darkColors : app::colmera::lightColors;
             const char* theme = dark ? "dark" : "light";
             QTest::addRow("%s accent", theme) << w.accent << dark;
             QTest::addRow("%s secondary text", theme) << w.secondaryText << dark;
@@ -73,7 +73,7 @@ private slots:
             const qreal ratio = testsupport::contrastRatio(accentInk(), ground);
             QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(accentInk().name(), ground.name()).arg(ratio)));
         }
-        QCOMPARE(fillUnderWhite(accentInk()), lightWords.accent);
+        QCOMPARE(fillUnderWhite(accentInk()), lightColors.accent);
     }
 
     // Screens name the words (and the core package its tokens) once; what they give is
@@ -82,25 +82,25 @@ private slots:
     {
         using namespace app::colmera;
         app::applyColmeraTheme(app::colmeraDarkTheme());
-        QCOMPARE(success, darkWords.success);
-        QCOMPARE(core::ql::danger, darkWords.danger);
+        QCOMPARE(success, darkColors.success);
+        QCOMPARE(core::ql::danger, darkColors.danger);
         QCOMPARE(mutedText, darkScheme().mutedText);
-        QCOMPARE(accent, lightWords.accent);
-        QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Error), lightWords.danger);
+        QCOMPARE(accent, lightColors.accent);
+        QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Error), lightColors.danger);
         // A filled button under white text takes the saturated word in the dark theme.
-        QCOMPARE(fillUnderWhite(success), lightWords.success);
+        QCOMPARE(fillUnderWhite(success), lightColors.success);
         QVERIFY(testsupport::contrastRatio(Qt::white, fillUnderWhite(danger)) >= 4.5);
         QCOMPARE(fillUnderWhite(darkScheme().surface), darkScheme().surface);
         // The accent as a text colour is the dark theme's accent there, alpha kept.
-        QCOMPARE(textWord(accent), darkWords.accent);
+        QCOMPARE(textWord(accent), darkColors.accent);
         QCOMPARE(textWord(withOpacity(accent, 0.5)).alpha(), withOpacity(accent, 0.5).alpha());
         QCOMPARE(textWord(success), success);
         QCOMPARE(textWord(deepGreen), darkScheme().green);
         app::applyColmeraTheme(app::colmeraTheme());
-        QCOMPARE(textWord(accent), lightWords.accent);
-        QCOMPARE(success, lightWords.success);
-        QCOMPARE(fillUnderWhite(success), lightWords.success);
-        QCOMPARE(core::ql::danger, lightWords.danger);
+        QCOMPARE(textWord(accent), lightColors.accent);
+        QCOMPARE(success, lightColors.success);
+        QCOMPARE(fillUnderWhite(success), lightColors.success);
+        QCOMPARE(core::ql::danger, lightColors.danger);
         QCOMPARE(accent, lightScheme().accent);
     }
 
@@ -188,5 +188,5 @@ private slots:
     }
 };
 
-QUILLORA_TEST(TestThemeWords)
-#include "test_theme_words.moc"
+QUILLORA_TEST(TestThemeColors)
+#include "test_theme_colors.moc"

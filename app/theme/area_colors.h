@@ -14,7 +14,7 @@ namespace app::colmera {
 struct ThemedColor {
     QColor light;
     QColor dark;
-    const QColor& now() const { return scheme().dark ? dark : light; }
+    const QColor& current() const { return scheme().dark ? dark : light; }
 };
 
 // ---- Stock, operations, purchasing and procurement
