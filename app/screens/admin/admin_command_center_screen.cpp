@@ -317,11 +317,11 @@ QCoro::Task<LoadOutcome> AdminCommandCenterScreen::_startLoad()
                 }
             }
             settleLoad(&s, s._loading, &AdminCommandCenterScreen::rebuildBody,
-                r.failure.isEmpty() ? QString() : app::tr(QStringLiteral("Could not load admin: ")) + r.failure);
+                r.failure.isEmpty() ? QString() : failureLine(QStringLiteral("Could not load admin: "), r.failure));
         },
         [](AdminCommandCenterScreen& s, const QString& why) {
             settleLoad(&s, s._loading, &AdminCommandCenterScreen::rebuildBody,
-                app::tr(QStringLiteral("Could not load admin: ")) + why);
+                failureLine(QStringLiteral("Could not load admin: "), why));
         });
 }
 
